@@ -1,0 +1,26 @@
+#pragma once
+// The handful of Windows type names the system's code is written in, mapped to fixed widths.
+
+#include <climits>
+#include <cstdint>
+
+typedef int32_t BOOL;
+typedef uint8_t BYTE;
+typedef uint16_t WORD;
+typedef uint32_t DWORD;
+typedef int32_t LONG;
+typedef uint32_t UINT;
+typedef void* HANDLE;
+typedef void* HINSTANCE;
+
+#ifndef TRUE
+#define TRUE 1
+#endif
+#ifndef FALSE
+#define FALSE 0
+#endif
+
+// The platform's path limit stands wherever the system says MAX_PATH.
+#ifndef MAX_PATH
+#define MAX_PATH PATH_MAX
+#endif
