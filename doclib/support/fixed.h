@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "doclib/include/dorrick_fixed.h"
+#include "doclib/include/qk_fixed.h"
 
 // Sums of products wrap, as 32-bit additions do; they never saturate.
 inline Fixed FixedWrapAdd(Fixed a, Fixed b) {

@@ -19,12 +19,12 @@ void FixedMatrixSet(FixedMatrix* m, Fixed a, Fixed b, Fixed c, Fixed d, Fixed h,
 
 void FixedMatrixSetIdentity(FixedMatrix* m) { *m = FixedMatrix{fixedOne, 0, 0, fixedOne, 0, 0}; }
 
-int16_t FixedMatrixIsIdentity(const FixedMatrix* m) {
+QKBool FixedMatrixIsIdentity(const FixedMatrix* m) {
   FixedMatrix identity{fixedOne, 0, 0, fixedOne, 0, 0};
   return FixedMatrixEqual(m, &identity);
 }
 
-int16_t FixedMatrixEqual(const FixedMatrix* m1, const FixedMatrix* m2) {
+QKBool FixedMatrixEqual(const FixedMatrix* m1, const FixedMatrix* m2) {
   return std::memcmp(m1, m2, sizeof(FixedMatrix)) == 0;
 }
 

@@ -81,7 +81,7 @@ int16_t QKSegmentsIntersectFixed(const FixedPoint* p1, const FixedPoint* p2, con
   return result;
 }
 
-int16_t QKSegmentCrossesQuad(const FixedPoint* start, const FixedPoint* end, const FixedQuad* quad) {
+QKBool QKSegmentCrossesQuad(const FixedPoint* start, const FixedPoint* end, const FixedQuad* quad) {
   Edge edges[4];
   quadEdges(quad, edges);
   for (const Edge& edge : edges)
@@ -90,7 +90,7 @@ int16_t QKSegmentCrossesQuad(const FixedPoint* start, const FixedPoint* end, con
   return 0;
 }
 
-int16_t QKPointInQuad(const FixedPoint* point, const FixedQuad* quad) {
+QKBool QKPointInQuad(const FixedPoint* point, const FixedQuad* quad) {
   Fixed right = std::max({quad->tl.h, quad->tr.h, quad->bl.h, quad->br.h});
   FixedPoint lineStart{0, point->v};
   FixedPoint lineEnd{static_cast<Fixed>(std::min<int64_t>(int64_t{right} + 10 * fixedOne, INT32_MAX)),
@@ -113,7 +113,7 @@ int16_t QKPointInQuad(const FixedPoint* point, const FixedQuad* quad) {
   return (leftCount % 2 == 1 || rightCount % 2 == 1) && leftCount != 0 && rightCount != 0;
 }
 
-int16_t QKQuadsIntersect(const FixedQuad* q1, const FixedQuad* q2) {
+QKBool QKQuadsIntersect(const FixedQuad* q1, const FixedQuad* q2) {
   const FixedPoint* edges[4][2] = {{&q1->tl, &q1->tr}, {&q1->bl, &q1->br}, {&q1->tl, &q1->bl},
                                    {&q1->tr, &q1->br}};
   for (const auto& edge : edges)

@@ -1,9 +1,9 @@
 #pragma once
-// Quadrilateral tests of text selection.
+// Quadrilateral tests of text selection. Booleans are 16-bit, as everywhere in the library.
 
 #include <cstdint>
 
-#include "doclib/include/dorrick_fixed.h"
+#include "doclib/include/qk_fixed.h"
 
 // A point in whole units, as the segment test works on.
 struct QKPoint {
@@ -23,8 +23,8 @@ int16_t QKSegmentsIntersect(const QKPoint* p1, const QKPoint* p2, const QKPoint*
 // The same on fixed-point ends, rounded to whole units first; *at comes back in fixed point.
 int16_t QKSegmentsIntersectFixed(const FixedPoint* p1, const FixedPoint* p2, const FixedPoint* p3,
                                  const FixedPoint* p4, FixedPoint* at);
-int16_t QKSegmentCrossesQuad(const FixedPoint* start, const FixedPoint* end, const FixedQuad* quad);
-int16_t QKPointInQuad(const FixedPoint* point, const FixedQuad* quad);
+QKBool QKSegmentCrossesQuad(const FixedPoint* start, const FixedPoint* end, const FixedQuad* quad);
+QKBool QKPointInQuad(const FixedPoint* point, const FixedQuad* quad);
 // True when an edge of one crosses or lies along an edge of the other, or a corner of one
 // lies inside the other.
-int16_t QKQuadsIntersect(const FixedQuad* q1, const FixedQuad* q2);
+QKBool QKQuadsIntersect(const FixedQuad* q1, const FixedQuad* q2);

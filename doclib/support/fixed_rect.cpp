@@ -7,21 +7,21 @@
 
 namespace {
 
-int16_t clampToInt16(int64_t units) {
+QKBool clampToInt16(int64_t units) {
   return static_cast<int16_t>(std::clamp<int64_t>(units, INT16_MIN, INT16_MAX));
 }
 
-int16_t floorUnits(Fixed x) { return clampToInt16(static_cast<int64_t>(x) >> 16); }
-int16_t ceilUnits(Fixed x) { return clampToInt16((static_cast<int64_t>(x) + 0xFFFF) >> 16); }
-int16_t roundUnits(Fixed x) { return clampToInt16((static_cast<int64_t>(x) + 0x8000) >> 16); }
+QKBool floorUnits(Fixed x) { return clampToInt16(static_cast<int64_t>(x) >> 16); }
+QKBool ceilUnits(Fixed x) { return clampToInt16((static_cast<int64_t>(x) + 0xFFFF) >> 16); }
+QKBool roundUnits(Fixed x) { return clampToInt16((static_cast<int64_t>(x) + 0x8000) >> 16); }
 
 }  // namespace
 
-int16_t FixedRectIsEmpty(const FixedRect* r) {
+QKBool FixedRectIsEmpty(const FixedRect* r) {
   return !(r->left < r->right && r->bottom < r->top);
 }
 
-int16_t FixedRectIntersects(const FixedRect* r1, const FixedRect* r2) {
+QKBool FixedRectIntersects(const FixedRect* r1, const FixedRect* r2) {
   return !(r2->right < r1->left || r1->right < r2->left || r2->top < r1->bottom ||
            r1->top < r2->bottom);
 }
@@ -56,13 +56,13 @@ void FixedRectInset(FixedRect* r, Fixed dh, Fixed dv) {
   r->top = FixedWrapSub(r->top, dv);
 }
 
-int16_t FixedRectEqual(const FixedRect* r1, const FixedRect* r2) {
+QKBool FixedRectEqual(const FixedRect* r1, const FixedRect* r2) {
   return std::memcmp(r1, r2, sizeof(FixedRect)) == 0;
 }
 
-int16_t QKRectIsEmpty(const QKRect* r) { return !(r->x0 < r->x1 && r->y0 < r->y1); }
+QKBool QKRectIsEmpty(const QKRect* r) { return !(r->x0 < r->x1 && r->y0 < r->y1); }
 
-int16_t QKRectIntersect(const QKRect* r1, const QKRect* r2, QKRect* out) {
+QKBool QKRectIntersect(const QKRect* r1, const QKRect* r2, QKRect* out) {
   QKRect i;
   i.x0 = std::max(r1->x0, r2->x0);
   i.y0 = std::max(r1->y0, r2->y0);
@@ -81,7 +81,7 @@ void QKRectUnion(const QKRect* r1, const QKRect* r2, QKRect* out) {
   *out = u;
 }
 
-int16_t QKRectEqual(const QKRect* r1, const QKRect* r2) {
+QKBool QKRectEqual(const QKRect* r1, const QKRect* r2) {
   return r1->x0 == r2->x0 && r1->y0 == r2->y0 && r1->x1 == r2->x1 && r1->y1 == r2->y1;
 }
 

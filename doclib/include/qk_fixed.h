@@ -3,7 +3,7 @@
 
 #include <stdint.h>
 
-#include "dorrick_api.h"
+#include "qk_types.h"
 
 /* value = word / 65536; 0x7FFFFFFF and 0x80000000 double as the saturation values. */
 typedef int32_t Fixed;
