@@ -49,7 +49,9 @@ Fixed FixedDiv(Fixed a, Fixed b) {
 }
 
 Fixed FixedFromRatio(int16_t n, int16_t d) {
-  return static_cast<Fixed>(static_cast<int64_t>(n) * 65536 / d);
+  if (d == 0) return n < 0 ? kMin : kMax;  // saturate, as FixedDiv does, rather than trap
+  int64_t ratio = static_cast<int64_t>(n) * 65536 / d;
+  return ratio > INT32_MAX ? kMax : static_cast<Fixed>(ratio);
 }
 
 Fixed FixedSaturatingAdd(Fixed a, Fixed b) {
