@@ -158,8 +158,7 @@ TEST(StartupTest, ClientMemoryProceduresAndPurgeOrderBeforeOutOfMemory) {
 }
 
 TEST(StartupTest, ErrorTextsThroughTheLibrary) {
-  char text[64] = "stale";
-  EXPECT_EQ(QKGetErrorString(genErrBadParm, text, sizeof text), nullptr);
+  char text[64];
   XPKInitRecord record = Record();
   ASSERT_EQ(XPKInit(&record), 0);
   EXPECT_STREQ(QKGetErrorString(genErrBadParm, text, sizeof text), "Bad parameter.");
@@ -174,6 +173,8 @@ TEST(StartupTest, ErrorTextsThroughTheLibrary) {
   EXPECT_STREQ(QKGetErrorString(first, text, sizeof text), "A text of the client's own.");
   EXPECT_STREQ(QKGetErrorString(second, text, 8), "Another");
   XPKTerm();
+  EXPECT_STREQ(QKGetErrorString(genErrNoMemory, text, sizeof text), "Out of memory.")
+      << "texts stay readable after a stop, so a client can report why a start failed";
 }
 
 TEST(StartupTest, NestedFramesCatchInnermostFirst) {
