@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "editor/foundation/object_link_list.h"
 #include "editor/foundation/object_list.h"
 #include "editor/foundation/tests/test_value.h"
 
@@ -15,6 +16,8 @@ template <class List>
 std::unique_ptr<List> MakeList();
 template <>
 std::unique_ptr<TObjectList> MakeList<TObjectList>() { return std::make_unique<TObjectList>(0, 0); }
+template <>
+std::unique_ptr<TObjectLinkList> MakeList<TObjectLinkList>() { return std::make_unique<TObjectLinkList>(0); }
 
 template <class List>
 class OrderedCollection : public ::testing::Test {
@@ -42,7 +45,7 @@ protected:
     std::unique_ptr<List> list = MakeList<List>();
 };
 
-using ListTypes = ::testing::Types<TObjectList>;
+using ListTypes = ::testing::Types<TObjectList, TObjectLinkList>;
 TYPED_TEST_SUITE(OrderedCollection, ListTypes);
 
 struct ChangeCase {
@@ -178,9 +181,15 @@ TYPED_TEST(OrderedCollection, IndexErrorsThrowTwoAndBoundedEntriesAnswerNull) {
         EXPECT_EQ(code([&] { list.RemoveAt(bad); }), 2);
         EXPECT_EQ(list.At(bad), nullptr);
     }
-    EXPECT_EQ(code([&] { list.InsertAt(x, 4); }), 2);
     EXPECT_EQ(code([&] { list.InsertAt(x, -1); }), 2);
     EXPECT_EQ(this->Contents(), "abc");
+    if constexpr (std::is_same_v<TypeParam, TObjectLinkList>) {
+        list.InsertAt(x, 4);  // the linked list appends past the end
+        EXPECT_EQ(this->Contents(), "abcx");
+    } else {
+        EXPECT_EQ(code([&] { list.InsertAt(x, 4); }), 2);
+        EXPECT_EQ(this->Contents(), "abc");
+    }
 
     list.RemoveAll(0);
     EXPECT_EQ(list.First(), nullptr);
