@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "editor/foundation/tests/thrown_code.h"
+
 namespace {
 
 struct Heard {
@@ -50,12 +52,7 @@ TEST(MBroadcaster, DeliversInOrderAndRespectsFlags) {
     b.BroadcastMessage(kBroadcasterDying, &b);  // always delivered, to silent listeners too
     EXPECT_EQ(log, (std::vector<Heard>{{&one, 10000, &b}, {&two, 10000, &b}}));
 
-    EXPECT_THROW(b.AddListener(nullptr), long);
-    try {
-        b.AddListener(nullptr);
-    } catch (long code) {
-        EXPECT_EQ(code, 2);
-    }
+    EXPECT_EQ(ThrownCode([&] { b.AddListener(nullptr); }), 2);
 }
 
 TEST(MBroadcaster, DestroyingTheBroadcasterTellsEveryoneFirstThenUnlinks) {

@@ -9,6 +9,7 @@
 #include "editor/foundation/object_link_list.h"
 #include "editor/foundation/object_list.h"
 #include "editor/foundation/tests/test_value.h"
+#include "editor/foundation/tests/thrown_code.h"
 
 namespace {
 
@@ -166,28 +167,20 @@ TYPED_TEST(OrderedCollection, IndexErrorsThrowTwoAndBoundedEntriesAnswerNull) {
     this->Fill("abc");
     TOrderedCollection& list = *this->list;
     TValue* x = this->pool.Make(99, "x");
-    auto code = [](const std::function<void()>& f) {
-        try {
-            f();
-        } catch (long c) {
-            return c;
-        }
-        return -1L;
-    };
     for (int bad : {-1, 3, 1000}) {
         SCOPED_TRACE(bad);
-        EXPECT_EQ(code([&] { list.ElementAt(bad); }), 2);
-        EXPECT_EQ(code([&] { list.ReplaceAt(x, bad); }), 2);
-        EXPECT_EQ(code([&] { list.RemoveAt(bad); }), 2);
+        EXPECT_EQ(ThrownCode([&] { list.ElementAt(bad); }), 2);
+        EXPECT_EQ(ThrownCode([&] { list.ReplaceAt(x, bad); }), 2);
+        EXPECT_EQ(ThrownCode([&] { list.RemoveAt(bad); }), 2);
         EXPECT_EQ(list.At(bad), nullptr);
     }
-    EXPECT_EQ(code([&] { list.InsertAt(x, -1); }), 2);
+    EXPECT_EQ(ThrownCode([&] { list.InsertAt(x, -1); }), 2);
     EXPECT_EQ(this->Contents(), "abc");
     if constexpr (std::is_same_v<TypeParam, TObjectLinkList>) {
         list.InsertAt(x, 4);  // the linked list appends past the end
         EXPECT_EQ(this->Contents(), "abcx");
     } else {
-        EXPECT_EQ(code([&] { list.InsertAt(x, 4); }), 2);
+        EXPECT_EQ(ThrownCode([&] { list.InsertAt(x, 4); }), 2);
         EXPECT_EQ(this->Contents(), "abc");
     }
 
