@@ -30,6 +30,19 @@ private:
     std::vector<Heard>* fLog;
 };
 
+// Goes away when its broadcaster does, as views of a closing document do.
+class SelfDeleting : public MListener {
+public:
+    explicit SelfDeleting(std::vector<Heard>* log) : fLog(log) {}
+    void ListenToMessage(long message, void* param) override {
+        fLog->push_back({this, message, param});
+        if (message == kBroadcasterDying) delete this;
+    }
+
+private:
+    std::vector<Heard>* fLog;
+};
+
 TEST(MBroadcaster, DeliversInOrderAndRespectsFlags) {
     std::vector<Heard> log;
     MBroadcaster b;
@@ -117,15 +130,34 @@ TEST(MBroadcaster, ListChangesDuringABroadcast) {
     EXPECT_EQ(log.size(), 4u);
     EXPECT_EQ(log.back().who, &late);
 
-    // The current listener removing itself makes the walk pass over the next one.
+    // A listener removing itself, or one already told, passes over no one.
     log.clear();
     first.fOnMessage = [&](long) { b.RemoveListener(&first); };
     b.BroadcastMessage(2, nullptr);
-    EXPECT_EQ(log, (std::vector<Heard>{{&first, 2, nullptr}, {&third, 2, nullptr}, {&late, 2, nullptr}}));
+    EXPECT_EQ(log, (std::vector<Heard>{{&first, 2, nullptr}, {&second, 2, nullptr}, {&third, 2, nullptr},
+                                       {&late, 2, nullptr}}));
+    log.clear();
+    third.fOnMessage = [&](long) { b.RemoveListener(&second); };
+    b.BroadcastMessage(3, nullptr);
+    EXPECT_EQ(log, (std::vector<Heard>{{&second, 3, nullptr}, {&third, 3, nullptr}, {&late, 3, nullptr}}));
+    third.fOnMessage = {};
+
+    // A listener that deletes itself on the dying message leaves the others told as well.
+    log.clear();
+    {
+        Recorder after(&log);
+        MBroadcaster dying;
+        SelfDeleting* selfDeleting = new SelfDeleting(&log);
+        dying.AddListener(selfDeleting);
+        dying.AddListener(&after);
+        log.clear();
+    }
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[1].message, 10000);
 
     log.clear();
-    b.BroadcastMessage(3, nullptr);
-    EXPECT_EQ(log.size(), 3u);
+    b.BroadcastMessage(4, nullptr);
+    EXPECT_EQ(log.size(), 2u);
 }
 
 TEST(MListener, CopiesKeepTheFlagButNoRegistration) {
