@@ -48,9 +48,10 @@ void TObjectLinkList::CheckIndex(int index) const {
 
 TObjectLink* TObjectLinkList::NodeAt(int index) const {
     if (index < 0) throw 2L;
-    TObjectLink* node = fHead->next;
-    for (int i = 0; i < index && node != fHead; ++i) node = node->next;
-    return node;
+    if (index >= fCount) return fHead;
+    // From the nearer end, so that appending costs no walk.
+    if (index > fCount / 2) return StepNode(fHead, index - fCount);
+    return StepNode(fHead->next, index);
 }
 
 TObjectLink* TObjectLinkList::FindNode(void* anchor, int& index, TMatchFunc match) const {
