@@ -93,7 +93,9 @@ TEST(MBroadcaster, DestroyingTheBroadcasterTellsEveryoneFirstThenUnlinks) {
     EXPECT_EQ(log[0].who, &one);
     EXPECT_EQ(log[0].message, 10000);
     EXPECT_EQ(log[1].who, &two);
-    EXPECT_NE(seenWhileTold, nullptr);
+    ASSERT_NE(seenWhileTold, nullptr);
+    EXPECT_EQ(log[0].param, static_cast<void*>(seenWhileTold));
+    EXPECT_EQ(log[1].param, static_cast<void*>(seenWhileTold));
     // Both listeners survive the broadcaster and `one` still hears the other broadcaster.
     log.clear();
     one.fListening = 1;
