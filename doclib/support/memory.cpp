@@ -158,18 +158,24 @@ void QKUnregisterPurgeProc(QKPurgeProc proc, void* clientData) {
   }
 }
 
+// A purge procedure runs under its own frame: its errors are swallowed.
+static QKBool CallPurgeProc(QKPurgeProc proc, int32_t amount, void* clientData) {
+  volatile QKBool freed = 0;
+  QK_TRY
+    freed = proc(amount, clientData);
+  QK_CATCH
+    freed = 0;
+  QK_END_TRY
+  return freed;
+}
+
 QKBool QKPurge(int32_t amount) {
   if (gPurging) return 0;
   PurgeEntry* next = nullptr;
   for (PurgeEntry* entry = gPurgeList; entry != nullptr; entry = next) {
     next = entry->next;
-    volatile QKBool freed = 0;
     gPurging = 1;
-    QK_TRY
-      freed = entry->proc(amount, entry->clientData);
-    QK_CATCH
-      freed = 0;
-    QK_END_TRY
+    QKBool freed = CallPurgeProc(entry->proc, amount, entry->clientData);
     gPurging = 0;
     if (freed) return 1;
   }
