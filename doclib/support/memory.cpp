@@ -1,0 +1,170 @@
+#include "doclib/support/memory.h"
+
+#include <malloc.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/sysinfo.h>
+
+#include "doclib/include/qk_exceptions.h"
+#include "doclib/support/pool.h"
+
+namespace {
+
+uint32_t gFreeCount;
+
+void* BuiltInAllocate(void*, size_t size) { return malloc(size); }
+
+void* BuiltInResize(void*, void* block, size_t size) {
+  if (block == nullptr) return malloc(size);
+  if (size == 0) {
+    free(block);
+    return nullptr;
+  }
+  return realloc(block, size);
+}
+
+void BuiltInFree(void*, void* block) {
+  free(block);
+  // Give unused heap back to the system now and then, not on every free.
+  if ((++gFreeCount & 0xFF) == 0xFF) malloc_trim(0);
+}
+
+size_t BuiltInAvailable(void*) {
+  struct sysinfo info;
+  if (sysinfo(&info) != 0) return 0;
+  return (size_t(info.freeram) + size_t(info.freeswap)) * info.mem_unit;
+}
+
+struct MemoryState {
+  QKAllocProc allocate = BuiltInAllocate;
+  QKReallocProc resize = BuiltInResize;
+  QKFreeProc free = BuiltInFree;
+  QKAvailableProc available = BuiltInAvailable;
+  void* clientData = nullptr;
+  QKBool installed = 0;
+};
+MemoryState gMemory;
+
+struct PurgeEntry {
+  PurgeEntry* next;
+  QKPurgeProc proc;
+  void* clientData;
+  uint32_t priority;
+};
+PurgeEntry* gPurgeList;
+QKPool* gPurgePool;
+int32_t gPurgeCount;
+QKBool gPurging;
+
+}  // namespace
+
+void* QKmalloc(size_t size) {
+  void* block = gMemory.allocate(gMemory.clientData, size);
+  if (block == nullptr && QKPurge(0)) block = gMemory.allocate(gMemory.clientData, size);
+  return block;
+}
+
+void* QKrealloc(void* block, size_t size) {
+  void* result = gMemory.resize(gMemory.clientData, block, size);
+  if (result == nullptr && size != 0 && QKPurge(0))
+    result = gMemory.resize(gMemory.clientData, block, size);
+  return result;
+}
+
+void* QKcalloc(size_t count, size_t size) {
+  if (size != 0 && count > SIZE_MAX / size) return nullptr;
+  void* block = QKmalloc(count * size);
+  if (block != nullptr) memset(block, 0, count * size);
+  return block;
+}
+
+void QKfree(void* block) { gMemory.free(gMemory.clientData, block); }
+
+size_t QKMemAvailable() { return gMemory.available(gMemory.clientData); }
+
+void* QKmallocOrRaise(size_t size) {
+  void* block = QKmalloc(size);
+  if (block == nullptr) QKRaise(genErrNoMemory);
+  return block;
+}
+
+void* QKreallocOrRaise(void* block, size_t size) {
+  void* result = QKrealloc(block, size);
+  if (result == nullptr && size != 0) QKRaise(genErrNoMemory);
+  return result;
+}
+
+void* QKcallocOrRaise(size_t count, size_t size) {
+  void* block = QKcalloc(count, size);
+  if (block == nullptr) QKRaise(genErrNoMemory);
+  return block;
+}
+
+void* QKmallocPlain(size_t size) { return QKmalloc(size); }
+
+void* QKreallocPlain(void* block, size_t size) { return QKrealloc(block, size); }
+
+void QKfreeIfSet(void* block) {
+  if (block != nullptr) QKfree(block);
+}
+
+void QKmemsetIfLength(void* block, int byte, size_t length) {
+  if (length != 0) memset(block, byte, length);
+}
+
+void QKmemcpyIfLength(void* destination, const void* source, size_t length) {
+  if (length != 0) memmove(destination, source, length);
+}
+
+void QKSetMemProcs(QKAllocProc allocate, QKReallocProc resize, QKFreeProc free,
+                   QKAvailableProc available, void* clientData) {
+  if (gMemory.installed) QKRaise(genErrBadParm);
+  gMemory = {allocate, resize, free, available, clientData, 1};
+}
+
+void QKResetMemProcs() { gMemory = MemoryState{}; }
+
+void QKRegisterPurgeProc(QKPurgeProc proc, void* clientData, uint32_t priority) {
+  if (gPurgePool == nullptr) gPurgePool = QKPoolNew(sizeof(PurgeEntry), 0, 0, 0, 0);
+  auto* entry = static_cast<PurgeEntry*>(QKPoolAlloc(gPurgePool));
+  entry->proc = proc;
+  entry->clientData = clientData;
+  entry->priority = priority;
+  PurgeEntry** link = &gPurgeList;
+  while (*link != nullptr && (*link)->priority >= priority) link = &(*link)->next;
+  entry->next = *link;
+  *link = entry;
+  ++gPurgeCount;
+}
+
+void QKUnregisterPurgeProc(QKPurgeProc proc, void* clientData) {
+  for (PurgeEntry** link = &gPurgeList; *link != nullptr; link = &(*link)->next) {
+    PurgeEntry* entry = *link;
+    if (entry->proc != proc || entry->clientData != clientData) continue;
+    *link = entry->next;
+    QKPoolFree(gPurgePool, entry);
+    if (--gPurgeCount == 0) {
+      QKPoolDestroy(gPurgePool);
+      gPurgePool = nullptr;
+    }
+    return;
+  }
+}
+
+QKBool QKPurge(int32_t amount) {
+  if (gPurging) return 0;
+  PurgeEntry* next = nullptr;
+  for (PurgeEntry* entry = gPurgeList; entry != nullptr; entry = next) {
+    next = entry->next;
+    volatile QKBool freed = 0;
+    gPurging = 1;
+    QK_TRY
+      freed = entry->proc(amount, entry->clientData);
+    QK_CATCH
+      freed = 0;
+    QK_END_TRY
+    gPurging = 0;
+    if (freed) return 1;
+  }
+  return 0;
+}
