@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -83,4 +87,31 @@ class FilterTest : public ::testing::Test {
   }
 
   ObxDoc* doc_ = nullptr;
+};
+
+// With a scratch folder, and documents opened from files.
+class DocumentTest : public FilterTest {
+ protected:
+  void SetUp() override {
+    FilterTest::SetUp();
+    char pattern[] = "/tmp/dorrick-docs-XXXXXX";
+    folder_ = mkdtemp(pattern);
+  }
+  void TearDown() override {
+    FilterTest::TearDown();
+    std::filesystem::remove_all(folder_);
+  }
+  static ObxDoc* Open(const std::string& path) {
+    ObxDocOpenParams p{sizeof(ObxDocOpenParams), 0, nullptr, QKPathFromPlatformPath(path.c_str()), nullptr};
+    ObxDoc* doc = nullptr;
+    QKErrorCode code = CodeRaisedBy([&] { doc = ObxDocOpenWithParams(&p); });
+    QKFileSysReleasePathName(nullptr, p.path);
+    EXPECT_EQ(code, 0) << path;
+    return doc;
+  }
+  static std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::string folder_;
 };

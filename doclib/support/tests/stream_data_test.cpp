@@ -31,27 +31,7 @@ std::string ReadAll(QKStm* s) {
 
 }  // namespace
 
-class StreamData : public FilterTest {
- protected:
-  void SetUp() override {
-    FilterTest::SetUp();
-    char pattern[] = "/tmp/dorrick-streams-XXXXXX";
-    folder_ = mkdtemp(pattern);
-  }
-  void TearDown() override {
-    FilterTest::TearDown();
-    std::filesystem::remove_all(folder_);
-  }
-  static ObxDoc* Open(const std::string& path) {
-    ObxDocOpenParams p{sizeof(ObxDocOpenParams), 0, nullptr, QKPathFromPlatformPath(path.c_str()), nullptr};
-    ObxDoc* doc = nullptr;
-    QKErrorCode code = CodeRaisedBy([&] { doc = ObxDocOpenWithParams(&p); });
-    QKFileSysReleasePathName(nullptr, p.path);
-    EXPECT_EQ(code, 0) << path;
-    return doc;
-  }
-  std::string folder_;
-};
+using StreamData = DocumentTest;
 
 TEST_F(StreamData, DecodedStreamsOfRealFilesEqualQpdfs) {
   std::vector<std::string> files = CorpusFiles();
