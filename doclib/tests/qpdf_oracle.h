@@ -296,6 +296,13 @@ class Comparer {
       : errors_(errors), onReference_(std::move(onReference)) {}
 
   void Compare(ObxObj v, const Json& j, const std::string& path) {
+    int number, generation;
+    char tail;
+    if (j.kind == Json::String && sscanf(j.text.c_str(), "%d %d R%c", &number, &generation, &tail) == 2 &&
+        j.text.back() == 'R') {
+      onReference_(v, number, generation, path);
+      return;
+    }
     int32_t type = ObxObjGetType(v);
     switch (j.kind) {
       case Json::Null:
@@ -322,11 +329,7 @@ class Comparer {
       }
       case Json::String: {
         const std::string& s = j.text;
-        int number, generation;
-        char tail;
-        if (sscanf(s.c_str(), "%d %d R%c", &number, &generation, &tail) == 2 && s.back() == 'R') {
-          onReference_(v, number, generation, path);
-        } else if (s[0] == '/') {
+        if (s[0] == '/') {
           if (Expect(type == ObxTypeName, path, "name " + s))
             Expect(QKAtomGetString(ObxNameValue(v)) == DecodeName(s), path, "name value " + s);
         } else if (s.compare(0, 2, "u:") == 0 || s.compare(0, 2, "b:") == 0) {
@@ -374,13 +377,12 @@ class Comparer {
  private:
   void CompareDict(ObxObj v, const Json& j, const std::string& path) {
     int32_t count = 0;
-    ObxObjEnum(v, [](ObxObj, ObxObj value, void* n) -> QKBool {
-      if (ObxObjGetType(value) != ObxTypeNull) ++*static_cast<int32_t*>(n);
+    ObxObjEnum(v, [](ObxObj, ObxObj, void* n) -> QKBool {
+      ++*static_cast<int32_t*>(n);
       return 1;
     }, &count);
-    int32_t reported = 0;
+    int32_t reported = static_cast<int32_t>(j.members.size());
     for (const auto& m : j.members) {
-      if (m.second.kind != Json::Null) reported++;
       Compare(ObxDictGet(v, QKAtomFromString(DecodeName(m.first).c_str())), m.second, path + m.first);
     }
     Expect(count == reported, path, "key count");
