@@ -49,7 +49,7 @@ ObxEntry* ownEntry(Machine& m) {
 
 ObxObj ownValue(Machine& m, uint32_t type) {
   return ObxMakeValue(type, m.r->indirect, m.r->generation,
-                      (m.r->indirect ? kIndirectTableBit : 0) | m.r->number |
+                      (m.r->indirect ? kIndirectTableBit : 0u) | m.r->number |
                           (static_cast<uint32_t>(m.doc->index) << 24));
 }
 
@@ -291,7 +291,7 @@ ObxObj finish(Machine& m, ObxObj result) {
   int32_t type = static_cast<int32_t>(result.a & 15);
   bool ok = expected == kTypeUnknown || static_cast<int32_t>(expected) == type ||
             (expected == kExpectDictOrStream && (type == ObxTypeDict || type == ObxTypeStream));
-  if (!ok) QKRaise(ObxTypeError(expected == kExpectDictOrStream ? ObxTypeDict : expected));
+  if (!ok) QKRaise(ObxTypeError(expected == kExpectDictOrStream ? static_cast<uint32_t>(ObxTypeDict) : expected));
   return result;
 }
 
@@ -344,14 +344,15 @@ ObxObj parse(Machine& m) {
 ObxObj ObxParseObject(ObxParseRequest* r) {
   Machine m;
   startMachine(m, r);
+  ObxObj result;
   QK_TRY
-    ObxObj v = parse(m);
-    QK_TRY_RETURN(v);
+    result = parse(m);
   QK_CATCH
     ObxTokenFreeString(r->doc, &r->token);
     ObxPStackDrop(m.stack, ObxPStackDepth(m.stack) - m.startDepth);
     QK_RERAISE();
   QK_END_TRY
+  return result;
 }
 
 // Parses a dictionary whose "<<" is already read into a direct composite of its own.
@@ -364,16 +365,17 @@ static ObxObj parseLooseDict(ObxDoc* doc, QKStm* stm) {
   Machine m;
   startMachine(m, &r);
   m.loose = true;
+  ObxObj result;
   QK_TRY
     pushMark(m, kLocMemory);
     readToken(m);
-    ObxObj v = finish(m, run(m));
-    QK_TRY_RETURN(v);
+    result = finish(m, run(m));
   QK_CATCH
     ObxTokenFreeString(doc, &r.token);
     ObxPStackDrop(m.stack, ObxPStackDepth(m.stack) - m.startDepth);
     QK_RERAISE();
   QK_END_TRY
+  return result;
 }
 
 ObxObj ObxParseInlineDict(ObxDoc* doc, QKStm* stm) { return parseLooseDict(doc, stm); }
