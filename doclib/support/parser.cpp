@@ -403,3 +403,49 @@ int32_t ObxFindEndstreamLine(QKStm* s) {
     }
   }
 }
+
+ObxObj ObxDocLoadObjectAt(ObxDoc* doc, uint32_t expectedType, int32_t position) {
+  QKStm* s = doc->source;
+  int32_t here = QKStmTell(s);
+  ObxParseRequest r = {};
+  QKStmSeek(s, doc->headerOffset + position, 0);
+  ObxReadTokenQuiet(nullptr, s, true, &r.token, nullptr);
+  int32_t number = r.token.kind == kTokenInteger ? r.token.value : -1;
+  ObxReadTokenQuiet(nullptr, s, true, &r.token, nullptr);
+  int32_t generation = r.token.kind == kTokenInteger ? r.token.value : -1;
+  if (number <= 0 || number >= doc->indirect.count || generation < 0 || generation >= kGenLast) {
+    QKStmSeek(s, here, 0);
+    QKRaise(obxSynErrBadObjectLabel);
+  }
+  ObxObj ref = ObxMakeValue(kTypeUnknown, true, static_cast<uint16_t>(generation),
+                            kIndirectTableBit | static_cast<uint32_t>(number) |
+                                (static_cast<uint32_t>(doc->index) << 24));
+  ObxEntry* e = ObxDocEntry(doc, static_cast<uint32_t>(number), true);
+  if ((e->flags & typeKnown) && (e->flags & loaded)) {
+    QKStmSeek(s, here, 0);
+    return ref;
+  }
+  e->location = position;
+  e->generation = static_cast<uint16_t>(generation);
+  e->flags = 0;
+  r.doc = doc;
+  r.stm = s;
+  r.expectedType = expectedType;
+  r.location = position;
+  r.readLabel = true;
+  r.generation = static_cast<uint16_t>(generation);
+  r.number = static_cast<uint32_t>(number);
+  r.indirect = true;
+  ObxEntryPin(e, doc, true, r.number);
+  QK_TRY
+    QKStmSeek(s, doc->headerOffset + position, 0);
+    ObxParseObject(&r);
+  QK_CATCH
+    ObxEntryUnpin(ObxDocEntry(doc, static_cast<uint32_t>(number), true), doc, true, static_cast<uint32_t>(number));
+    QKStmSeek(s, here, 0);
+    QK_RERAISE();
+  QK_END_TRY
+  ObxEntryUnpin(ObxDocEntry(doc, r.number, true), doc, true, r.number);
+  QKStmSeek(s, here, 0);
+  return ref;
+}

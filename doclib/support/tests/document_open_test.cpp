@@ -5,6 +5,7 @@
 
 #include "doclib/support/obx_document.h"
 #include "doclib/support/obx_values.h"
+#include "doclib/support/parser.h"
 #include "doclib/support/tests/object_layer_fixture.h"
 #include "doclib/support/tests/pdf_builder.h"
 #include "qk_atoms.h"
@@ -78,6 +79,49 @@ TEST_F(DocumentOpenTest, ReadsEveryKindOfObject) {
   EXPECT_EQ(ObxStreamLength(stream), 12);
   EXPECT_EQ(ObxStreamPos(stream), static_cast<int32_t>(23 + b.OffsetOf(5) + strlen("5 0 obj\n<< /Length 12 >>\nstream\n")));
   ObxDocClose(doc);
+}
+
+TEST_F(DocumentOpenTest, ObjectsAtKnownPositionsAndAReparse) {
+  PdfBuilder b = SampleDocument();
+  b.Section("/Root 1 0 R", true);
+  ObxDoc* doc;
+  ASSERT_EQ(Open(b.Text(), false, &doc), 0);
+  ObxObj seven = ObxDocLoadObjectAt(doc, kTypeUnknown, static_cast<int32_t>(b.OffsetOf(7)));
+  EXPECT_EQ(ObxIntegerValue(seven), 42);
+  EXPECT_EQ(CodeRaisedBy([&] { ObxDocLoadObjectAt(doc, kTypeUnknown, 1); }), obxSynErrBadObjectLabel);
+  ObxDocReparse(doc, 0, 0);
+  EXPECT_EQ(Objects(doc), kAllObjects);
+  EXPECT_EQ(PageCount(doc), 2);
+  ObxDocClose(doc);
+}
+
+// The oldest section's lines read on demand from a given base, as linearized reading asks.
+TEST_F(DocumentOpenTest, EntriesReadOnDemandFromTheLazyBase) {
+  PdfBuilder b = SampleDocument();
+  std::string& t = b.Text();
+  size_t xref = t.size();
+  t += "xref\n0 10\n0000000000 65535 f\r\n";
+  size_t lines = t.size() - 20;
+  for (int k = 1; k <= 6; k++) t += PdfBuilder::Line(b.OffsetOf(k));
+  t += "\n" + PdfBuilder::Line(b.OffsetOf(7)).substr(0, 19);  // a line that begins with its end of line
+  t += "0000000000 00000 n\r\n";                               // in use at offset 0: never an object
+  t += "0000000000 00003 f\r\n";
+  t += "trailer\n<< /Size 10 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  std::string path = Write("lazy.pdf", t);
+  QKFile* file = nullptr;
+  ASSERT_EQ(QKFileSysOpenFile(nullptr, const_cast<char*>(path.c_str()), kQKFileRead, &file), 0);
+  QKStm* s = QKFileStmRdOpen(file, 0);
+  ObxDoc* doc = ObxDocAlloc(false);
+  ObxDocParse(doc, s, nullptr, false, 0, static_cast<int32_t>(lines), false);
+  EXPECT_EQ(doc->sectionCount, 1);
+  EXPECT_EQ(Objects(doc), "1:6 2:6 3:6 4:6 5:8 6:7 7:1");
+  EXPECT_EQ(ObxDocReadEntry(doc, 8)->generation, kGenLast);
+  EXPECT_EQ(ObxDocReadEntry(doc, 9)->generation, 3);
+  ObxObj fresh = ObxNewInteger(doc, 1, 1);
+  EXPECT_EQ(ObxObjGetNumber(fresh), 10u);  // the entry of offset 0 is never reused
+  ObxDocDestroy(doc);
+  QKStmClose(s);
+  QKFileClose(file);
 }
 
 TEST_F(DocumentOpenTest, HeaderAndLengthErrors) {
