@@ -9,5 +9,6 @@
 DORRICK_API QKAtom QKAtomFromString(const char* text);
 /* True when the text has an atom; stores the atom, or QKAtomNone, through atom when given. */
 DORRICK_API QKBool QKAtomExistsForString(const char* text, QKAtom* atom);
-/* The atom's text, owned by the library until shut-down; the empty text for QKAtomNone. */
+/* The atom's text, owned by the library until shut-down; the empty text for QKAtomNone
+   (and for a number that is no atom). */
 DORRICK_API const char* QKAtomGetString(QKAtom atom);

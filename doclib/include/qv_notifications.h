@@ -55,7 +55,7 @@ enum {
 typedef void (*QVNotificationProc)(void);
 
 /* Puts the receiver first on the slot. The owner word is only compared on removal. A slot
-   outside 0..59, or a call before start-up, raises genErrBadParm. */
+   outside 0..59, a null procedure, or a call before start-up raises genErrBadParm. */
 DORRICK_API void QVExtensionMgrRegisterNotification(int32_t slot, void* owner, QVNotificationProc proc,
                                                     void* clientData);
 /* Removes the first registration of the slot with all three words equal; no match: nothing. */

@@ -17,7 +17,14 @@ int32_t gLiveArrays;
 
 QKArray* NewRecord() {
   if (gArrayPool == nullptr) gArrayPool = QKPoolNew(sizeof(QKArray), 0, 0, kPoolRecords, 0);
-  auto* array = static_cast<QKArray*>(QKPoolAlloc(gArrayPool));
+  auto* array = static_cast<QKArray*>(QKPoolAllocNoRaise(gArrayPool));
+  if (array == nullptr) {
+    if (gLiveArrays == 0) {
+      QKPoolDestroy(gArrayPool);
+      gArrayPool = nullptr;
+    }
+    QKRaise(genErrNoMemory);
+  }
   memset(array, 0, sizeof *array);
   ++gLiveArrays;
   return array;

@@ -5,6 +5,7 @@
 
 #include "doclib/support/error_tables.h"
 #include "doclib/support/memory.h"
+#include "doclib/support/strings.h"
 
 namespace {
 
@@ -91,9 +92,7 @@ QKErrorCode QKRegisterErrorString(int16_t severity, const char* text) {
     gRegistered.texts = texts;
     gRegistered.capacity = capacity;
   }
-  size_t length = strlen(text);
-  auto* copy = static_cast<char*>(QKmallocOrRaise(length + 1));
-  memcpy(copy, text, length + 1);
+  char* copy = QKstrdupOrRaise(text != nullptr ? text : "");
   int32_t index = gRegistered.count++;
   gRegistered.texts[index] = copy;
   return QKErrorCode(uint32_t(severity) << 28 | kRegisteredSystem << 16 | uint32_t(index));

@@ -57,9 +57,10 @@ QKFileSys* QKFileGetFileSysByName(QKAtom name) {
 
 // Progressive delivery (bytes pushed later by the client) is not served: such a file is read
 // directly through its file system.
-QKErrorCode QKFileSysOpenFile(QKFileSys* fileSys, QKPathName path, uint16_t mode, QKFile** outFile) {
-  fileSys = orDefault(fileSys);
-  if (outFile) *outFile = nullptr;
+namespace {
+
+// A zeroed record in the open-file list, or null with the error.
+QKFile* newOpenFile(QKErrorCode* outError) {
   QKFile* volatile file = nullptr;
   QK_TRY
     file = static_cast<QKFile*>(QKcalloc(1, sizeof(QKFile)));
@@ -71,13 +72,52 @@ QKErrorCode QKFileSysOpenFile(QKFileSys* fileSys, QKPathName path, uint16_t mode
       forgetOpenFile(file);
       QKfree(file);
     }
-    return QK_ERROR_CODE;
+    *outError = QK_ERROR_CODE;
+    return nullptr;
   QK_END_TRY
+  return file;
+}
+
+// Copies the bytes of one file into another, 4096 at a time; 0 or the error met.
+QKErrorCode copyFileBytes(QKFileSys* fromFileSys, QKPathName from, QKFileSys* toFileSys, QKPathName to) {
+  QKFile* volatile source = nullptr;
+  QKFile* volatile dest = nullptr;
+  char* volatile block = nullptr;
+  volatile QKErrorCode result = 0;
+  QK_TRY
+    QKFile* f = nullptr;
+    QKErrorCode err = QKFileSysOpenFile(fromFileSys, from, kQKFileRead | kQKFileAcquire, &f);
+    if (err) QKRaise(err);
+    source = f;
+    err = QKFileSysOpenFile(toFileSys, to, kQKFileWrite | kQKFileCreate, &f);
+    if (err) QKRaise(err);
+    dest = f;
+    block = static_cast<char*>(QKmalloc(4096));
+    if (block == nullptr) QKRaise(genErrNoMemory);
+    int32_t n;
+    while ((n = QKFileRead(source, block, 4096)) > 0) QKFileWrite(dest, block, n);
+  QK_CATCH
+    result = QK_ERROR_CODE;
+  QK_END_TRY
+  QKfree(block);
+  if (source) QKFileClose(source);
+  if (dest) QKFileClose(dest);
+  return result;
+}
+
+}  // namespace
+
+QKErrorCode QKFileSysOpenFile(QKFileSys* givenFileSys, QKPathName path, uint16_t mode, QKFile** outFile) {
+  QKFileSys* const fileSys = orDefault(givenFileSys);
+  if (outFile) *outFile = nullptr;
+  QKErrorCode err = 0;
+  QKFile* file = newOpenFile(&err);
+  if (file == nullptr) return err;
   file->path = fileSys->copyPathName(path);
   file->fileSys = fileSys;
   file->openMode = mode;
   file->position = 0;
-  QKErrorCode err = fileSys->open(file->path, mode, &file->handle);
+  err = fileSys->open(file->path, mode, &file->handle);
   if (err != 0) {
     fileSys->releasePathName(file->path);
     forgetOpenFile(file);
@@ -229,9 +269,9 @@ QKPathName QKFileSysPathFromDIPath(QKFileSys* fileSys, const char* diPath, QKPat
   return fileSys->pathFromDIPath ? fileSys->pathFromDIPath(diPath, relativeTo) : nullptr;
 }
 
-QKPathName QKFileSysAcquireFileSysPath(QKPathName path, QKFileSys* fromFileSys, QKFileSys* toFileSys) {
-  fromFileSys = orDefault(fromFileSys);
-  toFileSys = orDefault(toFileSys);
+QKPathName QKFileSysAcquireFileSysPath(QKPathName path, QKFileSys* fromGiven, QKFileSys* toGiven) {
+  QKFileSys* const fromFileSys = orDefault(fromGiven);
+  QKFileSys* const toFileSys = orDefault(toGiven);
   if (fromFileSys == toFileSys) return fromFileSys->copyPathName(path);
   if (QKFileSysHas(fromFileSys, acquireFileSysPath)) {
     QKPathName p = fromFileSys->acquireFileSysPath(path, toFileSys);
@@ -239,31 +279,11 @@ QKPathName QKFileSysAcquireFileSysPath(QKPathName path, QKFileSys* fromFileSys, 
   }
   QKPathName target = toFileSys->getTempPathName(nullptr);
   if (target == nullptr) return nullptr;
-  QKFile* volatile source = nullptr;
-  QKFile* volatile dest = nullptr;
-  char* volatile block = nullptr;
-  QK_TRY
-    QKFile* f = nullptr;
-    QKErrorCode err = QKFileSysOpenFile(fromFileSys, path, kQKFileRead | kQKFileAcquire, &f);
-    if (err) QKRaise(err);
-    source = f;
-    err = QKFileSysOpenFile(toFileSys, target, kQKFileWrite | kQKFileCreate, &f);
-    if (err) QKRaise(err);
-    dest = f;
-    block = static_cast<char*>(QKmalloc(4096));
-    if (block == nullptr) QKRaise(genErrNoMemory);
-    int32_t n;
-    while ((n = QKFileRead(source, block, 4096)) > 0) QKFileWrite(dest, block, n);
-  QK_CATCH
-    QKfree(block);
-    if (source) QKFileClose(source);
-    if (dest) QKFileClose(dest);
+  QKErrorCode err = copyFileBytes(fromFileSys, path, toFileSys, target);
+  if (err) {
     toFileSys->releasePathName(target);
-    QK_RERAISE();
-  QK_END_TRY
-  QKfree(block);
-  QKFileClose(source);
-  QKFileClose(dest);
+    QKRaise(err);
+  }
   return target;
 }
 

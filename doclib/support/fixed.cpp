@@ -1,9 +1,10 @@
 #include "doclib/support/fixed.h"
 
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+
+#include "doclib/support/strings.h"
 
 namespace {
 
@@ -16,7 +17,8 @@ constexpr uint32_t kFractionBits = 28;
 // 2^28 / 10^k for the k-th fraction digit read.
 constexpr uint32_t kDigitWeight[8] = {26843545, 2684354, 268435, 26843, 2684, 268, 26, 2};
 
-bool isSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+bool isSpace(char c) { return QKisspace(static_cast<unsigned char>(c)); }
+// Numbers in documents are ASCII whatever the locale.
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 Fixed saturateTo(bool negative) { return negative ? kMin : kMax; }
@@ -47,7 +49,9 @@ Fixed FixedDiv(Fixed a, Fixed b) {
 }
 
 Fixed FixedFromRatio(int16_t n, int16_t d) {
-  return static_cast<Fixed>(static_cast<int64_t>(n) * 65536 / d);
+  if (d == 0) return n < 0 ? kMin : kMax;  // saturate, as FixedDiv does, rather than trap
+  int64_t ratio = static_cast<int64_t>(n) * 65536 / d;
+  return ratio > INT32_MAX ? kMax : static_cast<Fixed>(ratio);
 }
 
 Fixed FixedSaturatingAdd(Fixed a, Fixed b) {

@@ -13,7 +13,7 @@ inline Fixed FixedWrapSub(Fixed a, Fixed b) {
   return static_cast<Fixed>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
 }
 
-// (n * 65536) / d truncated toward zero; d must not be 0.
+// (n * 65536) / d truncated toward zero; a zero divisor or -32768 / -1 saturates.
 Fixed FixedFromRatio(int16_t n, int16_t d);
 // Saturates at the infinities; an infinite operand wins, the positive one first.
 Fixed FixedSaturatingAdd(Fixed a, Fixed b);

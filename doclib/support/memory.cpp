@@ -126,7 +126,14 @@ void QKResetMemProcs() { gMemory = MemoryState{}; }
 
 void QKRegisterPurgeProc(QKPurgeProc proc, void* clientData, uint32_t priority) {
   if (gPurgePool == nullptr) gPurgePool = QKPoolNew(sizeof(PurgeEntry), 0, 0, 0, 0);
-  auto* entry = static_cast<PurgeEntry*>(QKPoolAlloc(gPurgePool));
+  auto* entry = static_cast<PurgeEntry*>(QKPoolAllocNoRaise(gPurgePool));
+  if (entry == nullptr) {
+    if (gPurgeCount == 0) {
+      QKPoolDestroy(gPurgePool);
+      gPurgePool = nullptr;
+    }
+    QKRaise(genErrNoMemory);
+  }
   entry->proc = proc;
   entry->clientData = clientData;
   entry->priority = priority;

@@ -72,7 +72,7 @@ void QVExtensionMgrTermNotifications() {
 
 void QVExtensionMgrRegisterNotification(int32_t slot, void* owner, QVNotificationProc proc,
                                         void* clientData) {
-  if (gNotifications == nullptr || !validSlot(slot)) QKRaise(genErrBadParm);
+  if (gNotifications == nullptr || !validSlot(slot) || proc == nullptr) QKRaise(genErrBadParm);
   if (gNotifications->pool == nullptr)
     gNotifications->pool = QKPoolNew(sizeof(QVRegistration), 0, 0, 0, 0);
   auto* registration = static_cast<QVRegistration*>(QKPoolAlloc(gNotifications->pool));

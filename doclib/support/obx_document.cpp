@@ -171,6 +171,26 @@ void ObxDocClose(ObxDoc* doc) {
   if (file) QKFileClose(file);
 }
 
+void ObxDocReparse(ObxDoc* doc, int32_t knownXref, int32_t lazyBase) {
+  QKStm* source = doc->source;
+  bool small = doc->blockBytes == 1024;
+  ObxObj encrypt = doc->encrypt;
+  QKFile* opened = doc->openedFile;
+  ObxDocFreeTables(doc);
+  memset(doc, 0, sizeof *doc);
+  ObxDocInit(doc, small);
+  doc->encrypt = encrypt;
+  doc->openedFile = opened;
+  doc->source = source;
+  QK_TRY
+    QKStmSeek(source, 0, 0);
+    ObxDocParse(doc, source, nullptr, false, knownXref, lazyBase, true);
+  QK_CATCH
+    ObxDocFreeTables(doc);
+    QK_RERAISE();
+  QK_END_TRY
+}
+
 ObxObj ObxDocGetRoot(ObxDoc* doc) { return doc->root; }
 ObxObj ObxDocGetInfoDict(ObxDoc* doc) { return doc->info; }
 void ObxDocSetDirty(ObxDoc* doc, QKBool dirty) { doc->dirty = dirty; }

@@ -52,6 +52,9 @@ void ObxDocDestroy(ObxDoc* doc);
 // Reads the file's structure into an initialised document.
 void ObxDocParse(ObxDoc* doc, QKStm* source, const char* header, bool repair, int32_t knownXref,
                  int32_t lazyBase, bool keepKey);
+// Parses the document's file again after a save adopted it, keeping its source stream, block
+// size and Encrypt value.
+void ObxDocReparse(ObxDoc* doc, int32_t knownXref, int32_t lazyBase);
 void ObxDocGetVersion(ObxDoc* doc, int16_t* outMajor, int16_t* outMinor);
 void ObxDocRaiseVersion(ObxDoc* doc, int16_t minor);
 void ObxDocSetRoot(ObxDoc* doc, ObxObj root);

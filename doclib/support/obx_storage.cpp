@@ -208,7 +208,7 @@ ObxEntry* ObxObjEntry(ObxObj obj) {
 }
 
 ObxEntry* ObxEntryAlloc(ObxDoc* doc, bool indirect, uint32_t* outSecondWord, bool composite) {
-  ObxTable& t = tableOf(doc, indirect);
+  ObxTable* volatile table = &tableOf(doc, indirect);
   ObxEntry* head = indirect ? ObxDocReadEntry(doc, 0) : ObxDocEntry(doc, 0, false);
   if (!indirect && head->location == kLocUnread) {
     head->location = kLocFree;
@@ -222,7 +222,7 @@ ObxEntry* ObxEntryAlloc(ObxDoc* doc, bool indirect, uint32_t* outSecondWord, boo
     // The list may come from a file: only entries that really are free are taken, and every
     // visited entry is unlinked, so a looping list ends.
     while (candidate != 0) {
-      if (static_cast<int32_t>(candidate) >= t.count) break;
+      if (static_cast<int32_t>(candidate) >= table->count) break;
       ObxEntry* e = indirect ? ObxDocReadEntry(doc, candidate) : ObxDocEntry(doc, candidate, false);
       if (e->location != kLocFree) break;
       uint32_t next = e->value;
@@ -236,7 +236,7 @@ ObxEntry* ObxEntryAlloc(ObxDoc* doc, bool indirect, uint32_t* outSecondWord, boo
     }
     if (number == 0) {
       head->value = 0;
-      number = static_cast<uint32_t>(t.count);
+      number = static_cast<uint32_t>(table->count);
       ObxDocGrowTable(doc, number, indirect);
       ObxEntry* fresh = ObxDocEntry(doc, number, indirect);
       fresh->generation = 0;

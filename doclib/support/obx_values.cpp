@@ -117,13 +117,6 @@ int32_t findKey(const ObxListContents* c, QKAtom key) {
   return -1;
 }
 
-// The value of the composite whose second word a container field holds.
-ObxObj containerValue(ObxDoc* doc, uint32_t word) {
-  bool indirect = inIndirectTable(word);
-  ObxEntry* e = ObxDocEntry(doc, word & kNumberMask, indirect);
-  return ObxMakeValue(e->type & 15, indirect, e->generation, word);
-}
-
 void markEntryChanged(ObxEntry* e) {
   e->flags |= changedSinceSpill | changedSinceSave;
   e->location = kLocMemory;
@@ -161,6 +154,18 @@ void freeEntry(ObxDoc* doc, ObxEntry* e, bool indirect, uint32_t number) {
     ObxDocMarkBlockModified(doc, number);
     ObxDocMarkBlockModified(doc, 0);
     doc->dirty = 1;
+  }
+}
+
+// Links a new stream's dictionary and gives it a Length when it has none; an indirect one when
+// the writer must patch it after the data.
+void linkStreamDict(ObxDoc* doc, ObxObj stream, QKBool sourceNeedsEncoding, int32_t sourceLength) {
+  ObxObj dict = static_cast<ObxStreamContents*>(ObxObjContents(stream, ObxTypeStream, nullptr))->dict;
+  ObxLinkValue(stream, dict, true);
+  QKAtom lengthKey = QKAtomFromString("Length");
+  if (!ObxDictKnown(dict, lengthKey)) {
+    bool patched = sourceLength < 0 || (sourceNeedsEncoding && ObxDictKnown(dict, QKAtomFromString("Filter")));
+    ObxDictPut(dict, lengthKey, ObxNewInteger(doc, patched, sourceLength));
   }
 }
 
@@ -227,12 +232,12 @@ ObxObj ObxNewDict(ObxDoc* doc, QKBool indirect, int32_t pairs) {
 
 // The stream's data stays in the caller's source stream, which must outlive the object.
 ObxObj ObxNewStream(ObxDoc* doc, QKBool indirect, QKStm* source, int32_t sourceOffset, QKBool sourceNeedsEncoding,
-                    ObxObj dict, ObxObj encodeParms, int32_t sourceLength) {
+                    ObxObj givenDict, ObxObj encodeParms, int32_t sourceLength) {
   docOrRaise(doc);
   if (!indirect) QKRaise(genErrBadParm);
-  if (ObxObjGetType(dict) == ObxTypeNull) dict = ObxNewDict(doc, 0, 1);
-  else if (ObxObjGetType(dict) != ObxTypeDict) QKRaise(obxErrExpectedDict);
-  else if (isIndirect(dict)) QKRaise(obxErrExpectedDirect);
+  if (ObxObjGetType(givenDict) != ObxTypeNull && ObxObjGetType(givenDict) != ObxTypeDict) QKRaise(obxErrExpectedDict);
+  if (isIndirect(givenDict)) QKRaise(obxErrExpectedDirect);
+  const ObxObj dict = ObxObjGetType(givenDict) == ObxTypeNull ? ObxNewDict(doc, 0, 1) : givenDict;
   auto* c = static_cast<ObxStreamContents*>(ObxDocAllocContents(doc, sizeof(ObxStreamContents)));
   c->dict = dict;
   c->encodeParms = encodeParms;
@@ -242,12 +247,7 @@ ObxObj ObxNewStream(ObxDoc* doc, QKBool indirect, QKStm* source, int32_t sourceO
   c->sourceLength = sourceLength;
   ObxObj stream = makeObject(doc, true, ObxTypeStream, 0, c);
   QK_TRY
-    ObxLinkValue(stream, dict, true);
-    QKAtom lengthKey = QKAtomFromString("Length");
-    if (!ObxDictKnown(dict, lengthKey)) {
-      bool patched = sourceLength < 0 || (sourceNeedsEncoding && ObxDictKnown(dict, QKAtomFromString("Filter")));
-      ObxDictPut(dict, lengthKey, ObxNewInteger(doc, patched, sourceLength));
-    }
+    linkStreamDict(doc, stream, sourceNeedsEncoding, sourceLength);
   QK_CATCH
     ObxObjDestroy(stream);
     QK_RERAISE();
@@ -504,7 +504,7 @@ void ObxObjDestroyTree(ObxObj obj, int32_t depth) {
   if (e == nullptr) return;
   int32_t type = ObxObjGetType(obj);
   if (type == ObxTypeDict || type == ObxTypeArray || type == ObxTypeStream) {
-    ObxDoc* doc = docOf(obj);
+    ObxDoc* volatile doc = docOf(obj);
     bool indirect = inIndirectTable(obj.b);
     uint32_t number = obj.b & kNumberMask;
     e = ObxObjLoad(obj);

@@ -49,7 +49,7 @@ ObxEntry* ownEntry(Machine& m) {
 
 ObxObj ownValue(Machine& m, uint32_t type) {
   return ObxMakeValue(type, m.r->indirect, m.r->generation,
-                      (m.r->indirect ? kIndirectTableBit : 0) | m.r->number |
+                      (m.r->indirect ? kIndirectTableBit : 0u) | m.r->number |
                           (static_cast<uint32_t>(m.doc->index) << 24));
 }
 
@@ -291,7 +291,7 @@ ObxObj finish(Machine& m, ObxObj result) {
   int32_t type = static_cast<int32_t>(result.a & 15);
   bool ok = expected == kTypeUnknown || static_cast<int32_t>(expected) == type ||
             (expected == kExpectDictOrStream && (type == ObxTypeDict || type == ObxTypeStream));
-  if (!ok) QKRaise(ObxTypeError(expected == kExpectDictOrStream ? ObxTypeDict : expected));
+  if (!ok) QKRaise(ObxTypeError(expected == kExpectDictOrStream ? static_cast<uint32_t>(ObxTypeDict) : expected));
   return result;
 }
 
@@ -344,14 +344,15 @@ ObxObj parse(Machine& m) {
 ObxObj ObxParseObject(ObxParseRequest* r) {
   Machine m;
   startMachine(m, r);
+  ObxObj result;
   QK_TRY
-    ObxObj v = parse(m);
-    QK_TRY_RETURN(v);
+    result = parse(m);
   QK_CATCH
     ObxTokenFreeString(r->doc, &r->token);
     ObxPStackDrop(m.stack, ObxPStackDepth(m.stack) - m.startDepth);
     QK_RERAISE();
   QK_END_TRY
+  return result;
 }
 
 // Parses a dictionary whose "<<" is already read into a direct composite of its own.
@@ -364,16 +365,17 @@ static ObxObj parseLooseDict(ObxDoc* doc, QKStm* stm) {
   Machine m;
   startMachine(m, &r);
   m.loose = true;
+  ObxObj result;
   QK_TRY
     pushMark(m, kLocMemory);
     readToken(m);
-    ObxObj v = finish(m, run(m));
-    QK_TRY_RETURN(v);
+    result = finish(m, run(m));
   QK_CATCH
     ObxTokenFreeString(doc, &r.token);
     ObxPStackDrop(m.stack, ObxPStackDepth(m.stack) - m.startDepth);
     QK_RERAISE();
   QK_END_TRY
+  return result;
 }
 
 ObxObj ObxParseInlineDict(ObxDoc* doc, QKStm* stm) { return parseLooseDict(doc, stm); }
@@ -400,4 +402,50 @@ int32_t ObxFindEndstreamLine(QKStm* s) {
       if (c < 0) return -1;
     }
   }
+}
+
+ObxObj ObxDocLoadObjectAt(ObxDoc* doc, uint32_t expectedType, int32_t position) {
+  QKStm* s = doc->source;
+  int32_t here = QKStmTell(s);
+  ObxParseRequest r = {};
+  QKStmSeek(s, doc->headerOffset + position, 0);
+  ObxReadTokenQuiet(nullptr, s, true, &r.token, nullptr);
+  int32_t number = r.token.kind == kTokenInteger ? r.token.value : -1;
+  ObxReadTokenQuiet(nullptr, s, true, &r.token, nullptr);
+  int32_t generation = r.token.kind == kTokenInteger ? r.token.value : -1;
+  if (number <= 0 || number >= doc->indirect.count || generation < 0 || generation >= kGenLast) {
+    QKStmSeek(s, here, 0);
+    QKRaise(obxSynErrBadObjectLabel);
+  }
+  ObxObj ref = ObxMakeValue(kTypeUnknown, true, static_cast<uint16_t>(generation),
+                            kIndirectTableBit | static_cast<uint32_t>(number) |
+                                (static_cast<uint32_t>(doc->index) << 24));
+  ObxEntry* e = ObxDocEntry(doc, static_cast<uint32_t>(number), true);
+  if ((e->flags & typeKnown) && (e->flags & loaded)) {
+    QKStmSeek(s, here, 0);
+    return ref;
+  }
+  e->location = position;
+  e->generation = static_cast<uint16_t>(generation);
+  e->flags = 0;
+  r.doc = doc;
+  r.stm = s;
+  r.expectedType = expectedType;
+  r.location = position;
+  r.readLabel = true;
+  r.generation = static_cast<uint16_t>(generation);
+  r.number = static_cast<uint32_t>(number);
+  r.indirect = true;
+  ObxEntryPin(e, doc, true, r.number);
+  QK_TRY
+    QKStmSeek(s, doc->headerOffset + position, 0);
+    ObxParseObject(&r);
+  QK_CATCH
+    ObxEntryUnpin(ObxDocEntry(doc, static_cast<uint32_t>(number), true), doc, true, static_cast<uint32_t>(number));
+    QKStmSeek(s, here, 0);
+    QK_RERAISE();
+  QK_END_TRY
+  ObxEntryUnpin(ObxDocEntry(doc, r.number, true), doc, true, r.number);
+  QKStmSeek(s, here, 0);
+  return ref;
 }

@@ -21,6 +21,9 @@ struct ObxParseRequest {
 
 // Parses the object into its entry and returns its value.
 ObxObj ObxParseObject(ObxParseRequest* request);
+// Reads the indirect object whose label is at the position (counted from the header) into its
+// entry and returns its reference; the indirect table must cover its number.
+ObxObj ObxDocLoadObjectAt(ObxDoc* doc, uint32_t expectedType, int32_t position);
 // A direct dictionary that belongs to no entry, its "<<" already read; ends at ">>" or ID (the
 // dictionary of an inline image; trailers too).
 ObxObj ObxParseInlineDict(ObxDoc* doc, QKStm* stm);

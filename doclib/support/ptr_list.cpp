@@ -47,7 +47,14 @@ void Swap(void** a, void** b) {
 
 QKPtrList* QKPtrListNew(int32_t initialCapacity) {
   if (gListPool == nullptr) gListPool = QKPoolNew(sizeof(QKPtrList), 32, 0, 0, 0);
-  auto* list = static_cast<QKPtrList*>(QKPoolAlloc(gListPool));
+  auto* list = static_cast<QKPtrList*>(QKPoolAllocNoRaise(gListPool));
+  if (list == nullptr) {
+    if (gLiveLists == 0) {
+      QKPoolDestroy(gListPool);
+      gListPool = nullptr;
+    }
+    QKRaise(genErrNoMemory);
+  }
   ++gLiveLists;
   *list = {0, 0, nullptr};
   if (initialCapacity > 0) {

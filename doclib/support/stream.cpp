@@ -439,25 +439,30 @@ int32_t QKStmGetLength(QKStm* stm) {
   return length;
 }
 
-void QKStmFinishChain(QKStm* stm, QKStm* stop, bool drain) {
-  volatile bool failed = false;
-  for (QKStm* s = stm; s && s != stop && !failed; s = QKStmUnder(s)) {
-    QK_TRY
-      if (QKStmIsWrite(s)) {
-        if (s->procs->flushBuffer(0, s) != -1) {
-          s->count++;
-          s->current--;
-        } else {
-          failed = true;
-        }
-        if (!failed && s->procs->finish) s->procs->finish(s);
-      } else if (drain && QKStmUnder(s) && !s->eof && !s->error) {
-        while (!s->eof && !s->error && s->procs->fill(s) >= 0) s->count = 0;
+// Finishes one stream of a chain under a frame of its own; false when that failed.
+static bool finishOne(QKStm* s, bool drain) {
+  volatile bool ok = true;
+  QK_TRY
+    if (QKStmIsWrite(s)) {
+      if (s->procs->flushBuffer(0, s) != -1) {
+        s->count++;
+        s->current--;
+        if (s->procs->finish) s->procs->finish(s);
+      } else {
+        ok = false;
       }
-    QK_CATCH
-      failed = true;
-    QK_END_TRY
-  }
+    } else if (drain && QKStmUnder(s) && !s->eof && !s->error) {
+      while (!s->eof && !s->error && s->procs->fill(s) >= 0) s->count = 0;
+    }
+  QK_CATCH
+    ok = false;
+  QK_END_TRY
+  return ok;
+}
+
+void QKStmFinishChain(QKStm* stm, QKStm* stop, bool drain) {
+  for (QKStm* s = stm; s && s != stop; s = QKStmUnder(s))
+    if (!finishOne(s, drain)) break;
   // Cut the chain above stop, so that closing stm leaves stop and what lies under it open.
   if (stop) {
     for (QKStm* s = stm; s; s = QKStmUnder(s))

@@ -203,8 +203,9 @@ void ObxDocScanTrailer(ObxDoc* doc, bool* outHasPrev, int32_t* outPrev, int32_t*
   if (!hasSize) QKRaise(obxSynErrBadTrailerStart);
 }
 
-void ObxDocReadXrefChain(ObxDoc* doc, int32_t offset, int32_t lazyBase) {
+void ObxDocReadXrefChain(ObxDoc* doc, int32_t newest, int32_t lazyBase) {
   QKStm* s = doc->source;
+  volatile int32_t offset = newest;
   int32_t afterTrailer = ObxDocReadXrefSection(doc, offset, false);
   bool hasPrev;
   int32_t prev = 0;

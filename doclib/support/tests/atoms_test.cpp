@@ -69,6 +69,7 @@ TEST_F(Atoms, NewTextsNumberOnInOrderOfFirstUse) {
   EXPECT_FALSE(QKAtomExistsForString("NotYetAnAtom", nullptr));
   EXPECT_EQ(QKAtomFromString("Another"), kBuiltInAtomCount + 2);  // the query added nothing
   EXPECT_STREQ(QKAtomGetString(QKAtomNone), "");
+  EXPECT_STREQ(QKAtomGetString(9000), "");  // not an atom yet
   EXPECT_EQ(CodeRaisedBy([] { QKAtomFromString(nullptr); }), genErrBadParm);
 }
 

@@ -96,6 +96,9 @@ TEST(FixedArithmetic, SaturatingAddSqrtHypotAndConversions) {
 
   EXPECT_EQ(FixedFromRatio(1, 3), 0x5555);
   EXPECT_EQ(FixedFromRatio(-1, 3), -0x5555);
+  EXPECT_EQ(FixedFromRatio(-32768, -1), fixedPositiveInfinity);
+  EXPECT_EQ(FixedFromRatio(-5, 0), fixedNegativeInfinity);
+  EXPECT_EQ(FixedFromRatio(5, 0), fixedPositiveInfinity);
   EXPECT_EQ(FloatToFixed(-1.5f), -0x18000);
   EXPECT_EQ(FloatToFixed(1e9f), fixedPositiveInfinity);
   EXPECT_EQ(DoubleToFixed(-2.00001), -0x20000);

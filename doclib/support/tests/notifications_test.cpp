@@ -143,6 +143,7 @@ TEST_F(Notifications, SlotNumbersAreChecked) {
   Receiver a{'A', -1}, b{'B', QVNotificationSlotCount}, c{'C', 0}, d{'D', QVNotificationSlotCount - 1};
   EXPECT_EQ(CodeRaisedBy([&] { registerReceiver(&a); }), genErrBadParm);
   EXPECT_EQ(CodeRaisedBy([&] { registerReceiver(&b); }), genErrBadParm);
+  EXPECT_EQ(CodeRaisedBy([] { QVExtensionMgrRegisterNotification(16, nullptr, nullptr, nullptr); }), genErrBadParm);
   EXPECT_EQ(CodeRaisedBy([&] { registerReceiver(&c); }), 0);
   EXPECT_EQ(CodeRaisedBy([&] { registerReceiver(&d); }), 0);
   EXPECT_EQ(CodeRaisedBy([&] { unregisterReceiver(&a); unregisterReceiver(&b); }), 0);

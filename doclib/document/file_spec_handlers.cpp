@@ -1,0 +1,24 @@
+#include "doclib/document/file_spec_handlers.h"
+
+#include "doclib/support/dlist.h"
+#include "doclib/support/memory.h"
+
+namespace {
+
+QKDList* gHandlers;
+
+}  // namespace
+
+void PDFileSpecHandlersInit() {
+  if (gHandlers != nullptr) return;
+  auto* head = static_cast<QKDList*>(QKcallocOrRaise(1, sizeof(QKDList)));
+  QKDListInit(head);
+  gHandlers = head;
+}
+
+void PDFileSpecHandlersTerm() {
+  QKDListDestroy(gHandlers);
+  gHandlers = nullptr;
+}
+
+QKDList* PDFileSpecHandlers() { return gHandlers; }

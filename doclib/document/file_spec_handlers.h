@@ -1,0 +1,10 @@
+#pragma once
+// The list of registered file-specification handlers.
+
+struct QKDList;
+
+// Creates the empty list; raises genErrNoMemory.
+void PDFileSpecHandlersInit();
+// Frees every handler entry and the list; nothing when there is no list.
+void PDFileSpecHandlersTerm();
+QKDList* PDFileSpecHandlers();
