@@ -8,7 +8,7 @@
 #include "doclib/support/obx_values.h"
 #include "doclib/support/stream_data.h"
 #include "doclib/support/tests/filter_test_support.h"
-#include "doclib/support/tests/qpdf_oracle.h"
+#include "doclib/support/tests/qpdf_streams.h"
 
 namespace {
 
@@ -76,20 +76,20 @@ class DocumentSave : public DocumentTest {
 };
 
 TEST_F(DocumentSave, ChangedSampleFilesPassQpdfCheckFullAndIncremental) {
-  std::vector<std::string> files = CorpusFiles();
-  REQUIRE_QPDF_AND_CORPUS(files);
+  std::vector<std::string> files = SampleFiles();
+  REQUIRE_QPDF_AND_SAMPLES(files);
   int saved = 0;
   for (size_t k = 0; k < files.size(); k++) {
     if (std::filesystem::file_size(files[k]) > 800000) continue;  // the large ones only slow the run
     std::string classic = folder_ + "/c" + std::to_string(k) + ".pdf";
-    if (!QpdfClassic(files[k], classic)) continue;
+    if (!qpdf_oracle::MakeClassic(files[k], classic)) continue;
     ObxDoc* doc = Open(classic);
     if (doc == nullptr) continue;
     if (ObxObjGetType(ObxDocGetEncryptDict(doc)) != ObxTypeNull) {
       ObxDocClose(doc);
       continue;
     }
-    std::string original = ReadFile(classic);
+    std::string original = Read(classic);
     Change(doc);
     std::string full = folder_ + "/full" + std::to_string(k) + ".pdf";
     std::ofstream(full) << "old bytes";
@@ -103,7 +103,7 @@ TEST_F(DocumentSave, ChangedSampleFilesPassQpdfCheckFullAndIncremental) {
     EXPECT_EQ(status, 0) << files[k] << " full save:\n" << report;
     report = Check(classic, &status);
     EXPECT_EQ(status, 0) << files[k] << " incremental save:\n" << report;
-    std::string appended = ReadFile(classic);
+    std::string appended = Read(classic);
     EXPECT_TRUE(appended.size() > original.size() && appended.compare(0, original.size(), original) == 0)
         << files[k] << ": the original bytes are no prefix";
     ExpectChanges(full);
@@ -131,7 +131,7 @@ TEST_F(DocumentSave, MadeInMemoryThenSavedTwice) {
   EXPECT_EQ(std::filesystem::file_size(path), 0u);
   Save(doc, path, kObxSaveFull | kObxSaveCollect);
   ObxDocClose(doc);
-  std::string bytes = ReadFile(path);
+  std::string bytes = Read(path);
   EXPECT_EQ(bytes.substr(0, 16), "%PDF-1.2\r%\xE2\xE3\xCF\xD3\r\n");
   // Root, Info, Pages and the dropped dictionary, which now heads the free list.
   EXPECT_NE(bytes.find("xref\r0 5 \r0000000004 65535 f\r\n"), std::string::npos) << bytes;
@@ -146,7 +146,7 @@ TEST_F(DocumentSave, MadeInMemoryThenSavedTwice) {
   ASSERT_NE(doc, nullptr);
   Save(doc, path, 0);
   ObxDocClose(doc);
-  std::string again = ReadFile(path);
+  std::string again = Read(path);
   EXPECT_EQ(again.compare(0, bytes.size(), bytes), 0);
   EXPECT_NE(again.find("xref\r0 1 \r", bytes.size()), std::string::npos);
   EXPECT_NE(again.find("/Prev ", bytes.size()), std::string::npos);
@@ -161,7 +161,7 @@ TEST_F(DocumentSave, ChangedObjectsFormTheirOwnSubsections) {
   std::string path = folder_ + "/runs.pdf";
   Save(made, path, kObxSaveFull);
   ObxDocClose(made);
-  std::string before = ReadFile(path);
+  std::string before = Read(path);
   ObxDoc* doc = Open(path);
   ASSERT_NE(doc, nullptr);
   // Objects 3, 4, 5 and 9 change (the root is 1, the integers 2 to 10).
@@ -169,7 +169,7 @@ TEST_F(DocumentSave, ChangedObjectsFormTheirOwnSubsections) {
   ObxObjDestroy(ObxDocGetIndirect(doc, 9));
   Save(doc, path, 0);
   ObxDocClose(doc);
-  std::string after = ReadFile(path).substr(before.size());
+  std::string after = Read(path).substr(before.size());
   EXPECT_NE(after.find("xref\r0 1 \r"), std::string::npos) << after;
   EXPECT_NE(after.find("3 3 \r"), std::string::npos) << after;
   EXPECT_NE(after.find("9 1 \r0000000000 00001 f\r\n"), std::string::npos) << after;
@@ -188,7 +188,7 @@ TEST_F(DocumentSave, AFailedSaveLeavesTheFileAsItWas) {
   Save(made, path, kObxSaveFull);
   ObxDocClose(made);
   chmod(path.c_str(), 0640);
-  std::string before = ReadFile(path);
+  std::string before = Read(path);
 
   gFailing = *QKGetDefaultFileSys();
   gFailing.write = failingWrite;
@@ -198,10 +198,10 @@ TEST_F(DocumentSave, AFailedSaveLeavesTheFileAsItWas) {
   for (int32_t writes : {0, 1}) {
     gWritesLeft = writes;
     Save(doc, path, kObxSaveFull, &gFailing, fileErrDiskFull);
-    EXPECT_TRUE(ReadFile(path) == before);
+    EXPECT_TRUE(Read(path) == before);
     gWritesLeft = writes;
     Save(doc, path, 0, &gFailing, fileErrDiskFull);
-    EXPECT_TRUE(ReadFile(path) == before);
+    EXPECT_TRUE(Read(path) == before);
   }
   size_t entries = 0;
   for (const auto& e : std::filesystem::directory_iterator(folder_)) entries += e.path() != path;

@@ -1,24 +1,17 @@
 #pragma once
-// Runs filters over byte strings: a fixture with the object layer started and a document for
-// parameter dictionaries, and helpers that encode and decode through a filter list.
+// Runs filters over byte strings: a fixture with a document for parameter dictionaries, and
+// helpers that encode and decode through a filter list.
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
-#include <filesystem>
-#include <fstream>
 #include <initializer_list>
 #include <string>
 #include <utility>
 
-#include "doclib/support/atoms.h"
-#include "doclib/support/file_system.h"
 #include "doclib/support/filter_chain.h"
 #include "doclib/support/lzw_filter.h"
-#include "doclib/support/obx_storage.h"
 #include "doclib/support/stream.h"
-#include "doclib/tests/catch_code.h"
+#include "doclib/support/tests/object_layer_fixture.h"
 #include "qk_atoms.h"
 
 struct Decoded {
@@ -27,22 +20,17 @@ struct Decoded {
   bool eof = false;
 };
 
-class FilterTest : public ::testing::Test {
+class FilterTest : public ObjectLayerTest {
  protected:
   void SetUp() override {
-    QKAtomInit();
-    QKFileLayerInit();
-    ObxStorageInit(nullptr, nullptr, 200000);
+    ObjectLayerTest::SetUp();
     doc_ = ObxDocCreate(0);
   }
   void TearDown() override {
     ObxDocClose(doc_);
     QKLZWFreeTables();
-    ObxStorageTerm();
-    QKFileLayerTerm();
-    QKAtomTerm();
+    ObjectLayerTest::TearDown();
   }
-
   static ObxObj Name(const char* text) { return ObxNewName(nullptr, 0, QKAtomFromString(text)); }
   ObxObj Params(std::initializer_list<std::pair<const char*, int32_t>> entries) const {
     ObxObj d = ObxNewDict(doc_, 0, 5);
@@ -89,18 +77,9 @@ class FilterTest : public ::testing::Test {
   ObxDoc* doc_ = nullptr;
 };
 
-// With a scratch folder, and documents opened from files.
+// Documents opened from files.
 class DocumentTest : public FilterTest {
  protected:
-  void SetUp() override {
-    FilterTest::SetUp();
-    char pattern[] = "/tmp/dorrick-docs-XXXXXX";
-    folder_ = mkdtemp(pattern);
-  }
-  void TearDown() override {
-    FilterTest::TearDown();
-    std::filesystem::remove_all(folder_);
-  }
   static ObxDoc* Open(const std::string& path) {
     ObxDocOpenParams p{sizeof(ObxDocOpenParams), 0, nullptr, QKPathFromPlatformPath(path.c_str()), nullptr};
     ObxDoc* doc = nullptr;
@@ -109,9 +88,4 @@ class DocumentTest : public FilterTest {
     EXPECT_EQ(code, 0) << path;
     return doc;
   }
-  static std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  std::string folder_;
 };

@@ -19,7 +19,7 @@ class ObjectWriter : public DocumentTest {
     EXPECT_EQ(code, 0);
     QKStmClose(out);
     QKFileClose(file);
-    return ReadFile(path);
+    return Read(path);
   }
   ObxObj Key(const char* k) { return ObxNewName(doc_, 0, QKAtomFromString(k)); }
   int serial_ = 0;

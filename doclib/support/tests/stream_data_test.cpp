@@ -3,7 +3,7 @@
 #include "doclib/support/obx_document.h"
 #include "doclib/support/stream_data.h"
 #include "doclib/support/tests/filter_test_support.h"
-#include "doclib/support/tests/qpdf_oracle.h"
+#include "doclib/support/tests/qpdf_streams.h"
 
 namespace {
 
@@ -34,12 +34,12 @@ std::string ReadAll(QKStm* s) {
 using StreamData = DocumentTest;
 
 TEST_F(StreamData, DecodedStreamsOfRealFilesEqualQpdfs) {
-  std::vector<std::string> files = CorpusFiles();
-  REQUIRE_QPDF_AND_CORPUS(files);
+  std::vector<std::string> files = SampleFiles();
+  REQUIRE_QPDF_AND_SAMPLES(files);
   int compared = 0, filtered = 0, spotChecked = 0;
   for (size_t k = 0; k < files.size(); k++) {
     std::string classic = folder_ + "/" + std::to_string(k) + ".pdf";
-    if (!QpdfClassic(files[k], classic)) continue;
+    if (!qpdf_oracle::MakeClassic(files[k], classic)) continue;
     ObxDoc* doc = Open(classic);
     if (doc == nullptr) continue;
     if (ObxObjGetType(ObxDocGetEncryptDict(doc)) != ObxTypeNull) {

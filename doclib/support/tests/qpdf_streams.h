@@ -1,61 +1,40 @@
 #pragma once
-// qpdf as the judge of what the library reads and writes, and the sample files it judges on.
+// qpdf as the judge of stream data and saved files, over the sample files.
 
 #include <gtest/gtest.h>
-#include <stdio.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
-inline std::string Quote(const std::string& s) { return "'" + s + "'"; }
+#include "doclib/tests/qpdf_oracle.h"
 
-// The command's standard output; *status gets its exit code.
+using qpdf_oracle::HaveQpdf;
+using qpdf_oracle::Quote;
+
 inline std::string Capture(const std::string& command, int* status = nullptr) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (p == nullptr) return out;
-  char buffer[65536];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
-  int rc = pclose(p);
-  if (status) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  int raw = 0;
+  std::string out = qpdf_oracle::RunCommand(command, &raw);
+  if (status) *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   return out;
 }
 
-inline bool HaveQpdf() {
-  int status = -1;
-  Capture("qpdf --version 2>/dev/null", &status);
-  return status == 0;
-}
-
-// The sample files, found beside the repository (tests run from its root).
-inline std::vector<std::string> CorpusFiles() {
-  std::vector<std::string> files;
-  for (const char* dir : {"../shared/corpus/pdf-sample-files", "../../shared/corpus/pdf-sample-files"}) {
-    std::error_code ec;
-    if (!std::filesystem::is_directory(dir, ec)) continue;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(dir, ec))
-      if (e.path().extension() == ".pdf") files.push_back(e.path().string());
-    break;
-  }
+// The sample files beside the repository; a worktree sits one level deeper.
+inline std::vector<std::string> SampleFiles() {
+  std::vector<std::string> files = qpdf_oracle::CorpusFiles();
+  if (!files.empty()) return files;
+  std::filesystem::path root = "../../shared/corpus/pdf-sample-files";
+  std::error_code ec;
+  if (!std::filesystem::is_directory(root, ec)) return files;
+  for (auto& e : std::filesystem::recursive_directory_iterator(root, ec))
+    if (e.path().extension() == ".pdf") files.push_back(e.path().string());
   std::sort(files.begin(), files.end());
   return files;
 }
 
-#define REQUIRE_QPDF_AND_CORPUS(files)                                                    \
+#define REQUIRE_QPDF_AND_SAMPLES(files)                                                   \
   if (!HaveQpdf()) GTEST_SKIP() << "qpdf is not installed (see scripts/setup)";           \
   if ((files).empty()) GTEST_SKIP() << "the sample files ../shared/corpus are not present"
-
-// A copy of the file with a classic cross-reference table and every object at top level;
-// false when qpdf cannot read the file (an encrypted one, say).
-inline bool QpdfClassic(const std::string& in, const std::string& out) {
-  int status = -1;
-  Capture("qpdf --object-streams=disable --decode-level=none " + Quote(in) + " " + Quote(out) + " 2>/dev/null",
-          &status);
-  return (status == 0 || status == 3) && std::filesystem::exists(out);
-}
 
 inline std::string Base64Decode(const std::string& in) {
   std::string out;
@@ -78,8 +57,8 @@ inline std::string Base64Decode(const std::string& in) {
   return out;
 }
 
-// Object number to stream data as qpdf decodes it (its specialized level: the filters that
-// are not lossy image codecs), for every stream of the file.
+// Object number to stream data as qpdf decodes it at its specialized level (every filter but
+// the lossy image codecs), for every stream of the file.
 inline std::map<int, std::string> QpdfStreams(const std::string& file) {
   std::string json = Capture("qpdf --json --json-key=qpdf --json-stream-data=inline --decode-level=specialized " +
                              Quote(file) + " 2>/dev/null");
