@@ -1,7 +1,8 @@
 #include "doclib/support/obx_layer.h"
 
-// The object storage, its purge procedure and the document table start and stop here as the
-// object layer is built; until then the layer holds nothing to start.
-void ObxLayerInit(int32_t budget) {}
+#include "doclib/support/obx_storage.h"
 
-void ObxLayerTerm() {}
+// Documents' temporary files take the default file system's temporary names.
+void ObxLayerInit(int32_t budget) { ObxStorageInit(ObxDefaultTempPath, nullptr, budget); }
+
+void ObxLayerTerm() { ObxStorageTerm(); }

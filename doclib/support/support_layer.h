@@ -1,6 +1,6 @@
 #pragma once
-// The support layer's start and stop: atoms and the configuration table. (The built-in file
-// system and the received-data cache join here with the file layer.)
+// The support layer's start and stop: atoms, the file layer with the built-in file system, and
+// the configuration table.
 
 void QKSupportInit();
 void QKSupportTerm();

@@ -1,0 +1,141 @@
+#include "doclib/support/repair.h"
+
+#include "doclib/support/lexer.h"
+#include "doclib/support/obx_values.h"
+#include "doclib/support/parser.h"
+#include "doclib/support/stream.h"
+#include "doclib/support/xref_reading.h"
+#include "qk_exceptions.h"
+
+namespace {
+
+void readToken(ObxDoc* doc, ObxToken* t) { ObxReadTokenQuiet(nullptr, doc->source, true, t, nullptr); }
+
+ObxEntry* growAndGet(ObxDoc* doc, uint32_t number) {
+  ObxDocGrowTable(doc, number, true);
+  return ObxDocEntry(doc, number, true);
+}
+
+// The entries of an xref section met by the scan; the last token read is left in t.
+void scanXref(ObxDoc* doc, ObxToken* t) {
+  for (;;) {
+    readToken(doc, t);
+    if (t->kind != kTokenInteger) return;
+    int32_t first = t->value;
+    readToken(doc, t);
+    if (t->kind != kTokenInteger) return;
+    int32_t count = t->value;
+    if (first < 0 || count < 0 || static_cast<int64_t>(first) + count > kNumberMask + 1LL) return;
+    for (int32_t i = 0; i < count; i++) {
+      readToken(doc, t);
+      if (t->kind != kTokenInteger) return;
+      int32_t offset = t->value;
+      readToken(doc, t);
+      if (t->kind != kTokenInteger) return;
+      uint16_t generation = static_cast<uint16_t>(t->value);
+      readToken(doc, t);
+      if (t->kind != kTokenName) return;
+      ObxEntry* e = growAndGet(doc, static_cast<uint32_t>(first + i));
+      if (ObxTokenIs(t, "n")) {
+        if (e->location >= 0) {
+          e->generation = generation;
+        } else {
+          e->location = kLocFree;
+          e->generation = generation == kGenLast ? kGenLast : generation + 1;
+          e->value = 0;
+        }
+      } else {
+        e->location = kLocFree;
+        e->generation = generation;
+        e->value = static_cast<uint32_t>(offset);
+      }
+      ObxDocMarkBlockModified(doc, static_cast<uint32_t>(first + i));
+    }
+  }
+}
+
+}  // namespace
+
+void ObxDocRebuild(ObxDoc* doc, int32_t strategy) {
+  QKStm* s = doc->source;
+  doc->headerOffset = 0;
+  QKStmSeek(s, 0, 0);
+  doc->lazyBase = -1;
+  bool trailerFound = false;
+  ObxObj firstTrailer = {0, 0};
+  ObxToken t;
+  int32_t length = QKStmGetLength(s);
+  for (;;) {
+      int32_t before = QKStmTell(s);
+      int32_t skipped = ObxReadTokenQuiet(nullptr, s, true, &t, nullptr);
+      int32_t p = before + skipped;
+      if (t.kind == kTokenEnd && QKStmTell(s) >= length) break;
+      if (ObxTokenIs(&t, "stream")) {
+        if (ObxFindEndstreamLine(s) < 0) QKRaise(obxErrRebuildFailed);
+      } else if (t.kind == kTokenInteger) {
+        int32_t number = t.value;
+        readToken(doc, &t);
+        if (t.kind == kTokenInteger) {
+          int32_t generation = t.value;
+          readToken(doc, &t);
+          if (ObxTokenIs(&t, "obj") && number > 0 && static_cast<uint32_t>(number) <= kNumberMask &&
+              generation >= 0 && generation < kGenLast) {
+            ObxEntry* e = growAndGet(doc, static_cast<uint32_t>(number));
+            e->location = p;
+            e->written = kLocMemory;
+            e->type &= 0xF0;
+            e->flags = 0;
+            e->generation = static_cast<uint16_t>(generation);
+            e->value = 0;
+            ObxDocMarkBlockModified(doc, static_cast<uint32_t>(number));
+          }
+        }
+      }
+      if (ObxTokenIs(&t, "xref")) scanXref(doc, &t);
+      if (ObxTokenIs(&t, "trailer")) {
+        readToken(doc, &t);
+        if (!ObxTokenIs(&t, "<<")) QKRaise(obxSynErrBadTrailerStart);
+        ObxObj trailer = ObxParseInlineDict(doc, s);
+        if (strategy == 2 && !trailerFound) {
+          firstTrailer = trailer;
+        } else {
+          ObxDocTakeTrailer(doc, trailer, false);
+          ObxObjDestroyTree(trailer, -1);
+        }
+        trailerFound = true;
+        for (int i = 0; i < 3; i++) readToken(doc, &t);
+      }
+      if (!ObxSkipLine(s)) break;
+    }
+    if (!trailerFound) QKRaise(obxErrRebuildFailed);
+    if (strategy == 2) {
+      ObxDocTakeTrailer(doc, firstTrailer, false);
+      ObxObjDestroyTree(firstTrailer, -1);
+    }
+  ObxDocRebuildFreeList(doc);
+}
+
+void ObxDocRebuildFreeList(ObxDoc* doc) {
+  ObxEntry* head = ObxDocEntry(doc, 0, true);
+  head->location = kLocFree;
+  head->generation = kGenLast;
+  head->value = 0;
+  head->flags = changedSinceSave;
+  ObxDocMarkBlockModified(doc, 0);
+  for (int32_t n = doc->indirect.count - 1; n >= 1; n--) {
+    ObxEntry* e = ObxDocEntry(doc, static_cast<uint32_t>(n), true);
+    if (e->location == kLocUnread) {
+      e->location = kLocFree;
+      e->generation = kGenLast;
+      e->value = 0;
+      e->flags = changedSinceSave;
+    } else if (e->location == kLocFree) {
+      e->flags = changedSinceSave;
+      e->value = head->value;
+      head->value = static_cast<uint32_t>(n);
+    } else {
+      continue;
+    }
+    ObxDocMarkBlockModified(doc, static_cast<uint32_t>(n));
+  }
+}

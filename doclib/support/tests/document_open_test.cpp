@@ -1,0 +1,284 @@
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "doclib/support/obx_document.h"
+#include "doclib/support/obx_values.h"
+#include "doclib/support/parser.h"
+#include "doclib/support/tests/object_layer_fixture.h"
+#include "doclib/support/tests/pdf_builder.h"
+#include "qk_atoms.h"
+
+namespace {
+
+class DocumentOpenTest : public ObjectLayerTest {
+ protected:
+  // Opens the bytes as a file; the raised code, 0 when it opened.
+  QKErrorCode Open(const std::string& bytes, bool repair, ObxDoc** out) {
+    path_ = Write("doc" + std::to_string(serial_++) + ".pdf", bytes);
+    ObxDocOpenParams p = {sizeof p, repair ? 1u : 0u, nullptr, const_cast<char*>(path_.c_str()), nullptr};
+    *out = nullptr;
+    return CodeRaisedBy([&] { *out = ObxDocOpenWithParams(&p); });
+  }
+  // Every object in use, as "number:type", and the first error met while reading them.
+  std::string Objects(ObxDoc* doc, QKErrorCode* firstError = nullptr) {
+    std::string out;
+    QKErrorCode first = 0;
+    for (int32_t n = 1; n < ObxDocObjectCount(doc); n++) {
+      int32_t type = -1;
+      QKErrorCode code = CodeRaisedBy([&] {
+        ObxObj v = ObxDocGetIndirect(doc, n);
+        if (ObxObjIsIndirect(v)) type = ObxObjGetType(v);
+      });
+      if (code && !first) first = code;
+      if (type > 0) out += (out.empty() ? "" : " ") + std::to_string(n) + ":" + std::to_string(type);
+    }
+    if (firstError) *firstError = first;
+    return out;
+  }
+  int32_t PageCount(ObxDoc* doc) {
+    ObxObj pages = ObxDictGet(ObxDocGetRoot(doc), QKAtomFromString("Pages"));
+    return ObxIntegerValue(ObxDictGet(pages, QKAtomFromString("Count")));
+  }
+  std::string path_;
+  int serial_ = 0;
+};
+
+const char kAllObjects[] = "1:6 2:6 3:6 4:6 5:8 6:7 7:1 8:5";
+
+TEST_F(DocumentOpenTest, ReadsEveryKindOfObject) {
+  PdfBuilder b = SampleDocument("junk before the header\n%PDF-1.4\n");
+  b.Section("/Root 1 0 R /ID [<0102> <0304>]", true);
+  ObxDoc* doc;
+  ASSERT_EQ(Open(b.Text(), false, &doc), 0);
+  EXPECT_EQ(doc->headerOffset, 23);
+  EXPECT_EQ(Objects(doc), kAllObjects);
+  EXPECT_EQ(PageCount(doc), 2);
+  EXPECT_FALSE(ObxDocWasRepaired(doc));
+  EXPECT_FALSE(ObxDocIsDirty(doc));
+  int16_t major, minor;
+  ObxDocGetVersion(doc, &major, &minor);
+  EXPECT_EQ(major * 10 + minor, 14);
+  uint8_t *second, *first;
+  int32_t secondLength, firstLength;
+  ASSERT_TRUE(ObxDocGetID(doc, &second, &first, &secondLength, &firstLength));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(first), firstLength), "\x01\x02");
+
+  ObxObj array = ObxDocGetIndirect(doc, 6);
+  EXPECT_EQ(ObxIntegerValue(ObxArrayGet(array, 1)), -2);
+  EXPECT_EQ(ObxFixedValue(ObxArrayGet(array, 2)), 0x34000);
+  EXPECT_STREQ(QKAtomGetString(ObxNameValue(ObxArrayGet(array, 6))), "N ame");
+  int32_t n;
+  uint8_t* bytes = ObxStringValue(ObxArrayGet(array, 7), &n);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), n), "lit)eral");
+  bytes = ObxStringValue(ObxArrayGet(array, 8), &n);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), n), "Hello");
+  EXPECT_EQ(ObxIntegerValue(ObxDocGetIndirect(doc, 7)), 42);
+  ObxObj stream = ObxDocGetIndirect(doc, 5);
+  EXPECT_EQ(ObxStreamLength(stream), 12);
+  EXPECT_EQ(ObxStreamPos(stream), static_cast<int32_t>(23 + b.OffsetOf(5) + strlen("5 0 obj\n<< /Length 12 >>\nstream\n")));
+  ObxDocClose(doc);
+}
+
+TEST_F(DocumentOpenTest, ObjectsAtKnownPositionsAndAReparse) {
+  PdfBuilder b = SampleDocument();
+  b.Section("/Root 1 0 R", true);
+  ObxDoc* doc;
+  ASSERT_EQ(Open(b.Text(), false, &doc), 0);
+  ObxObj seven = ObxDocLoadObjectAt(doc, kTypeUnknown, static_cast<int32_t>(b.OffsetOf(7)));
+  EXPECT_EQ(ObxIntegerValue(seven), 42);
+  EXPECT_EQ(CodeRaisedBy([&] { ObxDocLoadObjectAt(doc, kTypeUnknown, 1); }), obxSynErrBadObjectLabel);
+  ObxDocReparse(doc, 0, 0);
+  EXPECT_EQ(Objects(doc), kAllObjects);
+  EXPECT_EQ(PageCount(doc), 2);
+  ObxDocClose(doc);
+}
+
+// The oldest section's lines read on demand from a given base, as linearized reading asks.
+TEST_F(DocumentOpenTest, EntriesReadOnDemandFromTheLazyBase) {
+  PdfBuilder b = SampleDocument();
+  std::string& t = b.Text();
+  size_t xref = t.size();
+  t += "xref\n0 10\n0000000000 65535 f\r\n";
+  size_t lines = t.size() - 20;
+  for (int k = 1; k <= 6; k++) t += PdfBuilder::Line(b.OffsetOf(k));
+  t += "\n" + PdfBuilder::Line(b.OffsetOf(7)).substr(0, 19);  // a line that begins with its end of line
+  t += "0000000000 00000 n\r\n";                               // in use at offset 0: never an object
+  t += "0000000000 00003 f\r\n";
+  t += "trailer\n<< /Size 10 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  std::string path = Write("lazy.pdf", t);
+  QKFile* file = nullptr;
+  ASSERT_EQ(QKFileSysOpenFile(nullptr, const_cast<char*>(path.c_str()), kQKFileRead, &file), 0);
+  QKStm* s = QKFileStmRdOpen(file, 0);
+  ObxDoc* doc = ObxDocAlloc(false);
+  ObxDocParse(doc, s, nullptr, false, 0, static_cast<int32_t>(lines), false);
+  EXPECT_EQ(doc->sectionCount, 1);
+  EXPECT_EQ(Objects(doc), "1:6 2:6 3:6 4:6 5:8 6:7 7:1");
+  EXPECT_EQ(ObxDocReadEntry(doc, 8)->generation, kGenLast);
+  EXPECT_EQ(ObxDocReadEntry(doc, 9)->generation, 3);
+  ObxObj fresh = ObxNewInteger(doc, 1, 1);
+  EXPECT_EQ(ObxObjGetNumber(fresh), 10u);  // the entry of offset 0 is never reused
+  ObxDocDestroy(doc);
+  QKStmClose(s);
+  QKFileClose(file);
+}
+
+TEST_F(DocumentOpenTest, HeaderAndLengthErrors) {
+  ObxDoc* doc;
+  EXPECT_EQ(Open("%PDF-1.4\n%%", true, &doc), obxSynErrNoStartXRef);
+  EXPECT_EQ(Open(std::string(2000, ' ') + "%PDF-1.4\n", true, &doc), obxSynErrNoHeader);
+  PdfBuilder old("%PDF-1.1\n");
+  old.Object(1, "<< /Type /Catalog >>");
+  old.Section("/Root 1 0 R", true);
+  ASSERT_EQ(Open(old.Text(), false, &doc), 0);
+  EXPECT_TRUE(doc->needsFullSave);
+  ObxDocClose(doc);
+  PdfBuilder ps("%!PS-Adobe-3.0 PDF-1.3\n");
+  ps.Object(1, "<< /Type /Catalog >>");
+  ps.Section("/Root 1 0 R", true);
+  ASSERT_EQ(Open(ps.Text(), false, &doc), 0);
+  EXPECT_EQ(doc->version, 0x10003u);
+  EXPECT_EQ(doc->headerOffset, 0);
+  ObxDocClose(doc);
+}
+
+TEST_F(DocumentOpenTest, IncrementalSectionsNewestWinsAndTheOldestIsReadByItsSubsections) {
+  // The oldest section in two subsections, the second not starting at object 0.
+  ObxDoc* doc;
+  PdfBuilder c = SampleDocument();
+  std::string& t = c.Text();
+  size_t xref = t.size();
+  t += "xref\n0 3\n0000000000 65535 f\r\n" + PdfBuilder::Line(c.OffsetOf(1)) + PdfBuilder::Line(c.OffsetOf(2)) +
+       "3 6\n";
+  for (int k = 3; k <= 8; k++) t += PdfBuilder::Line(c.OffsetOf(k));
+  t += "trailer\n<< /Size 9 /Root 1 0 R /Info 8 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  size_t seven = t.size();
+  t += "7 0 obj\n43\nendobj\n";
+  size_t update = t.size();
+  t += "xref\n7 1\n" + PdfBuilder::Line(seven) + "trailer\n<< /Size 9 /Root 1 0 R /Prev " + std::to_string(xref) +
+       " >>\nstartxref\n" + std::to_string(update) + "\n%%EOF\n";
+  size_t nine = t.size();
+  t += "9 0 obj\n(new)\nendobj\n";
+  size_t newest = t.size();
+  t += "xref\n9 1\n" + PdfBuilder::Line(nine) + "trailer\n<< /Size 10 /Root 1 0 R /Prev " + std::to_string(update) +
+       " >>\nstartxref\n" + std::to_string(newest) + "\n%%EOF\n";
+  ASSERT_EQ(Open(t, false, &doc), 0);
+  EXPECT_EQ(doc->sectionCount, 3);
+  EXPECT_EQ(Objects(doc), std::string(kAllObjects) + " 9:5");
+  EXPECT_EQ(ObxIntegerValue(ObxDocGetIndirect(doc, 7)), 43);
+  EXPECT_EQ(ObxObjGetType(ObxDocGetInfoDict(doc)), ObxTypeNull);  // from the newest trailer only
+  EXPECT_EQ(PageCount(doc), 2);
+  ObxDocClose(doc);
+}
+
+TEST_F(DocumentOpenTest, ALoopOfPrevLinksIsDamage) {
+  PdfBuilder b = SampleDocument();
+  std::string& t = b.Text();
+  size_t xref = t.size();
+  t += "xref\n0 9\n0000000000 65535 f\r\n";
+  for (int k = 1; k <= 8; k++) t += PdfBuilder::Line(b.OffsetOf(k));
+  t += "trailer\n<< /Size 9 /Root 1 0 R /Prev " + std::to_string(xref) + " >>\nstartxref\n" + std::to_string(xref) +
+       "\n%%EOF\n";
+  ObxDoc* doc;
+  EXPECT_EQ(Open(t, false, &doc), obxErrNeedRebuild);
+  ASSERT_EQ(Open(t, true, &doc), 0);
+  EXPECT_TRUE(ObxDocWasRepaired(doc));
+  EXPECT_EQ(Objects(doc), kAllObjects);
+  ObxDocClose(doc);
+}
+
+TEST_F(DocumentOpenTest, DamagedFilesAreRepaired) {
+  PdfBuilder b = SampleDocument();
+  b.Section("/Root 1 0 R", true);
+  const std::string good = b.Text();
+  size_t startxref = good.rfind("startxref\n") + 10;
+  auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string t = good;
+    t.replace(t.find(from), from.size(), to);
+    return t;
+  };
+  std::string offByFive = good;
+  offByFive.replace(startxref, good.find('\n', startxref) - startxref,
+                    std::to_string(std::stoi(good.substr(startxref)) + 5));
+  std::string garbage = good;
+  garbage.insert(b.OffsetOf(4), "garbage ) ] >> (unclosed\n<<<< 17 obj\n");
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string objects;
+  } cases[] = {
+      {"xref offset off by five", offByFive, kAllObjects},
+      {"no %%EOF", good.substr(0, good.rfind("%%EOF")), kAllObjects},
+      {"garbage between objects", garbage, kAllObjects},
+      {"trailer without Size", replaced("/Size 9", ""), kAllObjects},
+      {"cut short after object 6", good.substr(0, b.OffsetOf(7)) + "trailer << /Root 1 0 R >>", "1:6 2:6 3:6 4:6 5:8 6:7"},
+  };
+  for (const Case& c : cases) {
+    ObxDoc* doc;
+    EXPECT_EQ(Open(c.bytes, false, &doc), obxErrNeedRebuild) << c.name;
+    EXPECT_EQ(doc, nullptr);
+    ASSERT_EQ(Open(c.bytes, true, &doc), 0) << c.name;
+    EXPECT_TRUE(ObxDocWasRepaired(doc)) << c.name;
+    EXPECT_EQ(Objects(doc), c.objects) << c.name;
+    EXPECT_EQ(PageCount(doc), 2) << c.name;
+    ObxDocClose(doc);
+  }
+  // A sound structure whose entry points at the wrong place reads that object as an error.
+  ObxDoc* doc;
+  ASSERT_EQ(Open(replaced("0000000009 00000 n", "0000000001 00000 n"), true, &doc), 0);
+  QKErrorCode first = 0;
+  EXPECT_EQ(Objects(doc, &first), "2:6 3:6 4:6 5:8 6:7 7:1 8:5");
+  EXPECT_EQ(first, obxSynErrBadObjectLabel);
+  ObxDocClose(doc);
+}
+
+TEST_F(DocumentOpenTest, WithoutAnyTrailerRepairFails) {
+  PdfBuilder b = SampleDocument();
+  ObxDoc* doc;
+  EXPECT_EQ(Open(b.Text(), true, &doc), obxErrRebuildFailed);
+  EXPECT_EQ(doc, nullptr);
+}
+
+TEST_F(DocumentOpenTest, RepairMeasuresAStreamWhoseLengthIsWrong) {
+  PdfBuilder b;
+  b.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.Object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+  b.Object(3, "<< /Length 4 >>\nstream\nabcdefgh\nendstream");
+  b.Object(4, "<< /Length 5 0 R >>\nstream\nxyz\nendstream");
+  b.Object(5, "3");
+  std::string t = b.Text() + "trailer\n<< /Size 6 /Root 1 0 R >>\n%%EOF\n";
+  ObxDoc* doc;
+  ASSERT_EQ(Open(t, true, &doc), 0);
+  EXPECT_EQ(ObxStreamLength(ObxDocGetIndirect(doc, 3)), 9);  // up to endstream, its line end included
+  EXPECT_EQ(ObxStreamLength(ObxDocGetIndirect(doc, 4)), 3);  // an indirect Length that leads to endstream stands
+  EXPECT_FALSE(ObxDocIsDirty(doc));
+  ObxDocClose(doc);
+}
+
+// Every prefix of a file, and every file with one byte changed, opens or fails cleanly.
+TEST_F(DocumentOpenTest, NoDamageCrashesOrHangs) {
+  PdfBuilder b = SampleDocument();
+  b.Section("/Root 1 0 R", true);
+  const std::string good = b.Text();
+  for (size_t cut = 0; cut < good.size(); cut += 13) {
+    ObxDoc* doc;
+    QKErrorCode code = Open(good.substr(0, cut), true, &doc);
+    if (code == 0) {
+      Objects(doc);
+      ObxDocClose(doc);
+    }
+  }
+  for (size_t at = 0; at < good.size(); at += 7) {
+    std::string t = good;
+    t[at] = "(<[{/\x00%9"[at % 8];
+    ObxDoc* doc;
+    if (Open(t, true, &doc) == 0) {
+      Objects(doc);
+      ObxDocClose(doc);
+    }
+  }
+  SUCCEED();
+}
+
+}  // namespace

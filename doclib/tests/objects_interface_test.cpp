@@ -1,0 +1,130 @@
+// Files, streams, objects and documents as a client of libdorrick.so sees them.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "catch_code.h"
+#include "obx_objects.h"
+#include "qk_atoms.h"
+#include "qk_streams.h"
+#include "qpdf_oracle.h"
+#include "xpk_init.h"
+
+namespace {
+
+using qpdf_oracle::Json;
+
+class ObjectsInterface : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    XPKInitRecord record{static_cast<int32_t>(sizeof(XPKInitRecord)), 0, nullptr, nullptr, 0, nullptr};
+    ASSERT_EQ(XPKInit(&record), 0);
+    char pattern[] = "/tmp/dorrick-interface-XXXXXX";
+    folder_ = mkdtemp(pattern);
+  }
+  void TearDown() override {
+    XPKTerm();
+    std::filesystem::remove_all(folder_);
+  }
+  QKErrorCode Open(const std::string& path, uint32_t flags, ObxDoc** doc) {
+    ObxDocOpenParams p = {sizeof p, flags, nullptr, const_cast<char*>(path.c_str()), nullptr};
+    *doc = nullptr;
+    return CodeRaisedBy([&] { *doc = ObxDocOpenWithParams(&p); });
+  }
+  static int32_t PageCount(ObxDoc* doc) {
+    ObxObj pages = ObxDictGet(ObxDocGetRoot(doc), QKAtomFromString("Pages"));
+    if (ObxObjGetType(pages) != ObxTypeDict) return 0;
+    return ObxIntegerValue(ObxDictGet(pages, QKAtomFromString("Count")));
+  }
+  std::string folder_;
+};
+
+// Walks the document from its trailer beside qpdf's report, following each reference once.
+void CompareReachable(ObxDoc* doc, const Json& objects, std::vector<std::string>& errors, int* visited) {
+  std::set<std::string> seen;
+  std::vector<std::pair<ObxObj, std::string>> pending;
+  qpdf_oracle::Comparer comparer(errors, [&](ObxObj v, int number, int generation, const std::string& at) {
+    if (!ObxObjIsIndirect(v)) errors.push_back(at + ": expected a reference");
+    std::string key = "obj:" + std::to_string(number) + " " + std::to_string(generation) + " R";
+    if (seen.insert(key).second) pending.emplace_back(v, key);
+  });
+  const Json* trailer = objects.Get("trailer");
+  if (const Json* root = trailer ? trailer->Get("value")->Get("/Root") : nullptr)
+    comparer.Compare(ObxDocGetRoot(doc), *root, "trailer/Root");
+  while (!pending.empty()) {
+    auto [v, key] = pending.back();
+    pending.pop_back();
+    const Json* entry = objects.Get(key);
+    QKErrorCode code = CodeRaisedBy([&] {
+      if (entry) comparer.CompareEntry(v, *entry, key);
+      else if (ObxObjGetType(v) != ObxTypeNull) errors.push_back(key + ": qpdf has no such object");
+    });
+    if (code && code != obxSynErrStringTooLong) errors.push_back(key + ": raised " + std::to_string(code));
+    ++*visited;
+  }
+}
+
+TEST_F(ObjectsInterface, ClassicCorpusFilesOpenAsQpdfReadsThem) {
+  if (!qpdf_oracle::HaveQpdf()) GTEST_SKIP() << "qpdf is not installed";
+  std::vector<std::string> files = qpdf_oracle::CorpusFiles();
+  if (files.empty()) GTEST_SKIP() << "../shared/corpus/pdf-sample-files is absent";
+  // Every object of every file is compared inside the library's own tests; through the
+  // published interface a third of the files is walked from the trailer.
+  int opened = 0;
+  for (size_t i = 0; i < files.size(); i += 3) {
+    const std::string& in = files[i];
+    if (qpdf_oracle::IsEncrypted(in)) continue;  // security handlers come later
+    std::string classic = folder_ + "/classic.pdf";
+    Json objects;
+    if (!qpdf_oracle::MakeClassic(in, classic) || !qpdf_oracle::ReadObjects(classic, objects)) continue;
+    SCOPED_TRACE(in);
+    ObxDoc* doc;
+    ASSERT_EQ(Open(classic, 0, &doc), 0);
+    std::vector<std::string> errors;
+    int visited = 0;
+    CompareReachable(doc, objects, errors, &visited);
+    EXPECT_GT(visited, 0);
+    for (size_t i = 0; i < errors.size() && i < 5; i++) ADD_FAILURE() << errors[i];
+    EXPECT_EQ(PageCount(doc), qpdf_oracle::PageCount(classic));
+    ObxDocClose(doc);
+    opened++;
+  }
+  EXPECT_GT(opened, 6);
+}
+
+TEST_F(ObjectsInterface, DamagedFilesNeedTheRepairFlag) {
+  std::string text = "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+                     "2 0 obj\n<< /Type /Pages /Kids [] /Count 0 >>\nendobj\n"
+                     "trailer\n<< /Root 1 0 R /Size 3 >>\n%%EOF\n";
+  std::string path = folder_ + "/damaged.pdf";
+  std::ofstream(path, std::ios::binary) << text;
+  ObxDoc* doc;
+  EXPECT_EQ(Open(path, 0, &doc), obxErrNeedRebuild);
+  ASSERT_EQ(Open(path, kObxDocOpenRepair, &doc), 0);
+  EXPECT_EQ(PageCount(doc), 0);
+  EXPECT_EQ(ObxNameValue(ObxDictGet(ObxDocGetRoot(doc), QKAtomFromString("Type"))), QKAtomFromString("Catalog"));
+  ObxDocClose(doc);
+  EXPECT_EQ(Open(folder_ + "/missing.pdf", 0, &doc), static_cast<QKErrorCode>(0x400D0002));
+}
+
+TEST_F(ObjectsInterface, ObjectsOfADocumentMadeInMemory) {
+  ObxDoc* doc = ObxDocCreate(0);
+  ObxObj root = ObxDocGetRoot(doc);
+  ObxObj kids = ObxNewArray(doc, 0, 0);
+  ObxDictPut(root, QKAtomFromString("Kids"), kids);
+  ObxArrayPut(kids, 2, ObxNewString(doc, 0, "abc", 3));
+  EXPECT_EQ(ObxArrayLength(ObxDictGet(root, QKAtomFromString("Kids"))), 3);
+  ObxObj page = ObxNewDict(doc, 1, 0);
+  ObxArrayPut(kids, 0, page);
+  ObxObjDestroy(page);
+  EXPECT_EQ(ObxObjGetType(ObxArrayGet(kids, 0)), ObxTypeNull);  // a stale value reads as null
+  ObxDocClose(doc);
+  EXPECT_EQ(ObxObjGetType(root), ObxTypeNull);  // so does every value of a closed document
+}
+
+}  // namespace
