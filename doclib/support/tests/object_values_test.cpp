@@ -1,4 +1,5 @@
 #include <string.h>
+#include <stdlib.h>
 
 #include <string>
 
@@ -146,6 +147,11 @@ TEST_F(ObjectValuesTest, StreamsStandForTheirDictionaries) {
 }
 
 TEST_F(ObjectValuesTest, TheDocumentTableHoldsTwoHundredAndFiftySixDocuments) {
+  // Spill files go to a folder of this test's own, so other tests' files do not count.
+  char folder[] = "/tmp/obx-docs-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  std::string oldTmp = getenv("TMPDIR") ? getenv("TMPDIR") : "";
+  setenv("TMPDIR", folder, 1);
   std::vector<ObxDoc*> docs;
   QKErrorCode code = 0;
   while ((code = CodeRaisedBy([&] { docs.push_back(ObxDocCreate(0)); })) == 0) ASSERT_LT(docs.size(), 300u);
@@ -153,9 +159,11 @@ TEST_F(ObjectValuesTest, TheDocumentTableHoldsTwoHundredAndFiftySixDocuments) {
   EXPECT_EQ(docs.size(), 255u);  // beside the fixture's own
   for (ObxDoc* d : docs) ObxDocClose(d);
   int temporaries = 0;
-  for (auto& e : std::filesystem::directory_iterator("/tmp"))
+  for (auto& e : std::filesystem::directory_iterator(folder))
     if (e.path().filename().string().rfind("Zyro", 0) == 0) temporaries++;
-  EXPECT_LT(temporaries, 5);  // every spill file went with its document, the failed one's too
+  EXPECT_EQ(temporaries, 0);  // every spill file went with its document, the failed one's too
+  if (oldTmp.empty()) unsetenv("TMPDIR"); else setenv("TMPDIR", oldTmp.c_str(), 1);
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
