@@ -48,6 +48,7 @@ TStreamBuffer* TStream::PopBuffer() {
     if (!buffer)
         return nullptr;
     TStreamBuffer* top = buffer;
+    top->FinishOutput();
     buffer = top->TakeNext();
     top->Sync();
     StateFromTop();
