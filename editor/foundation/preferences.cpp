@@ -137,9 +137,8 @@ void TPreferences::Reset()
     remoteBrowser.Empty();
     ClearSwitchToApps();
     launched = 0;
-    const char* paletteName = AfxFindString(kPaletteFileNameId);
     paletteFile = CString(AfxGetProgramFolder()) + "/Program Data/" +
-                  (paletteName != nullptr ? paletteName : "");
+                  SStringUtils::GetCString(kPaletteFileNameId);
     charset = 1;
     for (int pair = 0; pair < kScriptFontCount / 2; ++pair) {
         const bool japanese = pair == 1;
