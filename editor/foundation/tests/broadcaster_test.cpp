@@ -1,0 +1,154 @@
+#include "editor/foundation/broadcaster.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct Heard {
+    const MListener* who;
+    long message;
+    void* param;
+    bool operator==(const Heard&) const = default;
+};
+
+class Recorder : public MListener {
+public:
+    explicit Recorder(std::vector<Heard>* log) : fLog(log) {}
+    void ListenToMessage(long message, void* param) override {
+        fLog->push_back({this, message, param});
+        if (fOnMessage) fOnMessage(message);
+    }
+    std::function<void(long)> fOnMessage;
+
+private:
+    std::vector<Heard>* fLog;
+};
+
+TEST(MBroadcaster, DeliversInOrderAndRespectsFlags) {
+    std::vector<Heard> log;
+    MBroadcaster b;
+    Recorder one(&log), two(&log);
+    b.AddListener(&one);
+    b.AddListener(&two);
+    b.AddListener(&one);  // no second entry
+    b.BroadcastMessage(5, &b);
+    EXPECT_EQ(log, (std::vector<Heard>{{&one, 5, &b}, {&two, 5, &b}}));
+
+    log.clear();
+    two.fListening = 0;
+    b.BroadcastMessage(6, nullptr);
+    EXPECT_EQ(log, (std::vector<Heard>{{&one, 6, nullptr}}));
+
+    log.clear();
+    b.fBroadcasting = 0;
+    b.BroadcastMessage(7, nullptr);
+    EXPECT_TRUE(log.empty());
+    b.BroadcastMessage(kBroadcasterDying, &b);  // always delivered, to silent listeners too
+    EXPECT_EQ(log, (std::vector<Heard>{{&one, 10000, &b}, {&two, 10000, &b}}));
+
+    EXPECT_THROW(b.AddListener(nullptr), long);
+    try {
+        b.AddListener(nullptr);
+    } catch (long code) {
+        EXPECT_EQ(code, 2);
+    }
+}
+
+TEST(MBroadcaster, DestroyingTheBroadcasterTellsEveryoneFirstThenUnlinks) {
+    std::vector<Heard> log;
+    Recorder one(&log), two(&log);
+    MBroadcaster* seenWhileTold = nullptr;
+    MBroadcaster other;
+    {
+        MBroadcaster b;
+        b.fBroadcasting = 0;
+        one.fListening = 0;
+        b.AddListener(&one);
+        b.AddListener(&two);
+        other.AddListener(&one);
+        // The link still stands while the message is delivered: removing itself then works.
+        two.fOnMessage = [&](long message) {
+            if (message == kBroadcasterDying) {
+                seenWhileTold = &b;
+                b.RemoveListener(&two);
+            }
+        };
+        log.clear();
+    }
+    EXPECT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].who, &one);
+    EXPECT_EQ(log[0].message, 10000);
+    EXPECT_EQ(log[1].who, &two);
+    EXPECT_NE(seenWhileTold, nullptr);
+    // Both listeners survive the broadcaster and `one` still hears the other broadcaster.
+    log.clear();
+    one.fListening = 1;
+    other.BroadcastMessage(3, nullptr);
+    EXPECT_EQ(log, (std::vector<Heard>{{&one, 3, nullptr}}));
+}
+
+TEST(MListener, DestroyingTheListenerUnregistersItEverywhere) {
+    std::vector<Heard> log;
+    MBroadcaster a, b;
+    Recorder stays(&log);
+    {
+        Recorder goes(&log);
+        a.AddListener(&goes);
+        b.AddListener(&goes);
+        a.AddListener(&stays);
+    }
+    a.BroadcastMessage(1, nullptr);
+    b.BroadcastMessage(2, nullptr);
+    EXPECT_EQ(log, (std::vector<Heard>{{&stays, 1, nullptr}}));
+}
+
+TEST(MBroadcaster, ListChangesDuringABroadcast) {
+    std::vector<Heard> log;
+    MBroadcaster b;
+    Recorder first(&log), second(&log), third(&log), late(&log);
+    b.AddListener(&first);
+    b.AddListener(&second);
+    b.AddListener(&third);
+
+    // A listener added during a broadcast is told in the same broadcast.
+    first.fOnMessage = [&](long) { b.AddListener(&late); };
+    b.BroadcastMessage(1, nullptr);
+    EXPECT_EQ(log.size(), 4u);
+    EXPECT_EQ(log.back().who, &late);
+
+    // The current listener removing itself makes the walk pass over the next one.
+    log.clear();
+    first.fOnMessage = [&](long) { b.RemoveListener(&first); };
+    b.BroadcastMessage(2, nullptr);
+    EXPECT_EQ(log, (std::vector<Heard>{{&first, 2, nullptr}, {&third, 2, nullptr}, {&late, 2, nullptr}}));
+
+    log.clear();
+    b.BroadcastMessage(3, nullptr);
+    EXPECT_EQ(log.size(), 3u);
+}
+
+TEST(MListener, CopiesKeepTheFlagButNoRegistration) {
+    std::vector<Heard> log;
+    MBroadcaster b;
+    Recorder original(&log);
+    original.fListening = 0;
+    b.AddListener(&original);
+    Recorder copy(original);
+    EXPECT_EQ(copy.fListening, 0);
+    copy.fListening = 1;
+    b.BroadcastMessage(1, nullptr);
+    EXPECT_TRUE(log.empty());
+
+    MBroadcaster silent;
+    silent.fBroadcasting = 0;
+    MBroadcaster silentCopy(silent);
+    silentCopy.AddListener(&copy);
+    silentCopy.BroadcastMessage(1, nullptr);
+    EXPECT_TRUE(log.empty());
+}
+
+}  // namespace
