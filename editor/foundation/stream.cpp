@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "editor/foundation/string_utils.h"
+
 // ---- TStream
 
 TStream::TStream(TStreamBuffer* newTop) : buffer(nullptr), state(kStreamNoBuffer) { PushBuffer(newTop); }
@@ -48,6 +50,7 @@ TStreamBuffer* TStream::PopBuffer() {
     if (!buffer)
         return nullptr;
     TStreamBuffer* top = buffer;
+    top->FinishOutput();
     buffer = top->TakeNext();
     top->Sync();
     StateFromTop();
@@ -334,8 +337,7 @@ int TOutputStream::Write(const unsigned short* runes, unsigned long count) {
         return 0;
     }
     if (count == 0)
-        while (runes[count])
-            ++count;
+        count = SStringUtils::Strlen(runes);
     int written = buffer->Write(runes, static_cast<int>(count));
     if (written < static_cast<int>(count))
         state = kStreamError;

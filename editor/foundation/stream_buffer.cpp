@@ -108,6 +108,7 @@ int TStreamBuffer::Overflow(int c) {
 }
 
 void TStreamBuffer::Sync() {
+    FinishOutput();
     if (next)
         next->Sync();
     if (start && readLimit == start && !characterMode)
@@ -126,6 +127,8 @@ int TStreamBuffer::ReadRaw(char* area, int count) { return next ? next->Read(are
 int TStreamBuffer::WriteRaw(const char* bytes, int count) { return next ? next->Write(bytes, count) : -1; }
 
 void TStreamBuffer::SyncDevice() {}
+
+void TStreamBuffer::FinishOutput() {}
 
 int32_t TStreamBuffer::SeekRaw(int32_t offset, int whence) {
     if (next) {

@@ -28,6 +28,8 @@ public:
     virtual int WriteRaw(const char* bytes, int count);
     virtual void SyncDevice();
     virtual int32_t SeekRaw(int32_t offset, int whence);
+    // Writes what a filter still owes its next buffer; called before it leaves the chain.
+    virtual void FinishOutput();
 
     void SetStorage(int size, char* storage, int readLength, int external);
     int GetChar();

@@ -1,0 +1,28 @@
+#pragma once
+// The bottom buffer of a file stream: a C file with 1024 bytes of storage. The C error number
+// of a failed open, read or write is kept in openError.
+
+#include <cstdio>
+
+#include "editor/foundation/stream_buffer.h"
+
+enum { kFileRead = 0, kFileWrite = 1, kFileAppend = 2 };
+
+class TFileBuffer : public TStreamBuffer {
+public:
+    // mode: kFileRead, kFileWrite (create or truncate) or kFileAppend; text opens in text mode.
+    TFileBuffer(const char* path, int mode, int text);
+    ~TFileBuffer() override;
+
+    int IsOpen() override;
+    int ReadRaw(char* area, int count) override;
+    int WriteRaw(const char* bytes, int count) override;
+    // Closes the file: a synced file buffer is done.
+    void SyncDevice() override;
+    int32_t SeekRaw(int32_t offset, int whence) override;
+
+private:
+    void Open(const char* path, const char* mode);
+
+    FILE* file;
+};

@@ -1,0 +1,99 @@
+#include "editor/foundation/file_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+
+namespace {
+
+class FileStreamTest : public testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/tessary-fs-XXXXXX";
+        ASSERT_TRUE(mkdtemp(pattern));
+        folder = pattern;
+    }
+    void TearDown() override { std::system(("rm -rf '" + folder + "'").c_str()); }
+
+    std::string Path(const char* name) const { return folder + "/" + name; }
+    static std::string Contents(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream all;
+        all << in.rdbuf();
+        return all.str();
+    }
+    static void Put(const std::string& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+
+    std::string folder;
+};
+
+}  // namespace
+
+TEST_F(FileStreamTest, MissingAndDeniedFilesAreNotOpen) {
+    TFileInputStream missing(Path("none.htm").c_str(), 0);
+    EXPECT_EQ(missing.state, kStreamNotOpen);
+    EXPECT_EQ(missing.GetOpenError(), ENOENT);
+    EXPECT_EQ(missing.GetChar(), -1);
+    EXPECT_EQ(missing.state, kStreamError);
+
+    TFileOutputStream noFolder(Path("no/such/folder.htm").c_str(), 0);
+    EXPECT_EQ(noFolder.state, kStreamNotOpen);
+    EXPECT_EQ(noFolder.Write("x", 1), 0);
+}
+
+TEST_F(FileStreamTest, BlocksReachTheDiskWhenTheBufferFills) {
+    std::string path = Path("out.bin");
+    std::string bytes;
+    for (int i = 0; i < 2000; ++i)
+        bytes += static_cast<char>(i * 7);
+    {
+        TFileOutputStream out(path.c_str(), 0);
+        ASSERT_EQ(out.state, kStreamGood);
+        EXPECT_EQ(out.Write(bytes.data(), 2000), 2000);
+        EXPECT_EQ(Contents(path), bytes.substr(0, 1024));
+        EXPECT_EQ(out.Flush(), 0);
+        EXPECT_EQ(Contents(path), bytes);
+        out.PutString("tail");
+    }
+    EXPECT_EQ(Contents(path), bytes + "tail");
+
+    TFileInputStream in(path.c_str(), 0);
+    std::string back(2004, 0);
+    EXPECT_EQ(in.Read(back.data(), 2004), 2004);
+    EXPECT_EQ(back, bytes + "tail");
+    EXPECT_EQ(in.Seek(1500, 0), 1500);
+    EXPECT_EQ(in.GetChar(), static_cast<unsigned char>(bytes[1500]));
+    EXPECT_EQ(in.Seek(10, 0), 10);
+    EXPECT_EQ(in.GetChar(), static_cast<unsigned char>(bytes[10]));
+    EXPECT_EQ(in.GetPosition(), 11);
+}
+
+TEST_F(FileStreamTest, BinaryModeKeepsLineEnds) {
+    std::string path = Path("lines.txt");
+    Put(path, "a\r\nb");
+    TFileInputStream in(path.c_str(), 0);
+    char line[8];
+    EXPECT_EQ(in.GetLine(line, 8, '\n', 1), 3);
+    EXPECT_STREQ(line, "a\r\n");
+}
+
+TEST_F(FileStreamTest, FullDiskSurfacesAsWriteError) {
+    if (access("/dev/full", W_OK) != 0)
+        GTEST_SKIP() << "/dev/full is not available";
+    TFileOutputStream out("/dev/full", 0);
+    ASSERT_EQ(out.state, kStreamGood);
+    out.PutString("x");
+    EXPECT_EQ(out.Flush(), -1);
+    EXPECT_EQ(out.state, kStreamError);
+    EXPECT_EQ(out.GetOpenError(), ENOSPC);
+}
