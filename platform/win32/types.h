@@ -12,6 +12,7 @@ typedef int32_t LONG;
 typedef uint32_t UINT;
 typedef void* HANDLE;
 typedef void* HINSTANCE;
+typedef DWORD COLORREF;  // red in the low byte, then green, then blue
 
 #ifndef TRUE
 #define TRUE 1
