@@ -2,13 +2,16 @@
 
 #include <climits>
 
-int MatchEqual(TObject* element, void* arg) { return element->IsEqual(static_cast<TObject*>(arg)); }
+// Lists may hold NULL elements: a NULL element matches only a NULL argument.
+int MatchEqual(TObject* element, void* arg) {
+    return element ? element->IsEqual(static_cast<TObject*>(arg)) : arg == nullptr;
+}
 
 int MatchIdentical(TObject* element, void* arg) { return element == arg; }
 
-int CompareObjects(TObject* a, TObject* b) { return a->Compare(b); }
+int CompareObjects(TObject* a, TObject* b) { return a && b ? a->Compare(b) : 0; }
 
-unsigned long HashObject(TObject* obj) { return obj->Hash(); }
+unsigned long HashObject(TObject* obj) { return obj ? obj->Hash() : 0; }
 
 TContainer::TContainer() : fCount(0), fIteratorCount(0) {
     fRing.fNext = &fRing;

@@ -16,6 +16,7 @@ typedef int (*TCompareFunc)(TObject* a, TObject* b);
 
 int MatchEqual(TObject* element, void* arg);
 int MatchIdentical(TObject* element, void* arg);
+// A NULL element compares as equal to anything.
 int CompareObjects(TObject* a, TObject* b);
 unsigned long HashObject(TObject* obj);
 

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,20 +16,36 @@ namespace {
 
 using Runes = std::vector<unsigned short>;
 
-// in converted whole, or nothing when iconv lacks the pair of charsets or rejects a byte.
+// One iconv converter, reset before each text.
+class Converter {
+public:
+    Converter(const char* from, const char* to) : fCD(iconv_open(to, from)) {}
+    ~Converter() {
+        if (Ok()) iconv_close(fCD);
+    }
+    bool Ok() const { return fCD != (iconv_t)-1; }
+
+    // in converted whole, or nothing when iconv rejects a byte.
+    std::optional<std::string> operator()(const std::string& in) {
+        if (!Ok()) return std::nullopt;
+        iconv(fCD, nullptr, nullptr, nullptr, nullptr);
+        std::string out(in.size() * 4 + 16, '\0');
+        char* ip = const_cast<char*>(in.data());
+        char* op = out.data();
+        size_t il = in.size(), ol = out.size();
+        size_t done = iconv(fCD, &ip, &il, &op, &ol);
+        if (done != (size_t)-1) done = iconv(fCD, nullptr, nullptr, &op, &ol);
+        if (done == (size_t)-1 || il != 0) return std::nullopt;
+        out.resize(op - out.data());
+        return out;
+    }
+
+private:
+    iconv_t fCD;
+};
+
 std::optional<std::string> Convert(const char* from, const char* to, const std::string& in) {
-    iconv_t cd = iconv_open(to, from);
-    if (cd == (iconv_t)-1) return std::nullopt;
-    std::string out(in.size() * 4 + 16, '\0');
-    char* ip = const_cast<char*>(in.data());
-    char* op = out.data();
-    size_t il = in.size(), ol = out.size();
-    size_t done = iconv(cd, &ip, &il, &op, &ol);
-    if (done != (size_t)-1) done = iconv(cd, nullptr, nullptr, &op, &ol);
-    iconv_close(cd);
-    if (done == (size_t)-1 || il != 0) return std::nullopt;
-    out.resize(op - out.data());
-    return out;
+    return Converter(from, to)(in);
 }
 
 struct Charset {
@@ -36,6 +53,8 @@ struct Charset {
     int32_t code;
     const char* sample;  // real text, UTF-8
 };
+
+void PrintTo(const Charset& c, std::ostream* os) { *os << c.iconvName; }
 
 const Charset kCharsets[] = {
     {"SHIFT_JIS", kShiftJISCharset,
@@ -84,8 +103,9 @@ TEST_P(CharsetConversion, RealTextPairsAsIconvEncodesIt) {
     // Each character encoded alone by iconv is the rune's high and low byte (or its one byte).
     size_t characters = utf32->size() / 4;
     ASSERT_EQ(runes.size(), characters);
+    Converter encode("UTF-32LE", c.iconvName);
     for (size_t i = 0; i < characters; i++) {
-        std::optional<std::string> one = Convert("UTF-32LE", c.iconvName, utf32->substr(4 * i, 4));
+        std::optional<std::string> one = encode(utf32->substr(4 * i, 4));
         ASSERT_TRUE(one) << i;
         unsigned short expected = one->size() == 2
             ? (unsigned short)((unsigned char)(*one)[0] << 8 | (unsigned char)(*one)[1])
@@ -100,14 +120,15 @@ TEST_P(CharsetConversion, RealTextPairsAsIconvEncodesIt) {
 // its neighbours, and written back to the same bytes.
 TEST_P(CharsetConversion, EveryDoubleByteCodeIsOneRune) {
     const Charset& c = GetParam();
-    if (!Convert(c.iconvName, "UTF-32LE", "A")) GTEST_SKIP() << "iconv lacks " << c.iconvName;
+    Converter decode(c.iconvName, "UTF-32LE");
+    if (!decode.Ok()) GTEST_SKIP() << "iconv lacks " << c.iconvName;
     SetCurrentCharset(c.code);
     std::string all;
     Runes expected;
     for (int lead = 0x81; lead <= 0xFE; lead++) {
         for (int trail = 0x40; trail <= 0xFE; trail++) {
             std::string pair{char(lead), char(trail)};
-            std::optional<std::string> decoded = Convert(c.iconvName, "UTF-32LE", pair);
+            std::optional<std::string> decoded = decode(pair);
             if (!decoded || decoded->size() != 4) continue;
             ASSERT_TRUE(IsLeadByte(lead) && IsTrailByte(trail)) << std::hex << lead << " " << trail;
             all += pair;
