@@ -168,7 +168,8 @@ void TURL::Parse(const char* input, TURL* parent)
     }
 
     std::string esc = script ? work : std::string(Escape(work.c_str(), mail ? 'k' : 7));
-    if (StartsWithNoCase(esc, 0, "file://")) {
+    bool fileScheme = StartsWithNoCase(esc, 0, "file://");
+    if (fileScheme) {
         esc.erase(0, 7);
         fRelative = 0;
     }
@@ -241,7 +242,7 @@ void TURL::Parse(const char* input, TURL* parent)
             return;
         if (segment == ".." && n > 0 && fPath[n - 1] != "..")
             fPath.Resize(n - 1);
-        else
+        else if (segment != ".." || fRelative)  // nothing lies above the root
             fPath.Append(TToken(segment.c_str()));
     };
     size_t next;
@@ -286,7 +287,7 @@ void TURL::Parse(const char* input, TURL* parent)
     if (fRelative && parent) {
         SetParent(parent);
         fService = parent->fService;
-    } else if (rootedPath && !schemeGiven && parent && parent->GetService(1) != 'file') {
+    } else if (rootedPath && !schemeGiven && !fileScheme && parent && parent->GetService(1) != 'file') {
         // A path from the root of a server page stays on that server.
         fService = parent->GetService(1);
         fHost = parent->GetHost(1);

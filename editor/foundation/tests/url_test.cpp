@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "editor/foundation/file_kind.h"
 #include "editor/foundation/tests/url_fixture.h"
 
 namespace {
@@ -57,7 +58,7 @@ TEST_F(URLTest, HttpTextGivesHostPortPathFileAndAnchor)
     EXPECT_TRUE(url.GetPathComponent(0) == "a");
     EXPECT_TRUE(url.GetFile() == "c.html");
     EXPECT_TRUE(url.GetAnchor() == "top");
-    EXPECT_EQ(url.GetMediaFormat(), '????');
+    EXPECT_EQ(url.GetMediaFormat(), kUnknownKind);
 }
 
 TEST_F(URLTest, PortNumbers)
@@ -160,7 +161,7 @@ TEST_F(URLTest, TypeFromFileName)
     EXPECT_EQ(url.GetType(), 'img ');
     EXPECT_EQ(url.GetMediaFormat(), 'ijpg');
     url.SetType('text');
-    EXPECT_EQ(url.GetMediaFormat(), '????');
+    EXPECT_EQ(url.GetMediaFormat(), kUnknownKind);
 }
 
 TEST_F(URLTest, CopyKeepsTheParentOnlyOfRelativeURLs)
