@@ -132,8 +132,11 @@ TURL::~TURL()
     delete[] fNewLocation;
     delete fImage;
     SetParent(nullptr);
-    for (unsigned long i = 0; i < fKids.GetNumberOfValues(); ++i)
-        fKids[i]->fParent = nullptr;
+    // A copy holds its source's kids without being their parent: only own kids are let go.
+    for (unsigned long i = 0; i < fKids.GetNumberOfValues(); ++i) {
+        if (fKids[i]->fParent == this)
+            fKids[i]->fParent = nullptr;
+    }
     fKids.Resize(0);
     RemoveLocalAlias();
 }
@@ -168,7 +171,8 @@ void TURL::Parse(const char* input, TURL* parent)
     }
 
     std::string esc = script ? work : std::string(Escape(work.c_str(), mail ? 'k' : 7));
-    if (StartsWithNoCase(esc, 0, "file://")) {
+    bool fileScheme = StartsWithNoCase(esc, 0, "file://");
+    if (fileScheme) {
         esc.erase(0, 7);
         fRelative = 0;
     }
@@ -210,13 +214,16 @@ void TURL::Parse(const char* input, TURL* parent)
         rest.erase(0, slash == std::string::npos ? rest.size() : slash);
         size_t portColon = host.find(':');
         if (portColon != std::string::npos) {
-            fPort = TToken(host.substr(portColon + 1).c_str());
+            std::string port = host.substr(portColon + 1);
+            if (!port.empty())
+                fPort = TToken(port.c_str());
             host.erase(portColon);
         }
         // Host names fold case; the port text is kept as written.
         for (char& c : host)
             c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
-        fHost = TToken(host.c_str());
+        if (!host.empty())
+            fHost = TToken(host.c_str());
         hostGiven = true;
         fRelative = 0;
     } else if (!rest.empty() && rest[0] != '/') {
@@ -241,7 +248,7 @@ void TURL::Parse(const char* input, TURL* parent)
             return;
         if (segment == ".." && n > 0 && fPath[n - 1] != "..")
             fPath.Resize(n - 1);
-        else
+        else if (segment != ".." || fRelative)  // nothing lies above the root
             fPath.Append(TToken(segment.c_str()));
     };
     size_t next;
@@ -286,7 +293,7 @@ void TURL::Parse(const char* input, TURL* parent)
     if (fRelative && parent) {
         SetParent(parent);
         fService = parent->fService;
-    } else if (rootedPath && !schemeGiven && parent && parent->GetService(1) != 'file') {
+    } else if (rootedPath && !schemeGiven && !fileScheme && parent && parent->GetService(1) != 'file') {
         // A path from the root of a server page stays on that server.
         fService = parent->GetService(1);
         fHost = parent->GetHost(1);

@@ -148,8 +148,11 @@ protected:
     // Parts of the reduction: a one-component directory URL, and the root URL of this URL's
     // server (or of the file system).
     static TURL* MakeDirectoryURL(const TToken& component, TURL* parent, EServiceType service);
-    void SetDirectoryFields(const TToken& component, EServiceType service, TURL* parent);
+    void SetDirectoryFields(const TToken& component, EServiceType service, TURL* parent,
+                            int relative);
     TURL* MakeRootURL() const;
+    // A directory URL of the single component ".." below a folder that is not itself one.
+    int IsParentStep() const;
 
     ENodeType fType;
     EMediaFormat fMediaFormat;

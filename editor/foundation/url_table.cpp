@@ -117,6 +117,11 @@ TURL* TURL::CreateURL(const char* text, TURL* parent)
     return LookupOrMake(new TURL(text, parent));
 }
 
+TURL* TURL::InternalCreateURL(const char* text, TURL* parent)
+{
+    return CreateURL(text, parent);
+}
+
 TURL* TURL::LookupOrMake(TURL* url)
 {
     RebaseOntoAlias(url);
@@ -124,6 +129,9 @@ TURL* TURL::LookupOrMake(TURL* url)
     TURL* found = FindEqual(url);
     if (!found && !gReduceOff && url->ReduceURL())
         found = FindEqual(url);
+    // A folder named ".." below a folder is that folder's parent directory.
+    if (!found && url->IsParentStep())
+        found = url->GetParent()->ParentDirectory();
     if (found) {
         Discard(url);
         return found;

@@ -378,17 +378,18 @@ void TURL::Reparent(TURL* newParent)
 TURL* TURL::MakeDirectoryURL(const TToken& component, TURL* parent, EServiceType service)
 {
     TURL* dir = new TURL;
-    dir->SetDirectoryFields(component, service, parent);
+    dir->SetDirectoryFields(component, service, parent, 1);
     return InternParentURL(dir, false);
 }
 
-void TURL::SetDirectoryFields(const TToken& component, EServiceType service, TURL* parent)
+void TURL::SetDirectoryFields(const TToken& component, EServiceType service, TURL* parent,
+                              int relative)
 {
     fPath.Resize(0);
     fPath.Append(component);
     fType = 'dir ';
     fService = service;
-    fRelative = parent ? 1 : 0;
+    fRelative = relative;
     SetParent(parent);
     ComputeHashValue();
 }
@@ -421,6 +422,13 @@ int TURL::ReduceURL()
         changed = 1;
     }
 
+    // A query under a page is that page's query: it takes the page's file, as when written out.
+    if (fFile.IsEmpty() && !fQuery.IsEmpty() && fParent && fParent->fType != 'dir ' &&
+        !fParent->fFile.IsEmpty()) {
+        fFile = fParent->fFile;
+        changed = 1;
+    }
+
     if (fParent && fParent->fType != 'dir ' && (fPath.GetNumberOfValues() || !fFile.IsEmpty())) {
         if (!IsInURLTable(fParent))
             fParent->ReduceURL();
@@ -438,19 +446,12 @@ int TURL::ReduceURL()
         changed = 1;
         TURL* dir;
         if (IsDotDot(component)) {
-            if (fParent) {
-                dir = fParent->ParentDirectory();
-            } else if (!fRelative) {
-                continue;  // nothing lies above the root
-            } else {
-                dir = MakeDirectoryURL(component, nullptr, fService);
-            }
+            dir = fParent ? fParent->ParentDirectory() : MakeDirectoryURL(component, nullptr, fService);
         } else {
             // The first component of an absolute URL is an absolute folder; this URL then
             // continues it.
-            TURL* dirParent = fRelative ? fParent : nullptr;
             TURL* fresh = new TURL;
-            fresh->SetDirectoryFields(component, fService, dirParent);
+            fresh->SetDirectoryFields(component, fService, fRelative ? fParent : nullptr, fRelative);
             dir = InternParentURL(fresh, false);
         }
         if (!dir && LookupMissed())
@@ -533,4 +534,13 @@ TURL* TURL::ParentDirectory()
     fPort = TToken();
     ComputeHashValue();
     return dir;
+}
+
+int TURL::IsParentStep() const
+{
+    if (fType != 'dir ' || fPath.GetNumberOfValues() != 1 || !IsDotDot(fPath[0]) || !fParent)
+        return 0;
+    const TZQArray<TToken>& above = fParent->fPath;
+    unsigned long n = above.GetNumberOfValues();
+    return !(n && IsDotDot(above[n - 1]));
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "editor/foundation/tests/url_fixture.h"
+#include "editor/foundation/file_kind.h"
 #include "editor/foundation/url_table.h"
 
 TEST_F(URLTest, HandlesOfOneTextShareTheURL)
@@ -36,7 +37,7 @@ TEST_F(URLTest, EmptyHandlesAnswerEmptyValues)
     EXPECT_FALSE(empty.IsValid());
     EXPECT_TRUE(empty == TURLHandle::kEmpty);
     EXPECT_TRUE(empty.GetFile().IsEmpty());
-    EXPECT_EQ(empty.GetType(), '????');
+    EXPECT_EQ(empty.GetType(), kUnknownKind);
     EXPECT_EQ(empty.GetAsString(), nullptr);
     EXPECT_EQ(empty.GetAsFilename(), nullptr);
     TURLHandle page("/site/p.html", nullptr);

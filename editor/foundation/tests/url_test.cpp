@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "editor/foundation/file_kind.h"
 #include "editor/foundation/tests/url_fixture.h"
 
 namespace {
@@ -57,7 +58,7 @@ TEST_F(URLTest, HttpTextGivesHostPortPathFileAndAnchor)
     EXPECT_TRUE(url.GetPathComponent(0) == "a");
     EXPECT_TRUE(url.GetFile() == "c.html");
     EXPECT_TRUE(url.GetAnchor() == "top");
-    EXPECT_EQ(url.GetMediaFormat(), '????');
+    EXPECT_EQ(url.GetMediaFormat(), kUnknownKind);
 }
 
 TEST_F(URLTest, PortNumbers)
@@ -65,6 +66,9 @@ TEST_F(URLTest, PortNumbers)
     EXPECT_EQ(TURL("http://h:abc/x", nullptr).GetPortNumber(0), 1);
     EXPECT_EQ(TURL("http://h:0/x", nullptr).GetPortNumber(0), 1);
     EXPECT_EQ(TURL("http://h/x", nullptr).GetPortNumber(0), 0);
+    TURL emptyPort("http://h:/x", nullptr);
+    EXPECT_TRUE(emptyPort.GetPort().IsEmpty());
+    EXPECT_EQ(Text(emptyPort.GetEscapedString(0)), "http://h/x");
     TURL root("http://h:81/", nullptr);
     TURL page("a/b.html", &root);
     EXPECT_EQ(page.GetPortNumber(0), 0);
@@ -160,7 +164,7 @@ TEST_F(URLTest, TypeFromFileName)
     EXPECT_EQ(url.GetType(), 'img ');
     EXPECT_EQ(url.GetMediaFormat(), 'ijpg');
     url.SetType('text');
-    EXPECT_EQ(url.GetMediaFormat(), '????');
+    EXPECT_EQ(url.GetMediaFormat(), kUnknownKind);
 }
 
 TEST_F(URLTest, CopyKeepsTheParentOnlyOfRelativeURLs)
@@ -174,6 +178,13 @@ TEST_F(URLTest, CopyKeepsTheParentOnlyOfRelativeURLs)
     TURL absolute("/x/y.html", nullptr);
     TURL other(absolute, &base);
     EXPECT_EQ(other.GetParent(), nullptr);
+    // A copy of a folder lists the folder's kids; letting it go leaves them with their parent.
+    {
+        TURL folderCopy(base, nullptr);
+        EXPECT_EQ(folderCopy.GetNumberOfKids(), base.GetNumberOfKids());
+    }
+    EXPECT_EQ(page.GetParent(), &base);
+    EXPECT_EQ(Text(page.GetEscapedString(1)), "file:///home/u/p.html");
 }
 
 TEST_F(URLTest, LocalAliasesAreFoundThroughParents)
