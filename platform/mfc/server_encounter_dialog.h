@@ -5,11 +5,6 @@
 #include "platform/win32/cstring.h"
 #include "platform/win32/types.h"
 
-#ifndef IDOK
-#define IDOK 1
-#define IDCANCEL 2
-#endif
-
 class CServerEncounterDialog {
 public:
     enum { IDD = 731, IDC_PATH = 2330, IDC_SERVER = 2331 };
