@@ -10,5 +10,11 @@ void RegisterComponent(const char* name, TComponentDispatch dispatch);
 void UnregisterComponent(const char* name);
 intptr_t CallComponent(const char* target, long command, intptr_t a = 0, intptr_t b = 0, intptr_t c = 0);
 
-// Commands of the editor component.
-enum { kGetSiteSettingsCommand = 5, kGetImageFolderCommand = 11 };
+// Commands of the editor component, and the site component's file notice.
+enum { kGetSiteSettingsCommand = 5, kGetImageFolderCommand = 11, kSiteFileNoticeCommand = 6 };
+
+class TURLHandle;
+
+// Tells the site component that the URL's file changed: 'fpSF' after a save, 'fpRF' after a
+// removal; it gets the file's path.
+void NotifySiteOfFile(int code, const TURLHandle& url);

@@ -7,8 +7,8 @@
 
 class TFileSpec {
 public:
-    // The full path of the name; the error word becomes -1 (and the path empty) when no full
-    // path can be made or it does not fit, else 0.
+    // The full path of the name (of the current folder for ""; empty for NULL); the error word
+    // becomes -1 (and the path empty) when no full path can be made or it does not fit, else 0.
     explicit TFileSpec(const char* name = nullptr, int = 0);
 
     const char* FullPath() const { return fPath; }
