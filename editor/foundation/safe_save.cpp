@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -33,6 +35,14 @@ int SaveThroughTempFile(const char* path, const std::function<void(TOutputStream
     std::string full = target.GetFullPath();
     if (full.empty())
         return ENAMETOOLONG;
+    // A link is followed, so that the file it names gets the text and the link stays.
+    char linked[PATH_MAX];
+    struct stat entry;
+    if (lstat(full.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode)) {
+        if (!realpath(full.c_str(), linked))
+            return errno;
+        full = linked;
+    }
     TPathName temp(full.c_str());
     std::string title = temp.GetFileTitle();
     if (!temp.MakeTempFileName(title.c_str(), 0))

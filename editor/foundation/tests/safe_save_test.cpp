@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cerrno>
@@ -66,6 +67,18 @@ TEST_F(SafeSaveTest, ReplacesTheFileAndKeepsItsPermissions) {
     ASSERT_EQ(stat(page.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
     EXPECT_EQ(Entries(), 1);
+}
+
+TEST_F(SafeSaveTest, ALinkKeepsPointingAtTheSavedFile) {
+    std::string real = folder + "/real.htm";
+    std::ofstream(real) << "old";
+    ASSERT_EQ(symlink(real.c_str(), page.c_str()), 0);
+    EXPECT_EQ(SaveThroughTempFile(page.c_str(), [](TOutputStream& out) { out.PutString("new"); }), 0);
+    struct stat entry;
+    ASSERT_EQ(lstat(page.c_str(), &entry), 0);
+    EXPECT_TRUE(S_ISLNK(entry.st_mode));
+    EXPECT_EQ(Contents(), "new");
+    EXPECT_EQ(Entries(), 2);
 }
 
 TEST_F(SafeSaveTest, AFailedWriteLeavesTheOldFileAsItWas) {
