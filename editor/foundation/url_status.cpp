@@ -35,6 +35,15 @@ void GatherWhenMissing(TURL* url) {
 
 }  // namespace
 
+CString GetResolvedFilename(TURL* url) {
+    try {
+        const char* name = url->GetAsFilename(1);
+        return CString(name ? name : "");
+    } catch (long) {
+        return CString();
+    }
+}
+
 TURL* GetParentFolder(TURL* url) {
     TURL* parent = url ? url->GetParent() : nullptr;
     if (parent && parent->GetThisLocalAlias())
@@ -112,13 +121,9 @@ int TURL::HasAcceptableCase() {
 int TURL::CheckModDateCurrent() {
     TURL* holder = Holder(this);
     GatherWhenMissing(holder);
+    CString name = GetResolvedFilename(holder);
     struct stat info;
-    try {
-        const char* name = holder->GetAsFilename(1);
-        return name && stat(name, &info) == 0 && static_cast<int32_t>(info.st_mtime) == holder->modDate;
-    } catch (long) {
-        return 0;
-    }
+    return !name.IsEmpty() && stat(name, &info) == 0 && static_cast<int32_t>(info.st_mtime) == holder->modDate;
 }
 
 const char* TURL::GetStatusName(int status) {
