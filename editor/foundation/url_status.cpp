@@ -33,6 +33,16 @@ void GatherWhenMissing(TURL* url) {
         url->UpdateModDate();
 }
 
+// The fact holds for the URL and every folder above it.
+int EveryLevelHas(TURL* url, int TURL::*fact) {
+    for (TURL* level = Holder(url); level; level = GetParentFolder(level)) {
+        GatherWhenMissing(level);
+        if (!(level->*fact))
+            return 0;
+    }
+    return 1;
+}
+
 }  // namespace
 
 CString GetResolvedFilename(TURL* url) {
@@ -98,24 +108,12 @@ int TURL::CanBeModified(int refresh) {
 
 int TURL::CanDirectoryContentsBeModified(int refresh) { return CanBeModified(refresh); }
 
-int TURL::HasCorrectCase() {
-    for (TURL* level = Holder(this); level; level = GetParentFolder(level)) {
-        GatherWhenMissing(level);
-        if (!level->correctCase)
-            return 0;
-    }
-    return 1;
-}
+int TURL::HasCorrectCase() { return EveryLevelHas(this, &TURL::correctCase); }
 
 int TURL::HasAcceptableCase() {
     if (TPreferences::GetCaseSensitive())
         return HasCorrectCase();
-    for (TURL* level = Holder(this); level; level = GetParentFolder(level)) {
-        GatherWhenMissing(level);
-        if (!level->acceptableCase)
-            return 0;
-    }
-    return 1;
+    return EveryLevelHas(this, &TURL::acceptableCase);
 }
 
 int TURL::CheckModDateCurrent() {
