@@ -4,34 +4,38 @@
 #include "editor/WinUI/element_view.h"
 #include "editor/WinUI/url_doc.h"
 
-namespace {
-
-const TURLHandle& URLOf(const CURLDoc* doc)
+const TURLHandle& TViewURLHolder::GetDocumentURL() const
 {
+    CURLDoc* doc = GetDocument();
     return doc ? doc->GetURL() : TURLHandle::kEmpty;
 }
 
-}  // namespace
-
-TURLHolder* TDocumentURLHolder::Clone() const
-{
-    return new TDocumentURLHolder(fView);
-}
-
-const TURLHandle& TDocumentURLHolder::GetDocumentURL() const
-{
-    return URLOf(fView ? fView->GetURLDocument() : nullptr);
-}
-
-const TURLHandle& TDocumentURLHolder::GetBaseURL() const
+const TURLHandle& TViewURLHolder::GetBaseURL() const
 {
     return GetDocumentURL();
 }
 
-TFileContext* TDocumentURLHolder::GetFileContext() const
+TFileContext* TViewURLHolder::GetFileContext() const
 {
-    CURLDoc* doc = fView ? fView->GetURLDocument() : nullptr;
+    CURLDoc* doc = GetDocument();
     return doc ? doc->GetFileContext() : nullptr;
+}
+
+int TViewURLHolder::DoKernelCommand(int code, int argument)
+{
+    CElementView* view = GetCommandView();
+    return view ? view->DoKernelCommand(code, argument) : 0;
+}
+
+int TViewURLHolder::QueryCommand(int code)
+{
+    CElementView* view = GetCommandView();
+    return view ? view->QueryCommand(code) : 0;
+}
+
+TURLHolder* TDocumentURLHolder::Clone() const
+{
+    return new TDocumentURLHolder(fView);
 }
 
 int TDocumentURLHolder::IsFramePane() const
@@ -39,14 +43,14 @@ int TDocumentURLHolder::IsFramePane() const
     return 0;
 }
 
-int TDocumentURLHolder::DoKernelCommand(int code, int argument)
+CURLDoc* TDocumentURLHolder::GetDocument() const
 {
-    return fView ? fView->DoKernelCommand(code, argument) : 0;
+    return fView ? fView->GetURLDocument() : nullptr;
 }
 
-int TDocumentURLHolder::QueryCommand(int code)
+CElementView* TDocumentURLHolder::GetCommandView() const
 {
-    return fView ? fView->QueryCommand(code) : 0;
+    return fView;
 }
 
 TURLHolder* TContentsURLHolder::Clone() const
@@ -54,35 +58,17 @@ TURLHolder* TContentsURLHolder::Clone() const
     return new TContentsURLHolder(fView);
 }
 
-const TURLHandle& TContentsURLHolder::GetDocumentURL() const
-{
-    return URLOf(fView ? fView->GetContentDoc() : nullptr);
-}
-
-const TURLHandle& TContentsURLHolder::GetBaseURL() const
-{
-    return GetDocumentURL();
-}
-
-TFileContext* TContentsURLHolder::GetFileContext() const
-{
-    CURLDoc* doc = fView ? fView->GetContentDoc() : nullptr;
-    return doc ? doc->GetFileContext() : nullptr;
-}
-
 int TContentsURLHolder::IsFramePane() const
 {
     return fView ? fView->IsFrameSetPane() : 0;
 }
 
-int TContentsURLHolder::DoKernelCommand(int code, int argument)
+CURLDoc* TContentsURLHolder::GetDocument() const
 {
-    CElementView* view = fView ? fView->GetElementView() : nullptr;
-    return view ? view->DoKernelCommand(code, argument) : 0;
+    return fView ? fView->GetContentDoc() : nullptr;
 }
 
-int TContentsURLHolder::QueryCommand(int code)
+CElementView* TContentsURLHolder::GetCommandView() const
 {
-    CElementView* view = fView ? fView->GetElementView() : nullptr;
-    return view ? view->QueryCommand(code) : 0;
+    return fView ? fView->GetElementView() : nullptr;
 }

@@ -6,6 +6,7 @@
 
 class CContentView;
 class CElementView;
+class CURLDoc;
 class TFileContext;
 
 class TURLHolder {
@@ -20,34 +21,46 @@ public:
     virtual int QueryCommand(int code) = 0;
 };
 
-// The holder of a page view: its document gives the URLs and the file context.
-class TDocumentURLHolder : public TURLHolder {
+// A holder over a shell window: the document it shows gives the URLs and the file context, an
+// element view takes the commands.
+class TViewURLHolder : public TURLHolder {
 public:
-    explicit TDocumentURLHolder(CElementView* view) : fView(view) {}
-    TURLHolder* Clone() const override;
     const TURLHandle& GetDocumentURL() const override;
     const TURLHandle& GetBaseURL() const override;
     TFileContext* GetFileContext() const override;
-    int IsFramePane() const override;
     int DoKernelCommand(int code, int argument) override;
     int QueryCommand(int code) override;
+
+protected:
+    virtual CURLDoc* GetDocument() const = 0;
+    virtual CElementView* GetCommandView() const = 0;
+};
+
+// The holder of a page view.
+class TDocumentURLHolder : public TViewURLHolder {
+public:
+    explicit TDocumentURLHolder(CElementView* view) : fView(view) {}
+    TURLHolder* Clone() const override;
+    int IsFramePane() const override;
+
+protected:
+    CURLDoc* GetDocument() const override;
+    CElementView* GetCommandView() const override;
 
 private:
     CElementView* fView;
 };
 
-// The holder of a content view: the document it shows gives the URLs, the element view inside
-// takes the commands.
-class TContentsURLHolder : public TURLHolder {
+// The holder of a content view: commands go to the element view shown inside.
+class TContentsURLHolder : public TViewURLHolder {
 public:
     explicit TContentsURLHolder(CContentView* view) : fView(view) {}
     TURLHolder* Clone() const override;
-    const TURLHandle& GetDocumentURL() const override;
-    const TURLHandle& GetBaseURL() const override;
-    TFileContext* GetFileContext() const override;
     int IsFramePane() const override;
-    int DoKernelCommand(int code, int argument) override;
-    int QueryCommand(int code) override;
+
+protected:
+    CURLDoc* GetDocument() const override;
+    CElementView* GetCommandView() const override;
 
 private:
     CContentView* fView;

@@ -394,16 +394,36 @@ void TURL::SetDirectoryFields(const TToken& component, EServiceType service, TUR
     ComputeHashValue();
 }
 
+TURL* TURL::MakeSibling(const TZQArray<TToken>& path, const TToken& file, ENodeType type) const
+{
+    TURL* url = new TURL;
+    url->fPath = path;
+    url->fFile = file;
+    url->fType = type;
+    url->fService = fService;
+    url->fRelative = fRelative;
+    url->fHost = fHost;
+    url->fPort = fPort;
+    if (fRelative)
+        url->SetParent(fParent);
+    url->ComputeHashValue();
+    return url;
+}
+
 TURL* TURL::MakeRootURL() const
 {
-    TURL* root = new TURL;
-    root->fService = fService;
-    root->fHost = fHost;
-    root->fPort = fPort;
+    TURL* root = MakeSibling(TZQArray<TToken>(), TToken(), 'dir ');
+    root->SetParent(nullptr);
     root->fRelative = 0;
-    root->fType = 'dir ';
-    root->ComputeHashValue();
     return root;
+}
+
+void TURL::HangBelow(TURL* parent)
+{
+    SetParent(parent);
+    fHost = TToken();
+    fPort = TToken();
+    fRelative = 1;
 }
 
 int TURL::ReduceURL()
@@ -415,10 +435,7 @@ int TURL::ReduceURL()
         TURL* root = InternParentURL(MakeRootURL(), false);
         if (!root)
             return changed;
-        SetParent(root);
-        fHost = TToken();
-        fPort = TToken();
-        fRelative = 1;
+        HangBelow(root);
         changed = 1;
     }
 
@@ -456,10 +473,7 @@ int TURL::ReduceURL()
         }
         if (!dir && LookupMissed())
             return changed;
-        SetParent(dir);
-        fRelative = 1;
-        fHost = TToken();
-        fPort = TToken();
+        HangBelow(dir);
     }
     if (convert) {
         TZQArray<TToken> kept;
@@ -469,28 +483,15 @@ int TURL::ReduceURL()
     }
 
     if (!fFile.IsEmpty() && !fAnchor.IsEmpty()) {
-        TURL* page = new TURL;
-        page->fFile = fFile;
-        page->fType = fType;
+        TURL* page = MakeSibling(fPath, fFile, fType);
         page->fMediaFormat = fMediaFormat;
-        page->fService = fService;
-        page->fRelative = fRelative;
-        page->fHost = fHost;
-        page->fPort = fPort;
-        page->fPath = fPath;
-        if (fRelative)
-            page->SetParent(fParent);
-        page->ComputeHashValue();
         page = InternParentURL(page, false);
         if (!page)
             return changed;
-        SetParent(page);
+        HangBelow(page);
         fFile = TToken();
         fPath.Resize(0);
-        fHost = TToken();
-        fPort = TToken();
         fType = 'anch';
-        fRelative = 1;
         changed = 1;
     }
     if (changed)
@@ -511,27 +512,15 @@ TURL* TURL::ParentDirectory()
         // Above the top of an absolute URL is the root of its server or file system.
         return count ? InternParentURL(MakeRootURL(), false) : this;
     }
-    TURL* dir = new TURL;
-    for (unsigned long i = 0; i + 1 < count; ++i)
-        dir->fPath.Append(fPath[i]);
-    dir->fType = 'dir ';
-    dir->fService = fService;
-    dir->fRelative = fRelative;
-    dir->fHost = fHost;
-    dir->fPort = fPort;
-    if (fRelative)
-        dir->SetParent(fParent);
-    dir->ComputeHashValue();
-    dir = InternParentURL(dir, true);
+    TZQArray<TToken> above(fPath);
+    above.Resize(count - 1);
+    TURL* dir = InternParentURL(MakeSibling(above, TToken(), 'dir '), true);
     if (!dir)
         return nullptr;
     TZQArray<TToken> last;
     last.Append(fPath[count - 1]);
     fPath = last;
-    SetParent(dir);
-    fRelative = 1;
-    fHost = TToken();
-    fPort = TToken();
+    HangBelow(dir);
     ComputeHashValue();
     return dir;
 }
