@@ -91,8 +91,9 @@ void ExpandURL(const TURL& url, TExpansion& out, int followAliases)
     if (!url.fAnchor.IsEmpty())
         m.anchor = push(&url.fAnchor);
     const TToken* file = url.fFile.IsEmpty() ? nullptr : &url.fFile;
-    // An anchor or query under a page names a place in that page.
-    if (!file && url.fRelative && url.fType != 'dir ' && url.fParent && !url.fParent->fFile.IsEmpty())
+    // An anchor or query under a page, with no path of its own, names a place in that page.
+    if (!file && url.fRelative && url.fType != 'dir ' && !url.fPath.GetNumberOfValues() &&
+        url.fParent && !url.fParent->fFile.IsEmpty())
         file = &url.fParent->fFile;
     if (file)
         m.file = push(file);
@@ -147,8 +148,12 @@ std::string BuildExpandedText(const TExpansion& e, bool withServer)
             text += std::string(":") + e.tokens[m.port]->GetString();
     }
     unsigned long count = e.PathCount();
+    // A relative path that begins with an empty name must not read as a rooted one.
+    bool emptyFirst = m.relative && count && !e.PathFromRoot(0).Length();
+    if (emptyFirst)
+        text += '.';
     for (unsigned long i = 0; i < count; ++i) {
-        if (i > 0 || !m.relative)
+        if (i > 0 || !m.relative || emptyFirst)
             text += '/';
         text += e.PathFromRoot(i).GetString();
     }
@@ -440,8 +445,8 @@ int TURL::ReduceURL()
     }
 
     // A query under a page is that page's query: it takes the page's file, as when written out.
-    if (fFile.IsEmpty() && !fQuery.IsEmpty() && fParent && fParent->fType != 'dir ' &&
-        !fParent->fFile.IsEmpty()) {
+    if (fFile.IsEmpty() && !fQuery.IsEmpty() && !fPath.GetNumberOfValues() && fParent &&
+        fParent->fType != 'dir ' && !fParent->fFile.IsEmpty()) {
         fFile = fParent->fFile;
         changed = 1;
     }
