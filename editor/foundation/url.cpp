@@ -165,7 +165,10 @@ void TURL::Parse(const char* input, TURL* parent)
         if (!strcasecmp(scheme, "mailto") || !strcasecmp(scheme, "javascript")) {
             ReplaceAll(work, '/', "%2F");
             ReplaceAll(work, '#', "%23");
-            (strcasecmp(scheme, "mailto") ? script : mail) = true;
+            if (!strcasecmp(scheme, "mailto"))
+                mail = true;
+            else
+                script = true;
         } else {
             size_t slash = work.find('/', afterColon);
             if (slash != std::string::npos && slash > afterColon)
@@ -302,8 +305,6 @@ void TURL::Parse(const char* input, TURL* parent)
         fType = 'news';
         break;
     }
-    if (fService != 'file')
-        fRelative = 0;
 
     if (fRelative && parent) {
         SetParent(parent);
@@ -315,7 +316,12 @@ void TURL::Parse(const char* input, TURL* parent)
         fPort = parent->GetResolvedPort();
     }
     // Every URL can give its own text: one whose escaped form would not fit is refused now.
-    OwnText();
+    try {
+        OwnText();
+    } catch (long) {
+        SetParent(nullptr);
+        throw;
+    }
     ComputeHashValue();
 }
 
