@@ -60,6 +60,7 @@ void FoldParentSteps(TExpansion& e, bool rooted)
 void ExpandURL(const TURL& url, TExpansion& out, int followAliases)
 {
     out.tokens.clear();
+    out.tokens.reserve(16);
     out.map = TFieldMap();
     std::vector<const TToken*>& t = out.tokens;
     TFieldMap& m = out.map;
@@ -292,6 +293,12 @@ int TURL::Match(const TURL& other) const
     }
     if (fRelative && other.fRelative && fParent == other.fParent)
         return fFile == other.fFile && fPath == other.fPath;
+    // Folders of different names differ wherever they hang: the innermost names decide before
+    // the whole expansions are compared.
+    unsigned long na = fPath.GetNumberOfValues(), nb = other.fPath.GetNumberOfValues();
+    if (na && nb && fPath[na - 1] != other.fPath[nb - 1] && !IsDotDot(fPath[na - 1]) &&
+        !IsDotDot(other.fPath[nb - 1]))
+        return 0;
     TExpansion a, b;
     ExpandURL(*this, a, 0);
     ExpandURL(other, b, 0);
