@@ -53,6 +53,17 @@ void ReplaceAll(std::string& text, char c, const char* by)
     text.swap(out);
 }
 
+bool IsSchemeName(const std::string& name)
+{
+    if (name.empty() || !isalpha(static_cast<unsigned char>(name[0])))
+        return false;
+    for (char c : name) {
+        if (!isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.')
+            return false;
+    }
+    return true;
+}
+
 bool IsServiceWithoutSlash(TURL::EServiceType service)
 {
     return service == 'jvsc' || service == 'mail' || service == 'news' || service == 'tlnt';
@@ -154,17 +165,20 @@ void TURL::Parse(const char* input, TURL* parent)
         if (!strcasecmp(scheme, "mailto") || !strcasecmp(scheme, "javascript")) {
             ReplaceAll(work, '/', "%2F");
             ReplaceAll(work, '#', "%23");
-            (strcasecmp(scheme, "mailto") ? script : mail) = true;
+            if (!strcasecmp(scheme, "mailto"))
+                mail = true;
+            else
+                script = true;
         } else {
             size_t slash = work.find('/', afterColon);
             if (slash != std::string::npos && slash > afterColon)
                 work.erase(afterColon, slash - afterColon);
+            // Doubled slashes of the path go; an anchor or query keeps its text.
             size_t rest = work.find_first_not_of('/', afterColon);
-            if (rest != std::string::npos) {
-                size_t at;
-                while ((at = work.find("//", rest)) != std::string::npos)
-                    work.erase(at, 1);
-            }
+            size_t at;
+            while (rest != std::string::npos && (at = work.find("//", rest)) != std::string::npos &&
+                   at < work.find_first_of("#?", rest))
+                work.erase(at, 1);
         }
         if (work.size() >= kMaxURLText)
             throw kURLTooLong;
@@ -195,16 +209,19 @@ void TURL::Parse(const char* input, TURL* parent)
     }
     std::string rest = esc.substr(0, end);
 
-    // A scheme ends before the first slash: a colon further on belongs to a name.
+    // A scheme is a name of letters, digits, "+", "-" and "." before the first slash: another
+    // colon belongs to a file or folder name.
     bool schemeGiven = false;
     size_t colon = rest.find(':');
-    if (colon != std::string::npos && colon > 0 && colon < rest.find('/')) {
+    if (colon != std::string::npos && colon < rest.find('/') && IsSchemeName(rest.substr(0, colon))) {
         std::string name = rest.substr(0, colon);
         for (char& c : name)
             c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
         fService = GetServiceFromName(name.c_str());
         schemeGiven = true;
         rest.erase(0, colon + 1);
+        if (fService != 'file')
+            fRelative = 0;
     }
 
     bool hostGiven = false, firstSeen = false;
@@ -215,9 +232,10 @@ void TURL::Parse(const char* input, TURL* parent)
         size_t portColon = host.find(':');
         if (portColon != std::string::npos) {
             std::string port = host.substr(portColon + 1);
-            if (!port.empty())
-                fPort = TToken(port.c_str());
             host.erase(portColon);
+            // A port belongs to a host.
+            if (!port.empty() && !host.empty())
+                fPort = TToken(port.c_str());
         }
         // Host names fold case; the port text is kept as written.
         for (char& c : host)
@@ -287,8 +305,6 @@ void TURL::Parse(const char* input, TURL* parent)
         fType = 'news';
         break;
     }
-    if (fService != 'file')
-        fRelative = 0;
 
     if (fRelative && parent) {
         SetParent(parent);
@@ -300,7 +316,12 @@ void TURL::Parse(const char* input, TURL* parent)
         fPort = parent->GetResolvedPort();
     }
     // Every URL can give its own text: one whose escaped form would not fit is refused now.
-    OwnText();
+    try {
+        OwnText();
+    } catch (long) {
+        SetParent(nullptr);
+        throw;
+    }
     ComputeHashValue();
 }
 
@@ -444,8 +465,11 @@ std::string TURL::OwnText() const
     if (GetPortNumber(0))
         text += std::string(":") + fPort.GetString();
     unsigned long count = fPath.GetNumberOfValues();
+    // A relative path that begins with an empty name must not read as a rooted one.
+    if (fRelative && count && !fPath[0].Length())
+        text += '.';
     for (unsigned long i = 0; i < count; ++i) {
-        if (i > 0 || !fRelative)
+        if (i > 0 || !fRelative || !fPath[0].Length())
             text += '/';
         text += fPath[i].GetString();
     }
@@ -545,6 +569,7 @@ const char* SetURLText(const char* text)
 
 void AddFileScheme(std::string& text)
 {
-    if (PathRootLength(text.c_str()) > 0 && text.size() < 2040)
+    // "//" begins a server's name, which a scheme in front would turn into a path.
+    if (PathRootLength(text.c_str()) > 0 && text.compare(0, 2, "//") != 0 && text.size() < 2040)
         text.insert(0, "file://");
 }

@@ -153,6 +153,10 @@ protected:
     void SetDirectoryFields(const TToken& component, EServiceType service, TURL* parent,
                             int relative);
     TURL* MakeRootURL() const;
+    // A new URL in this URL's place (service, server, parent) with the given path and file.
+    TURL* MakeSibling(const TZQArray<TToken>& path, const TToken& file, ENodeType type) const;
+    // This URL continues the given parent's path; the server is the parent's.
+    void HangBelow(TURL* parent);
     // A directory URL of the single component ".." below a folder that is not itself one.
     int IsParentStep() const;
 

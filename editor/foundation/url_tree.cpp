@@ -60,6 +60,7 @@ void FoldParentSteps(TExpansion& e, bool rooted)
 void ExpandURL(const TURL& url, TExpansion& out, int followAliases)
 {
     out.tokens.clear();
+    out.tokens.reserve(16);
     out.map = TFieldMap();
     std::vector<const TToken*>& t = out.tokens;
     TFieldMap& m = out.map;
@@ -91,8 +92,9 @@ void ExpandURL(const TURL& url, TExpansion& out, int followAliases)
     if (!url.fAnchor.IsEmpty())
         m.anchor = push(&url.fAnchor);
     const TToken* file = url.fFile.IsEmpty() ? nullptr : &url.fFile;
-    // An anchor or query under a page names a place in that page.
-    if (!file && url.fRelative && url.fType != 'dir ' && url.fParent && !url.fParent->fFile.IsEmpty())
+    // An anchor or query under a page, with no path of its own, names a place in that page.
+    if (!file && url.fRelative && url.fType != 'dir ' && !url.fPath.GetNumberOfValues() &&
+        url.fParent && !url.fParent->fFile.IsEmpty())
         file = &url.fParent->fFile;
     if (file)
         m.file = push(file);
@@ -147,8 +149,12 @@ std::string BuildExpandedText(const TExpansion& e, bool withServer)
             text += std::string(":") + e.tokens[m.port]->GetString();
     }
     unsigned long count = e.PathCount();
+    // A relative path that begins with an empty name must not read as a rooted one.
+    bool emptyFirst = m.relative && count && !e.PathFromRoot(0).Length();
+    if (emptyFirst)
+        text += '.';
     for (unsigned long i = 0; i < count; ++i) {
-        if (i > 0 || !m.relative)
+        if (i > 0 || !m.relative || emptyFirst)
             text += '/';
         text += e.PathFromRoot(i).GetString();
     }
@@ -287,6 +293,12 @@ int TURL::Match(const TURL& other) const
     }
     if (fRelative && other.fRelative && fParent == other.fParent)
         return fFile == other.fFile && fPath == other.fPath;
+    // Folders of different names differ wherever they hang: the innermost names decide before
+    // the whole expansions are compared.
+    unsigned long na = fPath.GetNumberOfValues(), nb = other.fPath.GetNumberOfValues();
+    if (na && nb && fPath[na - 1] != other.fPath[nb - 1] && !IsDotDot(fPath[na - 1]) &&
+        !IsDotDot(other.fPath[nb - 1]))
+        return 0;
     TExpansion a, b;
     ExpandURL(*this, a, 0);
     ExpandURL(other, b, 0);
@@ -394,16 +406,36 @@ void TURL::SetDirectoryFields(const TToken& component, EServiceType service, TUR
     ComputeHashValue();
 }
 
+TURL* TURL::MakeSibling(const TZQArray<TToken>& path, const TToken& file, ENodeType type) const
+{
+    TURL* url = new TURL;
+    url->fPath = path;
+    url->fFile = file;
+    url->fType = type;
+    url->fService = fService;
+    url->fRelative = fRelative;
+    url->fHost = fHost;
+    url->fPort = fPort;
+    if (fRelative)
+        url->SetParent(fParent);
+    url->ComputeHashValue();
+    return url;
+}
+
 TURL* TURL::MakeRootURL() const
 {
-    TURL* root = new TURL;
-    root->fService = fService;
-    root->fHost = fHost;
-    root->fPort = fPort;
+    TURL* root = MakeSibling(TZQArray<TToken>(), TToken(), 'dir ');
+    root->SetParent(nullptr);
     root->fRelative = 0;
-    root->fType = 'dir ';
-    root->ComputeHashValue();
     return root;
+}
+
+void TURL::HangBelow(TURL* parent)
+{
+    SetParent(parent);
+    fHost = TToken();
+    fPort = TToken();
+    fRelative = 1;
 }
 
 int TURL::ReduceURL()
@@ -415,16 +447,13 @@ int TURL::ReduceURL()
         TURL* root = InternParentURL(MakeRootURL(), false);
         if (!root)
             return changed;
-        SetParent(root);
-        fHost = TToken();
-        fPort = TToken();
-        fRelative = 1;
+        HangBelow(root);
         changed = 1;
     }
 
     // A query under a page is that page's query: it takes the page's file, as when written out.
-    if (fFile.IsEmpty() && !fQuery.IsEmpty() && fParent && fParent->fType != 'dir ' &&
-        !fParent->fFile.IsEmpty()) {
+    if (fFile.IsEmpty() && !fQuery.IsEmpty() && !fPath.GetNumberOfValues() && fParent &&
+        fParent->fType != 'dir ' && !fParent->fFile.IsEmpty()) {
         fFile = fParent->fFile;
         changed = 1;
     }
@@ -456,10 +485,7 @@ int TURL::ReduceURL()
         }
         if (!dir && LookupMissed())
             return changed;
-        SetParent(dir);
-        fRelative = 1;
-        fHost = TToken();
-        fPort = TToken();
+        HangBelow(dir);
     }
     if (convert) {
         TZQArray<TToken> kept;
@@ -469,28 +495,15 @@ int TURL::ReduceURL()
     }
 
     if (!fFile.IsEmpty() && !fAnchor.IsEmpty()) {
-        TURL* page = new TURL;
-        page->fFile = fFile;
-        page->fType = fType;
+        TURL* page = MakeSibling(fPath, fFile, fType);
         page->fMediaFormat = fMediaFormat;
-        page->fService = fService;
-        page->fRelative = fRelative;
-        page->fHost = fHost;
-        page->fPort = fPort;
-        page->fPath = fPath;
-        if (fRelative)
-            page->SetParent(fParent);
-        page->ComputeHashValue();
         page = InternParentURL(page, false);
         if (!page)
             return changed;
-        SetParent(page);
+        HangBelow(page);
         fFile = TToken();
         fPath.Resize(0);
-        fHost = TToken();
-        fPort = TToken();
         fType = 'anch';
-        fRelative = 1;
         changed = 1;
     }
     if (changed)
@@ -511,27 +524,15 @@ TURL* TURL::ParentDirectory()
         // Above the top of an absolute URL is the root of its server or file system.
         return count ? InternParentURL(MakeRootURL(), false) : this;
     }
-    TURL* dir = new TURL;
-    for (unsigned long i = 0; i + 1 < count; ++i)
-        dir->fPath.Append(fPath[i]);
-    dir->fType = 'dir ';
-    dir->fService = fService;
-    dir->fRelative = fRelative;
-    dir->fHost = fHost;
-    dir->fPort = fPort;
-    if (fRelative)
-        dir->SetParent(fParent);
-    dir->ComputeHashValue();
-    dir = InternParentURL(dir, true);
+    TZQArray<TToken> above(fPath);
+    above.Resize(count - 1);
+    TURL* dir = InternParentURL(MakeSibling(above, TToken(), 'dir '), true);
     if (!dir)
         return nullptr;
     TZQArray<TToken> last;
     last.Append(fPath[count - 1]);
     fPath = last;
-    SetParent(dir);
-    fRelative = 1;
-    fHost = TToken();
-    fPort = TToken();
+    HangBelow(dir);
     ComputeHashValue();
     return dir;
 }

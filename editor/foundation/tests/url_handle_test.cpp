@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -153,4 +155,28 @@ TEST_F(URLTest, DeletedEntriesAndATornDownTableAreSafe)
     TURL::Done();
     EXPECT_FALSE(late->IsValid());
     late.reset();
+}
+
+TEST_F(URLTest, DumpListsEveryURLWithItsCountAndTree)
+{
+    TURLHandle page("http://h/a/b.html", nullptr);
+    char path[] = "/tmp/url_dump_XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    TURL::DumpURLTable(path);
+    FILE* in = fopen(path, "r");
+    ASSERT_NE(in, nullptr);
+    std::string dump;
+    char buffer[512];
+    while (size_t n = fread(buffer, 1, sizeof buffer, in))
+        dump.append(buffer, n);
+    fclose(in);
+    unlink(path);
+    EXPECT_EQ(dump.rfind("!table\n", 0), 0u);
+    EXPECT_NE(dump.find("\"http://h/a/b.html\" [1]\n"), std::string::npos);
+    EXPECT_NE(dump.find("\"http://h/\"\n"), std::string::npos);
+    EXPECT_NE(dump.find("  service: http\n"), std::string::npos);
+    EXPECT_NE(dump.find("\"http:b.html\"\n  host: \n  service: http\n  port: 0\n  parent: "), std::string::npos);
+    EXPECT_EQ(dump.substr(dump.size() - 2), "0\n");
 }

@@ -258,3 +258,49 @@ TEST_F(URLTest, GetURLNeverAddsToTheTable)
     EXPECT_EQ(Text(known->GetEscapedString(1)), "http://h/a/b.html");
     EXPECT_EQ(TURL::GetURLTable()->GetRecordCount(), before);
 }
+
+// Texts made of URL pieces in every order: parsing never fails but with 7000, and the URL the
+// table reduces answers the same resolved text as the one parsed under its base.
+TEST_F(URLTest, ReductionKeepsWhatEveryTextNames)
+{
+    const char* const starts[] = {"", "", "", "/", "http://h2/", "file:///", "#", "?"};
+    const char* const pieces[] = {"/", "/", "..", ".", "#", "?", "a", "B", ":", "%41", " ", "\"",
+                                  "\\", "x.html", "&=", "~"};
+    const char* const bases[] = {"http://h/p/q/r.html", "file:///home/u/s/", "../up/", "rel/x.html#m"};
+    unsigned seed = 12345;
+    auto next = [&seed](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (int round = 0; round < 1000; ++round) {
+        // Doubled slashes inside a path are folded away by any text with a scheme.
+        std::string tail;
+        for (unsigned n = 1 + next(8); n-- > 0;) {
+            const char* piece = pieces[next(sizeof pieces / sizeof *pieces)];
+            if (!(*piece == '/' && !tail.empty() && tail.back() == '/'))
+                tail += piece;
+        }
+        std::string start = starts[next(sizeof starts / sizeof *starts)];
+        if (!start.empty() && start.back() == '/' && !tail.empty() && tail[0] == '/')
+            tail.erase(0, 1);
+        std::string text = start + tail;
+        TURL* base = TURL::CreateURL(bases[next(4)], nullptr);
+        SCOPED_TRACE(text + "  under  " + Text(base->GetEscapedString(1)));
+        try {
+            // The first parse may enter a new scheme name, which later parses then recognise.
+            TURL(text.c_str(), nullptr);
+            TURL parsed(text.c_str(), base);
+            std::string resolved = Text(parsed.GetEscapedString(1));
+            TURL* made = TURL::CreateURL(text.c_str(), base);
+            EXPECT_EQ(Text(made->GetEscapedString(1)), resolved);
+            EXPECT_EQ(Text(made->GetAsFilename(1)), Text(parsed.GetAsFilename(1)));
+            // Below a base that is itself relative to the end, texts stay relative to that end.
+            if (base->ParentsRelative())
+                continue;
+            std::string relative = Text(made->GetRelativeTo(base));
+            EXPECT_EQ(Text(TURL(relative.c_str(), base).GetEscapedString(1)), resolved) << relative;
+        } catch (long code) {
+            EXPECT_EQ(code, 7000);
+        }
+    }
+}

@@ -138,8 +138,11 @@ TEST_F(URLTest, TooLongTextIsRefusedNotCut)
         EXPECT_EQ(code, 7000);
     }
     // Short enough as typed, but its escaped form would not fit.
-    std::string blanks = "/home/u/" + std::string(1000, ' ') + ".html";
+    std::string blanks = std::string(1000, ' ') + ".html";
     EXPECT_THROW(TURL(blanks.c_str(), nullptr), long);
+    TURL base("/home/u/", nullptr);
+    EXPECT_THROW(TURL(blanks.c_str(), &base), long);
+    EXPECT_EQ(base.GetNumberOfKids(), 0u);
     // Just under the limit is fine and keeps every character.
     std::string fits = "/" + std::string(2000, 'b');
     TURL url(fits.c_str(), nullptr);
