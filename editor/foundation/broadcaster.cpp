@@ -51,9 +51,13 @@ void MBroadcaster::RemoveListener(MListener* l) {
 
 void MBroadcaster::BroadcastMessage(long message, void* param) {
     if (!fBroadcasting && message != kBroadcasterDying) return;
-    // By index over the live list: listeners may be added or removed by the handlers.
-    for (unsigned long i = 0; i < fListeners.GetCount(); ++i) {
+    // By index over the live list, so that handlers may add and remove listeners: one added
+    // goes to the end and is told too. When the listener just told is no longer at its index
+    // (it or one before it was removed), the one now there has not been told yet, so the index
+    // stays; stepping on would pass it over.
+    for (unsigned long i = 0; i < fListeners.GetCount();) {
         MListener* l = static_cast<MListener*>(fListeners.GetAt(i));
         if (l->fListening || message == kBroadcasterDying) l->ListenToMessage(message, param);
+        if (i < fListeners.GetCount() && fListeners.GetAt(i) == l) ++i;
     }
 }

@@ -49,7 +49,7 @@ void TIterator::Stop() {
 
 TIterator* TIteratorPtr::MakeFrom(TContainer* container, int reverse) {
     delete fIterator;
-    fIterator = nullptr;
-    fIterator = container->MakeIterator(reverse);
+    fIterator = nullptr;  // stays empty should MakeIterator throw
+    if (container) fIterator = container->MakeIterator(reverse);
     return fIterator;
 }

@@ -68,11 +68,16 @@ void TObjectList::MoveGap(unsigned index) {
         fGapStart = index;
         return;
     }
-    if (index < fGapStart)
-        std::memmove(fBlock + index + fGapLength, fBlock + index, (fGapStart - index) * sizeof(TObject*));
-    else if (index > fGapStart)
+    // Gap slots are always NULL, so only the slots that join the gap need clearing: the cost
+    // follows the distance moved, not the size of the gap.
+    unsigned gapEnd = index + fGapLength;
+    if (index < fGapStart) {
+        std::memmove(fBlock + gapEnd, fBlock + index, (fGapStart - index) * sizeof(TObject*));
+        std::fill(fBlock + index, fBlock + std::min(gapEnd, fGapStart), nullptr);
+    } else {
         std::memmove(fBlock + fGapStart, fBlock + fGapStart + fGapLength, (index - fGapStart) * sizeof(TObject*));
-    std::fill(fBlock + index, fBlock + index + fGapLength, nullptr);
+        std::fill(fBlock + std::max(index, fGapStart + fGapLength), fBlock + gapEnd, nullptr);
+    }
     fGapStart = index;
 }
 

@@ -194,7 +194,7 @@ unsigned short* SStringUtils::Strdup(const unsigned short* s, unsigned long n) {
 int SStringUtils::Strcmp(const unsigned short* a, const unsigned short* b, int upper) {
     char* x = strdup(a, 0, upper);
     char* y = strdup(b, 0, upper);
-    int order = ::strcmp(x, y);
+    int order = ::strcmp(x ? x : "", y ? y : "");  // a NULL string sorts as an empty one
     delete[] x;
     delete[] y;
     return order < 0 ? -1 : order > 0 ? 1 : 0;

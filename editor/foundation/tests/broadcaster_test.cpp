@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "editor/foundation/tests/thrown_code.h"
+
 namespace {
 
 struct Heard {
@@ -23,6 +25,19 @@ public:
         if (fOnMessage) fOnMessage(message);
     }
     std::function<void(long)> fOnMessage;
+
+private:
+    std::vector<Heard>* fLog;
+};
+
+// Goes away when its broadcaster does, as views of a closing document do.
+class SelfDeleting : public MListener {
+public:
+    explicit SelfDeleting(std::vector<Heard>* log) : fLog(log) {}
+    void ListenToMessage(long message, void* param) override {
+        fLog->push_back({this, message, param});
+        if (message == kBroadcasterDying) delete this;
+    }
 
 private:
     std::vector<Heard>* fLog;
@@ -50,12 +65,7 @@ TEST(MBroadcaster, DeliversInOrderAndRespectsFlags) {
     b.BroadcastMessage(kBroadcasterDying, &b);  // always delivered, to silent listeners too
     EXPECT_EQ(log, (std::vector<Heard>{{&one, 10000, &b}, {&two, 10000, &b}}));
 
-    EXPECT_THROW(b.AddListener(nullptr), long);
-    try {
-        b.AddListener(nullptr);
-    } catch (long code) {
-        EXPECT_EQ(code, 2);
-    }
+    EXPECT_EQ(ThrownCode([&] { b.AddListener(nullptr); }), 2);
 }
 
 TEST(MBroadcaster, DestroyingTheBroadcasterTellsEveryoneFirstThenUnlinks) {
@@ -83,7 +93,9 @@ TEST(MBroadcaster, DestroyingTheBroadcasterTellsEveryoneFirstThenUnlinks) {
     EXPECT_EQ(log[0].who, &one);
     EXPECT_EQ(log[0].message, 10000);
     EXPECT_EQ(log[1].who, &two);
-    EXPECT_NE(seenWhileTold, nullptr);
+    ASSERT_NE(seenWhileTold, nullptr);
+    EXPECT_EQ(log[0].param, static_cast<void*>(seenWhileTold));
+    EXPECT_EQ(log[1].param, static_cast<void*>(seenWhileTold));
     // Both listeners survive the broadcaster and `one` still hears the other broadcaster.
     log.clear();
     one.fListening = 1;
@@ -120,15 +132,34 @@ TEST(MBroadcaster, ListChangesDuringABroadcast) {
     EXPECT_EQ(log.size(), 4u);
     EXPECT_EQ(log.back().who, &late);
 
-    // The current listener removing itself makes the walk pass over the next one.
+    // A listener removing itself, or one already told, passes over no one.
     log.clear();
     first.fOnMessage = [&](long) { b.RemoveListener(&first); };
     b.BroadcastMessage(2, nullptr);
-    EXPECT_EQ(log, (std::vector<Heard>{{&first, 2, nullptr}, {&third, 2, nullptr}, {&late, 2, nullptr}}));
+    EXPECT_EQ(log, (std::vector<Heard>{{&first, 2, nullptr}, {&second, 2, nullptr}, {&third, 2, nullptr},
+                                       {&late, 2, nullptr}}));
+    log.clear();
+    third.fOnMessage = [&](long) { b.RemoveListener(&second); };
+    b.BroadcastMessage(3, nullptr);
+    EXPECT_EQ(log, (std::vector<Heard>{{&second, 3, nullptr}, {&third, 3, nullptr}, {&late, 3, nullptr}}));
+    third.fOnMessage = {};
+
+    // A listener that deletes itself on the dying message leaves the others told as well.
+    log.clear();
+    {
+        Recorder after(&log);
+        MBroadcaster dying;
+        SelfDeleting* selfDeleting = new SelfDeleting(&log);
+        dying.AddListener(selfDeleting);
+        dying.AddListener(&after);
+        log.clear();
+    }
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[1].message, 10000);
 
     log.clear();
-    b.BroadcastMessage(3, nullptr);
-    EXPECT_EQ(log.size(), 3u);
+    b.BroadcastMessage(4, nullptr);
+    EXPECT_EQ(log.size(), 2u);
 }
 
 TEST(MListener, CopiesKeepTheFlagButNoRegistration) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "editor/foundation/tests/thrown_code.h"
+
 namespace {
 
 // Records its destruction in a shared log.
@@ -143,18 +145,10 @@ TEST_F(CollectibleArray, InsertionsDuringAWalk) {
 }
 
 TEST_F(CollectibleArray, IndexErrorsAndAbsentAnchors) {
-    auto code = [](auto f) {
-        try {
-            f();
-        } catch (long c) {
-            return c;
-        }
-        return -1L;
-    };
-    EXPECT_EQ(code([&] { array.GetAt(5); }), 2);
-    EXPECT_EQ(code([&] { array.GetAt(-1); }), 2);
-    EXPECT_EQ(code([&] { array.SetAt(nullptr, -1); }), 2);
-    EXPECT_EQ(code([&] { array.SetAt(nullptr, 5); }), 2);
+    EXPECT_EQ(ThrownCode([&] { array.GetAt(5); }), 2);
+    EXPECT_EQ(ThrownCode([&] { array.GetAt(-1); }), 2);
+    EXPECT_EQ(ThrownCode([&] { array.SetAt(nullptr, -1); }), 2);
+    EXPECT_EQ(ThrownCode([&] { array.SetAt(nullptr, 5); }), 2);
 
     Named* x = Extra("x");
     array.InsertBefore(x, x);
@@ -166,10 +160,10 @@ TEST_F(CollectibleArray, IndexErrorsAndAbsentAnchors) {
     EXPECT_EQ(Contents(), "abcdx");
 
     TCollectiblePtrArray empty;
-    EXPECT_EQ(code([&] { empty.Remove(x); }), 1);
-    EXPECT_EQ(code([&] { empty.InsertAfter(x, x); }), 1);
-    EXPECT_EQ(code([&] { TCollectiblePtrArrayIter bad(nullptr, 0); }), 1);
-    EXPECT_EQ(code([&] { empty.RemoveIterator(nullptr); }), 1);
+    EXPECT_EQ(ThrownCode([&] { empty.Remove(x); }), 1);
+    EXPECT_EQ(ThrownCode([&] { empty.InsertAfter(x, x); }), 1);
+    EXPECT_EQ(ThrownCode([&] { TCollectiblePtrArrayIter bad(nullptr, 0); }), 1);
+    EXPECT_EQ(ThrownCode([&] { empty.RemoveIterator(nullptr); }), 1);
     EXPECT_EQ(empty.FindIndexOf(x), -1);
 }
 

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "editor/foundation/tests/thrown_code.h"
+
 namespace {
 
 void* P(long n) { return reinterpret_cast<void*>(n * 8); }
@@ -57,20 +59,12 @@ TEST(TGridList, RemovingTheLastColumnEmptiesTheGrid) {
 
 TEST(TGridList, OutOfRangeRowsAndColumnsThrowTwo) {
     TGridList grid = Numbered(2, 3);
-    auto code = [](auto f) {
-        try {
-            f();
-        } catch (long c) {
-            return c;
-        }
-        return -1L;
-    };
-    EXPECT_EQ(code([&] { grid.RemoveRow(2); }), 2);
-    EXPECT_EQ(code([&] { grid.RemoveRow(-1); }), 2);
-    EXPECT_EQ(code([&] { grid.RemoveColumn(3); }), 2);
-    EXPECT_EQ(code([&] { grid.InsertColumn(4); }), 2);
-    EXPECT_EQ(code([&] { grid.InsertRow(3); }), 2);
-    EXPECT_EQ(code([] { TGridList bad(-1, 2); }), 2);
+    EXPECT_EQ(ThrownCode([&] { grid.RemoveRow(2); }), 2);
+    EXPECT_EQ(ThrownCode([&] { grid.RemoveRow(-1); }), 2);
+    EXPECT_EQ(ThrownCode([&] { grid.RemoveColumn(3); }), 2);
+    EXPECT_EQ(ThrownCode([&] { grid.InsertColumn(4); }), 2);
+    EXPECT_EQ(ThrownCode([&] { grid.InsertRow(3); }), 2);
+    EXPECT_EQ(ThrownCode([] { TGridList bad(-1, 2); }), 2);
     EXPECT_EQ(grid, Numbered(2, 3));
 }
 

@@ -5,6 +5,8 @@
 #include <functional>
 #include <vector>
 
+#include "editor/foundation/tests/thrown_code.h"
+
 namespace {
 
 void* P(long n) { return reinterpret_cast<void*>(n * 8); }
@@ -15,37 +17,28 @@ std::vector<void*> Items(const TList& list) {
     return out;
 }
 
-long CodeOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (long code) {
-        return code;
-    }
-    return -1;
-}
-
 TEST(TList, AppendInsertAndIndexErrors) {
     TList list;
-    EXPECT_EQ(CodeOf([&] { list.GetAt(0); }), 2);
+    EXPECT_EQ(ThrownCode([&] { list.GetAt(0); }), 2);
     for (long i = 1; i <= 7; ++i) list.Append(P(i));
     list.InsertAt(P(100), 0);
     list.InsertAt(P(101), 4);
     list.InsertAt(P(102), list.GetCount() + 5);  // past the end appends
     EXPECT_EQ(Items(list), (std::vector<void*>{P(100), P(1), P(2), P(3), P(101), P(4), P(5), P(6), P(7), P(102)}));
 
-    EXPECT_EQ(CodeOf([&] { list.GetAt(list.GetCount()); }), 2);
-    EXPECT_EQ(CodeOf([&] { list.SetAt(P(1), list.GetCount()); }), 2);
-    EXPECT_EQ(CodeOf([&] { list.RemoveAt(list.GetCount()); }), 2);
-    EXPECT_EQ(CodeOf([&] { list.RemoveAt(static_cast<unsigned long>(-1)); }), 2);
+    EXPECT_EQ(ThrownCode([&] { list.GetAt(list.GetCount()); }), 2);
+    EXPECT_EQ(ThrownCode([&] { list.SetAt(P(1), list.GetCount()); }), 2);
+    EXPECT_EQ(ThrownCode([&] { list.RemoveAt(list.GetCount()); }), 2);
+    EXPECT_EQ(ThrownCode([&] { list.RemoveAt(static_cast<unsigned long>(-1)); }), 2);
     list.SetAt(P(9), 9);
     EXPECT_EQ(list.GetAt(9), P(9));
 }
 
 TEST(TList, RemovalFromAListWithoutBlockThrowsOne) {
     TList list;
-    EXPECT_EQ(CodeOf([&] { list.Remove(P(1)); }), 1);
-    EXPECT_EQ(CodeOf([&] { list.RemoveAt(0); }), 1);
-    EXPECT_EQ(CodeOf([&] { list.RemoveRange(0, 1); }), 1);
+    EXPECT_EQ(ThrownCode([&] { list.Remove(P(1)); }), 1);
+    EXPECT_EQ(ThrownCode([&] { list.RemoveAt(0); }), 1);
+    EXPECT_EQ(ThrownCode([&] { list.RemoveRange(0, 1); }), 1);
 }
 
 TEST(TList, RemoveFindAndRanges) {
@@ -97,7 +90,7 @@ TEST(TList, CopyAndAssignment) {
     TList empty;
     TList c(empty);
     EXPECT_EQ(c.GetCount(), 0u);
-    EXPECT_EQ(CodeOf([&] { c.Remove(P(1)); }), 1);  // no block copied from a list without one
+    EXPECT_EQ(ThrownCode([&] { c.Remove(P(1)); }), 1);  // no block copied from a list without one
 
     c = a;
     EXPECT_EQ(Items(c), Items(a));

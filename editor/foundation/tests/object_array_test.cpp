@@ -7,17 +7,9 @@
 #include <vector>
 
 #include "editor/foundation/tests/test_value.h"
+#include "editor/foundation/tests/thrown_code.h"
 
 namespace {
-
-long CodeOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (long code) {
-        return code;
-    }
-    return -1;
-}
 
 std::string Walk(TObjectArray& array) {
     std::string out;
@@ -61,10 +53,10 @@ TEST(TObjectArray, AtPutAddIfAbsentAndIndexErrors) {
     EXPECT_EQ(array.At(9), a);
     EXPECT_EQ(array.AddIfAbsent(a), 9);
     EXPECT_EQ(array.AddIfAbsent(b), 0);
-    EXPECT_EQ(CodeOf([&] { array.AtPut(a, -1); }), 2);
+    EXPECT_EQ(ThrownCode([&] { array.AtPut(a, -1); }), 2);
     for (int bad : {-1, 10, 500}) {
-        EXPECT_EQ(CodeOf([&] { array.ReplaceAt(a, bad); }), 2) << bad;
-        EXPECT_EQ(CodeOf([&] { array.RemoveAt(bad); }), 2) << bad;
+        EXPECT_EQ(ThrownCode([&] { array.ReplaceAt(a, bad); }), 2) << bad;
+        EXPECT_EQ(ThrownCode([&] { array.RemoveAt(bad); }), 2) << bad;
     }
     EXPECT_EQ(array.PutAt(a, 10), nullptr);
     EXPECT_EQ(array.ReplaceAt(b, 9), a);

@@ -6,8 +6,10 @@
 #include <memory>
 #include <string>
 
+#include "editor/foundation/object_link_list.h"
 #include "editor/foundation/object_list.h"
 #include "editor/foundation/tests/test_value.h"
+#include "editor/foundation/tests/thrown_code.h"
 
 namespace {
 
@@ -15,6 +17,8 @@ template <class List>
 std::unique_ptr<List> MakeList();
 template <>
 std::unique_ptr<TObjectList> MakeList<TObjectList>() { return std::make_unique<TObjectList>(0, 0); }
+template <>
+std::unique_ptr<TObjectLinkList> MakeList<TObjectLinkList>() { return std::make_unique<TObjectLinkList>(0); }
 
 template <class List>
 class OrderedCollection : public ::testing::Test {
@@ -42,7 +46,7 @@ protected:
     std::unique_ptr<List> list = MakeList<List>();
 };
 
-using ListTypes = ::testing::Types<TObjectList>;
+using ListTypes = ::testing::Types<TObjectList, TObjectLinkList>;
 TYPED_TEST_SUITE(OrderedCollection, ListTypes);
 
 struct ChangeCase {
@@ -163,24 +167,22 @@ TYPED_TEST(OrderedCollection, IndexErrorsThrowTwoAndBoundedEntriesAnswerNull) {
     this->Fill("abc");
     TOrderedCollection& list = *this->list;
     TValue* x = this->pool.Make(99, "x");
-    auto code = [](const std::function<void()>& f) {
-        try {
-            f();
-        } catch (long c) {
-            return c;
-        }
-        return -1L;
-    };
     for (int bad : {-1, 3, 1000}) {
         SCOPED_TRACE(bad);
-        EXPECT_EQ(code([&] { list.ElementAt(bad); }), 2);
-        EXPECT_EQ(code([&] { list.ReplaceAt(x, bad); }), 2);
-        EXPECT_EQ(code([&] { list.RemoveAt(bad); }), 2);
+        EXPECT_EQ(ThrownCode([&] { list.ElementAt(bad); }), 2);
+        EXPECT_EQ(ThrownCode([&] { list.ReplaceAt(x, bad); }), 2);
+        EXPECT_EQ(ThrownCode([&] { list.RemoveAt(bad); }), 2);
         EXPECT_EQ(list.At(bad), nullptr);
     }
-    EXPECT_EQ(code([&] { list.InsertAt(x, 4); }), 2);
-    EXPECT_EQ(code([&] { list.InsertAt(x, -1); }), 2);
+    EXPECT_EQ(ThrownCode([&] { list.InsertAt(x, -1); }), 2);
     EXPECT_EQ(this->Contents(), "abc");
+    if constexpr (std::is_same_v<TypeParam, TObjectLinkList>) {
+        list.InsertAt(x, 4);  // the linked list appends past the end
+        EXPECT_EQ(this->Contents(), "abcx");
+    } else {
+        EXPECT_EQ(ThrownCode([&] { list.InsertAt(x, 4); }), 2);
+        EXPECT_EQ(this->Contents(), "abc");
+    }
 
     list.RemoveAll(0);
     EXPECT_EQ(list.First(), nullptr);

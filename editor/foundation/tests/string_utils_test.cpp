@@ -197,6 +197,9 @@ TEST_F(StringUtils, RuneCaseAndCompare) {
     EXPECT_EQ(SStringUtils::Strcmp(lower.data(), upper.data(), 0), 1);
     EXPECT_EQ(SStringUtils::Strcmp(lower.data(), later.data(), 0), -1);
     EXPECT_EQ(SStringUtils::Strcmp(later.data(), lower.data(), 1), 1);
+    Runes empty{0};
+    EXPECT_EQ(SStringUtils::Strcmp(nullptr, empty.data(), 0), 0);
+    EXPECT_EQ(SStringUtils::Strcmp(lower.data(), nullptr, 0), 1);
 }
 
 TEST_F(StringUtils, ScratchBufferGrowsOnly) {

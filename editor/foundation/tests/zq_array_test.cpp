@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "editor/foundation/token.h"
+#include "editor/foundation/tests/thrown_code.h"
 
 namespace {
 
@@ -21,15 +22,6 @@ TZQArray<int> Of(std::initializer_list<int> values) {
     TZQArray<int> array;
     for (int v : values) array.Append(v);
     return array;
-}
-
-long CodeOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (long code) {
-        return code;
-    }
-    return -1;
 }
 
 // A record with a default, as the alias and scheme records have.
@@ -107,16 +99,16 @@ TEST(TZQArray, IndexOutsideTheValuesThrowsTwo) {
     const TZQArray<int>& constant = array;
     for (unsigned long bad : {3ul, 4ul, 1000000ul}) {
         SCOPED_TRACE(bad);
-        EXPECT_EQ(CodeOf([&] { array[bad] = 0; }), 2);
-        EXPECT_EQ(CodeOf([&] { (void)constant[bad]; }), 2);
-        EXPECT_EQ(CodeOf([&] { array.RemoveAt(static_cast<unsigned>(bad)); }), 2);
+        EXPECT_EQ(ThrownCode([&] { array[bad] = 0; }), 2);
+        EXPECT_EQ(ThrownCode([&] { (void)constant[bad]; }), 2);
+        EXPECT_EQ(ThrownCode([&] { array.RemoveAt(static_cast<unsigned>(bad)); }), 2);
     }
-    EXPECT_EQ(CodeOf([&] { array.InsertAt(4, 0); }), 2);
+    EXPECT_EQ(ThrownCode([&] { array.InsertAt(4, 0); }), 2);
     EXPECT_EQ(Values(array), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(array.GetCapacity(), 4u);
     TZQArray<int> empty;
-    EXPECT_EQ(CodeOf([&] { empty[0]; }), 2);
-    EXPECT_EQ(CodeOf([&] { empty.RemoveAt(0); }), 2);
+    EXPECT_EQ(ThrownCode([&] { empty[0]; }), 2);
+    EXPECT_EQ(ThrownCode([&] { empty.RemoveAt(0); }), 2);
 }
 
 TEST(TZQArray, CopyAssignSwapAndEquality) {
