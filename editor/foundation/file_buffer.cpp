@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "editor/foundation/url.h"
+
 namespace {
 constexpr int kFileStorage = 1024;
 }
@@ -13,6 +15,10 @@ TFileBuffer::TFileBuffer(const char* path, int mode, int text) : TStreamBuffer(k
         return;
     }
     Open(path, kModes[text ? 1 : 0][mode]);
+}
+
+TFileBuffer::TFileBuffer(TURL* url) : TStreamBuffer(kFileStorage, nullptr, 0, 0), file(nullptr) {
+    Open(url ? url->GetAsFilename(1) : nullptr, "rb");
 }
 
 TFileBuffer::~TFileBuffer() {

@@ -6,12 +6,16 @@
 
 #include "editor/foundation/stream_buffer.h"
 
+class TURL;
+
 enum { kFileRead = 0, kFileWrite = 1, kFileAppend = 2 };
 
 class TFileBuffer : public TStreamBuffer {
 public:
     // mode: kFileRead, kFileWrite (create or truncate) or kFileAppend; text opens in text mode.
     TFileBuffer(const char* path, int mode, int text);
+    // Opens the URL's file (resolved) for reading.
+    explicit TFileBuffer(TURL* url);
     ~TFileBuffer() override;
 
     int IsOpen() override;

@@ -14,6 +14,8 @@
 #include "editor/foundation/zq_array.h"
 
 class TAbstractImageHandle;
+class TInputStream;
+class TOutputStream;
 class TURLTable;
 struct TExpansion;
 
@@ -182,6 +184,29 @@ public:
     int writable;
     uint32_t size;
     int32_t modDate;
+
+    // File status (url_status.cpp): each first moves from an anchor-only file URL to the
+    // parent that holds its file.
+    virtual int UpdateModDate();
+    virtual int CheckModDateCurrent();
+    EStatus GetStatus(int refresh);
+    int IsStatusOK(int refresh);
+    int32_t GetModDate();
+    int CanBeModified(int refresh);
+    int CanDirectoryContentsBeModified(int refresh);
+    uint32_t GetFileSizeInBytes();
+    int HasCorrectCase();
+    int HasAcceptableCase();
+    static const char* GetStatusName(int status);
+    // While the cache is on, facts gathered at or after the time it was switched on are current.
+    static void SetUseCache(int on);
+    static int gUseCache;
+    static int32_t gStaleIfTimeStampedBefore;
+
+    // Streams on the URL's file (file_stream.cpp); the caller owns them. A URL that is not a
+    // file answers a stream without buffer, whose every read or write fails.
+    virtual TInputStream* CreateInputStream();
+    virtual TOutputStream* CreateOutputStream();
 
 protected:
     EStatus fRemoteStatus;

@@ -25,3 +25,9 @@ typedef DWORD COLORREF;  // red in the low byte, then green, then blue
 #ifndef MAX_PATH
 #define MAX_PATH PATH_MAX
 #endif
+
+// Answers of modal dialogs.
+#ifndef IDOK
+#define IDOK 1
+#define IDCANCEL 2
+#endif

@@ -9,9 +9,9 @@
 
 int PathRootLength(const char* path) { return path && IsPathSeparator(path[0]) ? 1 : 0; }
 
-bool IsRootPath(const char* path) { return path && path[0] == kPathSeparator && path[1] == 0; }
-
 bool IsNetworkPath(const char*) { return false; }
+
+CString GetNetworkServerName(const char*) { return CString(); }
 
 BOOL GetFullPathName(const char* name, char* out, int size) {
     if (out && size > 0)

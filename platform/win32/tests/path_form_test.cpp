@@ -36,8 +36,7 @@ TEST(PathForm, ATextThatDoesNotFitIsRefusedNotCut) {
 TEST(PathForm, RootsAndNames) {
     EXPECT_EQ(PathRootLength("/home"), 1);
     EXPECT_EQ(PathRootLength("home"), 0);
-    EXPECT_TRUE(IsRootPath("/"));
-    EXPECT_FALSE(IsRootPath("/home"));
+    EXPECT_EQ(GetNetworkServerName("//server/share/x"), "");
     EXPECT_FALSE(IsNetworkPath("//server/share"));
     EXPECT_NE(ComparePathNames("/home/A", "/home/a"), 0);
     EXPECT_EQ(ComparePathNames("/home/a", "/home/a"), 0);

@@ -1,0 +1,13 @@
+#include "editor/foundation/file_spec.h"
+
+#include "editor/foundation/path_name.h"
+#include "platform/win32/path_form.h"
+
+int16_t TFileSpec::error = 0;
+
+TFileSpec::TFileSpec(const char* name, int) {
+    fPath[0] = 0;
+    error = GetFullPathName(name, fPath, sizeof fPath) ? 0 : -1;
+}
+
+bool TFileSpec::Exists() const { return fPath[0] && PathExists(fPath); }
