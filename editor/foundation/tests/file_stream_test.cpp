@@ -61,13 +61,21 @@ TEST_F(FileStreamTest, BlocksReachTheDiskWhenTheBufferFills) {
     EXPECT_EQ(in.GetPosition(), 11);
 }
 
-TEST_F(FileStreamTest, BinaryModeKeepsLineEnds) {
+TEST_F(FileStreamTest, TextModeJoinsLineEndsAndBinaryModeKeepsThem) {
     std::string path = Path("lines.txt");
-    Put(path, "a\r\nb");
-    TFileInputStream in(path.c_str(), 0);
-    char line[8];
-    EXPECT_EQ(in.GetLine(line, 8, '\n', 1), 3);
-    EXPECT_STREQ(line, "a\r\n");
+    // The CR LF across the first 1024-byte block is joined too.
+    std::string text = std::string(1023, 'x') + "\r\na\r\nb\rc\r";
+    Put(path, text);
+    TFileInputStream binary(path.c_str(), 0);
+    std::string raw(text.size(), 0);
+    EXPECT_EQ(binary.Read(raw.data(), static_cast<int>(raw.size())), static_cast<int>(text.size()));
+    EXPECT_EQ(raw, text);
+
+    TFileInputStream textMode(path.c_str(), 1);
+    std::string joined;
+    for (int c; (c = textMode.GetChar()) != -1;)
+        joined += static_cast<char>(c);
+    EXPECT_EQ(joined, std::string(1023, 'x') + "\na\nb\rc\r");
 }
 
 TEST_F(FileStreamTest, FullDiskSurfacesAsWriteError) {
