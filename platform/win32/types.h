@@ -12,6 +12,7 @@ typedef int32_t LONG;
 typedef uint32_t UINT;
 typedef void* HANDLE;
 typedef void* HINSTANCE;
+typedef DWORD COLORREF;  // red in the low byte, then green, then blue
 
 #ifndef TRUE
 #define TRUE 1
@@ -23,4 +24,10 @@ typedef void* HINSTANCE;
 // The platform's path limit stands wherever the system says MAX_PATH.
 #ifndef MAX_PATH
 #define MAX_PATH PATH_MAX
+#endif
+
+// Answers of modal dialogs.
+#ifndef IDOK
+#define IDOK 1
+#define IDCANCEL 2
 #endif

@@ -1,0 +1,12 @@
+#pragma once
+// Saving a file so that a failure never costs the old file: the new text is written to a
+// temporary file beside it, which takes the file's name only when every byte reached the disk.
+
+#include <functional>
+
+class TOutputStream;
+
+// write fills the stream; a stream left in a non-zero state counts as a failed write. Answers 0,
+// or the C error number of the failure (28 for a full disk); the old file is then unchanged and
+// no temporary file is left.
+int SaveThroughTempFile(const char* path, const std::function<void(TOutputStream& out)>& write);

@@ -1,0 +1,43 @@
+#pragma once
+// The keyboard, mouse, clock and sound services of the user interface, as the Win32 user
+// functions answer them. Where the desktop cannot answer (no display, a setting Linux does
+// not have), the answer is the platform's default.
+
+#include <cstdint>
+
+#include "platform/win32/types.h"
+
+#ifndef VK_SHIFT
+#define VK_SHIFT 0x10
+#define VK_CONTROL 0x11
+#define VK_MENU 0x12
+#endif
+
+#ifndef SPI_GETKEYBOARDDELAY
+#define SPI_GETKEYBOARDDELAY 0x0016
+#endif
+
+#ifndef MB_OK
+#define MB_OK 0x00000000u
+#define MB_ICONHAND 0x00000010u
+#define MB_ICONQUESTION 0x00000020u
+#define MB_ICONEXCLAMATION 0x00000030u
+#define MB_ICONASTERISK 0x00000040u
+#endif
+
+// The state of a virtual key now: the high bit is set while it is down. Only the modifier keys
+// can be asked here; every other key answers "up".
+int16_t GetKeyState(int virtualKey);
+
+// SPI_GETKEYBOARDDELAY writes the keyboard-delay setting (0 to 3) into *out, an int; FALSE for
+// any other action.
+BOOL SystemParametersInfo(UINT action, UINT param, void* out, UINT winIni);
+
+// Longest time in milliseconds between the two clicks of a double click.
+UINT GetDoubleClickTime();
+
+// Sounds the alert of the given MB_ kind; FALSE when there is no desktop to sound it.
+BOOL MessageBeep(UINT type);
+
+// Milliseconds of a monotonic clock since the process started.
+uint64_t AfxGetProcessMilliseconds();
