@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -179,4 +181,25 @@ TEST_F(URLTest, DumpListsEveryURLWithItsCountAndTree)
     EXPECT_NE(dump.find("  service: http\n"), std::string::npos);
     EXPECT_NE(dump.find("\"http:b.html\"\n  host: \n  service: http\n  port: 0\n  parent: "), std::string::npos);
     EXPECT_EQ(dump.substr(dump.size() - 2), "0\n");
+}
+
+TEST_F(URLTest, HandlesForwardTheFileFacts)
+{
+    char path[] = "/tmp/url_facts_XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    TURLHandle file(path, nullptr);
+    ASSERT_NE(file.GetURL(), nullptr);
+    file.UpdateModDate();
+    EXPECT_TRUE(file.CheckModDateCurrent());
+    struct timespec times[2] = {{1000000, 0}, {1000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path, times, 0), 0);
+    EXPECT_FALSE(file.CheckModDateCurrent());
+    EXPECT_EQ(file.UpdateModDate(), 0);
+    EXPECT_EQ(file.UpdateModDate(), 1);
+    unlink(path);
+    TURLHandle empty;
+    EXPECT_EQ(empty.UpdateModDate(), 0);
+    EXPECT_EQ(empty.CheckModDateCurrent(), 0);
 }
