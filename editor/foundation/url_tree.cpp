@@ -149,12 +149,8 @@ std::string BuildExpandedText(const TExpansion& e, bool withServer)
             text += std::string(":") + e.tokens[m.port]->GetString();
     }
     unsigned long count = e.PathCount();
-    // A relative path that begins with an empty name must not read as a rooted one.
-    bool emptyFirst = m.relative && count && !e.PathFromRoot(0).Length();
-    if (emptyFirst)
-        text += '.';
     for (unsigned long i = 0; i < count; ++i) {
-        if (i > 0 || !m.relative || emptyFirst)
+        if (i > 0 || !m.relative)
             text += '/';
         text += e.PathFromRoot(i).GetString();
     }
@@ -170,6 +166,8 @@ std::string BuildExpandedText(const TExpansion& e, bool withServer)
         text += std::string("#") + e.tokens[m.anchor]->GetString();
     if (m.query >= 0)
         text += std::string("?") + e.tokens[m.query]->GetString();
+    if (m.relative && (!withServer || (m.scheme < 0 && m.host < 0)))
+        KeepRelative(text);
     if (text.size() > TURL::kMaxURLText)
         throw TURL::kURLTooLong;
     return text;
