@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -162,6 +163,8 @@ TEST_F(URLTest, DeletedEntriesAndATornDownTableAreSafe)
 TEST_F(URLTest, DumpListsEveryURLWithItsCountAndTree)
 {
     TURLHandle page("http://h/a/b.html", nullptr);
+    std::string source = std::filesystem::absolute("editor/foundation/tests/url_handle_test.cpp");
+    TURLHandle here(source.c_str(), nullptr);
     char path[] = "/tmp/url_dump_XXXXXX";
     int fd = mkstemp(path);
     ASSERT_GE(fd, 0);
@@ -176,7 +179,8 @@ TEST_F(URLTest, DumpListsEveryURLWithItsCountAndTree)
     fclose(in);
     unlink(path);
     EXPECT_EQ(dump.rfind("!table\n", 0), 0u);
-    EXPECT_NE(dump.find("\"http://h/a/b.html\" [1]\n"), std::string::npos);
+    EXPECT_NE(dump.find("\"http://h/a/b.html\" [1] err=Missing\n"), std::string::npos);
+    EXPECT_NE(dump.find("/url_handle_test.cpp\" [1]\n"), std::string::npos);
     EXPECT_NE(dump.find("\"http://h/\"\n"), std::string::npos);
     EXPECT_NE(dump.find("  service: http\n"), std::string::npos);
     EXPECT_NE(dump.find("\"http:b.html\"\n  host: \n  service: http\n  port: 0\n  parent: "), std::string::npos);
