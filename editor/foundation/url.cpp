@@ -465,11 +465,8 @@ std::string TURL::OwnText() const
     if (GetPortNumber(0))
         text += std::string(":") + fPort.GetString();
     unsigned long count = fPath.GetNumberOfValues();
-    // A relative path that begins with an empty name must not read as a rooted one.
-    if (fRelative && count && !fPath[0].Length())
-        text += '.';
     for (unsigned long i = 0; i < count; ++i) {
-        if (i > 0 || !fRelative || !fPath[0].Length())
+        if (i > 0 || !fRelative)
             text += '/';
         text += fPath[i].GetString();
     }
@@ -485,6 +482,8 @@ std::string TURL::OwnText() const
         text += std::string("#") + fAnchor.GetString();
     if (!fQuery.IsEmpty())
         text += std::string("?") + fQuery.GetString();
+    if (fRelative && fService == 'file' && fHost.IsEmpty())
+        KeepRelative(text);
     if (text.size() > kMaxURLText)
         throw kURLTooLong;
     return text;
@@ -572,4 +571,11 @@ void AddFileScheme(std::string& text)
     // "//" begins a server's name, which a scheme in front would turn into a path.
     if (PathRootLength(text.c_str()) > 0 && text.compare(0, 2, "//") != 0 && text.size() < 2040)
         text.insert(0, "file://");
+}
+
+void KeepRelative(std::string& text)
+{
+    size_t segmentEnd = text.find_first_of("/#?");
+    if (segmentEnd == 0 ? text[0] == '/' : text.find(':') < segmentEnd)
+        text.insert(0, "./");
 }

@@ -226,6 +226,20 @@ const char* TURLHandle::GetRelativeTo(const TURL* base) const
     return url ? url->GetRelativeTo(base) : nullptr;
 }
 
+int TURLHandle::UpdateModDate() const
+{
+    CheckNIL();
+    TURL* url = LiveURL();
+    return url ? url->UpdateModDate() : 0;
+}
+
+int TURLHandle::CheckModDateCurrent() const
+{
+    CheckNIL();
+    TURL* url = LiveURL();
+    return url ? url->CheckModDateCurrent() : 0;
+}
+
 TURL** TURLHandle::AddToTable(TURL* url)
 {
     if (!url)

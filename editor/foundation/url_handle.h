@@ -42,6 +42,9 @@ public:
     const char* GetAsString(int resolved = 1) const;
     const char* GetRelativeTo(const TURLHandle& base) const;
     const char* GetRelativeTo(const TURL* base) const;
+    // The file facts of the URL: 1 when the modification time stayed, 0 otherwise or when empty.
+    int UpdateModDate() const;
+    int CheckModDateCurrent() const;
 
     // The handle table.
     static TURL** AddToTable(TURL* url);

@@ -205,6 +205,9 @@ void TURL::DumpURLTable(const char* path)
         fprintf(out, "%d: \"%s\"", number(url), url->GetEscapedString(1));
         if (url->fRefCount != -1)
             fprintf(out, " [%d]", url->fRefCount);
+        EStatus status = url->GetStatus(0);
+        if (status != kStatusOK)
+            fprintf(out, " err=%s", GetStatusName(status));
         fprintf(out, "\n");
     }
     fprintf(out, "0\n");

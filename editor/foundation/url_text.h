@@ -14,6 +14,9 @@ const char* SetURLText(const char* text);
 // path alone still names the same file).
 void AddFileScheme(std::string& text);
 
+// A relative text that would read as a rooted one, or as one with a scheme, gets "./" in front.
+void KeepRelative(std::string& text);
+
 // The tokens of a URL's expansion, innermost first, with its field map.
 struct TExpansion {
     std::vector<const TToken*> tokens;

@@ -1,6 +1,7 @@
 // Resolution of URLs through their parents, comparison, the within-test and the reduction of
 // new URLs into the tree of directory URLs.
 
+#include <algorithm>
 #include <cstring>
 
 #include "editor/foundation/url.h"
@@ -29,7 +30,9 @@ bool SameToken(const TExpansion& a, long ia, const TExpansion& b, long ib)
 void FoldParentSteps(TExpansion& e, bool rooted)
 {
     TFieldMap& m = e.map;
-    if (m.innerPath < 0)
+    if (m.innerPath < 0 ||
+        std::none_of(e.tokens.begin() + m.innerPath, e.tokens.begin() + m.outerPath + 1,
+                     [](const TToken* c) { return IsDotDot(*c); }))
         return;
     std::vector<const TToken*> kept;
     for (long i = m.outerPath; i >= m.innerPath; --i) {
@@ -76,11 +79,13 @@ void ExpandURL(const TURL& url, TExpansion& out, int followAliases)
             m.outerPath = at;
         }
     };
-    auto pushServer = [&](const TURL& root, TURL::EServiceType service) {
+    auto pushServer = [&](const TURL& root) {
         if (!root.fPort.IsEmpty())
             m.port = push(&root.fPort);
         if (!root.fHost.IsEmpty())
             m.host = push(&root.fHost);
+    };
+    auto pushScheme = [&](TURL::EServiceType service) {
         if (service != 'file') {
             if (const TToken* name = GetServiceName(service))
                 m.scheme = push(name);
@@ -102,7 +107,8 @@ void ExpandURL(const TURL& url, TExpansion& out, int followAliases)
 
     bool rooted = !url.fRelative;
     if (rooted) {
-        pushServer(url, url.fService);
+        pushServer(url);
+        pushScheme(url.fService);
         TURL::EServiceType s = url.fService;
         m.relative = s == 'mail' || s == 'news' || s == 'snws' || s == 'tlnt';
     } else {
@@ -118,20 +124,14 @@ void ExpandURL(const TURL& url, TExpansion& out, int followAliases)
             pushPath(*p);
             service = p->fService;
             if (!p->fRelative) {
-                if (!p->fPort.IsEmpty())
-                    m.port = push(&p->fPort);
-                if (!p->fHost.IsEmpty())
-                    m.host = push(&p->fHost);
+                pushServer(*p);
                 m.relative = 0;
                 rooted = true;
                 break;
             }
             p = p->fParent;
         }
-        if (service != 'file') {
-            if (const TToken* name = GetServiceName(service))
-                m.scheme = push(name);
-        }
+        pushScheme(service);  // of the last URL seen
     }
     FoldParentSteps(out, rooted);
 }
@@ -149,12 +149,8 @@ std::string BuildExpandedText(const TExpansion& e, bool withServer)
             text += std::string(":") + e.tokens[m.port]->GetString();
     }
     unsigned long count = e.PathCount();
-    // A relative path that begins with an empty name must not read as a rooted one.
-    bool emptyFirst = m.relative && count && !e.PathFromRoot(0).Length();
-    if (emptyFirst)
-        text += '.';
     for (unsigned long i = 0; i < count; ++i) {
-        if (i > 0 || !m.relative || emptyFirst)
+        if (i > 0 || !m.relative)
             text += '/';
         text += e.PathFromRoot(i).GetString();
     }
@@ -170,6 +166,8 @@ std::string BuildExpandedText(const TExpansion& e, bool withServer)
         text += std::string("#") + e.tokens[m.anchor]->GetString();
     if (m.query >= 0)
         text += std::string("?") + e.tokens[m.query]->GetString();
+    if (m.relative && (!withServer || (m.scheme < 0 && m.host < 0)))
+        KeepRelative(text);
     if (text.size() > TURL::kMaxURLText)
         throw TURL::kURLTooLong;
     return text;

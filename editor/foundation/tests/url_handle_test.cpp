@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -160,6 +163,8 @@ TEST_F(URLTest, DeletedEntriesAndATornDownTableAreSafe)
 TEST_F(URLTest, DumpListsEveryURLWithItsCountAndTree)
 {
     TURLHandle page("http://h/a/b.html", nullptr);
+    std::string source = std::filesystem::absolute("editor/foundation/tests/url_handle_test.cpp");
+    TURLHandle here(source.c_str(), nullptr);
     char path[] = "/tmp/url_dump_XXXXXX";
     int fd = mkstemp(path);
     ASSERT_GE(fd, 0);
@@ -174,9 +179,31 @@ TEST_F(URLTest, DumpListsEveryURLWithItsCountAndTree)
     fclose(in);
     unlink(path);
     EXPECT_EQ(dump.rfind("!table\n", 0), 0u);
-    EXPECT_NE(dump.find("\"http://h/a/b.html\" [1]\n"), std::string::npos);
+    EXPECT_NE(dump.find("\"http://h/a/b.html\" [1] err=Missing\n"), std::string::npos);
+    EXPECT_NE(dump.find("/url_handle_test.cpp\" [1]\n"), std::string::npos);
     EXPECT_NE(dump.find("\"http://h/\"\n"), std::string::npos);
     EXPECT_NE(dump.find("  service: http\n"), std::string::npos);
     EXPECT_NE(dump.find("\"http:b.html\"\n  host: \n  service: http\n  port: 0\n  parent: "), std::string::npos);
     EXPECT_EQ(dump.substr(dump.size() - 2), "0\n");
+}
+
+TEST_F(URLTest, HandlesForwardTheFileFacts)
+{
+    char path[] = "/tmp/url_facts_XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    TURLHandle file(path, nullptr);
+    ASSERT_NE(file.GetURL(), nullptr);
+    file.UpdateModDate();
+    EXPECT_TRUE(file.CheckModDateCurrent());
+    struct timespec times[2] = {{1000000, 0}, {1000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path, times, 0), 0);
+    EXPECT_FALSE(file.CheckModDateCurrent());
+    EXPECT_EQ(file.UpdateModDate(), 0);
+    EXPECT_EQ(file.UpdateModDate(), 1);
+    unlink(path);
+    TURLHandle empty;
+    EXPECT_EQ(empty.UpdateModDate(), 0);
+    EXPECT_EQ(empty.CheckModDateCurrent(), 0);
 }

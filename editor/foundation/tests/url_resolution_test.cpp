@@ -134,6 +134,10 @@ TEST_F(URLTest, RelativeTexts)
     EXPECT_EQ(Text(page->GetRelativeTo(page)), "p.html");
     EXPECT_EQ(Text(anchor->GetRelativeTo(page)), "#end");
     EXPECT_EQ(Text(pages->GetRelativeTo(image)), "../pages/");
+    // A name with a colon must not read as a scheme.
+    TURL* colon = TURL::CreateURL("file:///home/u/site/pages/a:b.html", nullptr);
+    EXPECT_EQ(Text(colon->GetRelativeTo(page)), "./a:b.html");
+    EXPECT_EQ(TURL::CreateURL("./a:b.html", page), colon);
     // Nothing in common but the root: the full text.
     TURL* other = TURL::CreateURL("file:///etc/x.conf", nullptr);
     EXPECT_EQ(Text(other->GetRelativeTo(page)), "file:///etc/x.conf");
