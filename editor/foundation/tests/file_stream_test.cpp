@@ -2,39 +2,22 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "editor/foundation/tests/temp_folder.h"
 
 namespace {
 
 class FileStreamTest : public testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/tessary-fs-XXXXXX";
-        ASSERT_TRUE(mkdtemp(pattern));
-        folder = pattern;
-    }
-    void TearDown() override { std::system(("rm -rf '" + folder + "'").c_str()); }
+    std::string Path(const char* name) const { return folder.Path(name); }
+    static std::string Contents(const std::string& path) { return TTempFolder::Contents(path); }
+    static void Put(const std::string& path, const std::string& bytes) { TTempFolder::Put(path, bytes); }
 
-    std::string Path(const char* name) const { return folder + "/" + name; }
-    static std::string Contents(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream all;
-        all << in.rdbuf();
-        return all.str();
-    }
-    static void Put(const std::string& path, const std::string& bytes) {
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
-
-    std::string folder;
+    TTempFolder folder;
 };
 
 }  // namespace
