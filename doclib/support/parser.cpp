@@ -136,7 +136,7 @@ void checkStreamLength(Machine& m, ObxObj dict, int32_t dataStart) {
     }
   }
   QKStmSeek(m.s, dataStart, 0);
-  int32_t end = ObxFindEndstreamLine(m.s);
+  int32_t end = ObxFindEndstream(m.s);
   if (end < 0) QKRaise(obxSynErrNoEndStream);
   int16_t dirty = m.doc->dirty;
   ObxDictPut(dict, lengthKey, ObxNewInteger(m.doc, 0, end - dataStart));
@@ -380,27 +380,23 @@ static ObxObj parseLooseDict(ObxDoc* doc, QKStm* stm) {
 
 ObxObj ObxParseInlineDict(ObxDoc* doc, QKStm* stm) { return parseLooseDict(doc, stm); }
 
-int32_t ObxFindEndstreamLine(QKStm* s) {
+// Writers end the data with or without a line end before "endstream", so the keyword is
+// looked for wherever it stands, ended by a delimiter.
+int32_t ObxFindEndstream(QKStm* s) {
+  static const char kKeyword[] = "endstream";
+  constexpr int32_t n = sizeof kKeyword - 1;
+  char window[n] = {};
+  int32_t filled = 0;
   for (;;) {
-    int32_t lineStart = QKStmTell(s);
-    char b[10];
-    int32_t n = 0;
-    int32_t c = 0;
-    while (n < 10) {
-      c = QKStmGetByte(s);
-      if (c < 0) break;
-      b[n++] = static_cast<char>(c);
-      if (c == '\r' || c == '\n') break;
-    }
-    if (n == 10 && memcmp(b, "endstream", 9) == 0 && (b[9] == '\r' || b[9] == '\n')) {
-      QKStmUnget(c, s);
-      return lineStart;
-    }
+    int32_t c = QKStmGetByte(s);
     if (c < 0) return -1;
-    while (c != '\r' && c != '\n') {
-      c = QKStmGetByte(s);
-      if (c < 0) return -1;
-    }
+    memmove(window, window + 1, n - 1);
+    window[n - 1] = static_cast<char>(c);
+    if (++filled < n || c != 'm' || memcmp(window, kKeyword, n) != 0) continue;
+    int32_t end = QKStmTell(s);
+    int32_t next = QKStmGetByte(s);
+    QKStmUnget(next, s);
+    if (ObxCharClass(next) & kClassDelimiter) return end - n;
   }
 }
 
