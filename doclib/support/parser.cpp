@@ -166,6 +166,12 @@ ObxObj buildStream(Machine& m) {
   return result;
 }
 
+// Values on the stack above the innermost open bracket (or the start): what R and F may take.
+int32_t valuesAbove(const Machine& m) {
+  int32_t floor = m.nesting ? m.markDepths[m.nesting - 1] + 1 : m.startDepth;
+  return ObxPStackDepth(m.stack) - floor;
+}
+
 int32_t popInteger(Machine& m) {
   ObxObj v = ObxPStackPop(m.stack);
   if (ObxObjGetType(v) != ObxTypeInteger) QKRaise(obxSynErrBadObjectRef);
@@ -205,6 +211,7 @@ ObxObj run(Machine& m) {
     if (k[0] == '/') {
       ObxPStackPush(m.stack, ObxObj{ObxTypeName, QKAtomFromString(k + 1)});
     } else if (k[0] == 'R' && k[1] == 0) {
+      if (valuesAbove(m) < 2) QKRaise(obxSynErrBadObjectRef);
       int32_t generation = popInteger(m);
       int32_t number = popInteger(m);
       if (number < 0 || generation < 0 || generation > 65535 || static_cast<uint32_t>(number) > kNumberMask)
@@ -214,6 +221,7 @@ ObxObj run(Machine& m) {
                                           kIndirectTableBit | static_cast<uint32_t>(number) |
                                               (static_cast<uint32_t>(m.doc->index) << 24)));
     } else if (k[0] == 'F' && k[1] == 0) {
+      if (valuesAbove(m) < 3) QKRaise(obxSynErrPStackUnderflow);
       ObxPStackDrop(m.stack, 3);
       ObxPStackPush(m.stack, ObxObj{0, 0});
     } else if (strcmp(k, "null") == 0) {
