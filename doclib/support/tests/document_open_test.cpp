@@ -212,6 +212,8 @@ TEST_F(DocumentOpenTest, DamagedFilesAreRepaired) {
       {"no %%EOF", good.substr(0, good.rfind("%%EOF")), kAllObjects},
       {"garbage between objects", garbage, kAllObjects},
       {"trailer without Size", replaced("/Size 10", ""), kAllObjects},
+      {"subsection count one short", replaced("xref\n0 10\n", "xref\n0 9\n"), kAllObjects},
+      {"entries past Size", replaced("/Size 10", "/Size 5"), kAllObjects},
       {"cut short after object 6", good.substr(0, b.OffsetOf(7)) + "trailer << /Root 1 0 R >>", "1:6 2:6 3:6 4:6 5:8 6:7"},
   };
   for (const Case& c : cases) {
