@@ -235,6 +235,17 @@ TEST_F(DocumentOpenTest, DamagedFilesAreRepaired) {
   ObxDocClose(doc);
 }
 
+TEST_F(DocumentOpenTest, AHugeObjectNumberCostsNoHugeTable) {
+  std::string t = "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Big 8000000 0 R >>\nendobj\n"
+                  "8000000 0 obj\n7\nendobj\ntrailer\n<< /Root 1 0 R /Size 8000001 >>\n%%EOF\n";
+  ObxDoc* doc;
+  ASSERT_EQ(Open(t, true, &doc), 0);
+  EXPECT_LT(doc->tableBytes, 1 << 20);
+  EXPECT_EQ(ObxIntegerValue(ObxDictGet(ObxDocGetRoot(doc), QKAtomFromString("Big"))), 7);
+  EXPECT_EQ(ObxObjGetType(ObxDocGetIndirect(doc, 4000000)), ObxTypeNull);
+  ObxDocClose(doc);
+}
+
 TEST_F(DocumentOpenTest, WithoutAnyTrailerRepairFails) {
   PdfBuilder b = SampleDocument();
   ObxDoc* doc;
