@@ -147,4 +147,10 @@ TEST_F(ObjectsInterface, ObjectsOfADocumentMadeInMemory) {
   EXPECT_EQ(ObxObjGetType(root), ObxTypeNull);  // so does every value of a closed document
 }
 
+TEST(ObjectsBeforeStartUp, DocumentsAreRefused) {
+  ObxDocOpenParams p = {sizeof p, 0, nullptr, const_cast<char*>("/tmp/x.pdf"), nullptr};
+  EXPECT_EQ(CodeRaisedBy([] { ObxDocCreate(0); }), genErrBadParm);
+  EXPECT_EQ(CodeRaisedBy([&] { ObxDocOpenWithParams(&p); }), genErrBadParm);
+}
+
 }  // namespace
