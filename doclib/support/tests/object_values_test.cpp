@@ -1,5 +1,4 @@
 #include <string.h>
-#include <stdlib.h>
 
 #include <string>
 
@@ -147,23 +146,18 @@ TEST_F(ObjectValuesTest, StreamsStandForTheirDictionaries) {
 }
 
 TEST_F(ObjectValuesTest, TheDocumentTableHoldsTwoHundredAndFiftySixDocuments) {
-  // Spill files go to a folder of this test's own, so other tests' files do not count.
-  char folder[] = "/tmp/obx-docs-XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  std::string oldTmp = getenv("TMPDIR") ? getenv("TMPDIR") : "";
-  setenv("TMPDIR", folder, 1);
+  setenv("TMPDIR", folder_.c_str(), 1);  // spill files land where the test can count them
   std::vector<ObxDoc*> docs;
   QKErrorCode code = 0;
   while ((code = CodeRaisedBy([&] { docs.push_back(ObxDocCreate(0)); })) == 0) ASSERT_LT(docs.size(), 300u);
   EXPECT_EQ(code, obxErrDocTableFull);
   EXPECT_EQ(docs.size(), 255u);  // beside the fixture's own
   for (ObxDoc* d : docs) ObxDocClose(d);
+  unsetenv("TMPDIR");
   int temporaries = 0;
-  for (auto& e : std::filesystem::directory_iterator(folder))
+  for (auto& e : std::filesystem::directory_iterator(folder_))
     if (e.path().filename().string().rfind("Zyro", 0) == 0) temporaries++;
   EXPECT_EQ(temporaries, 0);  // every spill file went with its document, the failed one's too
-  if (oldTmp.empty()) unsetenv("TMPDIR"); else setenv("TMPDIR", oldTmp.c_str(), 1);
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
