@@ -57,7 +57,7 @@ ObxListContents* newList(ObxDoc* doc, int32_t capacity) {
 }
 
 // The value of a scalar of one of the allowed types, loading an indirect one.
-uint32_t scalarValue(ObxObj o, int32_t type) {
+uint32_t scalarValue(ObxObj o) {
   if (!isIndirect(o)) return o.b;
   ObxEntry* e = ObxObjLoad(o);
   return e ? e->value : 0;
@@ -190,7 +190,7 @@ ObxDoc* ObxObjGetDoc(ObxObj o) {
 }
 
 QKBool ObxObjEqual(ObxObj a, ObxObj b) {
-  if ((a.a & 15) == ObxTypeNull && !isIndirect(a)) return ObxObjGetType(b) == ObxTypeNull;
+  if (ObxObjGetType(a) == ObxTypeNull) return ObxObjGetType(b) == ObxTypeNull;
   if (a.b != b.b || ObxObjGeneration(a) != ObxObjGeneration(b) || isIndirect(a) != isIndirect(b)) return 0;
   return ObxObjGetType(a) == ObxObjGetType(b);
 }
@@ -257,19 +257,19 @@ ObxObj ObxNewStream(ObxDoc* doc, QKBool indirect, QKStm* source, int32_t sourceO
 
 QKBool ObxBooleanValue(ObxObj o) {
   if (ObxObjGetType(o) != ObxTypeBoolean) QKRaise(obxErrExpectedBoolean);
-  return static_cast<QKBool>(scalarValue(o, ObxTypeBoolean) & 0xFFFF);
+  return static_cast<QKBool>(scalarValue(o) & 0xFFFF);
 }
 
 QKAtom ObxNameValue(ObxObj o) {
   if (ObxObjGetType(o) != ObxTypeName) QKRaise(obxErrExpectedName);
-  return static_cast<QKAtom>(scalarValue(o, ObxTypeName));
+  return static_cast<QKAtom>(scalarValue(o));
 }
 
 int32_t ObxIntegerValue(ObxObj o) {
   int32_t t = ObxObjGetType(o);
-  if (t == ObxTypeInteger) return static_cast<int32_t>(scalarValue(o, t));
+  if (t == ObxTypeInteger) return static_cast<int32_t>(scalarValue(o));
   if (t == ObxTypeFixed) {
-    int64_t v = static_cast<int32_t>(scalarValue(o, t));
+    int64_t v = static_cast<int32_t>(scalarValue(o));
     return static_cast<int32_t>((v + 0x8000) >> 16);
   }
   QKRaise(obxErrExpectedNumber);
@@ -277,8 +277,8 @@ int32_t ObxIntegerValue(ObxObj o) {
 
 Fixed ObxFixedValue(ObxObj o) {
   int32_t t = ObxObjGetType(o);
-  if (t == ObxTypeFixed) return static_cast<Fixed>(scalarValue(o, t));
-  if (t == ObxTypeInteger) return static_cast<Fixed>(scalarValue(o, t) << 16);
+  if (t == ObxTypeFixed) return static_cast<Fixed>(scalarValue(o));
+  if (t == ObxTypeInteger) return static_cast<Fixed>(scalarValue(o) << 16);
   QKRaise(obxErrExpectedNumber);
 }
 

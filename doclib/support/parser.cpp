@@ -136,7 +136,7 @@ void checkStreamLength(Machine& m, ObxObj dict, int32_t dataStart) {
     }
   }
   QKStmSeek(m.s, dataStart, 0);
-  int32_t end = ObxFindEndstreamLine(m.s);
+  int32_t end = ObxFindEndstream(m.s);
   if (end < 0) QKRaise(obxSynErrNoEndStream);
   int16_t dirty = m.doc->dirty;
   ObxDictPut(dict, lengthKey, ObxNewInteger(m.doc, 0, end - dataStart));
@@ -164,6 +164,12 @@ ObxObj buildStream(Machine& m) {
   QK_END_TRY
   ObxLinkValue(result, dict, false);
   return result;
+}
+
+// Values on the stack above the innermost open bracket (or the start): what R and F may take.
+int32_t valuesAbove(const Machine& m) {
+  int32_t floor = m.nesting ? m.markDepths[m.nesting - 1] + 1 : m.startDepth;
+  return ObxPStackDepth(m.stack) - floor;
 }
 
 int32_t popInteger(Machine& m) {
@@ -205,6 +211,7 @@ ObxObj run(Machine& m) {
     if (k[0] == '/') {
       ObxPStackPush(m.stack, ObxObj{ObxTypeName, QKAtomFromString(k + 1)});
     } else if (k[0] == 'R' && k[1] == 0) {
+      if (valuesAbove(m) < 2) QKRaise(obxSynErrBadObjectRef);
       int32_t generation = popInteger(m);
       int32_t number = popInteger(m);
       if (number < 0 || generation < 0 || generation > 65535 || static_cast<uint32_t>(number) > kNumberMask)
@@ -214,6 +221,7 @@ ObxObj run(Machine& m) {
                                           kIndirectTableBit | static_cast<uint32_t>(number) |
                                               (static_cast<uint32_t>(m.doc->index) << 24)));
     } else if (k[0] == 'F' && k[1] == 0) {
+      if (valuesAbove(m) < 3) QKRaise(obxSynErrPStackUnderflow);
       ObxPStackDrop(m.stack, 3);
       ObxPStackPush(m.stack, ObxObj{0, 0});
     } else if (strcmp(k, "null") == 0) {
@@ -380,27 +388,23 @@ static ObxObj parseLooseDict(ObxDoc* doc, QKStm* stm) {
 
 ObxObj ObxParseInlineDict(ObxDoc* doc, QKStm* stm) { return parseLooseDict(doc, stm); }
 
-int32_t ObxFindEndstreamLine(QKStm* s) {
+// Writers end the data with or without a line end before "endstream", so the keyword is
+// looked for wherever it stands, ended by a delimiter.
+int32_t ObxFindEndstream(QKStm* s) {
+  static const char kKeyword[] = "endstream";
+  constexpr int32_t n = sizeof kKeyword - 1;
+  char window[n] = {};
+  int32_t filled = 0;
   for (;;) {
-    int32_t lineStart = QKStmTell(s);
-    char b[10];
-    int32_t n = 0;
-    int32_t c = 0;
-    while (n < 10) {
-      c = QKStmGetByte(s);
-      if (c < 0) break;
-      b[n++] = static_cast<char>(c);
-      if (c == '\r' || c == '\n') break;
-    }
-    if (n == 10 && memcmp(b, "endstream", 9) == 0 && (b[9] == '\r' || b[9] == '\n')) {
-      QKStmUnget(c, s);
-      return lineStart;
-    }
+    int32_t c = QKStmGetByte(s);
     if (c < 0) return -1;
-    while (c != '\r' && c != '\n') {
-      c = QKStmGetByte(s);
-      if (c < 0) return -1;
-    }
+    memmove(window, window + 1, n - 1);
+    window[n - 1] = static_cast<char>(c);
+    if (++filled < n || c != 'm' || memcmp(window, kKeyword, n) != 0) continue;
+    int32_t end = QKStmTell(s);
+    int32_t next = QKStmGetByte(s);
+    QKStmUnget(next, s);
+    if (ObxCharClass(next) & kClassDelimiter) return end - n;
   }
 }
 

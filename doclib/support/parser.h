@@ -27,9 +27,9 @@ ObxObj ObxDocLoadObjectAt(ObxDoc* doc, uint32_t expectedType, int32_t position);
 // A direct dictionary that belongs to no entry, its "<<" already read; ends at ">>" or ID (the
 // dictionary of an inline image; trailers too).
 ObxObj ObxParseInlineDict(ObxDoc* doc, QKStm* stm);
-// Position of the next line, from the stream's position on, that begins with "endstream" and a
-// line end; -1 when there is none. The stream is left after that line's "endstream".
-int32_t ObxFindEndstreamLine(QKStm* stm);
+// Position of the next keyword endstream from the stream's position on; -1 when there is none.
+// The stream is left just after the keyword.
+int32_t ObxFindEndstream(QKStm* stm);
 
 ObxPStack* ObxPStackNew(void);
 void ObxPStackFree(ObxPStack* stack);

@@ -71,7 +71,7 @@ void ObxDocRebuild(ObxDoc* doc, int32_t strategy) {
       int32_t p = before + skipped;
       if (t.kind == kTokenEnd && QKStmTell(s) >= length) break;
       if (ObxTokenIs(&t, "stream")) {
-        if (ObxFindEndstreamLine(s) < 0) QKRaise(obxErrRebuildFailed);
+        if (ObxFindEndstream(s) < 0) QKRaise(obxErrRebuildFailed);
       } else if (t.kind == kTokenInteger) {
         int32_t number = t.value;
         readToken(doc, &t);

@@ -45,7 +45,7 @@ class DocumentOpenTest : public ObjectLayerTest {
   int serial_ = 0;
 };
 
-const char kAllObjects[] = "1:6 2:6 3:6 4:6 5:8 6:7 7:1 8:5";
+const char kAllObjects[] = "1:6 2:6 3:6 4:6 5:8 6:7 7:1 8:5 9:8";
 
 TEST_F(DocumentOpenTest, ReadsEveryKindOfObject) {
   PdfBuilder b = SampleDocument("junk before the header\n%PDF-1.4\n");
@@ -150,22 +150,22 @@ TEST_F(DocumentOpenTest, IncrementalSectionsNewestWinsAndTheOldestIsReadByItsSub
   std::string& t = c.Text();
   size_t xref = t.size();
   t += "xref\n0 3\n0000000000 65535 f\r\n" + PdfBuilder::Line(c.OffsetOf(1)) + PdfBuilder::Line(c.OffsetOf(2)) +
-       "3 6\n";
-  for (int k = 3; k <= 8; k++) t += PdfBuilder::Line(c.OffsetOf(k));
-  t += "trailer\n<< /Size 9 /Root 1 0 R /Info 8 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+       "3 7\n";
+  for (int k = 3; k <= 9; k++) t += PdfBuilder::Line(c.OffsetOf(k));
+  t += "trailer\n<< /Size 10 /Root 1 0 R /Info 8 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
   size_t seven = t.size();
   t += "7 0 obj\n43\nendobj\n";
   size_t update = t.size();
-  t += "xref\n7 1\n" + PdfBuilder::Line(seven) + "trailer\n<< /Size 9 /Root 1 0 R /Prev " + std::to_string(xref) +
+  t += "xref\n7 1\n" + PdfBuilder::Line(seven) + "trailer\n<< /Size 10 /Root 1 0 R /Prev " + std::to_string(xref) +
        " >>\nstartxref\n" + std::to_string(update) + "\n%%EOF\n";
   size_t nine = t.size();
-  t += "9 0 obj\n(new)\nendobj\n";
+  t += "10 0 obj\n(new)\nendobj\n";
   size_t newest = t.size();
-  t += "xref\n9 1\n" + PdfBuilder::Line(nine) + "trailer\n<< /Size 10 /Root 1 0 R /Prev " + std::to_string(update) +
+  t += "xref\n10 1\n" + PdfBuilder::Line(nine) + "trailer\n<< /Size 11 /Root 1 0 R /Prev " + std::to_string(update) +
        " >>\nstartxref\n" + std::to_string(newest) + "\n%%EOF\n";
   ASSERT_EQ(Open(t, false, &doc), 0);
   EXPECT_EQ(doc->sectionCount, 3);
-  EXPECT_EQ(Objects(doc), std::string(kAllObjects) + " 9:5");
+  EXPECT_EQ(Objects(doc), std::string(kAllObjects) + " 10:5");
   EXPECT_EQ(ObxIntegerValue(ObxDocGetIndirect(doc, 7)), 43);
   EXPECT_EQ(ObxObjGetType(ObxDocGetInfoDict(doc)), ObxTypeNull);  // from the newest trailer only
   EXPECT_EQ(PageCount(doc), 2);
@@ -176,9 +176,9 @@ TEST_F(DocumentOpenTest, ALoopOfPrevLinksIsDamage) {
   PdfBuilder b = SampleDocument();
   std::string& t = b.Text();
   size_t xref = t.size();
-  t += "xref\n0 9\n0000000000 65535 f\r\n";
-  for (int k = 1; k <= 8; k++) t += PdfBuilder::Line(b.OffsetOf(k));
-  t += "trailer\n<< /Size 9 /Root 1 0 R /Prev " + std::to_string(xref) + " >>\nstartxref\n" + std::to_string(xref) +
+  t += "xref\n0 10\n0000000000 65535 f\r\n";
+  for (int k = 1; k <= 9; k++) t += PdfBuilder::Line(b.OffsetOf(k));
+  t += "trailer\n<< /Size 10 /Root 1 0 R /Prev " + std::to_string(xref) + " >>\nstartxref\n" + std::to_string(xref) +
        "\n%%EOF\n";
   ObxDoc* doc;
   EXPECT_EQ(Open(t, false, &doc), obxErrNeedRebuild);
@@ -211,7 +211,7 @@ TEST_F(DocumentOpenTest, DamagedFilesAreRepaired) {
       {"xref offset off by five", offByFive, kAllObjects},
       {"no %%EOF", good.substr(0, good.rfind("%%EOF")), kAllObjects},
       {"garbage between objects", garbage, kAllObjects},
-      {"trailer without Size", replaced("/Size 9", ""), kAllObjects},
+      {"trailer without Size", replaced("/Size 10", ""), kAllObjects},
       {"cut short after object 6", good.substr(0, b.OffsetOf(7)) + "trailer << /Root 1 0 R >>", "1:6 2:6 3:6 4:6 5:8 6:7"},
   };
   for (const Case& c : cases) {
@@ -228,7 +228,7 @@ TEST_F(DocumentOpenTest, DamagedFilesAreRepaired) {
   ObxDoc* doc;
   ASSERT_EQ(Open(replaced("0000000009 00000 n", "0000000001 00000 n"), true, &doc), 0);
   QKErrorCode first = 0;
-  EXPECT_EQ(Objects(doc, &first), "2:6 3:6 4:6 5:8 6:7 7:1 8:5");
+  EXPECT_EQ(Objects(doc, &first), "2:6 3:6 4:6 5:8 6:7 7:1 8:5 9:8");
   EXPECT_EQ(first, obxSynErrBadObjectLabel);
   ObxDocClose(doc);
 }

@@ -146,16 +146,18 @@ TEST_F(ObjectValuesTest, StreamsStandForTheirDictionaries) {
 }
 
 TEST_F(ObjectValuesTest, TheDocumentTableHoldsTwoHundredAndFiftySixDocuments) {
+  setenv("TMPDIR", folder_.c_str(), 1);  // spill files land where the test can count them
   std::vector<ObxDoc*> docs;
   QKErrorCode code = 0;
   while ((code = CodeRaisedBy([&] { docs.push_back(ObxDocCreate(0)); })) == 0) ASSERT_LT(docs.size(), 300u);
   EXPECT_EQ(code, obxErrDocTableFull);
   EXPECT_EQ(docs.size(), 255u);  // beside the fixture's own
   for (ObxDoc* d : docs) ObxDocClose(d);
+  unsetenv("TMPDIR");
   int temporaries = 0;
-  for (auto& e : std::filesystem::directory_iterator("/tmp"))
+  for (auto& e : std::filesystem::directory_iterator(folder_))
     if (e.path().filename().string().rfind("Zyro", 0) == 0) temporaries++;
-  EXPECT_LT(temporaries, 5);  // every spill file went with its document, the failed one's too
+  EXPECT_EQ(temporaries, 0);  // every spill file went with its document, the failed one's too
 }
 
 }  // namespace

@@ -75,5 +75,6 @@ inline PdfBuilder SampleDocument(std::string header = "%PDF-1.4\n") {
   b.Object(6, "[1 -2 3.25 true false null /N#20ame (lit\\)eral) <48656c6c6f> << /In [ ] >>]");
   b.Object(7, "42");
   b.Object(8, "(a string object)");
+  b.Object(9, "<< /Length 3 >>\nstream\nxyzendstream");  // data without a line end before endstream
   return b;
 }

@@ -1,3 +1,4 @@
+#include <random>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,66 @@ TEST_F(QpdfCorpusTest, ClassicCorpusFilesMatchQpdf) {
     checked++;
   }
   EXPECT_GT(checked, 20);
+}
+
+// Reads what can be read of a value, a few levels deep.
+void Walk(ObxObj v, int depth) {
+  if (depth > 3) return;
+  switch (ObxObjGetType(v)) {
+    case ObxTypeStream: Walk(ObxStreamDict(v), depth + 1); break;
+    case ObxTypeDict:
+      ObxObjEnum(v, [](ObxObj, ObxObj value, void* d) -> QKBool {
+        Walk(value, *static_cast<int*>(d) + 1);
+        return 1;
+      }, &depth);
+      break;
+    case ObxTypeArray:
+      for (int32_t i = 0; i < ObxArrayLength(v); i++) Walk(ObxArrayGet(v, i), depth + 1);
+      break;
+    case ObxTypeString: {
+      int32_t n;
+      ObxStringValue(v, &n);
+      break;
+    }
+    default: break;
+  }
+}
+
+// A real file with bytes changed, dropped, added or cut off opens with repair, or fails with
+// an error; nothing it holds is read out of bounds.
+TEST_F(QpdfCorpusTest, MutatedFilesOpenWithRepairOrFailCleanly) {
+  if (!qpdf_oracle::HaveQpdf()) GTEST_SKIP() << "qpdf is not installed";
+  std::string in = "../shared/corpus/pdf-sample-files/003-pdflatex-image/pdflatex-image.pdf";
+  std::string classic = PathOf("classic.pdf");
+  if (!std::filesystem::exists(in) || !qpdf_oracle::MakeClassic(in, classic)) GTEST_SKIP() << in << " is absent";
+  const std::string good = Read(classic);
+  std::mt19937 rng(7);
+  int opened = 0;
+  const int rounds = 150;
+  for (int round = 0; round < rounds; round++) {
+    std::string t = good;
+    for (int k = 1 + rng() % 3; k > 0; k--) {
+      size_t at = rng() % t.size();
+      switch (rng() % 4) {
+        case 0: t[at] = static_cast<char>(rng()); break;
+        case 1: t.erase(at, rng() % 50); break;
+        case 2: t.insert(at, std::string(1 + rng() % 5, "()<>[]/%0 \n"[rng() % 11])); break;
+        default: if (round % 8 == 0) t.resize(at + 1); break;
+      }
+    }
+    std::string path = Write("mutated.pdf", t);
+    ObxDocOpenParams p = {sizeof p, kObxDocOpenRepair, nullptr, const_cast<char*>(path.c_str()), nullptr};
+    ObxDoc* doc = nullptr;
+    QKErrorCode code = CodeRaisedBy([&] { doc = ObxDocOpenWithParams(&p); });
+    if (code != 0) {
+      EXPECT_TRUE(code == obxErrRebuildFailed || code == obxSynErrNoHeader) << std::hex << code;
+      continue;
+    }
+    opened++;
+    for (int32_t n = 1; n < ObxDocObjectCount(doc); n++) CodeRaisedBy([&] { Walk(ObxDocGetIndirect(doc, n), 0); });
+    ObxDocClose(doc);
+  }
+  EXPECT_GT(opened, rounds * 3 / 4);
 }
 
 TEST_F(QpdfCorpusTest, FilesWrittenHereMatchQpdf) {

@@ -1,0 +1,106 @@
+#include <string>
+
+#include "doclib/support/obx_document.h"
+#include "doclib/support/obx_values.h"
+#include "doclib/support/parser.h"
+#include "doclib/support/stream.h"
+#include "doclib/support/tests/object_layer_fixture.h"
+#include "qk_atoms.h"
+
+namespace {
+
+class ParserTest : public ObjectLayerTest {
+ protected:
+  void SetUp() override {
+    ObjectLayerTest::SetUp();
+    doc_ = ObxDocCreate(0);
+  }
+  void TearDown() override {
+    QKStmClose(doc_->source);
+    doc_->source = nullptr;
+    ObxDocClose(doc_);
+    ObjectLayerTest::TearDown();
+  }
+  // Makes the text the document's file; objects 1 to 20 can be named.
+  void Source(const std::string& text) {
+    text_ = text;
+    QKStmClose(doc_->source);
+    doc_->source = QKMemStmRdOpen(text_.data(), static_cast<int32_t>(text_.size()));
+    ObxDocGrowTable(doc_, 20, true);
+  }
+  // Parses the object labelled at the start of the text; the raised code, 0 when none.
+  QKErrorCode Parse(const std::string& text, ObxObj* out) {
+    Source(text);
+    *out = ObxNewNull();
+    return CodeRaisedBy([&] { *out = ObxDocLoadObjectAt(doc_, kTypeUnknown, 0); });
+  }
+  ObxDoc* doc_;
+  std::string text_;
+};
+
+TEST_F(ParserTest, ScalarObjectsTakeOneTokenAfterTheLabel) {
+  ObxObj v;
+  ASSERT_EQ(Parse("3 0 obj 5 endobj", &v), 0);
+  EXPECT_EQ(ObxIntegerValue(v), 5);
+  EXPECT_EQ(QKStmTell(doc_->source), 0);  // the stream's position is restored
+  ASSERT_EQ(Parse("4 0 obj /Name", &v), 0);
+  EXPECT_STREQ(QKAtomGetString(ObxNameValue(v)), "Name");
+}
+
+TEST_F(ParserTest, ALabelOfAnotherGenerationIsRefused) {
+  Source("3 1 obj 5 endobj");
+  ObxEntry* e = ObxDocEntry(doc_, 3, true);
+  e->location = 0;
+  e->generation = 0;
+  ObxObj ref = ObxMakeValue(kTypeUnknown, true, 0, kIndirectTableBit | 3 | (uint32_t(doc_->index) << 24));
+  EXPECT_EQ(CodeRaisedBy([&] { ObxObjGetType(ref); }), obxSynErrBadObjectLabel);
+  EXPECT_EQ(CodeRaisedBy([&] { ObxObjGetType(ref); }), obxSynErrBadObjectLabel);  // still not loaded: tried again
+}
+
+TEST_F(ParserTest, ContainersAndTheirErrors) {
+  struct Case {
+    std::string text;
+    QKErrorCode code;
+  } cases[] = {
+      {"1 0 obj [1 2 R] endobj", 0},
+      {"1 0 obj [-1 2 R] endobj", obxSynErrBadObjectRef},
+      {"1 0 obj [R] endobj", obxSynErrBadObjectRef},
+      {"1 0 obj [ [ 1 R ] ] endobj", obxSynErrBadObjectRef},
+      {"1 0 obj [1 F] endobj", obxSynErrPStackUnderflow},
+      {"1 0 obj [1 2 3 F] endobj", 0},
+      {"1 0 obj << /A >> endobj", obxSynErrBadDict},
+      {"1 0 obj << /A [1 2 >> /B endobj", obxErrBadSyntax},
+      {"1 0 obj ] endobj", obxSynErrUnknownName},
+      {"1 0 obj [1 >> endobj", obxSynErrUnexpectedDict},
+      {"1 0 obj [ endstream", obxSynErrExtraEndStream},
+      {"1 0 obj [" + std::string(600, '[') + std::string(601, ']'), obxSynErrBadObject},
+      {"1 0 obj << /Length 3 >>\nstream\nabc\nendstream", 0},
+      {"1 0 obj (unterminated", obxSynErrUnterminatedString},
+  };
+  int number = 2;  // object 1 is the document's catalog
+  for (const Case& c : cases) {
+    // Each case labels an object of its own: a loaded object is not parsed again.
+    std::string text = std::to_string(number++) + c.text.substr(1);
+    ObxObj v;
+    EXPECT_EQ(Parse(text, &v), c.code) << text;
+    EXPECT_EQ(ObxPStackDepth(doc_->parseStack), 0) << c.text;
+  }
+  ObxObj v;
+  ASSERT_EQ(Parse("2 0 obj [1 2 R] endobj", &v), 0);
+  ObxObj ref = ObxArrayGet(v, 0);
+  EXPECT_TRUE(ObxObjIsIndirect(ref));
+  EXPECT_EQ(ObxObjGetNumber(ref), 1u);
+  EXPECT_EQ(ObxObjGeneration(ref), 2);
+}
+
+TEST_F(ParserTest, InlineImageDictionaryEndsAtID) {
+  Source("/W 1 /H 2 /BPC 8 ID xyz");
+  ObxObj d = ObxParseInlineDict(doc_, doc_->source);
+  int32_t pairs = 0;
+  ObxObjEnum(d, [](ObxObj, ObxObj, void* n) -> QKBool { return ++*static_cast<int32_t*>(n) > 0; }, &pairs);
+  EXPECT_EQ(pairs, 3);
+  EXPECT_EQ(QKStmGetByte(doc_->source), ' ');
+  EXPECT_EQ(QKStmGetByte(doc_->source), 'x');
+}
+
+}  // namespace
