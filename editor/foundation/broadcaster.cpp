@@ -22,9 +22,10 @@ void MListener::RemoveBroadcaster(MBroadcaster* b) {
     if (found) fBroadcasters.RemoveAt(index);
 }
 
-MBroadcaster::MBroadcaster() : fBroadcasting(1), fListeners(3) {}
+MBroadcaster::MBroadcaster() : fBroadcasting(1), fListeners(3), fWalks(nullptr) {}
 
-MBroadcaster::MBroadcaster(const MBroadcaster& other) : fBroadcasting(other.fBroadcasting), fListeners(3) {}
+MBroadcaster::MBroadcaster(const MBroadcaster& other)
+    : fBroadcasting(other.fBroadcasting), fListeners(3), fWalks(nullptr) {}
 
 MBroadcaster::~MBroadcaster() {
     BroadcastMessage(kBroadcasterDying, this);
@@ -47,17 +48,24 @@ void MBroadcaster::RemoveListener(MListener* l) {
     if (!found) return;
     l->RemoveBroadcaster(this);
     fListeners.RemoveAt(index);
+    for (TWalk* walk = fWalks; walk; walk = walk->outer)
+        if (index < walk->next) --walk->next;
 }
 
 void MBroadcaster::BroadcastMessage(long message, void* param) {
     if (!fBroadcasting && message != kBroadcasterDying) return;
     // By index over the live list, so that handlers may add and remove listeners: one added
-    // goes to the end and is told too. When the listener just told is no longer at its index
-    // (it or one before it was removed), the one now there has not been told yet, so the index
-    // stays; stepping on would pass it over.
-    for (unsigned long i = 0; i < fListeners.GetCount();) {
-        MListener* l = static_cast<MListener*>(fListeners.GetAt(i));
+    // goes to the end and is told too; removals move the walk's index with the listeners.
+    TWalk walk{0, fWalks};
+    fWalks = &walk;
+    struct TUnlink {
+        TWalk*& walks;
+        ~TUnlink() { walks = walks->outer; }
+    } unlink{fWalks};
+    while (walk.next < fListeners.GetCount()) {
+        MListener* l = static_cast<MListener*>(fListeners.GetAt(walk.next++));
         if (l->fListening || message == kBroadcasterDying) l->ListenToMessage(message, param);
-        if (i < fListeners.GetCount() && fListeners.GetAt(i) == l) ++i;
+        // One that took itself out and came back while told is not told again at once.
+        if (walk.next < fListeners.GetCount() && fListeners.GetAt(walk.next) == l) ++walk.next;
     }
 }

@@ -47,5 +47,13 @@ public:
     int fBroadcasting;
 
 private:
+    // A broadcast under way: the index of the listener it tells next. RemoveListener moves it
+    // down with the listeners, so that no one is passed over.
+    struct TWalk {
+        unsigned long next;
+        TWalk* outer;
+    };
+
     TList fListeners;
+    TWalk* fWalks;  // innermost broadcast first
 };

@@ -85,7 +85,8 @@ TObjectLink* TObjectLinkList::NewNode(TObject* element, TObjectLink* before) {
 void TObjectLinkList::FreeNode(TObjectLink* node) { delete node; }
 
 TObject* TObjectLinkList::ElementAt(int index) {
-    CheckIndex(index);
+    // A walk past the end stops at the head node, whose element is NULL.
+    if (index < 0 || index >= fCount) return nullptr;
     return NodeAt(index)->element;
 }
 

@@ -2,8 +2,8 @@
 // Linked containers of TObject elements: TObjectLinkList, a circular doubly linked list with a
 // head node, and TObjectSortedLinkList, which keeps its elements ordered by a compare
 // function. The lists tell their registered iterators about every node they unlink, so a walk
-// goes on from the removed node's neighbour. ElementAt, ReplaceAt and RemoveAt throw long 2
-// for an index outside the list, so the head node is never replaced or unlinked.
+// goes on from the removed node's neighbour. ReplaceAt and RemoveAt throw long 2 for an index
+// outside the list, so the head node is never replaced or unlinked; ElementAt answers NULL there.
 
 #include "editor/foundation/container.h"
 

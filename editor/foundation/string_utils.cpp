@@ -74,9 +74,9 @@ char* SStringUtils::strdup(const char* s, unsigned long n) {
 }
 
 // An empty string answers its terminator.
-char* SStringUtils::strlast(char* s) { return *s ? s + strlen(s) - 1 : s; }
+char* SStringUtils::strlast(char* s) { return s && *s ? s + strlen(s) - 1 : s; }
 
-const char* SStringUtils::strlast(const char* s) { return *s ? s + strlen(s) - 1 : s; }
+const char* SStringUtils::strlast(const char* s) { return s && *s ? s + strlen(s) - 1 : s; }
 
 void SStringUtils::LowerCase(char* s) {
     if (!s) return;
@@ -146,12 +146,14 @@ const char* SStringUtils::GetCString(unsigned long id) {
 }
 
 unsigned int SStringUtils::Strlen(const unsigned short* s) {
+    if (!s) return 0;
     unsigned int n = 0;
     while (s[n]) n++;
     return n;
 }
 
 unsigned short* SStringUtils::Strcpy(unsigned short* dst, const unsigned short* src) {
+    if (!src) return nullptr;
     unsigned short* d = dst;
     while ((*d++ = *src++)) {
     }
@@ -159,6 +161,7 @@ unsigned short* SStringUtils::Strcpy(unsigned short* dst, const unsigned short* 
 }
 
 unsigned short* SStringUtils::Strncpy(unsigned short* dst, const unsigned short* src, unsigned long n) {
+    if (!src) return nullptr;
     for (unsigned long i = 0; i < n; i++) {
         dst[i] = src[i];
         if (!src[i]) break;
@@ -167,20 +170,22 @@ unsigned short* SStringUtils::Strncpy(unsigned short* dst, const unsigned short*
 }
 
 unsigned short* SStringUtils::Strcat(unsigned short* dst, const unsigned short* src) {
+    if (!src) return nullptr;
     Strcpy(dst + Strlen(dst), src);
     return dst;
 }
 
 unsigned short* SStringUtils::Strchr(const unsigned short* s, unsigned short r) {
+    if (!s) return nullptr;
     for (;; s++) {
         if (*s == r) return const_cast<unsigned short*>(s);
         if (!*s) return nullptr;
     }
 }
 
-unsigned short* SStringUtils::Strlast(unsigned short* s) { return *s ? s + Strlen(s) - 1 : s; }
+unsigned short* SStringUtils::Strlast(unsigned short* s) { return s && *s ? s + Strlen(s) - 1 : s; }
 
-const unsigned short* SStringUtils::Strlast(const unsigned short* s) { return *s ? s + Strlen(s) - 1 : s; }
+const unsigned short* SStringUtils::Strlast(const unsigned short* s) { return s && *s ? s + Strlen(s) - 1 : s; }
 
 unsigned short* SStringUtils::Strdup(const unsigned short* s, unsigned long n) {
     if (!s) return nullptr;
@@ -228,6 +233,7 @@ char* SStringUtils::strdup(const unsigned short* s, unsigned long n, int upper) 
 }
 
 char* SStringUtils::strcpy(char* dst, const unsigned short* src) {
+    if (!src) return nullptr;
     dst[RunesToBytes(dst, src, Strlen(src), 0)] = 0;
     return dst;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Byte strings (a double-byte character is a lead and a trail byte) and rune strings (one
-// 16-bit rune per character, lead byte high), with the conversions between them.
+// 16-bit rune per character, lead byte high), with the conversions between them. A NULL source
+// answers NULL (Strlen 0) and leaves the destination alone.
 
 #include <cstdint>
 

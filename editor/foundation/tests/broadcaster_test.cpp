@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -160,6 +161,62 @@ TEST(MBroadcaster, ListChangesDuringABroadcast) {
     log.clear();
     b.BroadcastMessage(4, nullptr);
     EXPECT_EQ(log.size(), 2u);
+}
+
+TEST(MBroadcaster, SeveralRemovalsDuringABroadcastPassOverNoOne) {
+    struct Case {
+        const char* change;  // made by the third of five listeners when it is told
+        std::vector<int> removed;
+        int readdItself;
+        std::vector<int> told;
+    } cases[] = {
+        {"itself and the one before", {1, 2}, 0, {0, 1, 2, 3, 4}},
+        {"the two before", {0, 1}, 0, {0, 1, 2, 3, 4}},
+        {"itself and the one after", {2, 3}, 0, {0, 1, 2, 4}},
+        {"the two after", {3, 4}, 0, {0, 1, 2}},
+        {"the first and the last", {0, 4}, 0, {0, 1, 2, 3}},
+        {"itself, coming back", {2}, 1, {0, 1, 2, 3, 4, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        std::vector<Heard> log;
+        MBroadcaster b;
+        std::vector<std::unique_ptr<Recorder>> listeners;
+        for (int i = 0; i < 5; ++i) {
+            listeners.push_back(std::make_unique<Recorder>(&log));
+            b.AddListener(listeners.back().get());
+        }
+        Recorder* third = listeners[2].get();
+        int changes = 0;
+        third->fOnMessage = [&](long) {
+            if (changes++ > 0 && !c.readdItself) return;
+            for (int i : c.removed) b.RemoveListener(listeners[i].get());
+            if (c.readdItself) b.AddListener(third);
+        };
+        b.BroadcastMessage(1, nullptr);
+        std::vector<int> told;
+        for (const Heard& h : log)
+            for (int i = 0; i < 5; ++i)
+                if (h.who == listeners[i].get()) told.push_back(i);
+        EXPECT_EQ(told, c.told);
+    }
+
+    // A handler that throws ends its broadcast, nested or not; later ones walk afresh.
+    std::vector<Heard> log;
+    MBroadcaster b;
+    Recorder thrower(&log), other(&log);
+    b.AddListener(&thrower);
+    b.AddListener(&other);
+    thrower.fOnMessage = [&](long message) {
+        if (message == 1) b.BroadcastMessage(2, nullptr);
+        if (message == 2) throw 7L;
+    };
+    EXPECT_EQ(ThrownCode([&] { b.BroadcastMessage(1, nullptr); }), 7);
+    thrower.fOnMessage = {};
+    b.RemoveListener(&thrower);
+    log.clear();
+    b.BroadcastMessage(3, nullptr);
+    EXPECT_EQ(log, (std::vector<Heard>{{&other, 3, nullptr}}));
 }
 
 TEST(MListener, CopiesKeepTheFlagButNoRegistration) {

@@ -179,6 +179,30 @@ TEST_F(StringUtils, RuneStrings) {
     EXPECT_EQ(SStringUtils::CharToRune('\xFF'), 255);
 }
 
+TEST_F(StringUtils, NullSourcesAnswerNullAndLeaveTheDestinationAlone) {
+    const unsigned short* none = nullptr;
+    unsigned short runes[4] = {'k', 'e', 'p', 0};
+    char bytes[4] = "kep";
+    struct Case {
+        const char* call;
+        const void* answer;
+    } cases[] = {
+        {"Strcpy", SStringUtils::Strcpy(runes, none)},
+        {"Strncpy", SStringUtils::Strncpy(runes, none, 3)},
+        {"Strcat", SStringUtils::Strcat(runes, none)},
+        {"Strchr", SStringUtils::Strchr(none, 'a')},
+        {"Strlast", SStringUtils::Strlast(none)},
+        {"Strlast mutable", SStringUtils::Strlast(static_cast<unsigned short*>(nullptr))},
+        {"strcpy", SStringUtils::strcpy(bytes, none)},
+        {"strlast", SStringUtils::strlast(static_cast<const char*>(nullptr))},
+        {"strlast mutable", SStringUtils::strlast(static_cast<char*>(nullptr))},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.answer, nullptr) << c.call;
+    EXPECT_EQ(SStringUtils::Strlen(none), 0u);
+    EXPECT_EQ(RunesOf(runes), (Runes{'k', 'e', 'p'}));
+    EXPECT_STREQ(bytes, "kep");
+}
+
 TEST_F(StringUtils, RuneCaseAndCompare) {
     Runes text{'a', 0x82A0, 255, 'Z', 0};
     SStringUtils::UpperCase(text.data());
