@@ -118,7 +118,10 @@ void QKmemcpyIfLength(void* destination, const void* source, size_t length) {
 
 void QKSetMemProcs(QKAllocProc allocate, QKReallocProc resize, QKFreeProc free,
                    QKAvailableProc available, void* clientData) {
-  if (gMemory.installed) QKRaise(genErrBadParm);
+  // Every allocation, free and query goes through these, so a record with an empty slot is
+  // refused rather than called through a null pointer later.
+  if (gMemory.installed || allocate == nullptr || resize == nullptr || free == nullptr || available == nullptr)
+    QKRaise(genErrBadParm);
   gMemory = {allocate, resize, free, available, clientData, 1};
 }
 

@@ -94,6 +94,28 @@ TEST_F(MemoryTest, SecondInstallAndRaisingWrappers) {
   QKfree(zeroed);
 }
 
+TEST_F(MemoryTest, ProceduresWithAnEmptySlotAreRefused) {
+  struct Slots {
+    QKAllocProc allocate;
+    QKReallocProc resize;
+    QKFreeProc free;
+    QKAvailableProc available;
+  };
+  for (const Slots& s : {Slots{nullptr, FlakyResize, FlakyFree, FlakyAvailable},
+                         Slots{FlakyAllocate, nullptr, FlakyFree, FlakyAvailable},
+                         Slots{FlakyAllocate, FlakyResize, nullptr, FlakyAvailable},
+                         Slots{FlakyAllocate, FlakyResize, FlakyFree, nullptr}}) {
+    static Slots current;
+    current = s;
+    EXPECT_EQ(CodeRaisedBy([] { QKSetMemProcs(current.allocate, current.resize, current.free, current.available, nullptr); }),
+              genErrBadParm);
+    EXPECT_NE(QKMemAvailable(), 1234u) << "the built-in procedures stay";
+    QKfree(QKmalloc(8));
+  }
+  Install(0);
+  EXPECT_EQ(QKMemAvailable(), 1234u) << "a complete record can still be installed";
+}
+
 TEST_F(MemoryTest, PurgeRunsInDescendingPriorityThenRegistrationOrder) {
   QKRegisterPurgeProc(LogPurge, const_cast<char*>("a"), 140);
   QKRegisterPurgeProc(LogPurge, const_cast<char*>("b"), 150);
