@@ -108,4 +108,15 @@ TEST(LibraryStartupTest, ToolKitStartIsUncounted) {
   EXPECT_EQ(QKGetConfiguration(QKConfigCanEdit), -1);
 }
 
+TEST(LibraryStartupTest, ToolKitStartWithinACountedStartLeavesNothingBehind) {
+  gHeap = CountingHeap{};
+  XPKInitRecord record = {int32_t(sizeof(XPKInitRecord)), 0, nullptr, nullptr, 0, &kProcs};
+  ASSERT_EQ(XPKInit(&record), 0);
+  ASSERT_EQ(PDFToolKitInit(), 0);  // starts the support layer a second time
+  EXPECT_EQ(QKGetConfiguration(QKConfigCanEdit), 1);
+  EXPECT_EQ(XPKTerm(), 0);
+  ExpectStopped();
+  EXPECT_EQ(gHeap.live, 0);
+}
+
 }  // namespace
