@@ -47,6 +47,13 @@ QKBool AllocatingPurge(int32_t, void*) {
   return 0;
 }
 
+// Removes the LogPurge entry whose client data it was given.
+QKBool UnregisteringPurge(int32_t, void* victim) {
+  gPurgeLog += "u ";
+  QKUnregisterPurgeProc(LogPurge, victim);
+  return 0;
+}
+
 class MemoryTest : public ::testing::Test {
  protected:
   void Install(int failures) {
@@ -55,7 +62,7 @@ class MemoryTest : public ::testing::Test {
   }
   void TearDown() override {
     QKResetMemProcs();
-    for (QKPurgeProc proc : {LogPurge, FreedSomething, RaisingPurge, AllocatingPurge})
+    for (QKPurgeProc proc : {LogPurge, FreedSomething, RaisingPurge, AllocatingPurge, UnregisteringPurge})
       for (const char* name : {"a", "b", "c", "d"}) QKUnregisterPurgeProc(proc, const_cast<char*>(name));
     QKUnregisterPurgeProc(FreedSomething, nullptr);
     QKUnregisterPurgeProc(RaisingPurge, nullptr);
@@ -131,6 +138,18 @@ TEST_F(MemoryTest, PurgeRunsInDescendingPriorityThenRegistrationOrder) {
   QKRegisterPurgeProc(LogPurge, const_cast<char*>("b"), 1);
   EXPECT_TRUE(QKPurge(0));
   EXPECT_EQ(gPurgeLog, "d a c ") << "the first success ends the walk";
+}
+
+TEST_F(MemoryTest, AnEntryRemovedDuringAPurgeIsNotCalledAndTheWalkGoesOn) {
+  QKRegisterPurgeProc(UnregisteringPurge, const_cast<char*>("b"), 200);
+  QKRegisterPurgeProc(LogPurge, const_cast<char*>("b"), 150);
+  QKRegisterPurgeProc(LogPurge, const_cast<char*>("c"), 100);
+  EXPECT_FALSE(QKPurge(0));
+  EXPECT_EQ(gPurgeLog, "u c ");
+  gPurgeLog.clear();
+  QKRegisterPurgeProc(LogPurge, const_cast<char*>("d"), 120);  // may take the removed entry's place
+  EXPECT_FALSE(QKPurge(0));
+  EXPECT_EQ(gPurgeLog, "u d c ");
 }
 
 TEST_F(MemoryTest, PurgeProcedureErrorsAreSwallowedAndPurgeDoesNotNest) {
