@@ -119,12 +119,14 @@ void UndoStages(int32_t stage) {
       [[fallthrough]];
     case 1:
       QKSupportTerm();
+      [[fallthrough]];
+    case 0:
+      // Even a start that failed in the support layer installed the memory procedures and
+      // took the module: a failed start leaves neither behind.
       gInstance = nullptr;
       QKSetResourceModule(nullptr);
       QKResetMemProcs();
       PSResourceDBRelease(true);
-      break;
-    default:
       break;
   }
 }

@@ -43,6 +43,9 @@ size_t Available(void*) { return 1 << 20; }
 const QKMemProcs kProcs = {Allocate, Resize, Free, Available, nullptr};
 
 void ExpectStopped() {
+  int allocations = gHeap.allocations;
+  QKfree(QKmalloc(16));
+  EXPECT_EQ(gHeap.allocations, allocations) << "the built-in memory procedures are back";
   EXPECT_EQ(XPKGetInitCount(), 0);
   EXPECT_EQ(XPKGetStartConfig(), nullptr);
   EXPECT_EQ(PDGetLayerState(), nullptr);
