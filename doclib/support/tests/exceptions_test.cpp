@@ -59,6 +59,15 @@ TEST(ExceptionsTest, The301stFrameOverflowsToThe300thFramesOwner) {
   gExceptionStackTop = top;
 }
 
+TEST(ExceptionsTest, PoppingAnEmptyStackLeavesItEmpty) {
+  QKExceptionFrame* base = gExceptionStackTop;  // no frame is in use between tests
+  QKPopExceptionFrame();
+  EXPECT_EQ(gExceptionStackTop, base) << "the next push would land before the stack";
+  gExceptionStackTop = base;
+  EXPECT_EQ(CodeRaisedBy([] { QKRaise(fileErrEOF); }), fileErrEOF);
+  EXPECT_EQ(gExceptionStackTop, base);
+}
+
 TEST(ExceptionsDeathTest, RaiseWithoutAFrameEndsTheProcessWithNameAndText) {
   EXPECT_DEATH(QKRaise(genErrBadParm), "genErrBadParm.*Bad parameter\\.");
   EXPECT_DEATH(QKRaise(QKErrorCode(0x400D0005)), "WinAccessErr.*Access denied\\.");
