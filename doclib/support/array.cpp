@@ -12,16 +12,16 @@ constexpr size_t kMaxBytes = 65536;
 constexpr int32_t kPoolRecords = 200;
 constexpr int32_t kLargestPooledRecord = 100;
 
-QKPool* gArrayPool;
+QKPool* QKArrayPool;
 int32_t gLiveArrays;
 
 QKArray* NewRecord() {
-  if (gArrayPool == nullptr) gArrayPool = QKPoolNew(sizeof(QKArray), 0, 0, kPoolRecords, 0);
-  auto* array = static_cast<QKArray*>(QKPoolAllocNoRaise(gArrayPool));
+  if (QKArrayPool == nullptr) QKArrayPool = QKPoolNew(sizeof(QKArray), 0, 0, kPoolRecords, 0);
+  auto* array = static_cast<QKArray*>(QKPoolAllocNoRaise(QKArrayPool));
   if (array == nullptr) {
     if (gLiveArrays == 0) {
-      QKPoolDestroy(gArrayPool);
-      gArrayPool = nullptr;
+      QKPoolDestroy(QKArrayPool);
+      QKArrayPool = nullptr;
     }
     QKRaise(genErrNoMemory);
   }
@@ -31,10 +31,10 @@ QKArray* NewRecord() {
 }
 
 void ReturnRecord(QKArray* array) {
-  QKPoolFree(gArrayPool, array);
+  QKPoolFree(QKArrayPool, array);
   if (--gLiveArrays == 0) {
-    QKPoolDestroy(gArrayPool);
-    gArrayPool = nullptr;
+    QKPoolDestroy(QKArrayPool);
+    QKArrayPool = nullptr;
   }
 }
 

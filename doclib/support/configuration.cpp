@@ -26,6 +26,9 @@ ConfigurationEntry* Find(QKAtom key) {
 }  // namespace
 
 void QKConfigurationInit() {
+  // A second start of the support layer (the tool-kit start beside a counted one) keeps the
+  // table it has: making a new one would lose the old.
+  if (gConfiguration != nullptr) return;
   gConfiguration = QKPtrListNew(5);
   QKSetConfiguration(QKConfigCanEdit, 1);
   QKSetConfiguration(QKConfigProduct, reinterpret_cast<intptr_t>(kProductName));

@@ -53,8 +53,8 @@ char* QKErrorTextProc(QKErrorCode code, char* buffer, int32_t bufferSize) {
   uint32_t system = QKErrorSystem(code);
   uint32_t index = QKErrorIndex(code);
   if (system == kRegisteredSystem) {
-    if (int32_t(index) < gRegistered.count && buffer != nullptr)
-      return CopyText(gRegistered.texts[index], buffer, bufferSize);
+    // A null buffer gets the registered text itself, as for the tables, never an OS text.
+    if (int32_t(index) < gRegistered.count) return CopyText(gRegistered.texts[index], buffer, bufferSize);
     return OsText(index, buffer, bufferSize);
   }
   if (system == kOsSystem) return OsText(index, buffer, bufferSize);

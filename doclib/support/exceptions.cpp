@@ -30,7 +30,10 @@ void QKPushExceptionFrame(jmp_buf* jumpBuffer, QKRestoreProc restore) {
   ++gExceptionStackTop;
 }
 
-void QKPopExceptionFrame() { --gExceptionStackTop; }
+// An unmatched pop must not move the top below the stack, where the next push would write.
+void QKPopExceptionFrame() {
+  if (gExceptionStackTop > gFrames) --gExceptionStackTop;
+}
 
 void QKRaise(QKErrorCode code) {
   gCurrentCode = code;

@@ -73,13 +73,15 @@ void CopyStartConfig(const XPKInitRecord* record) {
   gStartConfig->module = record->module;
 }
 
-// Copies the directories and puts each first on the resource search path.
+// Copies the directories and puts each first on the resource search path. A missing array
+// counts as none; a null directory keeps a null copy and leaves the path alone.
 void CopyResourceDirs(const XPKInitRecord* record) {
-  if (record->resourceDirCount <= 0) return;
+  if (record->resourceDirCount <= 0 || record->resourceDirs == nullptr) return;
   gStartConfig->resourceDirs =
       static_cast<char**>(QKcallocOrRaise(size_t(record->resourceDirCount), sizeof(char*)));
   gStartConfig->resourceDirCount = record->resourceDirCount;
   for (int32_t i = 0; i < record->resourceDirCount; ++i) {
+    if (record->resourceDirs[i] == nullptr) continue;
     gStartConfig->resourceDirs[i] = QKstrdupOrRaise(record->resourceDirs[i]);
     PrependResourcePath(record->resourceDirs[i], gStartConfig->resourceDirs[i]);
   }
@@ -117,12 +119,14 @@ void UndoStages(int32_t stage) {
       [[fallthrough]];
     case 1:
       QKSupportTerm();
+      [[fallthrough]];
+    case 0:
+      // Even a start that failed in the support layer installed the memory procedures and
+      // took the module: a failed start leaves neither behind.
       gInstance = nullptr;
       QKSetResourceModule(nullptr);
       QKResetMemProcs();
       PSResourceDBRelease(true);
-      break;
-    default:
       break;
   }
 }

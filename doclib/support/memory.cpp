@@ -47,14 +47,37 @@ MemoryState gMemory;
 
 struct PurgeEntry {
   PurgeEntry* next;
-  QKPurgeProc proc;
+  QKPurgeProc proc;  // null once unregistered during a purge
   void* clientData;
   uint32_t priority;
 };
 PurgeEntry* gPurgeList;
 QKPool* gPurgePool;
 int32_t gPurgeCount;
-QKBool gPurging;
+QKBool gPurging;          // set for the whole walk: a purge procedure cannot start another
+bool gPurgeSweepPending;  // entries were unregistered during the walk
+
+void FreePurgeEntry(PurgeEntry* entry) {
+  QKPoolFree(gPurgePool, entry);
+  if (--gPurgeCount == 0) {
+    QKPoolDestroy(gPurgePool);
+    gPurgePool = nullptr;
+  }
+}
+
+// Frees the entries that were only marked while the walk ran.
+void SweepPurgeList() {
+  for (PurgeEntry** link = &gPurgeList; *link != nullptr;) {
+    PurgeEntry* entry = *link;
+    if (entry->proc != nullptr) {
+      link = &entry->next;
+      continue;
+    }
+    *link = entry->next;
+    FreePurgeEntry(entry);
+  }
+  gPurgeSweepPending = false;
+}
 
 }  // namespace
 
@@ -118,7 +141,10 @@ void QKmemcpyIfLength(void* destination, const void* source, size_t length) {
 
 void QKSetMemProcs(QKAllocProc allocate, QKReallocProc resize, QKFreeProc free,
                    QKAvailableProc available, void* clientData) {
-  if (gMemory.installed) QKRaise(genErrBadParm);
+  // Every allocation, free and query goes through these, so a record with an empty slot is
+  // refused rather than called through a null pointer later.
+  if (gMemory.installed || allocate == nullptr || resize == nullptr || free == nullptr || available == nullptr)
+    QKRaise(genErrBadParm);
   gMemory = {allocate, resize, free, available, clientData, 1};
 }
 
@@ -144,15 +170,18 @@ void QKRegisterPurgeProc(QKPurgeProc proc, void* clientData, uint32_t priority) 
   ++gPurgeCount;
 }
 
+// During a purge the entry is only marked, so the walk never steps onto a freed entry.
 void QKUnregisterPurgeProc(QKPurgeProc proc, void* clientData) {
+  if (proc == nullptr) return;
   for (PurgeEntry** link = &gPurgeList; *link != nullptr; link = &(*link)->next) {
     PurgeEntry* entry = *link;
     if (entry->proc != proc || entry->clientData != clientData) continue;
-    *link = entry->next;
-    QKPoolFree(gPurgePool, entry);
-    if (--gPurgeCount == 0) {
-      QKPoolDestroy(gPurgePool);
-      gPurgePool = nullptr;
+    if (gPurging) {
+      entry->proc = nullptr;
+      gPurgeSweepPending = true;
+    } else {
+      *link = entry->next;
+      FreePurgeEntry(entry);
     }
     return;
   }
@@ -171,13 +200,14 @@ static QKBool CallPurgeProc(QKPurgeProc proc, int32_t amount, void* clientData) 
 
 QKBool QKPurge(int32_t amount) {
   if (gPurging) return 0;
+  gPurging = 1;
+  QKBool freed = 0;
   PurgeEntry* next = nullptr;
-  for (PurgeEntry* entry = gPurgeList; entry != nullptr; entry = next) {
-    next = entry->next;
-    gPurging = 1;
-    QKBool freed = CallPurgeProc(entry->proc, amount, entry->clientData);
-    gPurging = 0;
-    if (freed) return 1;
+  for (PurgeEntry* entry = gPurgeList; entry != nullptr && !freed; entry = next) {
+    next = entry->next;  // taken before the call
+    if (entry->proc != nullptr) freed = CallPurgeProc(entry->proc, amount, entry->clientData);
   }
-  return 0;
+  gPurging = 0;
+  if (gPurgeSweepPending) SweepPurgeList();
+  return freed != 0;
 }

@@ -15,7 +15,7 @@ void QKfreeIfSet(void* block);
 void QKmemsetIfLength(void* block, int byte, size_t length);
 void QKmemcpyIfLength(void* destination, const void* source, size_t length);
 
-// Raises genErrBadParm when client procedures are already installed.
+// Raises genErrBadParm when client procedures are already installed or a procedure is null.
 void QKSetMemProcs(QKAllocProc allocate, QKReallocProc resize, QKFreeProc free,
                    QKAvailableProc available, void* clientData);
 // Puts the built-in C-heap procedures back.

@@ -42,7 +42,13 @@ const QKResourceEntry kResources[] = {
     {"PSPROCSET", "#102"},
 };
 
-const QKResourceEntry kExternalResources[] = {
+// ZYRORES names its resources by a prefix that the caller's suffix completes.
+struct QKExternalResourceEntry {
+  const char* kind;
+  const char* namePrefix;
+};
+
+const QKExternalResourceEntry kExternalResources[] = {
     {"CMAPDATA", "CMAP_"}, {"CHARTYPEDATA", "CHARTYPE_"}, {"CHARRANGEDATA", "CHARRANGE_"},
     {"FONTPROPDATA", "OS2"}, {"TEXT", "CJKNormal"},       {"TEXT", "CJKBold"},
     {"TEXT", "CJKOblique"},
@@ -105,7 +111,7 @@ char* QKLoadExternalResource(const char* suffix, int32_t index, int32_t* length)
   void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) return nullptr;
   char name[256];
-  QKsprintf(name, sizeof name, "%s%s", kExternalResources[index].name, suffix != nullptr ? suffix : "");
+  QKsprintf(name, sizeof name, "%s%s", kExternalResources[index].namePrefix, suffix != nullptr ? suffix : "");
   char* copy = nullptr;
   if (FindResourceProc find = FinderOf(library)) {
     int32_t found = 0;

@@ -86,6 +86,23 @@ TEST(StartupTest, ResourceDirectoriesGoFirstOnTheSearchPathOnce) {
   unsetenv("PSRESOURCEPATH");
 }
 
+TEST(StartupTest, MissingResourceDirectoriesAreSkipped) {
+  unsetenv("PSRESOURCEPATH");
+  const char* dirs[] = {"/res/A", nullptr, "/res/B"};
+  XPKInitRecord record = Record();
+  record.resourceDirs = dirs;
+  record.resourceDirCount = 3;
+  ASSERT_EQ(XPKInit(&record), 0);
+  EXPECT_EQ(XPKTerm(), 0);
+  EXPECT_STREQ(getenv("PSRESOURCEPATH"), "/res/B;/res/A;");
+
+  record.resourceDirs = nullptr;  // a count without an array: none
+  ASSERT_EQ(XPKInit(&record), 0);
+  EXPECT_EQ(XPKTerm(), 0);
+  EXPECT_STREQ(getenv("PSRESOURCEPATH"), "/res/B;/res/A;");
+  unsetenv("PSRESOURCEPATH");
+}
+
 // Client memory procedures whose allocation can be made to fail.
 struct ClientHeap {
   int failuresLeft = 0;

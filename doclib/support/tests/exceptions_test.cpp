@@ -59,6 +59,15 @@ TEST(ExceptionsTest, The301stFrameOverflowsToThe300thFramesOwner) {
   gExceptionStackTop = top;
 }
 
+TEST(ExceptionsTest, PoppingAnEmptyStackLeavesItEmpty) {
+  QKExceptionFrame* base = gExceptionStackTop;  // no frame is in use between tests
+  QKPopExceptionFrame();
+  EXPECT_EQ(gExceptionStackTop, base) << "the next push would land before the stack";
+  gExceptionStackTop = base;
+  EXPECT_EQ(CodeRaisedBy([] { QKRaise(fileErrEOF); }), fileErrEOF);
+  EXPECT_EQ(gExceptionStackTop, base);
+}
+
 TEST(ExceptionsDeathTest, RaiseWithoutAFrameEndsTheProcessWithNameAndText) {
   EXPECT_DEATH(QKRaise(genErrBadParm), "genErrBadParm.*Bad parameter\\.");
   EXPECT_DEATH(QKRaise(QKErrorCode(0x400D0005)), "WinAccessErr.*Access denied\\.");
@@ -126,6 +135,7 @@ TEST(ErrorTextsTest, RegisteredTextsGetSystem12) {
   EXPECT_EQ(uint32_t(second) >> 28, 2u);
   EXPECT_EQ(QKErrorIndex(second), QKErrorIndex(first) + 1);
   EXPECT_EQ(Text(first), "First registered text.");
+  EXPECT_STREQ(QKErrorTextProc(second, nullptr, 0), "First registered text.") << "a null buffer gets the text itself";
   for (int i = 0; i < 40; ++i) QKRegisterErrorString(4, ("text " + std::to_string(i)).c_str());
   EXPECT_EQ(Text(QKErrorCode(first + 2 + 39)), "text 39");
   EXPECT_EQ(Text(QKErrorCode(0x400C0000 | 5000)), "errno 5000.") << "never registered: an OS number";

@@ -111,7 +111,10 @@ TEST(FixedMatrix, ConcatTransformAndInvert) {
 
   FixedMatrix m;
   FixedMatrixSetIdentity(&m);
-  FixedMatrixOffset(&m, F(1), F(2));
+  FixedMatrixOffset(&m, F(1), F(2));  // moves in the outer coordinates, unscaled
+  EXPECT_EQ(m.h, F(1));
+  EXPECT_EQ(m.v, F(2));
+  EXPECT_EQ(m.a, F(1));
   FixedMatrixSet(&m, F(2), 0, 0, F(2), F(1), F(1));
   FixedMatrixTranslate(&m, F(3), F(4));  // moves the origin in scaled units
   EXPECT_EQ(m.h, F(7));

@@ -43,6 +43,9 @@ size_t Available(void*) { return 1 << 20; }
 const QKMemProcs kProcs = {Allocate, Resize, Free, Available, nullptr};
 
 void ExpectStopped() {
+  int allocations = gHeap.allocations;
+  QKfree(QKmalloc(16));
+  EXPECT_EQ(gHeap.allocations, allocations) << "the built-in memory procedures are back";
   EXPECT_EQ(XPKGetInitCount(), 0);
   EXPECT_EQ(XPKGetStartConfig(), nullptr);
   EXPECT_EQ(PDGetLayerState(), nullptr);
@@ -106,6 +109,17 @@ TEST(LibraryStartupTest, ToolKitStartIsUncounted) {
   EXPECT_EQ(PDGetLayerState(), nullptr);
   EXPECT_EQ(PDFileSpecHandlers(), nullptr);
   EXPECT_EQ(QKGetConfiguration(QKConfigCanEdit), -1);
+}
+
+TEST(LibraryStartupTest, ToolKitStartWithinACountedStartLeavesNothingBehind) {
+  gHeap = CountingHeap{};
+  XPKInitRecord record = {int32_t(sizeof(XPKInitRecord)), 0, nullptr, nullptr, 0, &kProcs};
+  ASSERT_EQ(XPKInit(&record), 0);
+  ASSERT_EQ(PDFToolKitInit(), 0);  // starts the support layer a second time
+  EXPECT_EQ(QKGetConfiguration(QKConfigCanEdit), 1);
+  EXPECT_EQ(XPKTerm(), 0);
+  ExpectStopped();
+  EXPECT_EQ(gHeap.live, 0);
 }
 
 }  // namespace

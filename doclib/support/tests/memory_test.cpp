@@ -47,6 +47,13 @@ QKBool AllocatingPurge(int32_t, void*) {
   return 0;
 }
 
+// Removes the LogPurge entry whose client data it was given.
+QKBool UnregisteringPurge(int32_t, void* victim) {
+  gPurgeLog += "u ";
+  QKUnregisterPurgeProc(LogPurge, victim);
+  return 0;
+}
+
 class MemoryTest : public ::testing::Test {
  protected:
   void Install(int failures) {
@@ -55,7 +62,7 @@ class MemoryTest : public ::testing::Test {
   }
   void TearDown() override {
     QKResetMemProcs();
-    for (QKPurgeProc proc : {LogPurge, FreedSomething, RaisingPurge, AllocatingPurge})
+    for (QKPurgeProc proc : {LogPurge, FreedSomething, RaisingPurge, AllocatingPurge, UnregisteringPurge})
       for (const char* name : {"a", "b", "c", "d"}) QKUnregisterPurgeProc(proc, const_cast<char*>(name));
     QKUnregisterPurgeProc(FreedSomething, nullptr);
     QKUnregisterPurgeProc(RaisingPurge, nullptr);
@@ -94,6 +101,28 @@ TEST_F(MemoryTest, SecondInstallAndRaisingWrappers) {
   QKfree(zeroed);
 }
 
+TEST_F(MemoryTest, ProceduresWithAnEmptySlotAreRefused) {
+  struct Slots {
+    QKAllocProc allocate;
+    QKReallocProc resize;
+    QKFreeProc free;
+    QKAvailableProc available;
+  };
+  for (const Slots& s : {Slots{nullptr, FlakyResize, FlakyFree, FlakyAvailable},
+                         Slots{FlakyAllocate, nullptr, FlakyFree, FlakyAvailable},
+                         Slots{FlakyAllocate, FlakyResize, nullptr, FlakyAvailable},
+                         Slots{FlakyAllocate, FlakyResize, FlakyFree, nullptr}}) {
+    static Slots current;
+    current = s;
+    EXPECT_EQ(CodeRaisedBy([] { QKSetMemProcs(current.allocate, current.resize, current.free, current.available, nullptr); }),
+              genErrBadParm);
+    EXPECT_NE(QKMemAvailable(), 1234u) << "the built-in procedures stay";
+    QKfree(QKmalloc(8));
+  }
+  Install(0);
+  EXPECT_EQ(QKMemAvailable(), 1234u) << "a complete record can still be installed";
+}
+
 TEST_F(MemoryTest, PurgeRunsInDescendingPriorityThenRegistrationOrder) {
   QKRegisterPurgeProc(LogPurge, const_cast<char*>("a"), 140);
   QKRegisterPurgeProc(LogPurge, const_cast<char*>("b"), 150);
@@ -109,6 +138,18 @@ TEST_F(MemoryTest, PurgeRunsInDescendingPriorityThenRegistrationOrder) {
   QKRegisterPurgeProc(LogPurge, const_cast<char*>("b"), 1);
   EXPECT_TRUE(QKPurge(0));
   EXPECT_EQ(gPurgeLog, "d a c ") << "the first success ends the walk";
+}
+
+TEST_F(MemoryTest, AnEntryRemovedDuringAPurgeIsNotCalledAndTheWalkGoesOn) {
+  QKRegisterPurgeProc(UnregisteringPurge, const_cast<char*>("b"), 200);
+  QKRegisterPurgeProc(LogPurge, const_cast<char*>("b"), 150);
+  QKRegisterPurgeProc(LogPurge, const_cast<char*>("c"), 100);
+  EXPECT_FALSE(QKPurge(0));
+  EXPECT_EQ(gPurgeLog, "u c ");
+  gPurgeLog.clear();
+  QKRegisterPurgeProc(LogPurge, const_cast<char*>("d"), 120);  // may take the removed entry's place
+  EXPECT_FALSE(QKPurge(0));
+  EXPECT_EQ(gPurgeLog, "u d c ");
 }
 
 TEST_F(MemoryTest, PurgeProcedureErrorsAreSwallowedAndPurgeDoesNotNest) {
