@@ -46,6 +46,13 @@ void TEncoderBuffer::FinishOutput() {
     }
 }
 
+uint16_t TEncoderBuffer::TakePair(int first, int second) {
+    next->GetChar();
+    doubleByte = 1;
+    lastLength = 2;
+    return static_cast<uint16_t>((first << 8) | second);
+}
+
 int TEncoderBuffer::ReadJIS(int c) {
     for (;;) {
         while (c == kESC) {
@@ -82,13 +89,7 @@ int TEncoderBuffer::ReadJIS(int c) {
     }
     if (jisMode == kJISDoubleByte && InJISRange(c)) {
         int second = next->PeekChar();
-        if (InJISRange(second)) {
-            next->GetChar();
-            doubleByte = 1;
-            lastLength = 2;
-            return JISToShiftJIS(static_cast<uint16_t>((c << 8) | second));
-        }
-        return c;
+        return InJISRange(second) ? JISToShiftJIS(TakePair(c, second)) : c;
     }
     if (jisMode == kJISKatakana && c >= 0x21 && c <= 0x5F)
         return c | 0x80;
@@ -100,13 +101,7 @@ int TEncoderBuffer::ReadJIS(int c) {
 int TEncoderBuffer::ReadEUC(int c) {
     if (InEUCRange(c)) {
         int second = next->PeekChar();
-        if (InEUCRange(second)) {
-            next->GetChar();
-            doubleByte = 1;
-            lastLength = 2;
-            return EUCToShiftJIS(static_cast<uint16_t>((c << 8) | second));
-        }
-        return c;
+        return InEUCRange(second) ? EUCToShiftJIS(TakePair(c, second)) : c;
     }
     if (c == kSingleShift2) {
         int second = next->PeekChar();
@@ -122,12 +117,8 @@ int TEncoderBuffer::ReadEUC(int c) {
 int TEncoderBuffer::ReadPair(int c, int script) {
     if (IsLeadByte(static_cast<unsigned char>(c), static_cast<int16_t>(script))) {
         int second = next->PeekChar();
-        if (second != -1 && IsTrailByte(static_cast<unsigned char>(second), static_cast<int16_t>(script))) {
-            next->GetChar();
-            doubleByte = 1;
-            lastLength = 2;
-            return (c << 8) | second;
-        }
+        if (second != -1 && IsTrailByte(static_cast<unsigned char>(second), static_cast<int16_t>(script)))
+            return TakePair(c, second);
     }
     return c;
 }

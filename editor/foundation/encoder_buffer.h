@@ -3,6 +3,8 @@
 // and turns ISO-2022-JP and EUC-JP into Shift_JIS; on the way out it splits runes and converts
 // back, writing the ISO-2022-JP escape sequences.
 
+#include <cstdint>
+
 #include "editor/foundation/stream_buffer.h"
 
 class TEncoderBuffer : public TStreamBuffer {
@@ -28,6 +30,8 @@ private:
     int ReadJIS(int c);
     int ReadEUC(int c);
     int ReadPair(int c, int script);
+    // Consumes the peeked second byte of a pair and answers the pair as one code.
+    uint16_t TakePair(int first, int second);
     void WriteEscape(int index);
     void WriteByte(int b) { next->PutChar(b & 0xFF); }
 

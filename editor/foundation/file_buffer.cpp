@@ -8,7 +8,8 @@ namespace {
 constexpr int kFileStorage = 1024;
 }
 
-TFileBuffer::TFileBuffer(const char* path, int mode, int text) : TStreamBuffer(kFileStorage, nullptr, 0, 0), file(nullptr) {
+TFileBuffer::TFileBuffer(const char* path, int mode, int text)
+    : TStreamBuffer(kFileStorage, nullptr, 0, 0), file(nullptr), textRead(text && mode == kFileRead) {
     static const char* const kModes[2][3] = {{"rb", "wb", "ab"}, {"r", "w", "a"}};
     if (mode < kFileRead || mode > kFileAppend) {
         openError = EINVAL;
@@ -17,7 +18,7 @@ TFileBuffer::TFileBuffer(const char* path, int mode, int text) : TStreamBuffer(k
     Open(path, kModes[text ? 1 : 0][mode]);
 }
 
-TFileBuffer::TFileBuffer(TURL* url) : TStreamBuffer(kFileStorage, nullptr, 0, 0), file(nullptr) {
+TFileBuffer::TFileBuffer(TURL* url) : TStreamBuffer(kFileStorage, nullptr, 0, 0), file(nullptr), textRead(0) {
     Open(url ? url->GetAsFilename(1) : nullptr, "rb");
 }
 
@@ -48,7 +49,25 @@ int TFileBuffer::ReadRaw(char* area, int count) {
         openError = errno ? errno : EIO;
         std::clearerr(file);
     }
+    if (textRead)
+        got = JoinLineEnds(area, got);
     return static_cast<int>(got);
+}
+
+size_t TFileBuffer::JoinLineEnds(char* area, size_t length) {
+    size_t kept = 0;
+    for (size_t i = 0; i < length; ++i) {
+        if (area[i] == '\r') {
+            // A CR that ends the block looks at the next byte of the file.
+            int following = i + 1 < length ? static_cast<unsigned char>(area[i + 1]) : std::getc(file);
+            if (i + 1 == length && following != EOF)
+                std::ungetc(following, file);
+            if (following == '\n')
+                continue;
+        }
+        area[kept++] = area[i];
+    }
+    return kept;
 }
 
 int TFileBuffer::WriteRaw(const char* bytes, int count) {

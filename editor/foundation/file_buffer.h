@@ -2,6 +2,7 @@
 // The bottom buffer of a file stream: a C file with 1024 bytes of storage. The C error number
 // of a failed open, read or write is kept in openError.
 
+#include <cstddef>
 #include <cstdio>
 
 #include "editor/foundation/stream_buffer.h"
@@ -27,6 +28,10 @@ public:
 
 private:
     void Open(const char* path, const char* mode);
+    // Turns CR LF into LF in place; answers the new length.
+    size_t JoinLineEnds(char* area, size_t length);
 
     FILE* file;
+    // Read in text mode: CR LF pairs reach the reader as LF.
+    int textRead;
 };

@@ -10,23 +10,9 @@
 #include "editor/foundation/url_status.h"
 #include "platform/win32/path_form.h"
 
-namespace {
-
-CString ResolvedFilename(TURL* url) {
-    try {
-        const char* name = url->GetAsFilename(1);
-        return CString(name ? name : "");
-    } catch (long) {
-        // A name too long to build names no file.
-        return CString();
-    }
-}
-
-}  // namespace
-
 TFileProbe::TFileProbe(TURL* url, int* exists, int* correctCase, int* acceptableCase, int* writable,
                        uint32_t* size, int32_t* modDate)
-    : url(url), fileName(ResolvedFilename(url)), exists(exists), correctCase(correctCase),
+    : url(url), fileName(GetResolvedFilename(url)), exists(exists), correctCase(correctCase),
       acceptableCase(acceptableCase), writable(writable), size(size), modDate(modDate) {}
 
 bool TFileProbe::IsOnServerShare() const {
@@ -72,7 +58,7 @@ void TFileProbe::LookUpInFolder(TURL* folder) {
     // Names starting with a dot are this system's hidden entries.
     if (name.empty() || name[0] == '.')
         return;
-    std::string path = ResolvedFilename(folder).GetString();
+    std::string path = GetResolvedFilename(folder).GetString();
     if (path.empty())
         return;
     if (!IsPathSeparator(path.back()))

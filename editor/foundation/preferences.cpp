@@ -1,8 +1,12 @@
 #include "editor/foundation/preferences.h"
 
 #include <cstring>
+#include <string>
 
+#include "editor/foundation/path_name.h"
 #include "editor/foundation/string_utils.h"
+#include "editor/foundation/url.h"
+#include "editor/foundation/url_text.h"
 #include "editor/inspector/color_panel.h"
 #include "editor/model/script_system.h"
 #include "platform/win32/resources.h"
@@ -19,6 +23,11 @@ namespace {
 
 enum { kPaletteFileNameId = 134 };
 
+constexpr long kImageFolderUnavailable = 20001;
+
+// Room of the alias texts, terminator included.
+constexpr size_t kAliasTextRoom = 2048;
+
 // Shift-JIS names of the proportional and monospace Gothic fonts of the Japanese script.
 const char kJapaneseProportionalFont[] =
     "\x82\x6C\x82\x72\x20\x82\x6F\x83\x53\x83\x56\x83\x62\x83\x4E";
@@ -34,7 +43,7 @@ void FreeString(char*& text)
 
 TPreferences::TPreferences()
     : caseSensitive(1), fileSuffix(1), mapFormat(2), followLinksIn(1), openPagesIn(2),
-      lineBreak(2), sourceTextSize(1), sourceTextAlign(2), saveSelectionComments(0),
+      imageFolder("."), lineBreak(2), sourceTextSize(1), sourceTextAlign(2), saveSelectionComments(0),
       transferRate(3), backgroundImage(nullptr), localAliasCount(0), localAliasURLs(nullptr),
       localAliasFolders(nullptr), paletteVisible{0, 0, 0, 0}, javaEnabled(1),
       runAppletsInEditMode(1), reloadAppletsOnSwitch(1), useClasspath(0), activeXEnabled(1),
@@ -65,6 +74,7 @@ TPreferences& TPreferences::operator=(const TPreferences& other)
     mapFormat = other.mapFormat;
     followLinksIn = other.followLinksIn;
     openPagesIn = other.openPagesIn;
+    imageFolder = TFileSpec(other.imageFolder.FullPath());
     lineBreak = other.lineBreak;
     sourceTextSize = other.sourceTextSize;
     sourceTextAlign = other.sourceTextAlign;
@@ -110,6 +120,7 @@ void TPreferences::Reset()
     mapFormat = 2;
     followLinksIn = 1;
     openPagesIn = 2;
+    imageFolder = TFileSpec((CString(AfxGetProgramFolder()) + "/Tessary_Resources").GetString());
     lineBreak = 3;
     sourceTextSize = 1;
     sourceTextAlign = 3;
@@ -205,6 +216,17 @@ int TPreferences::GetFileSuffix() { return gPreferences.fileSuffix; }
 int TPreferences::GetMapFormat() { return gPreferences.mapFormat; }
 int TPreferences::GetFollowLinksIn() { return gPreferences.followLinksIn; }
 int TPreferences::GetOpenPagesIn() { return gPreferences.openPagesIn; }
+int TPreferences::GetImageFolder(TFileSpec& out)
+{
+    out = gPreferences.imageFolder;
+    if (out.Exists())
+        return 0;
+    // An empty path (no full path could be made) names no folder to make.
+    if (*out.FullPath() == '\0' || !CreateDirectoryPath(out.FullPath()))
+        throw kImageFolderUnavailable;
+    return 1;
+}
+
 int TPreferences::GetLineBreak() { return gPreferences.lineBreak; }
 int TPreferences::GetSourceTextSize() { return gPreferences.sourceTextSize; }
 int TPreferences::GetSourceTextAlign() { return gPreferences.sourceTextAlign; }
@@ -214,6 +236,35 @@ void TPreferences::SetTransferRate(int rate) { gPreferences.transferRate = rate;
 uint32_t TPreferences::GetLocalAliasCount() { return gPreferences.localAliasCount; }
 const char* TPreferences::GetLocalAliasURL(int i) { return gPreferences.localAliasURLs[i]; }
 const char* TPreferences::GetLocalAliasPath(int i) { return gPreferences.localAliasFolders[i]; }
+// The text with a final slash, when the whole fits the alias room.
+static bool FitWithSlash(std::string& text)
+{
+    if (text.empty() || text.back() != '/')
+        text += '/';
+    return text.size() < kAliasTextRoom;
+}
+
+void TPreferences::ApplyLocalAliases()
+{
+    TURL::RemoveAllLocalAliases();
+    TURL* root = TURL::CreateURL("/", nullptr);
+    for (uint32_t i = 0; i < gPreferences.localAliasCount; ++i) {
+        const char* folder = gPreferences.localAliasFolders[i];
+        const char* url = gPreferences.localAliasURLs[i];
+        if (*folder == '\0' || *url == '\0' || std::strcmp(url, "/") == 0)
+            continue;
+        std::string folderURL = TFileSpec(folder).FullPath();
+        if (folderURL.empty())
+            continue;
+        AddFileScheme(folderURL);
+        std::string urlText = url;
+        // A text too long for the alias room is skipped rather than cut to another place.
+        if (!FitWithSlash(folderURL) || !FitWithSlash(urlText))
+            continue;
+        TURL::CreateURL(urlText.c_str(), root)->SetLocalAlias(folderURL.c_str());
+    }
+}
+
 void TPreferences::GetColor(TRGBColor& out, int i) { out = gPreferences.pageColors[i]; }
 int TPreferences::GetPaletteVisible(int i) { return gPreferences.paletteVisible[i]; }
 void TPreferences::GetPalettePosition(TPoint& out, int i) { out = gPreferences.palettePlaces[i]; }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "editor/foundation/file_spec.h"
 #include "editor/foundation/geometry.h"
 #include "editor/foundation/rgb_color.h"
 #include "platform/mfc/cstring_array.h"
@@ -42,6 +43,9 @@ public:
     static int GetMapFormat();
     static int GetFollowLinksIn();
     static int GetOpenPagesIn();
+    // Copies the image folder into out: 0 when it exists, 1 when it was made now. Throws the
+    // long 20001 when it is missing and cannot be made.
+    static int GetImageFolder(TFileSpec& out);
     static int GetLineBreak();
     static int GetSourceTextSize();
     static int GetSourceTextAlign();
@@ -52,6 +56,10 @@ public:
     // No bound check: i below the count is the caller's duty.
     static const char* GetLocalAliasURL(int i);
     static const char* GetLocalAliasPath(int i);
+    // Gives the URL of each alias its folder's file URL as local alias, after clearing every
+    // alias the URL table holds. Aliases without a folder or URL text, or for the root "/",
+    // are skipped.
+    static void ApplyLocalAliases();
     static void GetColor(TRGBColor& out, int i);
     static int GetPaletteVisible(int i);
     static void GetPalettePosition(TPoint& out, int i);
@@ -93,6 +101,7 @@ public:
     int32_t mapFormat;            // 1 the "(%d,%d) (%d,%d)" point-pair form
     int32_t followLinksIn;        // 1 in place, 2 a new window
     int32_t openPagesIn;          // 1 browse mode, 2 edit mode
+    TFileSpec imageFolder;
     int32_t lineBreak;            // 1 CR, 2 LF, 3 CR LF
     int32_t sourceTextSize;       // 2 <BIG>/<SMALL> runs
     int32_t sourceTextAlign;      // 1 <DIV ALIGN>, 2 ALIGN on the block, 3 with <CENTER>

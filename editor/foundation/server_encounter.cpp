@@ -28,15 +28,6 @@ bool Holds(const CStringArray& list, const CString& name) {
     return false;
 }
 
-CString ResolvedFilename(TURL* url) {
-    try {
-        const char* name = url->GetAsFilename(1);
-        return CString(name ? name : "");
-    } catch (long) {
-        return CString();
-    }
-}
-
 }  // namespace
 
 TSiteSettings* GetSiteSettings() {
@@ -64,7 +55,7 @@ int CheckServerName(const char* path, const char* server) {
 }
 
 int CheckServerEncounter(TURL* url) {
-    CString path = ResolvedFilename(url);
+    CString path = GetResolvedFilename(url);
     CString server = GetNetworkServerName(path);
     if (server.IsEmpty())
         return 0;
@@ -75,7 +66,7 @@ void AcceptSiteServer(TURL* url) {
     TURL* top = url;
     while (TURL* folder = GetParentFolder(top))
         top = folder;
-    CString server = GetNetworkServerName(ResolvedFilename(top));
+    CString server = GetNetworkServerName(GetResolvedFilename(top));
     if (server.IsEmpty())
         return;
     server.MakeUpper();

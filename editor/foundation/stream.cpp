@@ -126,7 +126,8 @@ void TInputStream::SkipWhitespace() {
         state = kStreamEnd;
 }
 
-int TInputStream::Read(char* area, int count) {
+template <typename T>
+int TInputStream::ReadInto(T* area, int count) {
     if (!AcceptRead())
         return -1;
     int got = buffer->Read(area, count);
@@ -135,14 +136,9 @@ int TInputStream::Read(char* area, int count) {
     return got;
 }
 
-int TInputStream::Read(unsigned short* area, int count) {
-    if (!AcceptRead())
-        return -1;
-    int got = buffer->Read(area, count);
-    if (got < count)
-        state = kStreamError;
-    return got;
-}
+int TInputStream::Read(char* area, int count) { return ReadInto(area, count); }
+
+int TInputStream::Read(unsigned short* area, int count) { return ReadInto(area, count); }
 
 int TInputStream::GetLine(char* area, int size, int delimiter, int keep) {
     if (area && size > 0)
@@ -169,7 +165,7 @@ int TInputStream::GetLine(char* area, int size, int delimiter, int keep) {
     return consumed;
 }
 
-uint32_t TInputStream::ReadBigEndian(int count) {
+uint32_t TInputStream::ReadValue(int count, bool bigEndian) {
     if (!AcceptRead() || count < 1 || count > 4)
         return 0;
     uint32_t value = 0;
@@ -179,25 +175,15 @@ uint32_t TInputStream::ReadBigEndian(int count) {
             state = kStreamError;
             return 0;
         }
-        value = (value << 8) | static_cast<uint32_t>(c & 0xFF);
+        uint32_t byte = static_cast<uint32_t>(c & 0xFF);
+        value = bigEndian ? (value << 8) | byte : value | byte << (8 * i);
     }
     return value;
 }
 
-uint32_t TInputStream::ReadBinary(int count) {
-    if (!AcceptRead() || count < 1 || count > 4)
-        return 0;
-    uint32_t value = 0;
-    for (int i = 0; i < count; ++i) {
-        int c = buffer->GetChar();
-        if (c == -1) {
-            state = kStreamError;
-            return 0;
-        }
-        value |= static_cast<uint32_t>(c & 0xFF) << (8 * i);
-    }
-    return value;
-}
+uint32_t TInputStream::ReadBigEndian(int count) { return ReadValue(count, true); }
+
+uint32_t TInputStream::ReadBinary(int count) { return ReadValue(count, false); }
 
 namespace {
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }

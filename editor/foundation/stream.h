@@ -67,6 +67,9 @@ public:
 
 private:
     bool AcceptRead();
+    template <typename T>
+    int ReadInto(T* area, int count);
+    uint32_t ReadValue(int count, bool bigEndian);
     TOutputStream* tie;
 };
 

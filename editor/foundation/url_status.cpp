@@ -33,7 +33,26 @@ void GatherWhenMissing(TURL* url) {
         url->UpdateModDate();
 }
 
+// The fact holds for the URL and every folder above it.
+int EveryLevelHas(TURL* url, int TURL::*fact) {
+    for (TURL* level = Holder(url); level; level = GetParentFolder(level)) {
+        GatherWhenMissing(level);
+        if (!(level->*fact))
+            return 0;
+    }
+    return 1;
+}
+
 }  // namespace
+
+CString GetResolvedFilename(TURL* url) {
+    try {
+        const char* name = url->GetAsFilename(1);
+        return CString(name ? name : "");
+    } catch (long) {
+        return CString();
+    }
+}
 
 TURL* GetParentFolder(TURL* url) {
     TURL* parent = url ? url->GetParent() : nullptr;
@@ -89,36 +108,20 @@ int TURL::CanBeModified(int refresh) {
 
 int TURL::CanDirectoryContentsBeModified(int refresh) { return CanBeModified(refresh); }
 
-int TURL::HasCorrectCase() {
-    for (TURL* level = Holder(this); level; level = GetParentFolder(level)) {
-        GatherWhenMissing(level);
-        if (!level->correctCase)
-            return 0;
-    }
-    return 1;
-}
+int TURL::HasCorrectCase() { return EveryLevelHas(this, &TURL::correctCase); }
 
 int TURL::HasAcceptableCase() {
     if (TPreferences::GetCaseSensitive())
         return HasCorrectCase();
-    for (TURL* level = Holder(this); level; level = GetParentFolder(level)) {
-        GatherWhenMissing(level);
-        if (!level->acceptableCase)
-            return 0;
-    }
-    return 1;
+    return EveryLevelHas(this, &TURL::acceptableCase);
 }
 
 int TURL::CheckModDateCurrent() {
     TURL* holder = Holder(this);
     GatherWhenMissing(holder);
+    CString name = GetResolvedFilename(holder);
     struct stat info;
-    try {
-        const char* name = holder->GetAsFilename(1);
-        return name && stat(name, &info) == 0 && static_cast<int32_t>(info.st_mtime) == holder->modDate;
-    } catch (long) {
-        return 0;
-    }
+    return !name.IsEmpty() && stat(name, &info) == 0 && static_cast<int32_t>(info.st_mtime) == holder->modDate;
 }
 
 const char* TURL::GetStatusName(int status) {

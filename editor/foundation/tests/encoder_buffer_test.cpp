@@ -7,15 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "editor/foundation/file_stream.h"
 #include "editor/foundation/memory_buffer.h"
 #include "editor/model/script_system.h"
+#include "editor/foundation/tests/temp_folder.h"
 
 extern char** environ;
 
@@ -101,13 +100,6 @@ std::vector<int> ShiftJISRunes(const std::string& bytes) {
     return runes;
 }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
-
 }  // namespace
 
 TEST(EncoderBuffer, ReadsJISAndEUCIntoShiftJIS) {
@@ -171,9 +163,8 @@ TEST(EncoderBuffer, JapaneseFilesRoundTripAsIconvConvertsThem) {
         {"SHIFT_JIS", kShiftJISCharset, common + halfWidth},
         {"EUC-JP", kEUCJPCharset, common + halfWidth},
     };
-    char pattern[] = "/tmp/tessary-enc-XXXXXX";
-    ASSERT_TRUE(mkdtemp(pattern));
-    std::string folder = pattern;
+    TTempFolder temp;
+    const std::string& folder = temp.Path();
     for (const Case& c : cases) {
         std::string encoded, shiftJIS;
         ASSERT_TRUE(Iconv("UTF-8", c.name, c.text, &encoded)) << c.name;
@@ -199,7 +190,6 @@ TEST(EncoderBuffer, JapaneseFilesRoundTripAsIconvConvertsThem) {
             delete out.PopBuffer();
             EXPECT_EQ(out.state, kStreamGood);
         }
-        EXPECT_EQ(ReadFile(copy), encoded) << c.name;
+        EXPECT_EQ(TTempFolder::Contents(copy), encoded) << c.name;
     }
-    std::system(("rm -rf '" + folder + "'").c_str());
 }

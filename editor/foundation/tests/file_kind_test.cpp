@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <string>
 
 #include "editor/foundation/url_scheme.h"
+#include "editor/foundation/tests/temp_folder.h"
 
 TEST(URLScheme, FixedSchemesAndAppendedNames) {
     EXPECT_EQ(GetServiceFromName("gopher"), 'gofr');
@@ -42,9 +42,8 @@ TEST(FileKind, TypesByExtension) {
 }
 
 TEST(FileKind, ContentDecidesWhenTheExtensionDoesNot) {
-    char pattern[] = "/tmp/tessary-kind-XXXXXX";
-    ASSERT_TRUE(mkdtemp(pattern));
-    std::string folder = pattern;
+    TTempFolder temp;
+    const std::string& folder = temp.Path();
     struct Case { const char* name; std::string bytes; int sniffed; int plain; } cases[] = {
         {"note.txt", "<!DOCTYPE html>", 'html', 'text'},
         {"tag.txt", "hello <b>x</b>", 'html', 'text'},
@@ -66,7 +65,6 @@ TEST(FileKind, ContentDecidesWhenTheExtensionDoesNot) {
     int creator = 0;
     EXPECT_EQ(GetFileType((folder + "/pic").c_str(), &creator, 1), 'img ');
     EXPECT_EQ(creator, 'igif');
-    std::system(("rm -rf '" + folder + "'").c_str());
 }
 
 TEST(FileKind, KindsCanBeAddedAndFound) {

@@ -2,39 +2,22 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "editor/foundation/tests/temp_folder.h"
 
 namespace {
 
 class FileStreamTest : public testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/tessary-fs-XXXXXX";
-        ASSERT_TRUE(mkdtemp(pattern));
-        folder = pattern;
-    }
-    void TearDown() override { std::system(("rm -rf '" + folder + "'").c_str()); }
+    std::string Path(const char* name) const { return folder.Path(name); }
+    static std::string Contents(const std::string& path) { return TTempFolder::Contents(path); }
+    static void Put(const std::string& path, const std::string& bytes) { TTempFolder::Put(path, bytes); }
 
-    std::string Path(const char* name) const { return folder + "/" + name; }
-    static std::string Contents(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream all;
-        all << in.rdbuf();
-        return all.str();
-    }
-    static void Put(const std::string& path, const std::string& bytes) {
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
-
-    std::string folder;
+    TTempFolder folder;
 };
 
 }  // namespace
@@ -78,13 +61,21 @@ TEST_F(FileStreamTest, BlocksReachTheDiskWhenTheBufferFills) {
     EXPECT_EQ(in.GetPosition(), 11);
 }
 
-TEST_F(FileStreamTest, BinaryModeKeepsLineEnds) {
+TEST_F(FileStreamTest, TextModeJoinsLineEndsAndBinaryModeKeepsThem) {
     std::string path = Path("lines.txt");
-    Put(path, "a\r\nb");
-    TFileInputStream in(path.c_str(), 0);
-    char line[8];
-    EXPECT_EQ(in.GetLine(line, 8, '\n', 1), 3);
-    EXPECT_STREQ(line, "a\r\n");
+    // The CR LF across the first 1024-byte block is joined too.
+    std::string text = std::string(1023, 'x') + "\r\na\r\nb\rc\r";
+    Put(path, text);
+    TFileInputStream binary(path.c_str(), 0);
+    std::string raw(text.size(), 0);
+    EXPECT_EQ(binary.Read(raw.data(), static_cast<int>(raw.size())), static_cast<int>(text.size()));
+    EXPECT_EQ(raw, text);
+
+    TFileInputStream textMode(path.c_str(), 1);
+    std::string joined;
+    for (int c; (c = textMode.GetChar()) != -1;)
+        joined += static_cast<char>(c);
+    EXPECT_EQ(joined, std::string(1023, 'x') + "\na\nb\rc\r");
 }
 
 TEST_F(FileStreamTest, FullDiskSurfacesAsWriteError) {

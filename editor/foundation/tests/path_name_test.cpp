@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -15,23 +14,16 @@
 #include "editor/foundation/safe_dir.h"
 #include "editor/model/script_system.h"
 #include "platform/win32/cstring.h"
+#include "editor/foundation/tests/temp_folder.h"
 
 namespace {
 
 class PathTest : public testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/tessary-path-XXXXXX";
-        ASSERT_TRUE(mkdtemp(pattern));
-        folder = pattern;
-    }
-    void TearDown() override {
-        chmod(folder.c_str(), 0700);
-        std::system(("rm -rf '" + folder + "'").c_str());
-    }
-    std::string Path(const std::string& name) const { return folder + "/" + name; }
+    std::string Path(const std::string& name) const { return temp.Path(name); }
 
-    std::string folder;
+    TTempFolder temp;
+    const std::string folder = temp.Path();
 };
 
 }  // namespace

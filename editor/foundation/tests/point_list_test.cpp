@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/foundation/tests/thrown_code.h"
+
 TEST(TPointListTest, CopiesOwnTheirPoints)
 {
     TPointList list;
@@ -25,16 +27,8 @@ TEST(TPointListTest, IndexAtCountThrowsTwo)
 {
     TPointList list;
     list.AddPoint(TPoint(1, 1));
-    EXPECT_THROW(
-        {
-            try {
-                list.GetPoint(1);
-            } catch (long code) {
-                EXPECT_EQ(code, 2);
-                throw;
-            }
-        },
-        long);
+    EXPECT_EQ(ThrownCode([&] { list.GetPoint(1); }), 2);
+    EXPECT_EQ(ThrownCode([&] { list.GetPoint(0); }), -1);
 }
 
 TEST(TPointListTest, ScaleMultipliesThenTruncates)

@@ -5,6 +5,12 @@
 #include <string>
 #include <vector>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "editor/foundation/tests/thrown_code.h"
+#include "editor/foundation/url.h"
 #include "editor/model/script_system.h"
 #include "platform/win32/resources.h"
 
@@ -93,6 +99,7 @@ TEST(TPreferencesTest, ConstructorGivesEveryInitialValue)
     EXPECT_EQ(prefs.switchToPaths.GetSize(), 0);
     EXPECT_EQ(prefs.switchToNames.GetSize(), 0);
     EXPECT_TRUE(prefs.paletteFile.IsEmpty());
+    EXPECT_STREQ(prefs.imageFolder.FullPath(), std::filesystem::current_path().c_str());
     for (const CString& font : prefs.scriptFonts)
         EXPECT_TRUE(font.IsEmpty());
 }
@@ -126,6 +133,8 @@ TEST(TPreferencesTest, ResetWritesTheFactoryValues)
     EXPECT_TRUE(prefs.remoteBrowser.IsEmpty());
     EXPECT_EQ(prefs.switchToPaths.GetSize(), 0);
     EXPECT_EQ(prefs.switchToNames.GetSize(), 0);
+    EXPECT_EQ(std::string(prefs.imageFolder.FullPath()),
+              std::string(AfxGetProgramFolder()) + "/Tessary_Resources");
     EXPECT_EQ(std::string(prefs.paletteFile),
               std::string(AfxGetProgramFolder()) + "/Program Data/" + AfxFindString(134));
 
@@ -151,6 +160,7 @@ TEST(TPreferencesTest, AssignmentCopiesAllButLaunchedAndCustomColours)
     source.customColors[3] = 0x0000FF;
     source.paletteFile = "/srv/palette.pal";
     source.scriptFonts[4] = "Gulim";
+    source.imageFolder = TFileSpec("/srv/images");
 
     TPreferences target;
     const char* urls[] = {"/old", "/older"};
@@ -174,6 +184,7 @@ TEST(TPreferencesTest, AssignmentCopiesAllButLaunchedAndCustomColours)
     EXPECT_STREQ(target.switchToNames[0], "GIMP");
     EXPECT_STREQ(target.paletteFile, "/srv/palette.pal");
     EXPECT_STREQ(target.scriptFonts[4], "Gulim");
+    EXPECT_STREQ(target.imageFolder.FullPath(), "/srv/images");
 
     // Texts are the target's own copies.
     ASSERT_NE(target.backgroundImage, nullptr);
@@ -289,4 +300,53 @@ TEST(TPreferencesTest, CustomColoursGoThroughTheColourPanel)
     const COLORREF* back = TPreferences::GetCustomColors();
     for (int i = 0; i < TPreferences::kCustomColorCount; ++i)
         EXPECT_EQ(back[i], colors[i]) << i;
+}
+
+TEST(TPreferencesTest, ImageFolderIsMadeWhenMissing)
+{
+    char base[] = "/tmp/tessary_prefs_XXXXXX";
+    ASSERT_NE(mkdtemp(base), nullptr);
+    const std::string folder = std::string(base) + "/site/images";
+    gPreferences.imageFolder = TFileSpec(folder.c_str());
+
+    TFileSpec out;
+    EXPECT_EQ(TPreferences::GetImageFolder(out), 1);
+    EXPECT_STREQ(out.FullPath(), folder.c_str());
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_EQ(TPreferences::GetImageFolder(out), 0);
+
+    // Below a plain file no folder can be made.
+    const std::string file = std::string(base) + "/plain";
+    std::ofstream(file) << "x";
+    gPreferences.imageFolder = TFileSpec((file + "/images").c_str());
+    EXPECT_EQ(ThrownCode([&] { TPreferences::GetImageFolder(out); }), 20001);
+
+    // A folder whose full path could not be made is no folder at all.
+    gPreferences.imageFolder = TFileSpec(nullptr);
+    EXPECT_EQ(ThrownCode([&] { TPreferences::GetImageFolder(out); }), 20001);
+    std::filesystem::remove_all(base);
+}
+
+TEST(TPreferencesTest, LocalAliasesGiveFolderURLs)
+{
+    const std::string tooLong(2100, 'a');
+    const std::string longURL = "/" + tooLong;
+    const char* urls[] = {"/docs", "/", "/nofolder", "", "/img/", longURL.c_str()};
+    const char* folders[] = {"/srv/docs", "/srv/root", "", "/srv/empty", "/srv/img/", "/srv/x"};
+    gPreferences.SetLocalAliases(6, urls, folders);
+    TURL::CreateURL("/stale/", nullptr)->SetLocalAlias("file:///old/");
+
+    TPreferences::ApplyLocalAliases();
+
+    ASSERT_EQ(TURL::GetLocalAliases().GetNumberOfValues(), 2u);
+    TURL* root = TURL::CreateURL("/", nullptr);
+    TURL* docs = TURL::CreateURL("/docs/", root);
+    ASSERT_NE(docs->GetThisLocalAlias(), nullptr);
+    EXPECT_STREQ(docs->GetThisLocalAlias()->GetAsString(0), "file:///srv/docs/");
+    TURL* img = TURL::CreateURL("/img/", root);
+    ASSERT_NE(img->GetThisLocalAlias(), nullptr);
+    EXPECT_STREQ(img->GetThisLocalAlias()->GetAsString(0), "file:///srv/img/");
+    EXPECT_EQ(root->GetThisLocalAlias(), nullptr);
+    EXPECT_EQ(TURL::CreateURL("/stale/", nullptr)->GetThisLocalAlias(), nullptr);
+    gPreferences.FreeLocalAliases();
 }

@@ -9,33 +9,18 @@
 
 #include <csignal>
 #include <cerrno>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "editor/foundation/encoder_buffer.h"
 #include "editor/foundation/stream.h"
 #include "editor/model/script_system.h"
+#include "editor/foundation/tests/temp_folder.h"
 
 namespace {
 
 class SafeSaveTest : public testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/tessary-save-XXXXXX";
-        ASSERT_TRUE(mkdtemp(pattern));
-        folder = pattern;
-        page = folder + "/page.htm";
-    }
-    void TearDown() override { std::system(("rm -rf '" + folder + "'").c_str()); }
-
-    std::string Contents() const {
-        std::ifstream in(page, std::ios::binary);
-        std::stringstream all;
-        all << in.rdbuf();
-        return all.str();
-    }
+    std::string Contents() const { return TTempFolder::Contents(page); }
     int Entries() const {
         int count = 0;
         DIR* dir = opendir(folder.c_str());
@@ -45,8 +30,9 @@ protected:
         return count;
     }
 
-    std::string folder;
-    std::string page;
+    TTempFolder temp;
+    const std::string folder = temp.Path();
+    const std::string page = temp.Path("page.htm");
 };
 
 }  // namespace

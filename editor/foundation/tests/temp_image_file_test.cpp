@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "editor/foundation/component_call.h"
 #include "editor/foundation/path_name.h"
 #include "editor/foundation/tests/url_fixture.h"
+#include "editor/foundation/tests/temp_folder.h"
 
 // The tests' stand-in for an image element: an image and the URL it is shown from.
 class THTMLElement {
@@ -49,9 +49,7 @@ int Save(THTMLElement* image, const char* path, int format) {
 class TempImageFileTest : public URLTest {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/tessary-images-XXXXXX";
-        ASSERT_TRUE(mkdtemp(pattern));
-        gImageFolder = pattern;
+        gImageFolder = temp.Path();
         gNotices.clear();
         RegisterComponent("Tessary", EditorComponent);
         RegisterComponent("Vandrel", SiteComponent);
@@ -66,10 +64,11 @@ protected:
         UnregisterComponent("Tessary");
         UnregisterComponent("Vandrel");
         SetTempImageServices(TTempImageServices());
-        std::system(("rm -rf '" + gImageFolder + "'").c_str());
         URLTest::TearDown();
     }
     static std::string Image(int n) { return gImageFolder + "/image" + std::to_string(n) + ".gif"; }
+
+    TTempFolder temp;
 };
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <utime.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -17,26 +16,21 @@
 #include "editor/foundation/tests/url_fixture.h"
 #include "editor/foundation/url.h"
 #include "platform/win32/types.h"
+#include "editor/foundation/tests/temp_folder.h"
 
 namespace {
 
 class URLStatusTest : public URLTest {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/tessary-status-XXXXXX";
-        ASSERT_TRUE(mkdtemp(pattern));
-        folder = pattern;
         std::ofstream(folder + "/page.htm") << "<p>hello</p>";
         std::ofstream(folder + "/.hidden.htm") << "x";
         TURL::SetUseCache(0);
     }
-    void TearDown() override {
-        std::system(("rm -rf '" + folder + "'").c_str());
-        URLTest::TearDown();
-    }
     TURL* URL(const std::string& name) { return TURL::CreateURL(("file://" + folder + "/" + name).c_str(), nullptr); }
 
-    std::string folder;
+    TTempFolder temp;
+    const std::string folder = temp.Path();
 };
 
 }  // namespace

@@ -2,26 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QTimer>
 
-#include <cstdlib>
+#include <filesystem>
 #include <string>
 
-namespace {
-
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "platform_mfc_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
-
-}  // namespace
+#include "platform/mfc/tests/qt_app.h"
 
 TEST(FileDialog, SaveDialogAnswersThePathAndTheFilter) {
-    App();
+    TestApplication();
     char pattern[] = "/tmp/tessary-dialog-XXXXXX";
     ASSERT_TRUE(mkdtemp(pattern));
     std::string folder = pattern;
@@ -38,11 +27,11 @@ TEST(FileDialog, SaveDialogAnswersThePathAndTheFilter) {
     EXPECT_EQ(dialog.nFilterIndex, 2u);
     EXPECT_EQ(dialog.GetFileName(), "photo.jpg");
     EXPECT_EQ(dialog.GetFileExt(), "jpg");
-    std::system(("rm -rf '" + folder + "'").c_str());
+    std::filesystem::remove_all(folder);
 }
 
 TEST(FileDialog, CancelAnswersIDCANCEL) {
-    App();
+    TestApplication();
     CFileDialog dialog(TRUE);
     QTimer::singleShot(0, [&] { dialog.EndDialog(IDCANCEL); });
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);

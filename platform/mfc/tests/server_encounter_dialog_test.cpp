@@ -2,23 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QTimer>
 
-namespace {
-
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "platform_mfc_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
-
-}  // namespace
+#include "platform/mfc/tests/qt_app.h"
 
 TEST(ServerEncounterDialog, ShowsThePathAndAsksAboutTheServer) {
-    App();
+    TestApplication();
     CServerEncounterDialog dialog("/srv/share/page.htm", "SRV");
     EXPECT_TRUE(dialog.OnInitDialog());
     EXPECT_EQ(dialog.GetDlgItemText(CServerEncounterDialog::IDC_PATH), "/srv/share/page.htm");
@@ -27,7 +16,7 @@ TEST(ServerEncounterDialog, ShowsThePathAndAsksAboutTheServer) {
 }
 
 TEST(ServerEncounterDialog, OKAndCancelCloseIt) {
-    App();
+    TestApplication();
     for (int answer : {IDOK, IDCANCEL}) {
         CServerEncounterDialog dialog("/p", "S");
         QTimer::singleShot(0, [&dialog, answer] { dialog.EndDialog(answer); });
