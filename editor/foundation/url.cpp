@@ -392,10 +392,7 @@ TAbstractImageHandle* TURL::GetImageHandle()
 
 TAbstractImageHandle* TURL::LoadImage(int format)
 {
-    if (format == kUnknownKind)
-        SetTypeFromFile(1);
-    else
-        fMediaFormat = format;
+    TakeImageFormat(format);
     if (TAbstractImageHandle* cached = GetImageHandle())
         return cached;
     return ReadImage(0);
@@ -403,11 +400,16 @@ TAbstractImageHandle* TURL::LoadImage(int format)
 
 TAbstractImageHandle* TURL::ReloadImage(int format)
 {
+    TakeImageFormat(format);
+    return ReadImage(1);
+}
+
+void TURL::TakeImageFormat(int format)
+{
     if (format == kUnknownKind)
         SetTypeFromFile(1);
     else
         fMediaFormat = format;
-    return ReadImage(1);
 }
 
 TAbstractImageHandle* TURL::ReadImage(int fresh)

@@ -165,7 +165,9 @@ protected:
     void HangBelow(TURL* parent);
     // A directory URL of the single component ".." below a folder that is not itself one.
     int IsParentStep() const;
-    // Reads the image of the URL's file in its media format into the cache.
+    // The media format of an image to load ('????': from the file), and the image of the URL's
+    // file read in that format into the cache.
+    void TakeImageFormat(int format);
     TAbstractImageHandle* ReadImage(int fresh);
 
     ENodeType fType;
