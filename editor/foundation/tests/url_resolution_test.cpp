@@ -269,7 +269,7 @@ TEST_F(URLTest, GetURLNeverAddsToTheTable)
 TEST_F(URLTest, ReductionKeepsWhatEveryTextNames)
 {
     const char* const starts[] = {"", "", "", "/", "http://h2/", "file:///", "#", "?"};
-    const char* const pieces[] = {"/", "/", "..", ".", "#", "?", "a", "B", ":", "%41", " ", "\"",
+    const char* const pieces[] = {"/", "/", "..", ".", "#", "?", "a", "B", "/:", "%41", " ", "\"",
                                   "\\", "x.html", "&=", "~"};
     const char* const bases[] = {"http://h/p/q/r.html", "file:///home/u/s/", "../up/", "rel/x.html#m"};
     unsigned seed = 12345;
