@@ -3,9 +3,12 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "editor/foundation/file_kind.h"
+#include "editor/foundation/image_reading.h"
+#include "editor/foundation/stream.h"
 #include "editor/foundation/url_scheme.h"
 #include "editor/foundation/url_text.h"
 #include "editor/images/image_handle.h"
@@ -379,7 +382,47 @@ const char* TURL::GetNewLocation() const { return fNewLocation; }
 TURL::EStatus TURL::GetRemoteStatus() const { return fRemoteStatus; }
 void TURL::SetRemoteStatus(EStatus status) { fRemoteStatus = status; }
 TURL* TURL::GetThisLocalAlias() const { return fLocalAlias; }
-TAbstractImageHandle* TURL::GetImageHandle() const { return fImage; }
+
+TAbstractImageHandle* TURL::GetImageHandle()
+{
+    if (fImage && IsFile(0) && !CheckModDateCurrent())
+        ReadImage(1);
+    return fImage;
+}
+
+TAbstractImageHandle* TURL::LoadImage(int format)
+{
+    TakeImageFormat(format);
+    if (TAbstractImageHandle* cached = GetImageHandle())
+        return cached;
+    return ReadImage(0);
+}
+
+TAbstractImageHandle* TURL::ReloadImage(int format)
+{
+    TakeImageFormat(format);
+    return ReadImage(1);
+}
+
+void TURL::TakeImageFormat(int format)
+{
+    if (format == kUnknownKind)
+        SetTypeFromFile(1);
+    else
+        fMediaFormat = format;
+}
+
+TAbstractImageHandle* TURL::ReadImage(int fresh)
+{
+    if (IsFile(0))
+        UpdateModDate();
+    std::unique_ptr<TInputStream> stream(CreateInputStream());
+    std::unique_ptr<TAbstractImageHandle> image(ReadImageOfFormat(fMediaFormat, stream.get(), fresh));
+    if (!image)
+        throw 2L;
+    SetImageHandle(image.get());
+    return fImage;
+}
 
 void TURL::SetImageHandle(TAbstractImageHandle* handle)
 {

@@ -97,7 +97,13 @@ public:
     virtual TURL* GetKid(unsigned long index) const;
     virtual void SetParent(TURL* newParent);
     virtual void Reparent(TURL* newParent);
-    virtual TAbstractImageHandle* GetImageHandle() const;
+    // The cached image of the URL's file while the file is unchanged (read again when it
+    // changed), null when none was loaded. Throws long 2 when the image cannot be read.
+    virtual TAbstractImageHandle* GetImageHandle();
+    // Format '????' takes the format from the file. Throws long 2 when there is no image.
+    virtual TAbstractImageHandle* LoadImage(int format);
+    virtual TAbstractImageHandle* ReloadImage(int format);
+    // The cache takes a new handle over the given image.
     virtual void SetImageHandle(TAbstractImageHandle* handle);
     virtual const char* GetNewLocation() const;
     virtual EStatus GetRemoteStatus() const;
@@ -159,6 +165,10 @@ protected:
     void HangBelow(TURL* parent);
     // A directory URL of the single component ".." below a folder that is not itself one.
     int IsParentStep() const;
+    // The media format of an image to load ('????': from the file), and the image of the URL's
+    // file read in that format into the cache.
+    void TakeImageFormat(int format);
+    TAbstractImageHandle* ReadImage(int fresh);
 
     ENodeType fType;
     EMediaFormat fMediaFormat;

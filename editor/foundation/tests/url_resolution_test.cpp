@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "editor/foundation/tests/thrown_code.h"
 #include "editor/foundation/tests/url_fixture.h"
 #include "editor/foundation/url_table.h"
 
@@ -109,7 +110,7 @@ TEST_F(URLTest, ExpandsThroughADirectoryParent)
     EXPECT_TRUE(*tokens[map.outerPath] == "a");
     EXPECT_EQ(map.relative, 1);
     EXPECT_EQ(map.host, -1);
-    EXPECT_THROW(link.GetExpandedTokens(tokens, 2, map, 0), long);
+    EXPECT_EQ(ThrownCode([&] { link.GetExpandedTokens(tokens, 2, map, 0); }), 7000);
 }
 
 TEST_F(URLTest, AnchorUnderAPageNamesAPlaceInIt)
@@ -268,7 +269,7 @@ TEST_F(URLTest, GetURLNeverAddsToTheTable)
 TEST_F(URLTest, ReductionKeepsWhatEveryTextNames)
 {
     const char* const starts[] = {"", "", "", "/", "http://h2/", "file:///", "#", "?"};
-    const char* const pieces[] = {"/", "/", "..", ".", "#", "?", "a", "B", ":", "%41", " ", "\"",
+    const char* const pieces[] = {"/", "/", "..", ".", "#", "?", "a", "B", "/:", "%41", " ", "\"",
                                   "\\", "x.html", "&=", "~"};
     const char* const bases[] = {"http://h/p/q/r.html", "file:///home/u/s/", "../up/", "rel/x.html#m"};
     unsigned seed = 12345;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "editor/foundation/file_kind.h"
+#include "editor/foundation/tests/thrown_code.h"
 #include "editor/foundation/tests/url_fixture.h"
 
 namespace {
@@ -33,6 +34,9 @@ const ParseCase kParseCases[] = {
     // A colon after the first slash is part of a name, not a scheme.
     {"dir/a:b.html", "dir/a:b.html", 'html', 'file', 1},
     {"http://h/a//b/c.txt", "http://h/a/b/c.txt", 'text', 'http', 0},
+    // Doubled slashes leave the path; an anchor keeps them.
+    {"http://h/a//p.html#x//y", "http://h/a/p.html#x//y", 'html', 'http', 0},
+    {"/../top.html", "file:///top.html", 'html', 'file', 0},
 };
 
 }  // namespace
@@ -131,17 +135,12 @@ TEST_F(URLTest, FileNamesKeepTheirCase)
 TEST_F(URLTest, TooLongTextIsRefusedNotCut)
 {
     std::string longText = "/home/u/" + std::string(2100, 'a') + ".html";
-    try {
-        TURL url(longText.c_str(), nullptr);
-        FAIL() << "a text beyond 2048 characters must be refused";
-    } catch (long code) {
-        EXPECT_EQ(code, 7000);
-    }
+    EXPECT_EQ(ThrownCode([&] { TURL url(longText.c_str(), nullptr); }), 7000);
     // Short enough as typed, but its escaped form would not fit.
     std::string blanks = std::string(1000, ' ') + ".html";
-    EXPECT_THROW(TURL(blanks.c_str(), nullptr), long);
+    EXPECT_EQ(ThrownCode([&] { TURL url(blanks.c_str(), nullptr); }), 7000);
     TURL base("/home/u/", nullptr);
-    EXPECT_THROW(TURL(blanks.c_str(), &base), long);
+    EXPECT_EQ(ThrownCode([&] { TURL url(blanks.c_str(), &base); }), 7000);
     EXPECT_EQ(base.GetNumberOfKids(), 0u);
     // Just under the limit is fine and keeps every character.
     std::string fits = "/" + std::string(2000, 'b');
