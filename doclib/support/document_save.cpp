@@ -11,6 +11,7 @@
 #include "doclib/support/object_writer.h"
 #include "doclib/support/obx_values.h"
 #include "doclib/support/parser.h"
+#include "doclib/support/purge.h"
 #include "doclib/support/repair.h"
 #include "doclib/support/stream.h"
 #include "doclib/support/text_output.h"
@@ -44,11 +45,14 @@ bool writeObject(ObxDoc* doc, uint32_t number, QKStm* out, bool full, Progress& 
   if (e->location == kLocFree) return false;
   bool changed = (e->flags & typeKnown) && (e->type & 15) <= ObxTypeStream && (e->flags & changedSinceSave);
   if (!changed && !full) return false;
+  const bool wasLoaded = (e->flags & loaded) != 0;
   if (doc->tempWrite && doc->tempWrite->error) QKRaise(obxErrWriteError);
   ObxObj obj = ObxDocGetIndirect(doc, number);
   // A stream whose data still needs encoding learns its Length before its dictionary is written.
   if (ObxObjGetType(obj) == ObxTypeStream) ObxStreamSpillData(obj);
   ObxObjSerialize(obj, out);
+  // What only the save read in, it lets go again: a full save walks files far larger than memory.
+  if (!wasLoaded) ObxObjDropContents(obj);
   step(p);
   return changed;
 }

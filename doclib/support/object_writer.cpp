@@ -60,7 +60,7 @@ struct PairWriter {
 
 QKBool writePair(ObxObj key, ObxObj value, void* data) {
   auto* p = static_cast<PairWriter*>(data);
-  if (ObxObjGetType(value) == ObxTypeNull && !ObxObjIsIndirect(value)) return 1;
+  if (!ObxObjIsIndirect(value) && ObxObjGetType(value) == ObxTypeNull) return 1;
   if (!p->first && (p->indirect || farFromBreak(*p->w))) lineBreak(*p->w);
   p->first = false;
   writeName(*p->w, ObxNameValue(key));
@@ -127,7 +127,8 @@ void writeBody(Writer& w, ObxObj obj, bool indirect) {
 
 void writeObject(Writer& w, ObxObj obj) {
   bool indirect = ObxObjIsIndirect(obj);
-  ObxEntry* e = ObxObjIsDirectScalar(obj) ? nullptr : ObxObjEntry(obj);
+  // Loaded before it is pinned: a pinned entry that loads counts as one that reaches itself.
+  ObxEntry* e = ObxObjIsDirectScalar(obj) ? nullptr : ObxObjLoad(obj);
   if (e == nullptr || !indirect) {
     writeBody(w, obj, indirect);
     return;
@@ -158,8 +159,9 @@ void writeObject(Writer& w, ObxObj obj) {
 
 void writeValue(Writer& w, ObxObj value) {
   if (ObxObjIsIndirect(value)) {
-    if (ObxObjGetType(value) == ObxTypeNull) {
-      // A reference to a free or stale entry reads as null: write it so.
+    if (ObxObjEntry(value) == nullptr) {
+      // A reference to a free or stale entry reads as null: write it so. (Its entry tells; its
+      // contents are not read.)
       QKStmPutString(w.stm, "null ");
       return;
     }
