@@ -37,7 +37,6 @@ void step(Progress& p) {
   if (p.cancel && p.cancel(p.cancelData)) QKRaise(obxErrCancelSave);
 }
 
-bool isComposite(uint32_t type) { return type >= ObxTypeString && type <= ObxTypeStream; }
 
 // Writes one indirect object; whether it had changed since the last save.
 bool writeObject(ObxDoc* doc, uint32_t number, QKStm* out, bool full, Progress& p) {
