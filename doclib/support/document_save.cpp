@@ -174,6 +174,25 @@ void markFromRoots(ObxDoc* doc) {
   QK_END_TRY
 }
 
+// After a full save that adopts: the document reads the new file at the path from now on.
+void adoptNewFile(ObxDoc* doc, QKFileSys* fileSys, QKPathName path) {
+  QK_TRY
+    QKFile* file = nullptr;
+    QKErrorCode code = QKFileSysOpenFile(fileSys, path, kQKFileRead, &file);
+    if (code) QKRaise(code);
+    QKStm* stm = QKFileStmRdOpen(file, doc->blockBytes == 1024 ? 1024 : 4096);
+    QKStm* oldSource = doc->source;
+    QKFile* oldFile = doc->openedFile;
+    doc->source = stm;
+    doc->openedFile = file;
+    if (oldSource) QKStmClose(oldSource);
+    if (oldFile) QKFileClose(oldFile);
+    ObxDocReparse(doc, doc->newestStartXref, doc->lazyBase);
+  QK_CATCH
+    QKRaise(obxErrAfterSave);
+  QK_END_TRY
+}
+
 bool hasIDs(ObxDoc* doc) { return doc->firstID != nullptr || doc->secondID != nullptr; }
 
 }  // namespace
@@ -303,6 +322,7 @@ void ObxDocSave(ObxDoc* doc, QKStm* out, uint32_t flags, const char* header, con
   if (MONITOR_HAS(monitor, setDuration))
     monitor->setDuration(count * 21 / 20 + ((flags & kObxSaveCollect) ? count : 0), monitorData);
   volatile int32_t startxref = -1;
+  volatile int32_t firstLine = -1;
   QK_TRY
     doc->saveFlags = flags;
     if (flags & kObxSaveCollect) {
@@ -315,7 +335,7 @@ void ObxDocSave(ObxDoc* doc, QKStm* out, uint32_t flags, const char* header, con
       for (int32_t n = 1; n < doc->indirect.count; n++) writeObject(doc, n, out, false, p);
     }
     startxref = QKStmTell(out);
-    ObxDocWriteXref(out, startxref, doc, full);
+    firstLine = ObxDocWriteXref(out, startxref, doc, full);
     if (QKStmFlush(out) < 0 || out->error) QKRaise(obxErrWriteError);
   QK_CATCH
     doc->saveFlags = 0;
@@ -336,8 +356,17 @@ void ObxDocSave(ObxDoc* doc, QKStm* out, uint32_t flags, const char* header, con
       doc->dirty = 0;
       doc->newestStartXref = startxref;
       doc->sectionCount++;
+    } else if (flags & kObxSaveAdopt) {
+      // The written file is the document's from now on; whoever puts it in place of the old
+      // one reads it again (ObxDocReparse) with these.
+      ObxDocResetSaveState(doc, 0);
+      doc->repaired = doc->needsFullSave = 0;
+      doc->headerOffset = 0;
+      doc->newestStartXref = startxref;
+      doc->lazyBase = firstLine;
+      doc->sectionCount = 1;
     } else {
-      // A full save is a copy; the document goes on reading the file it was opened from.
+      // A copy: the document goes on reading the file it was opened from.
       ObxDocResetSaveState(doc, dirtyBefore);
     }
   QK_CATCH
@@ -396,7 +425,7 @@ void ObxDocSaveToPath(ObxDoc* doc, QKFileSys* fileSys, QKPathName path, uint32_t
     QKRaise(code);
   }
   QK_TRY
-    ObxDocSaveToFile(doc, file, flags & ~static_cast<uint32_t>(kObxSaveAdopt), params);
+    ObxDocSaveToFile(doc, file, flags, params);
     QKFileFlush(file);
     QKFileSys* fs = QKFileGetFileSys(file);
     struct stat st;
@@ -413,4 +442,5 @@ void ObxDocSaveToPath(ObxDoc* doc, QKFileSys* fileSys, QKPathName path, uint32_t
   QK_END_TRY
   QKFileClose(file);
   QKFileSysReleasePathName(fileSys, temp);
+  if (flags & kObxSaveAdopt) adoptNewFile(doc, fileSys, path);
 }

@@ -217,3 +217,43 @@ TEST_F(DocumentSave, AFailedSaveLeavesTheFileAsItWas) {
   EXPECT_EQ(ObxObjGetType(ObxDictGet(ObxDocGetInfoDict(doc), QKAtomFromString("Key199"))), ObxTypeString);
   ObxDocClose(doc);
 }
+
+TEST_F(DocumentSave, SaveAsAdoptsTheNewFileForLaterIncrementalSaves) {
+  if (!HaveQpdf()) GTEST_SKIP() << "qpdf is not installed (see scripts/setup)";
+  ObxDoc* made = ObxDocCreate(1);
+  ObxObj pages = ObxNewDict(made, 1, 3);
+  ObxDictPut(pages, QKAtomFromString("Type"), Name("Pages"));
+  ObxDictPut(pages, QKAtomFromString("Kids"), ObxNewArray(made, 0, 0));
+  ObxDictPut(pages, QKAtomFromString("Count"), ObxNewInteger(made, 0, 0));
+  ObxDictPut(ObxDocGetRoot(made), QKAtomFromString("Type"), Name("Catalog"));
+  ObxDictPut(ObxDocGetRoot(made), QKAtomFromString("Pages"), pages);
+  std::string first = PathOf("first.pdf"), second = PathOf("second.pdf");
+  Save(made, first, kObxSaveFull);
+  ObxDocClose(made);
+  std::string firstBytes = Read(first);
+
+  ObxDoc* doc = Open(first);
+  ASSERT_NE(doc, nullptr);
+  Change(doc);
+  Save(doc, second, kObxSaveFull | kObxSaveAdopt);
+  Release();  // the new stream's data now lives in the adopted file
+  EXPECT_FALSE(ObxDocIsDirty(doc));
+  ObxObj marker = ObxDictGet(ObxDocGetRoot(doc), QKAtomFromString(kTestKey));
+  ObxDictPut(marker, QKAtomFromString("Second"), ObxNewInteger(doc, 0, 7));
+  std::string adopted = Read(second);
+  Save(doc, second, 0);
+  ObxDocClose(doc);
+
+  EXPECT_TRUE(Read(first) == firstBytes);
+  std::string appended = Read(second);
+  EXPECT_EQ(appended.compare(0, adopted.size(), adopted), 0);
+  int status = -1;
+  std::string report = Check(second, &status);
+  EXPECT_EQ(status, 0) << report;
+  ExpectChanges(second);
+  doc = Open(second);
+  ASSERT_NE(doc, nullptr);
+  marker = ObxDictGet(ObxDocGetRoot(doc), QKAtomFromString(kTestKey));
+  EXPECT_EQ(ObxIntegerValue(ObxDictGet(marker, QKAtomFromString("Second"))), 7);
+  ObxDocClose(doc);
+}
