@@ -2,6 +2,7 @@
 
 #include <stdio.h>
 
+#include "doclib/support/ascii_filters.h"
 #include "doclib/support/filter_chain.h"
 #include "doclib/support/obx_document.h"
 #include "doclib/support/obx_values.h"
@@ -16,6 +17,8 @@ namespace {
 constexpr int32_t kBreakAfter = 64;
 constexpr int32_t kCopyBuffer = 4096;
 constexpr int32_t kStringColumns = 72;
+// References are followed this deep at most: an object that reaches itself ends there.
+constexpr int32_t kMaxPostScriptDepth = 64;
 
 struct Writer {
   QKStm* stm;
@@ -267,7 +270,90 @@ void setLength(ObxObj stream, int32_t count) {
   else if (lengthOf(dict) != count) ObxDictPut(dict, key, ObxNewInteger(ObxObjGetDoc(stream), 0, count));
 }
 
+void writePostScript(ObxObj obj, QKStm* stm, int32_t level, bool raw, int32_t depth);
+
+struct PostScriptPairs {
+  QKStm* stm;
+  int32_t level;
+  bool raw;
+  int32_t depth;
+  bool first;
+};
+
+QKBool writePostScriptPair(ObxObj key, ObxObj value, void* data) {
+  auto* p = static_cast<PostScriptPairs*>(data);
+  if (!p->first) QKStmPutNewline(p->stm);
+  p->first = false;
+  if (ObxObjGetType(key) == ObxTypeName) QKStmPutName(p->stm, ObxNameValue(key), p->raw, false);
+  else writePostScript(key, p->stm, p->level, p->raw, p->depth);
+  writePostScript(value, p->stm, p->level, p->raw, p->depth);
+  return 1;
+}
+
+// The decoded data as ASCII text in pieces of at most 4096 bytes.
+void writePostScriptData(ObxObj stream, QKStm* stm, int32_t level) {
+  QKStmPutString(stm, level < 2 ? " <" : " <~");
+  QKStmPutNewline(stm);
+  QKStm* volatile in = nullptr;
+  QKStm* volatile out = nullptr;
+  QK_TRY
+    in = ObxStreamOpenStm(stream, 2);
+    out = level < 2 ? QKAHxEncodeOpen(stm) : QKA85EncodeOpen(stm);
+    uint8_t buffer[kCopyBuffer];
+    for (int32_t n; (n = QKStmRead(buffer, 1, kCopyBuffer, in)) > 0;) QKStmPutBytes(out, buffer, n);
+    QKStm* done = out;
+    out = nullptr;
+    QKStmCloseUpTo(done, stm);
+    QKStmClose(in);
+    in = nullptr;
+  QK_CATCH
+    if (out) QKStmCloseUpTo(out, stm);
+    if (in) QKStmClose(in);
+    QK_RERAISE();
+  QK_END_TRY
+}
+
+void writePostScript(ObxObj obj, QKStm* stm, int32_t level, bool raw, int32_t depth) {
+  if (ObxObjIsIndirect(obj) && ++depth > kMaxPostScriptDepth) QKRaise(obxErrBadSyntax);
+  switch (ObxObjGetType(obj)) {
+    case ObxTypeNull: QKStmPutString(stm, "null "); break;
+    case ObxTypeInteger: QKStmPutLongSpace(stm, ObxIntegerValue(obj)); break;
+    case ObxTypeFixed: QKStmPutFixed(stm, ObxFixedValue(obj)); break;
+    case ObxTypeBoolean: QKStmPutString(stm, ObxBooleanValue(obj) ? "true " : "false "); break;
+    case ObxTypeName: QKStmPutName(stm, ObxNameValue(obj), raw, false); break;
+    case ObxTypeString: {
+      int32_t n = 0;
+      const uint8_t* bytes = ObxStringValue(obj, &n);
+      QKStmPutLiteralString(stm, bytes, n, raw, kStringColumns);
+      break;
+    }
+    case ObxTypeDict: {
+      QKStmPutString(stm, "<<");
+      PostScriptPairs p{stm, level, raw, depth, true};
+      ObxObjEnum(obj, writePostScriptPair, &p);
+      QKStmPutString(stm, ">> ");
+      break;
+    }
+    case ObxTypeArray: {
+      QKStmPutChar(stm, '[');
+      int32_t n = ObxArrayLength(obj);
+      for (int32_t i = 0; i < n; i++) {
+        if (i > 0) QKStmPutNewline(stm);
+        writePostScript(ObxArrayGet(obj, i), stm, level, raw, depth);
+      }
+      QKStmPutChar(stm, ']');
+      break;
+    }
+    case ObxTypeStream: writePostScriptData(obj, stm, level); break;
+    default: QKRaise(obxErrBadSyntax);
+  }
+}
+
 }  // namespace
+
+void ObxObjWrite(ObxObj obj, QKStm* stm, int32_t languageLevel, bool raw) {
+  writePostScript(obj, stm, languageLevel, raw, 0);
+}
 
 void ObxObjSerialize(ObxObj obj, QKStm* stm) {
   Writer w = writerFor(obj, stm);

@@ -14,5 +14,8 @@ void ObxStreamSerializeData(ObxObj stream, QKStm* target);
 // Moves the data of a stream that still needs encoding, or that lies in a caller's stream,
 // into the document's temporary file, encoded, and sets its Length to the bytes written.
 void ObxStreamSpillData(ObxObj stream);
+// The object in PostScript language syntax, references resolved in place and stream data as
+// hexadecimal (language level 1) or base-85 text; the print writer's form.
+void ObxObjWrite(ObxObj obj, QKStm* stm, int32_t languageLevel, bool raw);
 // "%s%s%lu": "/" or nothing, N for an indirect or D for a direct object, its number.
 void ObxObjMakeName(ObxObj obj, char* buffer, bool slash);
