@@ -38,6 +38,7 @@ uint8_t* copyBytes(const uint8_t* bytes, int32_t length) {
 }  // namespace
 
 ObxDoc* ObxDocAlloc(bool smallBlocks) {
+  if (gObx == nullptr) QKRaise(genErrBadParm);  // used before start-up
   auto* doc = static_cast<ObxDoc*>(QKcalloc(1, sizeof(ObxDoc)));
   if (doc == nullptr) QKRaise(genErrNoMemory);
   QK_TRY
@@ -137,7 +138,7 @@ ObxDoc* ObxDocCreate(uint32_t flags) {
 }
 
 ObxDoc* ObxDocOpenWithParams(const ObxDocOpenParams* params) {
-  if (params == nullptr || params->size < 20 || params->size > 65536 || params->path == nullptr)
+  if (gObx == nullptr || params == nullptr || params->size < 20 || params->size > 65536 || params->path == nullptr)
     QKRaise(genErrBadParm);
   QKFile* file = nullptr;
   QKErrorCode err = QKFileSysOpenFile(params->fileSys, params->path, kQKFileRead, &file);

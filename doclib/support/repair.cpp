@@ -122,7 +122,15 @@ void ObxDocRebuildFreeList(ObxDoc* doc) {
   head->value = 0;
   head->flags = changedSinceSave;
   ObxDocMarkBlockModified(doc, 0);
+  const int32_t perBlock = doc->blockBytes / 20;
   for (int32_t n = doc->indirect.count - 1; n >= 1; n--) {
+    // A block the scan never touched holds only unread entries, which read as free and never
+    // reused without a lazy base; leaving it unmade keeps a file that names one huge object
+    // number from costing a table of that size.
+    if (doc->indirect.blocks[n / perBlock].entries == nullptr) {
+      n -= n % perBlock;
+      continue;
+    }
     ObxEntry* e = ObxDocEntry(doc, static_cast<uint32_t>(n), true);
     if (e->location == kLocUnread) {
       e->location = kLocFree;

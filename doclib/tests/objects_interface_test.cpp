@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "catch_code.h"
+#include "doclib/support/tests/pdf_builder.h"
 #include "obx_objects.h"
 #include "qk_atoms.h"
 #include "qk_streams.h"
@@ -97,6 +98,25 @@ TEST_F(ObjectsInterface, ClassicCorpusFilesOpenAsQpdfReadsThem) {
   EXPECT_GT(opened, 6);
 }
 
+TEST_F(ObjectsInterface, FilesWrittenHereOpenAsQpdfReadsThem) {
+  if (!qpdf_oracle::HaveQpdf()) GTEST_SKIP() << "qpdf is not installed";
+  PdfBuilder b = SampleDocument();
+  b.Section("/Root 1 0 R", true);
+  std::string path = folder_ + "/sample.pdf";
+  std::ofstream(path, std::ios::binary) << b.Text();
+  Json objects;
+  ASSERT_TRUE(qpdf_oracle::ReadObjects(path, objects));
+  ObxDoc* doc;
+  ASSERT_EQ(Open(path, 0, &doc), 0);
+  std::vector<std::string> errors;
+  int visited = 0;
+  CompareReachable(doc, objects, errors, &visited);
+  EXPECT_EQ(visited, 5);  // the catalog, the page tree, its two pages and the page contents
+  for (const std::string& e : errors) ADD_FAILURE() << e;
+  EXPECT_EQ(PageCount(doc), qpdf_oracle::PageCount(path));
+  ObxDocClose(doc);
+}
+
 TEST_F(ObjectsInterface, DamagedFilesNeedTheRepairFlag) {
   std::string text = "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
                      "2 0 obj\n<< /Type /Pages /Kids [] /Count 0 >>\nendobj\n"
@@ -125,6 +145,12 @@ TEST_F(ObjectsInterface, ObjectsOfADocumentMadeInMemory) {
   EXPECT_EQ(ObxObjGetType(ObxArrayGet(kids, 0)), ObxTypeNull);  // a stale value reads as null
   ObxDocClose(doc);
   EXPECT_EQ(ObxObjGetType(root), ObxTypeNull);  // so does every value of a closed document
+}
+
+TEST(ObjectsBeforeStartUp, DocumentsAreRefused) {
+  ObxDocOpenParams p = {sizeof p, 0, nullptr, const_cast<char*>("/tmp/x.pdf"), nullptr};
+  EXPECT_EQ(CodeRaisedBy([] { ObxDocCreate(0); }), genErrBadParm);
+  EXPECT_EQ(CodeRaisedBy([&] { ObxDocOpenWithParams(&p); }), genErrBadParm);
 }
 
 }  // namespace

@@ -212,6 +212,8 @@ TEST_F(DocumentOpenTest, DamagedFilesAreRepaired) {
       {"no %%EOF", good.substr(0, good.rfind("%%EOF")), kAllObjects},
       {"garbage between objects", garbage, kAllObjects},
       {"trailer without Size", replaced("/Size 10", ""), kAllObjects},
+      {"subsection count one short", replaced("xref\n0 10\n", "xref\n0 9\n"), kAllObjects},
+      {"entries past Size", replaced("/Size 10", "/Size 5"), kAllObjects},
       {"cut short after object 6", good.substr(0, b.OffsetOf(7)) + "trailer << /Root 1 0 R >>", "1:6 2:6 3:6 4:6 5:8 6:7"},
   };
   for (const Case& c : cases) {
@@ -230,6 +232,17 @@ TEST_F(DocumentOpenTest, DamagedFilesAreRepaired) {
   QKErrorCode first = 0;
   EXPECT_EQ(Objects(doc, &first), "2:6 3:6 4:6 5:8 6:7 7:1 8:5 9:8");
   EXPECT_EQ(first, obxSynErrBadObjectLabel);
+  ObxDocClose(doc);
+}
+
+TEST_F(DocumentOpenTest, AHugeObjectNumberCostsNoHugeTable) {
+  std::string t = "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Big 8000000 0 R >>\nendobj\n"
+                  "8000000 0 obj\n7\nendobj\ntrailer\n<< /Root 1 0 R /Size 8000001 >>\n%%EOF\n";
+  ObxDoc* doc;
+  ASSERT_EQ(Open(t, true, &doc), 0);
+  EXPECT_LT(doc->tableBytes, 1 << 20);
+  EXPECT_EQ(ObxIntegerValue(ObxDictGet(ObxDocGetRoot(doc), QKAtomFromString("Big"))), 7);
+  EXPECT_EQ(ObxObjGetType(ObxDocGetIndirect(doc, 4000000)), ObxTypeNull);
   ObxDocClose(doc);
 }
 
