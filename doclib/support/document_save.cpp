@@ -125,7 +125,7 @@ void adoptAppended(ObxDoc* doc) {
   for (bool indirect : {true, false}) {
     forEachEntry(doc, indirect, [&](ObxEntry* e) {
       if (e->location == kLocUnread) return;
-      if (e->written >= 0 && !(e->written & kLocTempBit)) {
+      if (e->written >= 0 && !(e->written & kObxTempPositionBit)) {
         e->location = e->written;
         e->flags &= ~changedSinceSpill;
       }
@@ -196,6 +196,12 @@ void adoptNewFile(ObxDoc* doc, QKFileSys* fileSys, QKPathName path) {
 bool hasIDs(ObxDoc* doc) { return doc->firstID != nullptr || doc->secondID != nullptr; }
 
 }  // namespace
+
+ObxSaveState& ObxDocSaveState(ObxDoc* doc) {
+  static ObxSaveState states[kObxMaxDocs];
+  static ObxSaveState unregistered;
+  return doc->index >= 0 && doc->index < kObxMaxDocs ? states[doc->index] : unregistered;
+}
 
 void ObxDocWriteHeader(ObxDoc* doc, QKStm* out, const char* header) {
   if (header) {
@@ -282,7 +288,7 @@ void ObxDocResetSaveState(ObxDoc* doc, int16_t dirty) {
     doc->dirty = dirty;
     QK_RERAISE();
   QK_END_TRY
-  doc->saveFailed = 0;
+  ObxDocSaveState(doc).failed = 0;
   doc->dirty = dirty;
 }
 
@@ -313,7 +319,7 @@ void ObxDocSave(ObxDoc* doc, QKStm* out, uint32_t flags, const char* header, con
   // An incremental section must extend a file this document was read from, and one whose
   // table was not rebuilt.
   if (!full && (doc->repaired || doc->needsFullSave || doc->newestStartXref < 0)) QKRaise(obxErrNeedFullSave);
-  if (doc->saveFailed) ObxDocResetSaveState(doc, doc->dirty);
+  if (ObxDocSaveState(doc).failed) ObxDocResetSaveState(doc, doc->dirty);
   if (doc->tempWrite) doc->tempWrite->error = 0;
   const int16_t dirtyBefore = doc->dirty;
   Progress p{monitor, monitorData, cancel, cancelData, 0};
@@ -324,7 +330,7 @@ void ObxDocSave(ObxDoc* doc, QKStm* out, uint32_t flags, const char* header, con
   volatile int32_t startxref = -1;
   volatile int32_t firstLine = -1;
   QK_TRY
-    doc->saveFlags = flags;
+    ObxDocSaveState(doc).flags = flags;
     if (flags & kObxSaveCollect) {
       ObxDocCollectGarbage(doc);
       p.counter = count;
@@ -338,16 +344,16 @@ void ObxDocSave(ObxDoc* doc, QKStm* out, uint32_t flags, const char* header, con
     firstLine = ObxDocWriteXref(out, startxref, doc, full);
     if (QKStmFlush(out) < 0 || out->error) QKRaise(obxErrWriteError);
   QK_CATCH
-    doc->saveFlags = 0;
+    ObxDocSaveState(doc).flags = 0;
     if (MONITOR_HAS(monitor, endOperation)) monitor->endOperation(monitorData);
-    doc->saveFailed = 1;
+    ObxDocSaveState(doc).failed = 1;
     QK_TRY
       ObxDocResetSaveState(doc, dirtyBefore);
     QK_CATCH
     QK_END_TRY
     QK_RERAISE();
   QK_END_TRY
-  doc->saveFlags = 0;
+  ObxDocSaveState(doc).flags = 0;
   if (MONITOR_HAS(monitor, endOperation)) monitor->endOperation(monitorData);
   QK_TRY
     if (!full) {

@@ -3,6 +3,7 @@
 #include <stdio.h>
 
 #include "doclib/support/ascii_filters.h"
+#include "doclib/support/document_save.h"
 #include "doclib/support/filter_chain.h"
 #include "doclib/support/obx_document.h"
 #include "doclib/support/obx_values.h"
@@ -52,7 +53,7 @@ void writeName(Writer& w, QKAtom atom) {
 void recordWritten(Writer& w, ObxObj obj, int32_t start) {
   if (start < 0) return;
   ObxEntry* e = ObxObjEntry(obj);
-  if (e) e->written = start | (isTemp(w) ? kLocTempBit : 0);
+  if (e) e->written = start | (isTemp(w) ? kObxTempPositionBit : 0);
 }
 
 struct PairWriter {
@@ -110,7 +111,7 @@ void writeBody(Writer& w, ObxObj obj, bool indirect) {
     case ObxTypeString: {
       int32_t length = 0;
       const uint8_t* bytes = ObxStringValue(obj, &length);
-      bool raw = w.doc && (w.doc->saveFlags & 8);
+      bool raw = w.doc && (ObxDocSaveState(w.doc).flags & kObxSaveRawStrings);
       QKStmPutLiteralString(w.stm, bytes, length, raw, kStringColumns);
       break;
     }
@@ -157,7 +158,7 @@ void writeObject(Writer& w, ObxObj obj) {
   QK_END_TRY
   e = ObxDocEntry(doc, number, inIndirect);
   ObxEntryUnpin(e, doc, inIndirect, number);
-  if (start >= 0) e->written = start | (isTemp(w) ? kLocTempBit : 0);
+  if (start >= 0) e->written = start | (isTemp(w) ? kObxTempPositionBit : 0);
 }
 
 void writeValue(Writer& w, ObxObj value) {

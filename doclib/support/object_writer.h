@@ -4,6 +4,9 @@
 
 #include "obx_objects.h"
 
+// Bit 31 of a written position or location: a position in the document's temporary file.
+constexpr int32_t kObxTempPositionBit = INT32_MIN;
+
 // An indirect object whole, with its label and endobj; a direct one inline. Records where each
 // indirect object and direct composite was written (bit 31 in the temporary file).
 void ObxObjSerialize(ObxObj obj, QKStm* stm);

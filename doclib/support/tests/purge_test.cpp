@@ -1,6 +1,7 @@
 // Dropped contents come back from the file, or from the temporary file when they had changed.
 
 #include "doclib/support/document_save.h"
+#include "doclib/support/object_writer.h"
 #include "doclib/support/obx_document.h"
 #include "doclib/support/obx_values.h"
 #include "doclib/support/purge.h"
@@ -48,7 +49,7 @@ TEST_F(Purge, ChangedContentsComeBackFromTheTemporaryFile) {
   EXPECT_TRUE(ObxObjDropContents(data));
   ObxEntry* e = ObxObjEntry(data);
   EXPECT_FALSE(e->flags & loaded);
-  EXPECT_TRUE(e->location & kLocTempBit);
+  EXPECT_TRUE(e->location & kObxTempPositionBit);
   ObxObj list = ObxDictGet(data, A("List"));
   ASSERT_EQ(ObxArrayLength(list), 4);
   EXPECT_EQ(ObxIntegerValue(ObxArrayGet(list, 3)), 99);
