@@ -402,6 +402,10 @@ void ObxDocSaveToPath(ObxDoc* doc, QKFileSys* fileSys, QKPathName path, uint32_t
   if (doc == nullptr || path == nullptr) QKRaise(genErrBadParm);
   QKFile* file = nullptr;
   if (!(flags & kObxSaveFull)) {
+    // An incremental section extends the document's own file and no other.
+    if (doc->openedFile == nullptr ||
+        !QKFileIsSamePath(doc->openedFile, path, QKFileGetFileSys(doc->openedFile)))
+      QKRaise(obxErrNeedFullSave);
     QKErrorCode code = QKFileSysOpenFile(fileSys, path, kQKFileRead | kQKFileWrite, &file);
     if (code) QKRaise(code);
     volatile int32_t length = 0;

@@ -144,6 +144,10 @@ TEST_F(DocumentSave, MadeInMemoryThenSavedTwice) {
   // Nothing changed: an incremental save writes an empty section with Prev, and still opens.
   doc = Open(path);
   ASSERT_NE(doc, nullptr);
+  std::string other = PathOf("other.pdf");
+  std::ofstream(other) << "not this document's file";
+  Save(doc, other, 0, nullptr, obxErrNeedFullSave);
+  EXPECT_EQ(Read(other), "not this document's file");
   Save(doc, path, 0);
   ObxDocClose(doc);
   std::string again = Read(path);
