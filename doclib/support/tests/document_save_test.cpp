@@ -261,3 +261,30 @@ TEST_F(DocumentSave, SaveAsAdoptsTheNewFileForLaterIncrementalSaves) {
   EXPECT_EQ(ObxIntegerValue(ObxDictGet(marker, QKAtomFromString("Second"))), 7);
   ObxDocClose(doc);
 }
+
+TEST_F(DocumentSave, ACancelledSaveRaisesAndLeavesTheDocumentAsItWas) {
+  ObxDoc* doc = ObxDocCreate(1);
+  ObxDictPut(ObxDocGetRoot(doc), QKAtomFromString("Type"), Name("Catalog"));
+  struct Calls {
+    int begin = 0, end = 0, steps = 0;
+  } calls;
+  ObxProgressMonitor monitor{sizeof(ObxProgressMonitor), [](void* c) { static_cast<Calls*>(c)->begin++; },
+                             [](void* c) { static_cast<Calls*>(c)->end++; }, nullptr,
+                             [](int32_t, void* c) { static_cast<Calls*>(c)->steps++; }};
+  QKStm* sink = QKCountStmOpen();
+  EXPECT_EQ(CodeRaisedBy([&] {
+              ObxDocSave(doc, sink, kObxSaveFull, nullptr, nullptr, 0, nullptr, nullptr, &monitor, &calls,
+                         [](void*) -> QKBool { return 1; }, nullptr);
+            }),
+            obxErrCancelSave);
+  EXPECT_EQ(calls.begin, 1);
+  EXPECT_EQ(calls.end, 1);
+  EXPECT_EQ(calls.steps, 1);
+  EXPECT_TRUE(ObxDocIsDirty(doc));
+  QKStmClose(sink);
+  // The next save starts clean.
+  std::string path = PathOf("after-cancel.pdf");
+  Save(doc, path, kObxSaveFull);
+  ObxDocClose(doc);
+  EXPECT_NE(Read(path).find("startxref"), std::string::npos);
+}
