@@ -29,10 +29,13 @@ typedef struct ObxSaveParams {
   void* monitorClientData;
 } ObxSaveParams;
 
-/* Writes the document at the file's end. Raises the save's error. */
+/* Writes the document at the file's end. Raises the save's error. A full save with
+   kObxSaveAdopt leaves the document to be read again from the written file by its caller. */
 DORRICK_API void ObxDocSaveToFile(ObxDoc* doc, QKFile* file, uint32_t flags, const ObxSaveParams* params);
 /* Saves to the path: a full save writes a new file beside it and then puts it in the path's
-   place; an incremental save appends to the file at the path. A failed save leaves the file
-   at the path exactly as it was and raises the error. A null file system is the built-in one. */
+   place (and with kObxSaveAdopt the document reads that file from then on: every object value
+   of it is invalid afterwards); an incremental save appends to the file at the path. A failed
+   save leaves the file at the path exactly as it was and raises the error. A null file system
+   is the built-in one. */
 DORRICK_API void ObxDocSaveToPath(ObxDoc* doc, QKFileSys* fileSys, QKPathName path, uint32_t flags,
                                   const ObxSaveParams* params);

@@ -11,6 +11,7 @@
 #include "doclib/support/object_writer.h"
 #include "doclib/support/obx_values.h"
 #include "doclib/support/parser.h"
+#include "doclib/support/purge.h"
 #include "doclib/support/repair.h"
 #include "doclib/support/stream.h"
 #include "doclib/support/text_output.h"
@@ -36,7 +37,6 @@ void step(Progress& p) {
   if (p.cancel && p.cancel(p.cancelData)) QKRaise(obxErrCancelSave);
 }
 
-bool isComposite(uint32_t type) { return type >= ObxTypeString && type <= ObxTypeStream; }
 
 // Writes one indirect object; whether it had changed since the last save.
 bool writeObject(ObxDoc* doc, uint32_t number, QKStm* out, bool full, Progress& p) {
@@ -44,11 +44,14 @@ bool writeObject(ObxDoc* doc, uint32_t number, QKStm* out, bool full, Progress& 
   if (e->location == kLocFree) return false;
   bool changed = (e->flags & typeKnown) && (e->type & 15) <= ObxTypeStream && (e->flags & changedSinceSave);
   if (!changed && !full) return false;
+  const bool wasLoaded = (e->flags & loaded) != 0;
   if (doc->tempWrite && doc->tempWrite->error) QKRaise(obxErrWriteError);
   ObxObj obj = ObxDocGetIndirect(doc, number);
   // A stream whose data still needs encoding learns its Length before its dictionary is written.
   if (ObxObjGetType(obj) == ObxTypeStream) ObxStreamSpillData(obj);
   ObxObjSerialize(obj, out);
+  // What only the save read in, it lets go again: a full save walks files far larger than memory.
+  if (!wasLoaded) ObxObjDropContents(obj);
   step(p);
   return changed;
 }
@@ -122,7 +125,7 @@ void adoptAppended(ObxDoc* doc) {
   for (bool indirect : {true, false}) {
     forEachEntry(doc, indirect, [&](ObxEntry* e) {
       if (e->location == kLocUnread) return;
-      if (e->written >= 0 && !(e->written & kLocTempBit)) {
+      if (e->written >= 0 && !(e->written & kObxTempPositionBit)) {
         e->location = e->written;
         e->flags &= ~changedSinceSpill;
       }
@@ -171,9 +174,34 @@ void markFromRoots(ObxDoc* doc) {
   QK_END_TRY
 }
 
+// After a full save that adopts: the document reads the new file at the path from now on.
+void adoptNewFile(ObxDoc* doc, QKFileSys* fileSys, QKPathName path) {
+  QK_TRY
+    QKFile* file = nullptr;
+    QKErrorCode code = QKFileSysOpenFile(fileSys, path, kQKFileRead, &file);
+    if (code) QKRaise(code);
+    QKStm* stm = QKFileStmRdOpen(file, doc->blockBytes == 1024 ? 1024 : 4096);
+    QKStm* oldSource = doc->source;
+    QKFile* oldFile = doc->openedFile;
+    doc->source = stm;
+    doc->openedFile = file;
+    if (oldSource) QKStmClose(oldSource);
+    if (oldFile) QKFileClose(oldFile);
+    ObxDocReparse(doc, doc->newestStartXref, doc->lazyBase);
+  QK_CATCH
+    QKRaise(obxErrAfterSave);
+  QK_END_TRY
+}
+
 bool hasIDs(ObxDoc* doc) { return doc->firstID != nullptr || doc->secondID != nullptr; }
 
 }  // namespace
+
+ObxSaveState& ObxDocSaveState(ObxDoc* doc) {
+  static ObxSaveState states[kObxMaxDocs];
+  static ObxSaveState unregistered;
+  return doc->index >= 0 && doc->index < kObxMaxDocs ? states[doc->index] : unregistered;
+}
 
 void ObxDocWriteHeader(ObxDoc* doc, QKStm* out, const char* header) {
   if (header) {
@@ -260,7 +288,7 @@ void ObxDocResetSaveState(ObxDoc* doc, int16_t dirty) {
     doc->dirty = dirty;
     QK_RERAISE();
   QK_END_TRY
-  doc->saveFailed = 0;
+  ObxDocSaveState(doc).failed = 0;
   doc->dirty = dirty;
 }
 
@@ -291,7 +319,7 @@ void ObxDocSave(ObxDoc* doc, QKStm* out, uint32_t flags, const char* header, con
   // An incremental section must extend a file this document was read from, and one whose
   // table was not rebuilt.
   if (!full && (doc->repaired || doc->needsFullSave || doc->newestStartXref < 0)) QKRaise(obxErrNeedFullSave);
-  if (doc->saveFailed) ObxDocResetSaveState(doc, doc->dirty);
+  if (ObxDocSaveState(doc).failed) ObxDocResetSaveState(doc, doc->dirty);
   if (doc->tempWrite) doc->tempWrite->error = 0;
   const int16_t dirtyBefore = doc->dirty;
   Progress p{monitor, monitorData, cancel, cancelData, 0};
@@ -300,8 +328,9 @@ void ObxDocSave(ObxDoc* doc, QKStm* out, uint32_t flags, const char* header, con
   if (MONITOR_HAS(monitor, setDuration))
     monitor->setDuration(count * 21 / 20 + ((flags & kObxSaveCollect) ? count : 0), monitorData);
   volatile int32_t startxref = -1;
+  volatile int32_t firstLine = -1;
   QK_TRY
-    doc->saveFlags = flags;
+    ObxDocSaveState(doc).flags = flags;
     if (flags & kObxSaveCollect) {
       ObxDocCollectGarbage(doc);
       p.counter = count;
@@ -312,19 +341,19 @@ void ObxDocSave(ObxDoc* doc, QKStm* out, uint32_t flags, const char* header, con
       for (int32_t n = 1; n < doc->indirect.count; n++) writeObject(doc, n, out, false, p);
     }
     startxref = QKStmTell(out);
-    ObxDocWriteXref(out, startxref, doc, full);
+    firstLine = ObxDocWriteXref(out, startxref, doc, full);
     if (QKStmFlush(out) < 0 || out->error) QKRaise(obxErrWriteError);
   QK_CATCH
-    doc->saveFlags = 0;
+    ObxDocSaveState(doc).flags = 0;
     if (MONITOR_HAS(monitor, endOperation)) monitor->endOperation(monitorData);
-    doc->saveFailed = 1;
+    ObxDocSaveState(doc).failed = 1;
     QK_TRY
       ObxDocResetSaveState(doc, dirtyBefore);
     QK_CATCH
     QK_END_TRY
     QK_RERAISE();
   QK_END_TRY
-  doc->saveFlags = 0;
+  ObxDocSaveState(doc).flags = 0;
   if (MONITOR_HAS(monitor, endOperation)) monitor->endOperation(monitorData);
   QK_TRY
     if (!full) {
@@ -333,8 +362,17 @@ void ObxDocSave(ObxDoc* doc, QKStm* out, uint32_t flags, const char* header, con
       doc->dirty = 0;
       doc->newestStartXref = startxref;
       doc->sectionCount++;
+    } else if (flags & kObxSaveAdopt) {
+      // The written file is the document's from now on; whoever puts it in place of the old
+      // one reads it again (ObxDocReparse) with these.
+      ObxDocResetSaveState(doc, 0);
+      doc->repaired = doc->needsFullSave = 0;
+      doc->headerOffset = 0;
+      doc->newestStartXref = startxref;
+      doc->lazyBase = firstLine;
+      doc->sectionCount = 1;
     } else {
-      // A full save is a copy; the document goes on reading the file it was opened from.
+      // A copy: the document goes on reading the file it was opened from.
       ObxDocResetSaveState(doc, dirtyBefore);
     }
   QK_CATCH
@@ -364,6 +402,10 @@ void ObxDocSaveToPath(ObxDoc* doc, QKFileSys* fileSys, QKPathName path, uint32_t
   if (doc == nullptr || path == nullptr) QKRaise(genErrBadParm);
   QKFile* file = nullptr;
   if (!(flags & kObxSaveFull)) {
+    // An incremental section extends the document's own file and no other.
+    if (doc->openedFile == nullptr ||
+        !QKFileIsSamePath(doc->openedFile, path, QKFileGetFileSys(doc->openedFile)))
+      QKRaise(obxErrNeedFullSave);
     QKErrorCode code = QKFileSysOpenFile(fileSys, path, kQKFileRead | kQKFileWrite, &file);
     if (code) QKRaise(code);
     volatile int32_t length = 0;
@@ -393,7 +435,7 @@ void ObxDocSaveToPath(ObxDoc* doc, QKFileSys* fileSys, QKPathName path, uint32_t
     QKRaise(code);
   }
   QK_TRY
-    ObxDocSaveToFile(doc, file, flags & ~static_cast<uint32_t>(kObxSaveAdopt), params);
+    ObxDocSaveToFile(doc, file, flags, params);
     QKFileFlush(file);
     QKFileSys* fs = QKFileGetFileSys(file);
     struct stat st;
@@ -410,4 +452,5 @@ void ObxDocSaveToPath(ObxDoc* doc, QKFileSys* fileSys, QKPathName path, uint32_t
   QK_END_TRY
   QKFileClose(file);
   QKFileSysReleasePathName(fileSys, temp);
+  if (flags & kObxSaveAdopt) adoptNewFile(doc, fileSys, path);
 }

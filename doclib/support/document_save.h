@@ -10,6 +10,14 @@ typedef void (*ObxOrderProc)(void* clientData, ObxPutProc put, void* putContext)
 // Nonzero cancels the save.
 typedef QKBool (*ObxCancelProc)(void* clientData);
 
+// What a save keeps of a document while it runs: its flags, and whether an earlier save failed
+// part way (its marks are then reset first).
+struct ObxSaveState {
+  uint32_t flags;
+  int16_t failed;
+};
+ObxSaveState& ObxDocSaveState(ObxDoc* doc);
+
 void ObxDocSave(ObxDoc* doc, QKStm* out, uint32_t flags, const char* header, const uint8_t* key, int32_t keyLength,
                 ObxOrderProc order, void* orderData, ObxProgressMonitor* monitor, void* monitorData,
                 ObxCancelProc cancel, void* cancelData);

@@ -129,14 +129,15 @@ bool deflateHeld(FlateRecord* r, int flush) {
 
 int32_t flateFlush(int32_t byte, QKStm* stm) {
   auto* r = QKFilterRecord<FlateRecord>(stm);
-  if (stm->eof || stm->error || !r->active || !deflateHeld(r, Z_NO_FLUSH)) return QKFilterFail(stm);
+  if (stm->eof || stm->error || !r->active || r->predictorFailed || !deflateHeld(r, Z_NO_FLUSH))
+    return QKFilterFail(stm);
   return QKFilterRestart(stm, 0, byte);
 }
 
 int32_t flateFinish(QKStm* stm) {
   auto* r = QKFilterRecord<FlateRecord>(stm);
   if (stm->eof) return -1;
-  bool ok = !stm->error && r->active && deflateHeld(r, Z_FINISH);
+  bool ok = !stm->error && r->active && !r->predictorFailed && deflateHeld(r, Z_FINISH);
   if (r->active) deflateEnd(&r->z);
   r->active = 0;
   stm->eof = 1;

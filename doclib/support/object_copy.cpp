@@ -106,11 +106,16 @@ ObxObj placeValue(Copier& c, ObxObj v) {
   return ObxObjIsDirectScalar(v) ? v : copyScalar(c, v, false);
 }
 
-// The stream's stored bytes, copied into the target's temporary file, as the copy's data.
+// The stream's stored bytes, copied into the target's temporary file, as the copy's data. Data
+// still waiting to be encoded is copied as it is, and encoded with the copy's filters.
 void giveStreamData(Copier& c, ObxObj source, ObxObj copy, ObxObj dict) {
+  auto* f = static_cast<ObxStreamContents*>(ObxObjContents(source, ObxTypeStream, nullptr));
+  const bool needsEncoding = f->needsEncoding != 0;
+  const int32_t length = needsEncoding ? f->sourceLength : ObxStreamLength(source);
+  const ObxObj parms = needsEncoding ? f->encodeParms : ObxNewNull();
   QKStm* in = ObxStreamOpenStm(source, 1);
   QK_TRY
-    ObxStreamReplaceData(copy, in, -1, 0, dict, ObxNewNull(), ObxStreamLength(source));
+    ObxStreamReplaceData(copy, in, -1, needsEncoding, dict, ObxObjCopy(parms, c.target, nullptr, nullptr), length);
     ObxStreamSpillData(copy);
   QK_CATCH
     QKStmClose(in);

@@ -2,6 +2,8 @@
 
 #include <stdio.h>
 
+#include "doclib/support/ascii_filters.h"
+#include "doclib/support/document_save.h"
 #include "doclib/support/filter_chain.h"
 #include "doclib/support/obx_document.h"
 #include "doclib/support/obx_values.h"
@@ -16,6 +18,8 @@ namespace {
 constexpr int32_t kBreakAfter = 64;
 constexpr int32_t kCopyBuffer = 4096;
 constexpr int32_t kStringColumns = 72;
+// References are followed this deep at most: an object that reaches itself ends there.
+constexpr int32_t kMaxPostScriptDepth = 64;
 
 struct Writer {
   QKStm* stm;
@@ -49,7 +53,7 @@ void writeName(Writer& w, QKAtom atom) {
 void recordWritten(Writer& w, ObxObj obj, int32_t start) {
   if (start < 0) return;
   ObxEntry* e = ObxObjEntry(obj);
-  if (e) e->written = start | (isTemp(w) ? kLocTempBit : 0);
+  if (e) e->written = start | (isTemp(w) ? kObxTempPositionBit : 0);
 }
 
 struct PairWriter {
@@ -60,7 +64,7 @@ struct PairWriter {
 
 QKBool writePair(ObxObj key, ObxObj value, void* data) {
   auto* p = static_cast<PairWriter*>(data);
-  if (ObxObjGetType(value) == ObxTypeNull && !ObxObjIsIndirect(value)) return 1;
+  if (!ObxObjIsIndirect(value) && ObxObjGetType(value) == ObxTypeNull) return 1;
   if (!p->first && (p->indirect || farFromBreak(*p->w))) lineBreak(*p->w);
   p->first = false;
   writeName(*p->w, ObxNameValue(key));
@@ -107,7 +111,7 @@ void writeBody(Writer& w, ObxObj obj, bool indirect) {
     case ObxTypeString: {
       int32_t length = 0;
       const uint8_t* bytes = ObxStringValue(obj, &length);
-      bool raw = w.doc && (w.doc->saveFlags & 8);
+      bool raw = w.doc && (ObxDocSaveState(w.doc).flags & kObxSaveRawStrings);
       QKStmPutLiteralString(w.stm, bytes, length, raw, kStringColumns);
       break;
     }
@@ -127,7 +131,8 @@ void writeBody(Writer& w, ObxObj obj, bool indirect) {
 
 void writeObject(Writer& w, ObxObj obj) {
   bool indirect = ObxObjIsIndirect(obj);
-  ObxEntry* e = ObxObjIsDirectScalar(obj) ? nullptr : ObxObjEntry(obj);
+  // Loaded before it is pinned: a pinned entry that loads counts as one that reaches itself.
+  ObxEntry* e = ObxObjIsDirectScalar(obj) ? nullptr : ObxObjLoad(obj);
   if (e == nullptr || !indirect) {
     writeBody(w, obj, indirect);
     return;
@@ -153,13 +158,14 @@ void writeObject(Writer& w, ObxObj obj) {
   QK_END_TRY
   e = ObxDocEntry(doc, number, inIndirect);
   ObxEntryUnpin(e, doc, inIndirect, number);
-  if (start >= 0) e->written = start | (isTemp(w) ? kLocTempBit : 0);
+  if (start >= 0) e->written = start | (isTemp(w) ? kObxTempPositionBit : 0);
 }
 
 void writeValue(Writer& w, ObxObj value) {
   if (ObxObjIsIndirect(value)) {
-    if (ObxObjGetType(value) == ObxTypeNull) {
-      // A reference to a free or stale entry reads as null: write it so.
+    if (ObxObjEntry(value) == nullptr) {
+      // A reference to a free or stale entry reads as null: write it so. (Its entry tells; its
+      // contents are not read.)
       QKStmPutString(w.stm, "null ");
       return;
     }
@@ -265,7 +271,90 @@ void setLength(ObxObj stream, int32_t count) {
   else if (lengthOf(dict) != count) ObxDictPut(dict, key, ObxNewInteger(ObxObjGetDoc(stream), 0, count));
 }
 
+void writePostScript(ObxObj obj, QKStm* stm, int32_t level, bool raw, int32_t depth);
+
+struct PostScriptPairs {
+  QKStm* stm;
+  int32_t level;
+  bool raw;
+  int32_t depth;
+  bool first;
+};
+
+QKBool writePostScriptPair(ObxObj key, ObxObj value, void* data) {
+  auto* p = static_cast<PostScriptPairs*>(data);
+  if (!p->first) QKStmPutNewline(p->stm);
+  p->first = false;
+  if (ObxObjGetType(key) == ObxTypeName) QKStmPutName(p->stm, ObxNameValue(key), p->raw, false);
+  else writePostScript(key, p->stm, p->level, p->raw, p->depth);
+  writePostScript(value, p->stm, p->level, p->raw, p->depth);
+  return 1;
+}
+
+// The decoded data as ASCII text in pieces of at most 4096 bytes.
+void writePostScriptData(ObxObj stream, QKStm* stm, int32_t level) {
+  QKStmPutString(stm, level < 2 ? " <" : " <~");
+  QKStmPutNewline(stm);
+  QKStm* volatile in = nullptr;
+  QKStm* volatile out = nullptr;
+  QK_TRY
+    in = ObxStreamOpenStm(stream, 2);
+    out = level < 2 ? QKAHxEncodeOpen(stm) : QKA85EncodeOpen(stm);
+    uint8_t buffer[kCopyBuffer];
+    for (int32_t n; (n = QKStmRead(buffer, 1, kCopyBuffer, in)) > 0;) QKStmPutBytes(out, buffer, n);
+    QKStm* done = out;
+    out = nullptr;
+    QKStmCloseUpTo(done, stm);
+    QKStmClose(in);
+    in = nullptr;
+  QK_CATCH
+    if (out) QKStmCloseUpTo(out, stm);
+    if (in) QKStmClose(in);
+    QK_RERAISE();
+  QK_END_TRY
+}
+
+void writePostScript(ObxObj obj, QKStm* stm, int32_t level, bool raw, int32_t depth) {
+  if (ObxObjIsIndirect(obj) && ++depth > kMaxPostScriptDepth) QKRaise(obxErrBadSyntax);
+  switch (ObxObjGetType(obj)) {
+    case ObxTypeNull: QKStmPutString(stm, "null "); break;
+    case ObxTypeInteger: QKStmPutLongSpace(stm, ObxIntegerValue(obj)); break;
+    case ObxTypeFixed: QKStmPutFixed(stm, ObxFixedValue(obj)); break;
+    case ObxTypeBoolean: QKStmPutString(stm, ObxBooleanValue(obj) ? "true " : "false "); break;
+    case ObxTypeName: QKStmPutName(stm, ObxNameValue(obj), raw, false); break;
+    case ObxTypeString: {
+      int32_t n = 0;
+      const uint8_t* bytes = ObxStringValue(obj, &n);
+      QKStmPutLiteralString(stm, bytes, n, raw, kStringColumns);
+      break;
+    }
+    case ObxTypeDict: {
+      QKStmPutString(stm, "<<");
+      PostScriptPairs p{stm, level, raw, depth, true};
+      ObxObjEnum(obj, writePostScriptPair, &p);
+      QKStmPutString(stm, ">> ");
+      break;
+    }
+    case ObxTypeArray: {
+      QKStmPutChar(stm, '[');
+      int32_t n = ObxArrayLength(obj);
+      for (int32_t i = 0; i < n; i++) {
+        if (i > 0) QKStmPutNewline(stm);
+        writePostScript(ObxArrayGet(obj, i), stm, level, raw, depth);
+      }
+      QKStmPutChar(stm, ']');
+      break;
+    }
+    case ObxTypeStream: writePostScriptData(obj, stm, level); break;
+    default: QKRaise(obxErrBadSyntax);
+  }
+}
+
 }  // namespace
+
+void ObxObjWrite(ObxObj obj, QKStm* stm, int32_t languageLevel, bool raw) {
+  writePostScript(obj, stm, languageLevel, raw, 0);
+}
 
 void ObxObjSerialize(ObxObj obj, QKStm* stm) {
   Writer w = writerFor(obj, stm);

@@ -4,6 +4,9 @@
 
 #include "obx_objects.h"
 
+// Bit 31 of a written position or location: a position in the document's temporary file.
+constexpr int32_t kObxTempPositionBit = INT32_MIN;
+
 // An indirect object whole, with its label and endobj; a direct one inline. Records where each
 // indirect object and direct composite was written (bit 31 in the temporary file).
 void ObxObjSerialize(ObxObj obj, QKStm* stm);
@@ -14,5 +17,8 @@ void ObxStreamSerializeData(ObxObj stream, QKStm* target);
 // Moves the data of a stream that still needs encoding, or that lies in a caller's stream,
 // into the document's temporary file, encoded, and sets its Length to the bytes written.
 void ObxStreamSpillData(ObxObj stream);
+// The object in PostScript language syntax, references resolved in place and stream data as
+// hexadecimal (language level 1) or base-85 text; the print writer's form.
+void ObxObjWrite(ObxObj obj, QKStm* stm, int32_t languageLevel, bool raw);
 // "%s%s%lu": "/" or nothing, N for an indirect or D for a direct object, its number.
 void ObxObjMakeName(ObxObj obj, char* buffer, bool slash);

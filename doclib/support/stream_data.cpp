@@ -130,7 +130,7 @@ QKStm* ObxStreamOpenStm(ObxObj stream, int32_t mode) {
   StreamFields f = fieldsOf(stream);
   if (ObxDictKnown(f.dict, QKAtomFromString("F"))) return openExternal(f.dict, mode);
   int32_t count = f.needsEncoding ? f.sourceLength : lengthOf(f.dict);
-  if (f.source == nullptr) return ObxSliceStmOpen(0, QKNullStmOpen(), -1);
+  if (f.source == nullptr) return ObxSliceStmOpen(0, nullptr, -1);  // no data: at its end at once
   // The data is always read through a slice: it keeps the shared source's position, and no
   // decoder reads past the stream's own bytes.
   QKStm* base = f.offset < 0 && f.sourceLength < 0 && mode != 2 ? f.source : ObxSliceStmOpen(count, f.source, f.offset);

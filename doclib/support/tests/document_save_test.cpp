@@ -144,6 +144,10 @@ TEST_F(DocumentSave, MadeInMemoryThenSavedTwice) {
   // Nothing changed: an incremental save writes an empty section with Prev, and still opens.
   doc = Open(path);
   ASSERT_NE(doc, nullptr);
+  std::string other = PathOf("other.pdf");
+  std::ofstream(other) << "not this document's file";
+  Save(doc, other, 0, nullptr, obxErrNeedFullSave);
+  EXPECT_EQ(Read(other), "not this document's file");
   Save(doc, path, 0);
   ObxDocClose(doc);
   std::string again = Read(path);
@@ -216,4 +220,71 @@ TEST_F(DocumentSave, AFailedSaveLeavesTheFileAsItWas) {
   ASSERT_NE(doc, nullptr);
   EXPECT_EQ(ObxObjGetType(ObxDictGet(ObxDocGetInfoDict(doc), QKAtomFromString("Key199"))), ObxTypeString);
   ObxDocClose(doc);
+}
+
+TEST_F(DocumentSave, SaveAsAdoptsTheNewFileForLaterIncrementalSaves) {
+  if (!HaveQpdf()) GTEST_SKIP() << "qpdf is not installed (see scripts/setup)";
+  ObxDoc* made = ObxDocCreate(1);
+  ObxObj pages = ObxNewDict(made, 1, 3);
+  ObxDictPut(pages, QKAtomFromString("Type"), Name("Pages"));
+  ObxDictPut(pages, QKAtomFromString("Kids"), ObxNewArray(made, 0, 0));
+  ObxDictPut(pages, QKAtomFromString("Count"), ObxNewInteger(made, 0, 0));
+  ObxDictPut(ObxDocGetRoot(made), QKAtomFromString("Type"), Name("Catalog"));
+  ObxDictPut(ObxDocGetRoot(made), QKAtomFromString("Pages"), pages);
+  std::string first = PathOf("first.pdf"), second = PathOf("second.pdf");
+  Save(made, first, kObxSaveFull);
+  ObxDocClose(made);
+  std::string firstBytes = Read(first);
+
+  ObxDoc* doc = Open(first);
+  ASSERT_NE(doc, nullptr);
+  Change(doc);
+  Save(doc, second, kObxSaveFull | kObxSaveAdopt);
+  Release();  // the new stream's data now lives in the adopted file
+  EXPECT_FALSE(ObxDocIsDirty(doc));
+  ObxObj marker = ObxDictGet(ObxDocGetRoot(doc), QKAtomFromString(kTestKey));
+  ObxDictPut(marker, QKAtomFromString("Second"), ObxNewInteger(doc, 0, 7));
+  std::string adopted = Read(second);
+  Save(doc, second, 0);
+  ObxDocClose(doc);
+
+  EXPECT_TRUE(Read(first) == firstBytes);
+  std::string appended = Read(second);
+  EXPECT_EQ(appended.compare(0, adopted.size(), adopted), 0);
+  int status = -1;
+  std::string report = Check(second, &status);
+  EXPECT_EQ(status, 0) << report;
+  ExpectChanges(second);
+  doc = Open(second);
+  ASSERT_NE(doc, nullptr);
+  marker = ObxDictGet(ObxDocGetRoot(doc), QKAtomFromString(kTestKey));
+  EXPECT_EQ(ObxIntegerValue(ObxDictGet(marker, QKAtomFromString("Second"))), 7);
+  ObxDocClose(doc);
+}
+
+TEST_F(DocumentSave, ACancelledSaveRaisesAndLeavesTheDocumentAsItWas) {
+  ObxDoc* doc = ObxDocCreate(1);
+  ObxDictPut(ObxDocGetRoot(doc), QKAtomFromString("Type"), Name("Catalog"));
+  struct Calls {
+    int begin = 0, end = 0, steps = 0;
+  } calls;
+  ObxProgressMonitor monitor{sizeof(ObxProgressMonitor), [](void* c) { static_cast<Calls*>(c)->begin++; },
+                             [](void* c) { static_cast<Calls*>(c)->end++; }, nullptr,
+                             [](int32_t, void* c) { static_cast<Calls*>(c)->steps++; }};
+  QKStm* sink = QKCountStmOpen();
+  EXPECT_EQ(CodeRaisedBy([&] {
+              ObxDocSave(doc, sink, kObxSaveFull, nullptr, nullptr, 0, nullptr, nullptr, &monitor, &calls,
+                         [](void*) -> QKBool { return 1; }, nullptr);
+            }),
+            obxErrCancelSave);
+  EXPECT_EQ(calls.begin, 1);
+  EXPECT_EQ(calls.end, 1);
+  EXPECT_EQ(calls.steps, 1);
+  EXPECT_TRUE(ObxDocIsDirty(doc));
+  QKStmClose(sink);
+  // The next save starts clean.
+  std::string path = PathOf("after-cancel.pdf");
+  Save(doc, path, kObxSaveFull);
+  ObxDocClose(doc);
+  EXPECT_NE(Read(path).find("startxref"), std::string::npos);
 }

@@ -253,6 +253,23 @@ TEST_F(FilterTest, GarbageNeverOverreadsOrHangs) {
   }
 }
 
+TEST_F(FilterTest, UnsupportedPredictorsFailInsteadOfGivingOtherBytes) {
+  ObxObj odd = Params({{"Predictor", 2}, {"BitsPerComponent", 16}, {"Columns", 4}});
+  for (const char* f : {"Fl", "LZW"}) {
+    std::string plain = Encode(Name(f), ObxNewNull(), "some bytes");
+    Decoded d = Decode(Name(f), odd, plain);
+    EXPECT_TRUE(d.error) << f;
+    EXPECT_TRUE(d.bytes.empty()) << f;
+    std::string out;
+    QKStm* sink = QKProcStmWrOpen(Append, &out);
+    QKStm* top = ObxOpenFilterList(Name(f), odd, false, sink);
+    QKStmWrite("some bytes", 1, 10, top);
+    QKStmFinishChain(top, nullptr, false);
+    EXPECT_TRUE(top->error) << f;
+    QKStmClose(top);
+  }
+}
+
 TEST_F(FilterTest, EffortChoosesWindowAndMemory) {
   int32_t level, bits, mem;
   QKFlateEffortSettings(9, &level, &bits, &mem);

@@ -81,3 +81,42 @@ TEST_F(ObjectWriter, EncodedStreamDataGetsItsLengthFromTheSpill) {
   EXPECT_EQ(ObxStreamReadBytes(stream, back.data(), 6000), 5000);
   EXPECT_TRUE(back.substr(0, 5000) == data);
 }
+
+TEST_F(ObjectWriter, PostScriptFormResolvesReferencesAndWritesDataAsText) {
+  std::string path = PathOf("ps.txt");
+  auto written = [&](ObxObj obj, int32_t level) {
+    QKPathName p = QKPathFromPlatformPath(path.c_str());
+    QKFile* file = nullptr;
+    EXPECT_EQ(QKFileSysOpenFile(nullptr, p, kQKFileRead | kQKFileWrite | kQKFileCreate, &file), 0);
+    QKFileSysReleasePathName(nullptr, p);
+    QKStm* out = QKFileStmWrOpen(file, 0);
+    QKErrorCode code = CodeRaisedBy([&] { ObxObjWrite(obj, out, level, false); });
+    QKStmClose(out);
+    QKFileClose(file);
+    return code == 0 ? Read(path) : "raised " + std::to_string(code);
+  };
+  ObxObj inner = ObxNewArray(doc_, 1, 2);
+  ObxArrayInsert(inner, 0, ObxNewInteger(doc_, 0, 1));
+  ObxArrayInsert(inner, 1, Name("x y"));
+  ObxObj dict = ObxNewDict(doc_, 0, 2);
+  ObxDictPut(dict, QKAtomFromString("A"), inner);
+  ObxDictPut(dict, QKAtomFromString("B"), ObxNewBoolean(doc_, 0, 0));
+  EXPECT_EQ(written(dict, 2), "<</A [1 \r\n(x y) cvn cvlit ]\r\n/B false >> ");
+
+  std::string data = "abc";
+  QKStm* src = QKMemStmRdOpen(data.data(), 3);
+  ObxObj stream = ObxNewStream(doc_, 1, src, 0, 0, ObxNewNull(), ObxNewNull(), 3);
+  EXPECT_EQ(written(stream, 1), " <\r\n616263>");
+  EXPECT_EQ(written(stream, 2), " <~\r\n@:E^~>");
+  QKStmClose(src);
+
+  ObxObj loop = ObxNewArray(doc_, 1, 1);
+  ObxArrayInsert(loop, 0, loop);
+  EXPECT_EQ(written(loop, 2), "raised " + std::to_string(obxErrBadSyntax));
+
+  char name[32];
+  ObxObjMakeName(inner, name, true);
+  EXPECT_EQ(std::string(name), "/N" + std::to_string(ObxObjGetNumber(inner)));
+  ObxObjMakeName(dict, name, false);
+  EXPECT_EQ(std::string(name), "D" + std::to_string(ObxObjGetNumber(dict)));
+}

@@ -131,6 +131,10 @@ TEST_F(StreamData, SlicesOfOneSourceReadInTurns) {
   }
   EXPECT_EQ(ra, std::string(10, 'A'));
   EXPECT_EQ(rb, std::string(15, 'B'));
+  ObxObj none = ObxNewStream(doc_, 1, nullptr, 0, 0, ObxNewNull(), ObxNewNull(), 0);
+  QKStm* nothing = ObxStreamOpenStm(none, 2);
+  EXPECT_EQ(QKStmGetByte(nothing), -1);
+  QKStmClose(nothing);
   QKStm* empty = ObxSliceStmOpen(0, source, 0);
   EXPECT_EQ(QKStmGetByte(empty), -1);
   EXPECT_TRUE(empty->eof);
