@@ -11,12 +11,10 @@ struct ObxDoc {
   ObxTable indirect;
   ObxTable direct;
   int32_t index;  // slot in the document table; -1 while not registered
-  void* positionIndex;
   uint32_t version;  // major in the high 16 bits, minor in the low 16
   int16_t dirty;
   int16_t repaired;  // the table was rebuilt; the parser checks every stream's Length
   int16_t needsFullSave;
-  int16_t saveFailed;
   int32_t headerOffset;
   int32_t blockBytes;  // 1024 or 4096; a block holds blockBytes / 20 entries
   ObxObj root;
@@ -37,10 +35,8 @@ struct ObxDoc {
   QKFile* openedFile;
   int32_t contentBytes;
   int32_t tableBytes;
-  int32_t purgeLock;
   int32_t pinnedDirect;
   uint32_t lastUse;
-  uint32_t saveFlags;
   void* clientData;
   uint32_t serial;
 };

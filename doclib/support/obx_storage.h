@@ -14,11 +14,10 @@ enum : uint8_t {
   reachable = 0x20,
 };
 
-// Entry locations below 0.
+// Entry locations below 0 (bit 31 with other values: a position in the temporary file).
 constexpr int32_t kLocFree = -1;
 constexpr int32_t kLocUnread = -2;
 constexpr int32_t kLocMemory = -3;
-constexpr int32_t kLocTempBit = INT32_MIN;  // bit 31: a position in the temporary file
 
 constexpr uint16_t kGenLast = 65535;  // an entry of this generation is never reused
 constexpr uint32_t kNumberMask = 0x7FFFFF;
@@ -94,7 +93,6 @@ struct ObxGlobals {
   uint32_t useClock;
   int32_t budget;
   int32_t purgeDepth;
-  uint32_t docWord;
   uint32_t serialCounter;
   uint8_t xrefCache[4096];
 };
