@@ -1,8 +1,13 @@
 #include "doclib/support/obx_layer.h"
 
+#include "doclib/support/lzw_filter.h"
 #include "doclib/support/obx_storage.h"
 
 // Documents' temporary files take the default file system's temporary names.
 void ObxLayerInit(int32_t budget) { ObxStorageInit(ObxDefaultTempPath, nullptr, budget); }
 
-void ObxLayerTerm() { ObxStorageTerm(); }
+// The LZW code tables are shared by every LZW stream and outlive them; they go with the layer.
+void ObxLayerTerm() {
+  ObxStorageTerm();
+  QKLZWFreeTables();
+}
