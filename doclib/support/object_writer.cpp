@@ -196,11 +196,6 @@ DataFields dataOf(ObxObj stream) {
   return {c->dict, c->encodeParms, c->source, c->needsEncoding != 0, c->sourceLength};
 }
 
-int32_t lengthOf(ObxObj dict) {
-  ObxObj v = ObxDictGet(dict, QKAtomFromString("Length"));
-  int32_t t = ObxObjGetType(v);
-  return t == ObxTypeInteger || t == ObxTypeFixed ? ObxIntegerValue(v) : -1;
-}
 
 // Copies count bytes (negative: all) from in to out; the bytes copied and the last one.
 int32_t copyBytes(QKStm* in, QKStm* out, int32_t count, bool mayEndEarly, int32_t* lastByte) {
@@ -227,7 +222,7 @@ int32_t copyBytes(QKStm* in, QKStm* out, int32_t count, bool mayEndEarly, int32_
 int32_t copyData(ObxObj stream, QKStm* target, bool* outFiltered) {
   DataFields f = dataOf(stream);
   *outFiltered = false;
-  int32_t length = lengthOf(f.dict);
+  int32_t length = ObxStreamDictLength(f.dict);
   if (f.source == nullptr || length == 0) return 0;
   bool encode = f.needsEncoding && ObxDictKnown(f.dict, QKAtomFromString("Filter"));
   int32_t count = f.needsEncoding ? f.sourceLength : length;
@@ -268,7 +263,7 @@ void setLength(ObxObj stream, int32_t count) {
   QKAtom key = QKAtomFromString("Length");
   ObxObj length = ObxDictGet(dict, key);
   if (ObxObjIsIndirect(length) && ObxObjGetType(length) == ObxTypeInteger) ObxIntegerSetValue(length, count);
-  else if (lengthOf(dict) != count) ObxDictPut(dict, key, ObxNewInteger(ObxObjGetDoc(stream), 0, count));
+  else if (ObxStreamDictLength(dict) != count) ObxDictPut(dict, key, ObxNewInteger(ObxObjGetDoc(stream), 0, count));
 }
 
 void writePostScript(ObxObj obj, QKStm* stm, int32_t level, bool raw, int32_t depth);
@@ -371,7 +366,7 @@ void ObxStreamSerializeData(ObxObj stream, QKStm* target) {
   int32_t written = copyData(stream, target, &filtered);
   ObxDoc* doc = ObxObjGetDoc(stream);
   // A stream made with an open length learns it when its data first lands in the temporary file.
-  if (filtered && doc && target == doc->tempWrite && written >= 0 && written != lengthOf(ObxStreamDict(stream)))
+  if (filtered && doc && target == doc->tempWrite && written >= 0 && written != ObxStreamDictLength(ObxStreamDict(stream)))
     setLength(stream, written);
 }
 

@@ -72,11 +72,6 @@ StreamFields fieldsOf(ObxObj stream) {
   return {c->dict, c->source, c->sourceOffset, c->needsEncoding != 0, c->sourceLength};
 }
 
-int32_t lengthOf(ObxObj dict) {
-  ObxObj v = ObxDictGet(dict, QKAtomFromString("Length"));
-  int32_t t = ObxObjGetType(v);
-  return t == ObxTypeInteger || t == ObxTypeFixed ? ObxIntegerValue(v) : -1;
-}
 
 // Data in an external file, named by the dictionary's F entry.
 QKStm* openExternal(ObxObj dict, int32_t mode) {
@@ -129,7 +124,7 @@ QKStm* ObxSliceStmOpen(int32_t count, QKStm* source, int32_t position) {
 QKStm* ObxStreamOpenStm(ObxObj stream, int32_t mode) {
   StreamFields f = fieldsOf(stream);
   if (ObxDictKnown(f.dict, QKAtomFromString("F"))) return openExternal(f.dict, mode);
-  int32_t count = f.needsEncoding ? f.sourceLength : lengthOf(f.dict);
+  int32_t count = f.needsEncoding ? f.sourceLength : ObxStreamDictLength(f.dict);
   if (f.source == nullptr) return ObxSliceStmOpen(0, nullptr, -1);  // no data: at its end at once
   // The data is always read through a slice: it keeps the shared source's position, and no
   // decoder reads past the stream's own bytes.
@@ -198,4 +193,10 @@ void ObxStreamReplaceData(ObxObj stream, QKStm* source, int32_t offset, QKBool s
     QK_RERAISE();
   QK_END_TRY
   ObxEntryUnpin(ObxObjEntry(stream), doc, inIndirect, number);
+}
+
+int32_t ObxStreamDictLength(ObxObj dict) {
+  ObxObj v = ObxDictGet(dict, QKAtomFromString("Length"));
+  int32_t t = ObxObjGetType(v);
+  return t == ObxTypeInteger || t == ObxTypeFixed ? ObxIntegerValue(v) : -1;
 }

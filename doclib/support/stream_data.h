@@ -13,3 +13,6 @@ QKStm* ObxSliceStmOpen(int32_t count, QKStm* source, int32_t position);
 // the new dictionary (or null to keep the old), the encode parameters and the source length.
 void ObxStreamReplaceData(ObxObj stream, QKStm* source, int32_t offset, QKBool sourceNeedsEncoding, ObxObj dict,
                           ObxObj encodeParms, int32_t sourceLength);
+
+// The dictionary's Length as a number, or -1 when it has none.
+int32_t ObxStreamDictLength(ObxObj dict);

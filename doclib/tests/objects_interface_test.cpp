@@ -14,24 +14,15 @@
 #include "qk_atoms.h"
 #include "qk_streams.h"
 #include "qpdf_oracle.h"
+#include "started_library.h"
 #include "xpk_init.h"
 
 namespace {
 
 using qpdf_oracle::Json;
 
-class ObjectsInterface : public ::testing::Test {
+class ObjectsInterface : public StartedLibrary {
  protected:
-  void SetUp() override {
-    XPKInitRecord record{static_cast<int32_t>(sizeof(XPKInitRecord)), 0, nullptr, nullptr, 0, nullptr};
-    ASSERT_EQ(XPKInit(&record), 0);
-    char pattern[] = "/tmp/dorrick-interface-XXXXXX";
-    folder_ = mkdtemp(pattern);
-  }
-  void TearDown() override {
-    XPKTerm();
-    std::filesystem::remove_all(folder_);
-  }
   QKErrorCode Open(const std::string& path, uint32_t flags, ObxDoc** doc) {
     ObxDocOpenParams p = {sizeof p, flags, nullptr, const_cast<char*>(path.c_str()), nullptr};
     *doc = nullptr;
@@ -42,7 +33,6 @@ class ObjectsInterface : public ::testing::Test {
     if (ObxObjGetType(pages) != ObxTypeDict) return 0;
     return ObxIntegerValue(ObxDictGet(pages, QKAtomFromString("Count")));
   }
-  std::string folder_;
 };
 
 // Walks the document from its trailer beside qpdf's report, following each reference once.

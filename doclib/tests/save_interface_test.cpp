@@ -14,26 +14,14 @@
 #include "qk_atoms.h"
 #include "qk_streams.h"
 #include "qpdf_oracle.h"
+#include "started_library.h"
 #include "xpk_init.h"
 
 namespace {
 
 QKAtom A(const char* text) { return QKAtomFromString(text); }
 
-class SaveInterface : public ::testing::Test {
- protected:
-  void SetUp() override {
-    XPKInitRecord record{static_cast<int32_t>(sizeof(XPKInitRecord)), 0, nullptr, nullptr, 0, nullptr};
-    ASSERT_EQ(XPKInit(&record), 0);
-    char pattern[] = "/tmp/dorrick-save-interface-XXXXXX";
-    folder_ = mkdtemp(pattern);
-  }
-  void TearDown() override {
-    XPKTerm();
-    std::filesystem::remove_all(folder_);
-  }
-  std::string folder_;
-};
+using SaveInterface = StartedLibrary;
 
 TEST_F(SaveInterface, MadeCopiedPurgedAndSaved) {
   const std::string text = "BT /F1 24 Tf 72 720 Td (Dorrick) Tj ET\n";

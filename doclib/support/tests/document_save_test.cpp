@@ -76,7 +76,7 @@ class DocumentSave : public DocumentTest {
 };
 
 TEST_F(DocumentSave, ChangedSampleFilesPassQpdfCheckFullAndIncremental) {
-  std::vector<std::string> files = SampleFiles();
+  std::vector<std::string> files = qpdf_oracle::CorpusFiles();
   REQUIRE_QPDF_AND_SAMPLES(files);
   int saved = 0;
   for (size_t k = 0; k < files.size(); k++) {

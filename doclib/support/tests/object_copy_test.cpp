@@ -128,7 +128,7 @@ TEST_F(ObjectCopy, SubstitutionsAndNoRefs) {
 }
 
 TEST_F(ObjectCopy, WholeSampleFilesCopiedIntoNewDocumentsStayWhole) {
-  std::vector<std::string> files = SampleFiles();
+  std::vector<std::string> files = qpdf_oracle::CorpusFiles();
   REQUIRE_QPDF_AND_SAMPLES(files);
   int copied = 0;
   for (size_t k = 0; k < files.size() && copied < 6; k++) {

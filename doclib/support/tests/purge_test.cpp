@@ -90,7 +90,7 @@ TEST_F(Purge, PinnedPartsAndMemoryOnlyObjectsStay) {
 }
 
 TEST_F(Purge, AFullSaveLetsGoOfWhatItReadIn) {
-  std::vector<std::string> files = SampleFiles();
+  std::vector<std::string> files = qpdf_oracle::CorpusFiles();
   REQUIRE_QPDF_AND_SAMPLES(files);
   std::string in;
   for (const std::string& f : files)

@@ -19,19 +19,6 @@ inline std::string Capture(const std::string& command, int* status = nullptr) {
   return out;
 }
 
-// The sample files beside the repository; a worktree sits one level deeper.
-inline std::vector<std::string> SampleFiles() {
-  std::vector<std::string> files = qpdf_oracle::CorpusFiles();
-  if (!files.empty()) return files;
-  std::filesystem::path root = "../../shared/corpus/pdf-sample-files";
-  std::error_code ec;
-  if (!std::filesystem::is_directory(root, ec)) return files;
-  for (auto& e : std::filesystem::recursive_directory_iterator(root, ec))
-    if (e.path().extension() == ".pdf") files.push_back(e.path().string());
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
 #define REQUIRE_QPDF_AND_SAMPLES(files)                                                   \
   if (!HaveQpdf()) GTEST_SKIP() << "qpdf is not installed (see scripts/setup)";           \
   if ((files).empty()) GTEST_SKIP() << "the sample files ../shared/corpus are not present"

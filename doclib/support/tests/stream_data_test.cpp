@@ -34,7 +34,7 @@ std::string ReadAll(QKStm* s) {
 using StreamData = DocumentTest;
 
 TEST_F(StreamData, DecodedStreamsOfRealFilesEqualQpdfs) {
-  std::vector<std::string> files = SampleFiles();
+  std::vector<std::string> files = qpdf_oracle::CorpusFiles();
   REQUIRE_QPDF_AND_SAMPLES(files);
   int compared = 0, filtered = 0, spotChecked = 0;
   for (size_t k = 0; k < files.size(); k++) {
