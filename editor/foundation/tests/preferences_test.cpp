@@ -253,12 +253,15 @@ TEST(TPreferencesTest, AccessorsReadTheGlobalRecord)
 
 TEST(TPreferencesTest, PaletteFileOnlyWhenSet)
 {
+    const CString saved = gPreferences.paletteFile;
+    gPreferences.paletteFile = "";
     CString out("untouched");
     EXPECT_EQ(TPreferences::GetPaletteFile(out), 0);
     EXPECT_STREQ(out, "untouched");
     gPreferences.paletteFile = "/opt/tessary/Program Data/Tessary.pal";
     EXPECT_EQ(TPreferences::GetPaletteFile(out), 1);
     EXPECT_STREQ(out, "/opt/tessary/Program Data/Tessary.pal");
+    gPreferences.paletteFile = saved;
 }
 
 TEST(TPreferencesTest, DefaultCharsetFollowsTheScript)
