@@ -9,6 +9,7 @@
 #include "editor/foundation/url_text.h"
 #include "editor/inspector/color_panel.h"
 #include "editor/model/script_system.h"
+#include "platform/win32/path_form.h"
 #include "platform/win32/resources.h"
 
 const TRGBColor gDefaultPageColors[8] = {
@@ -256,6 +257,8 @@ void TPreferences::ApplyLocalAliases()
         std::string folderURL = TFileSpec(folder).FullPath();
         if (folderURL.empty())
             continue;
+        // Escaped, so that "#", "?" and "%" in folder names stay part of the name.
+        folderURL = TURL::EscapeSeparatedFilename(folderURL.c_str(), kPathSeparator);
         AddFileScheme(folderURL);
         std::string urlText = url;
         // A text too long for the alias room is skipped rather than cut to another place.

@@ -353,3 +353,22 @@ TEST(TPreferencesTest, LocalAliasesGiveFolderURLs)
     EXPECT_EQ(TURL::CreateURL("/stale/", nullptr)->GetThisLocalAlias(), nullptr);
     gPreferences.FreeLocalAliases();
 }
+
+TEST(TPreferencesTest, LocalAliasFoldersKeepTheirSpecialCharacters)
+{
+    // Each folder name must come back as itself, never as another folder's name.
+    const char* urls[] = {"/docs", "/pics"};
+    const char* folders[] = {"/srv/a#b c%41", "/srv/why?%2Fnot"};
+    gPreferences.SetLocalAliases(2, urls, folders);
+    TPreferences::ApplyLocalAliases();
+    TURL* root = TURL::CreateURL("/", nullptr);
+    for (int i = 0; i < 2; ++i) {
+        TURL* alias = TURL::CreateURL((std::string(urls[i]) + "/").c_str(), root)->GetThisLocalAlias();
+        ASSERT_NE(alias, nullptr) << urls[i];
+        EXPECT_EQ(std::string(alias->GetAsFilename(1)), std::string(folders[i]) + "/");
+        TURL* page = TURL::CreateURL((std::string(urls[i]) + "/page.html").c_str(), root);
+        EXPECT_EQ(std::string(page->GetAsFilename(1)), std::string(folders[i]) + "/page.html");
+    }
+    gPreferences.FreeLocalAliases();
+    TURL::RemoveAllLocalAliases();
+}
