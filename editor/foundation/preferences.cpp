@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "editor/foundation/file_kind.h"
 #include "editor/foundation/path_name.h"
 #include "editor/foundation/string_utils.h"
 #include "editor/foundation/url.h"
@@ -38,6 +39,15 @@ void FreeString(char*& text)
 {
     delete[] text;
     text = nullptr;
+}
+
+// The "file://" text of a full path, escaped, so that "#", "?" and "%" in its names stay part
+// of them.
+std::string FileURLText(const char* fullPath)
+{
+    std::string text = TURL::EscapeSeparatedFilename(fullPath, kPathSeparator);
+    AddFileScheme(text);
+    return text;
 }
 
 }  // namespace
@@ -234,6 +244,30 @@ int TPreferences::GetSourceTextAlign() { return gPreferences.sourceTextAlign; }
 int TPreferences::GetSaveSelectionComments() { return gPreferences.saveSelectionComments; }
 int TPreferences::GetTransferRate() { return gPreferences.transferRate; }
 void TPreferences::SetTransferRate(int rate) { gPreferences.transferRate = rate; }
+TURL* TPreferences::GetBackgroundImage()
+{
+    TURL* url = nullptr;
+    const char* path = gPreferences.backgroundImage;
+    TFileSpec full(path && *path ? path : nullptr);
+    if (*full.FullPath()) {
+        try {
+            url = TURL::CreateURL(FileURLText(full.FullPath()).c_str(), nullptr);
+            url->UpdateModDate();
+            if (url->GetStatus(1) != TURL::kStatusOK)
+                url = nullptr;
+            // The URL keeps the image it read; only whether there is one matters here.
+            if (url)
+                url->LoadImage(kUnknownKind);
+        } catch (long) {
+            url = nullptr;
+        }
+    }
+    // A setting that gives no image is dropped, so that the next call does no work.
+    if (!url)
+        FreeString(gPreferences.backgroundImage);
+    return url;
+}
+
 uint32_t TPreferences::GetLocalAliasCount() { return gPreferences.localAliasCount; }
 const char* TPreferences::GetLocalAliasURL(int i) { return gPreferences.localAliasURLs[i]; }
 const char* TPreferences::GetLocalAliasPath(int i) { return gPreferences.localAliasFolders[i]; }
@@ -257,9 +291,7 @@ void TPreferences::ApplyLocalAliases()
         std::string folderURL = TFileSpec(folder).FullPath();
         if (folderURL.empty())
             continue;
-        // Escaped, so that "#", "?" and "%" in folder names stay part of the name.
-        folderURL = TURL::EscapeSeparatedFilename(folderURL.c_str(), kPathSeparator);
-        AddFileScheme(folderURL);
+        folderURL = FileURLText(folderURL.c_str());
         std::string urlText = url;
         // A text too long for the alias room is skipped rather than cut to another place.
         if (!FitWithSlash(folderURL) || !FitWithSlash(urlText))

@@ -6,11 +6,16 @@
 #include <vector>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
+#include "editor/foundation/image_reading.h"
+#include "editor/foundation/stream.h"
 #include "editor/foundation/tests/thrown_code.h"
 #include "editor/foundation/url.h"
+#include "editor/foundation/url_handle.h"
+#include "editor/images/image_handle.h"
 #include "editor/model/script_system.h"
 #include "platform/win32/resources.h"
 
@@ -371,4 +376,55 @@ TEST(TPreferencesTest, LocalAliasFoldersKeepTheirSpecialCharacters)
     }
     gPreferences.FreeLocalAliases();
     TURL::RemoveAllLocalAliases();
+}
+
+namespace {
+
+class TOneImage : public TAbstractImageHandle {
+public:
+    TAbstractImageHandle* Clone() const override { return new TOneImage; }
+    int IsEmpty() const override { return 0; }
+};
+
+// Reads an image from any file that begins with "GIF".
+TAbstractImageHandle* ReadGIFStart(TInputStream* stream, int)
+{
+    char start[3];
+    return stream->Read(start, 3) == 3 && std::memcmp(start, "GIF", 3) == 0 ? new TOneImage : nullptr;
+}
+
+}  // namespace
+
+TEST(TPreferencesTest, BackgroundImageOnlyWhenTheFileHoldsAnImage)
+{
+    char base[] = "/tmp/tessary_background_XXXXXX";
+    ASSERT_NE(mkdtemp(base), nullptr);
+    const std::string folder = std::string(base) + "/a#b %41";
+    std::filesystem::create_directory(folder);
+    std::ofstream(folder + "/bg.gif") << "GIF89a";
+    std::ofstream(folder + "/text.gif") << "plain";
+    SetImageReader('igif', ReadGIFStart);
+
+    struct Case { std::string path; bool image; } cases[] = {
+        {folder + "/bg.gif", true},
+        {folder + "/none.gif", false},
+        {folder + "/text.gif", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        gPreferences.SetBackgroundImagePath(c.path.c_str());
+        TURL* url = TPreferences::GetBackgroundImage();
+        EXPECT_EQ(url != nullptr, c.image) << c.path;
+        if (url) {
+            EXPECT_EQ(std::string(url->GetAsFilename(1)), c.path);
+            EXPECT_STREQ(gPreferences.GetBackgroundImagePath(), c.path.c_str());
+        } else {
+            EXPECT_EQ(gPreferences.GetBackgroundImagePath(), nullptr) << c.path;
+        }
+    }
+    SetImageReader('igif', nullptr);
+    gPreferences.SetBackgroundImagePath(nullptr);
+    TURLHandle::NukeTable();
+    TURL::Done();
+    std::filesystem::remove_all(base);
 }
