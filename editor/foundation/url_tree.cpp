@@ -459,9 +459,19 @@ int TURL::ReduceURL()
     if (fParent && fParent->fType != 'dir ' && (fPath.GetNumberOfValues() || !fFile.IsEmpty())) {
         if (!IsInURLTable(fParent))
             fParent->ReduceURL();
-        TURL* dir = fParent->fParent;
-        if (dir && dir->fType != 'dir ')
+        TURL* page = fParent;
+        TURL* dir = page->fParent;
+        if (dir && dir->fType != 'dir ') {
+            page = dir;
             dir = dir->fParent;
+        }
+        // A page at the top of an absolute URL lies in the root of its server or file system;
+        // without it the URL would be left relative to nothing.
+        if (!dir && !page->fRelative) {
+            dir = InternParentURL(page->MakeRootURL(), false);
+            if (!dir && LookupMissed())
+                return changed;
+        }
         SetParent(dir);
         changed = 1;
     }

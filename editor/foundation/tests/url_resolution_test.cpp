@@ -19,6 +19,8 @@ const char* const kBases[] = {
     "http://a:8080/b/c/d.html",
     "file:///home/u/site/pages/index.html",
     "file:///home/u/site/pages/",
+    "file:///index.html",
+    "http://a/b/#top",
 };
 
 const char* const kReferences[] = {
