@@ -263,6 +263,10 @@ const char* TURL::GetRelativeTo(const TURL* base) const
         pushPath(&a.PathFromRoot(i));
     for (unsigned long i = 0; i < ups; ++i)
         pushPath(&GetParentToken());
+    // A bare "#" or "?" text read against a page names a place in that page, not in its folder.
+    if (r.map.file < 0 && r.map.outerPath < 0 && (r.map.anchor >= 0 || r.map.query >= 0) && !sameFileAnchor &&
+        b.map.file >= 0)
+        return GetEscapedString(1);
     std::string text = BuildExpandedText(r, false);
     return SetURLText(text.empty() ? "./" : text.c_str());
 }
