@@ -3,12 +3,14 @@
 #include <cstring>
 #include <string>
 
+#include "editor/foundation/file_kind.h"
 #include "editor/foundation/path_name.h"
 #include "editor/foundation/string_utils.h"
 #include "editor/foundation/url.h"
 #include "editor/foundation/url_text.h"
 #include "editor/inspector/color_panel.h"
 #include "editor/model/script_system.h"
+#include "platform/win32/path_form.h"
 #include "platform/win32/resources.h"
 
 const TRGBColor gDefaultPageColors[8] = {
@@ -37,6 +39,15 @@ void FreeString(char*& text)
 {
     delete[] text;
     text = nullptr;
+}
+
+// The "file://" text of a full path, escaped, so that "#", "?" and "%" in its names stay part
+// of them.
+std::string FileURLText(const char* fullPath)
+{
+    std::string text = TURL::EscapeSeparatedFilename(fullPath, kPathSeparator);
+    AddFileScheme(text);
+    return text;
 }
 
 }  // namespace
@@ -233,6 +244,30 @@ int TPreferences::GetSourceTextAlign() { return gPreferences.sourceTextAlign; }
 int TPreferences::GetSaveSelectionComments() { return gPreferences.saveSelectionComments; }
 int TPreferences::GetTransferRate() { return gPreferences.transferRate; }
 void TPreferences::SetTransferRate(int rate) { gPreferences.transferRate = rate; }
+TURL* TPreferences::GetBackgroundImage()
+{
+    TURL* url = nullptr;
+    const char* path = gPreferences.backgroundImage;
+    TFileSpec full(path && *path ? path : nullptr);
+    if (*full.FullPath()) {
+        try {
+            url = TURL::CreateURL(FileURLText(full.FullPath()).c_str(), nullptr);
+            url->UpdateModDate();
+            if (url->GetStatus(1) != TURL::kStatusOK)
+                url = nullptr;
+            // The URL keeps the image it read; only whether there is one matters here.
+            if (url)
+                url->LoadImage(kUnknownKind);
+        } catch (long) {
+            url = nullptr;
+        }
+    }
+    // A setting that gives no image is dropped, so that the next call does no work.
+    if (!url)
+        FreeString(gPreferences.backgroundImage);
+    return url;
+}
+
 uint32_t TPreferences::GetLocalAliasCount() { return gPreferences.localAliasCount; }
 const char* TPreferences::GetLocalAliasURL(int i) { return gPreferences.localAliasURLs[i]; }
 const char* TPreferences::GetLocalAliasPath(int i) { return gPreferences.localAliasFolders[i]; }
@@ -256,7 +291,7 @@ void TPreferences::ApplyLocalAliases()
         std::string folderURL = TFileSpec(folder).FullPath();
         if (folderURL.empty())
             continue;
-        AddFileScheme(folderURL);
+        folderURL = FileURLText(folderURL.c_str());
         std::string urlText = url;
         // A text too long for the alias room is skipped rather than cut to another place.
         if (!FitWithSlash(folderURL) || !FitWithSlash(urlText))

@@ -52,6 +52,9 @@ public:
     static int GetSaveSelectionComments();
     static int GetTransferRate();
     static void SetTransferRate(int rate);
+    // The URL of the background image of new pages, when the file is there and holds an image;
+    // otherwise NULL, and the setting is cleared. The URL belongs to the URL table.
+    static TURL* GetBackgroundImage();
     static uint32_t GetLocalAliasCount();
     // No bound check: i below the count is the caller's duty.
     static const char* GetLocalAliasURL(int i);

@@ -43,6 +43,11 @@ int SaveThroughTempFile(const char* path, const std::function<void(TOutputStream
             return errno;
         full = linked;
     }
+    // A read-only file is not replaced: the save fails and the file stays as it is.
+    struct stat existing;
+    if (stat(full.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
+        (!PathIsWritable(full.c_str()) || (existing.st_mode & 0222) == 0))
+        return EACCES;
     TPathName temp(full.c_str());
     std::string title = temp.GetFileTitle();
     if (!temp.MakeTempFileName(title.c_str(), 0))

@@ -64,6 +64,13 @@ int TStreamBuffer::Underflow() {
         // Unbuffered: nothing can be held, so a refill is only a probe of the device.
         return -1;
     }
+    // Bytes written and not yet flushed lie before position; they go to the device first, and
+    // a buffer that keeps them (memory) has no read data until it is rewound.
+    if (position > readLimit) {
+        Overflow(-1);
+        if (position > readLimit)
+            return -1;
+    }
     int kept = static_cast<int>(readLimit - position);
     int consumed = static_cast<int>(position - start);
     if (kept > 0 && position != start)

@@ -142,7 +142,12 @@ int TTempImageFile::MakeUniqueImageFileName(TFileSpec* out, const char* base, co
     CString folder;
     int answer = GetImageFolder(&folder);
     std::string full = TFileSpec(folder).FullPath();
-    if (!full.empty() && IsPathSeparator(full.back()))
+    // A folder with no full path gives no name: a name at the root would be another place.
+    if (full.empty()) {
+        *out = TFileSpec(nullptr);
+        return answer;
+    }
+    if (IsPathSeparator(full.back()))
         full.pop_back();
     CString path;
     do {

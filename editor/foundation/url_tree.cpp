@@ -263,6 +263,10 @@ const char* TURL::GetRelativeTo(const TURL* base) const
         pushPath(&a.PathFromRoot(i));
     for (unsigned long i = 0; i < ups; ++i)
         pushPath(&GetParentToken());
+    // A bare "#" or "?" text read against a page names a place in that page, not in its folder.
+    if (r.map.file < 0 && r.map.outerPath < 0 && (r.map.anchor >= 0 || r.map.query >= 0) && !sameFileAnchor &&
+        b.map.file >= 0)
+        return GetEscapedString(1);
     std::string text = BuildExpandedText(r, false);
     return SetURLText(text.empty() ? "./" : text.c_str());
 }
@@ -459,9 +463,19 @@ int TURL::ReduceURL()
     if (fParent && fParent->fType != 'dir ' && (fPath.GetNumberOfValues() || !fFile.IsEmpty())) {
         if (!IsInURLTable(fParent))
             fParent->ReduceURL();
-        TURL* dir = fParent->fParent;
-        if (dir && dir->fType != 'dir ')
+        TURL* page = fParent;
+        TURL* dir = page->fParent;
+        if (dir && dir->fType != 'dir ') {
+            page = dir;
             dir = dir->fParent;
+        }
+        // A page at the top of an absolute URL lies in the root of its server or file system;
+        // without it the URL would be left relative to nothing.
+        if (!dir && !page->fRelative) {
+            dir = InternParentURL(page->MakeRootURL(), false);
+            if (!dir && LookupMissed())
+                return changed;
+        }
         SetParent(dir);
         changed = 1;
     }

@@ -8,7 +8,18 @@
 #include "editor/foundation/url_scheme.h"
 #include "editor/foundation/tests/temp_folder.h"
 
-TEST(URLScheme, FixedSchemesAndAppendedNames) {
+namespace {
+
+// Names appended by other tests would shift the indexes of new names.
+class URLScheme : public ::testing::Test {
+protected:
+    void SetUp() override { FreeServiceNames(); }
+    void TearDown() override { FreeServiceNames(); }
+};
+
+}  // namespace
+
+TEST_F(URLScheme, FixedSchemesAndAppendedNames) {
     EXPECT_EQ(GetServiceFromName("gopher"), 'gofr');
     EXPECT_EQ(GetServiceFromName("javascript"), 'jvsc');
     EXPECT_EQ(GetServiceCount(), 12);
@@ -68,9 +79,14 @@ TEST(FileKind, ContentDecidesWhenTheExtensionDoesNot) {
 }
 
 TEST(FileKind, KindsCanBeAddedAndFound) {
+    // The table lives for the process, so each run adds a kind of its own behind the last.
+    static int runs = 0;
+    const int type = 'zzz0' + runs, creator = 'yyy0' + runs;
+    const std::string extension = "ZZ" + std::to_string(runs);
     EXPECT_EQ(GetFileKindIndex('img ', 'ibmp', 0), 3);
-    EXPECT_EQ(GetFileKindIndex('zzzz', 'yyyy', 0), -1);
-    AddFileExtension("ZZX", 'zzzz', 'yyyy');
-    EXPECT_EQ(GetFileKindIndex('zzzz', 'yyyy', 0), 18);
-    EXPECT_EQ(GetFileKind("a.zzx"), 'zzzz');
+    EXPECT_EQ(GetFileKindIndex(type, creator, 0), -1);
+    AddFileExtension(extension.c_str(), type, creator);
+    EXPECT_EQ(GetFileKindIndex(type, creator, 0), 18 + runs);
+    EXPECT_EQ(GetFileKind(("a." + extension).c_str()), type);
+    ++runs;
 }

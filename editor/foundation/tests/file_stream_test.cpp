@@ -61,6 +61,17 @@ TEST_F(FileStreamTest, BlocksReachTheDiskWhenTheBufferFills) {
     EXPECT_EQ(in.GetPosition(), 11);
 }
 
+TEST_F(FileStreamTest, AReadOnAWrittenFileLosesNoPendingBytes) {
+    {
+        TFileOutputStream out(Path("w.htm").c_str(), 0);
+        EXPECT_EQ(out.Write("abc", 3), 3);
+        EXPECT_EQ(out.buffer->GetChar(), -1);
+        EXPECT_EQ(out.Write("de", 2), 2);
+        EXPECT_EQ(out.GetPosition(), 5);
+    }
+    EXPECT_EQ(Contents(Path("w.htm")), "abcde");
+}
+
 TEST_F(FileStreamTest, TextModeJoinsLineEndsAndBinaryModeKeepsThem) {
     std::string path = Path("lines.txt");
     // The CR LF across the first 1024-byte block is joined too.

@@ -85,6 +85,15 @@ TEST_F(PathTest, TempFileBesideTheTargetAndRename) {
     EXPECT_FALSE(PathExists(second.GetPath()));
 }
 
+TEST_F(PathTest, RenameAFolderGivenWithItsTrailingSeparator) {
+    ASSERT_EQ(mkdir(Path("old").c_str(), 0700), 0);
+    std::ofstream(Path("old/inside.htm")) << "x";
+    TPathName old((Path("old") + "/").c_str());
+    EXPECT_TRUE(old.RenamePath((Path("new") + "/").c_str()));
+    EXPECT_FALSE(PathExists(Path("old").c_str()));
+    EXPECT_TRUE(PathExists(Path("new/inside.htm").c_str()));
+}
+
 TEST_F(PathTest, DoubleBytePrefixBecomesTMP) {
     SetLanguage("Japanese");
     TPathName temp(Path("x.htm").c_str());

@@ -6,11 +6,16 @@
 #include <vector>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
+#include "editor/foundation/image_reading.h"
+#include "editor/foundation/stream.h"
 #include "editor/foundation/tests/thrown_code.h"
 #include "editor/foundation/url.h"
+#include "editor/foundation/url_handle.h"
+#include "editor/images/image_handle.h"
 #include "editor/model/script_system.h"
 #include "platform/win32/resources.h"
 
@@ -253,12 +258,15 @@ TEST(TPreferencesTest, AccessorsReadTheGlobalRecord)
 
 TEST(TPreferencesTest, PaletteFileOnlyWhenSet)
 {
+    const CString saved = gPreferences.paletteFile;
+    gPreferences.paletteFile = "";
     CString out("untouched");
     EXPECT_EQ(TPreferences::GetPaletteFile(out), 0);
     EXPECT_STREQ(out, "untouched");
     gPreferences.paletteFile = "/opt/tessary/Program Data/Tessary.pal";
     EXPECT_EQ(TPreferences::GetPaletteFile(out), 1);
     EXPECT_STREQ(out, "/opt/tessary/Program Data/Tessary.pal");
+    gPreferences.paletteFile = saved;
 }
 
 TEST(TPreferencesTest, DefaultCharsetFollowsTheScript)
@@ -349,4 +357,74 @@ TEST(TPreferencesTest, LocalAliasesGiveFolderURLs)
     EXPECT_EQ(root->GetThisLocalAlias(), nullptr);
     EXPECT_EQ(TURL::CreateURL("/stale/", nullptr)->GetThisLocalAlias(), nullptr);
     gPreferences.FreeLocalAliases();
+}
+
+TEST(TPreferencesTest, LocalAliasFoldersKeepTheirSpecialCharacters)
+{
+    // Each folder name must come back as itself, never as another folder's name.
+    const char* urls[] = {"/docs", "/pics"};
+    const char* folders[] = {"/srv/a#b c%41", "/srv/why?%2Fnot"};
+    gPreferences.SetLocalAliases(2, urls, folders);
+    TPreferences::ApplyLocalAliases();
+    TURL* root = TURL::CreateURL("/", nullptr);
+    for (int i = 0; i < 2; ++i) {
+        TURL* alias = TURL::CreateURL((std::string(urls[i]) + "/").c_str(), root)->GetThisLocalAlias();
+        ASSERT_NE(alias, nullptr) << urls[i];
+        EXPECT_EQ(std::string(alias->GetAsFilename(1)), std::string(folders[i]) + "/");
+        TURL* page = TURL::CreateURL((std::string(urls[i]) + "/page.html").c_str(), root);
+        EXPECT_EQ(std::string(page->GetAsFilename(1)), std::string(folders[i]) + "/page.html");
+    }
+    gPreferences.FreeLocalAliases();
+    TURL::RemoveAllLocalAliases();
+}
+
+namespace {
+
+class TOneImage : public TAbstractImageHandle {
+public:
+    TAbstractImageHandle* Clone() const override { return new TOneImage; }
+    int IsEmpty() const override { return 0; }
+};
+
+// Reads an image from any file that begins with "GIF".
+TAbstractImageHandle* ReadGIFStart(TInputStream* stream, int)
+{
+    char start[3];
+    return stream->Read(start, 3) == 3 && std::memcmp(start, "GIF", 3) == 0 ? new TOneImage : nullptr;
+}
+
+}  // namespace
+
+TEST(TPreferencesTest, BackgroundImageOnlyWhenTheFileHoldsAnImage)
+{
+    char base[] = "/tmp/tessary_background_XXXXXX";
+    ASSERT_NE(mkdtemp(base), nullptr);
+    const std::string folder = std::string(base) + "/a#b %41";
+    std::filesystem::create_directory(folder);
+    std::ofstream(folder + "/bg.gif") << "GIF89a";
+    std::ofstream(folder + "/text.gif") << "plain";
+    SetImageReader('igif', ReadGIFStart);
+
+    struct Case { std::string path; bool image; } cases[] = {
+        {folder + "/bg.gif", true},
+        {folder + "/none.gif", false},
+        {folder + "/text.gif", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        gPreferences.SetBackgroundImagePath(c.path.c_str());
+        TURL* url = TPreferences::GetBackgroundImage();
+        EXPECT_EQ(url != nullptr, c.image) << c.path;
+        if (url) {
+            EXPECT_EQ(std::string(url->GetAsFilename(1)), c.path);
+            EXPECT_STREQ(gPreferences.GetBackgroundImagePath(), c.path.c_str());
+        } else {
+            EXPECT_EQ(gPreferences.GetBackgroundImagePath(), nullptr) << c.path;
+        }
+    }
+    SetImageReader('igif', nullptr);
+    gPreferences.SetBackgroundImagePath(nullptr);
+    TURLHandle::NukeTable();
+    TURL::Done();
+    std::filesystem::remove_all(base);
 }

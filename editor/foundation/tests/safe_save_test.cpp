@@ -98,3 +98,14 @@ TEST_F(SafeSaveTest, AWriterThatFailsAndAMissingFolderChangeNothing) {
     EXPECT_NE(SaveThroughTempFile((folder + "/none/page.htm").c_str(), [](TOutputStream&) {}), 0);
     EXPECT_EQ(Entries(), 1);
 }
+
+TEST_F(SafeSaveTest, AReadOnlyFileIsNotReplaced) {
+    std::ofstream(page) << "old text";
+    ASSERT_EQ(chmod(page.c_str(), 0444), 0);
+    EXPECT_EQ(SaveThroughTempFile(page.c_str(), [](TOutputStream& out) { out.PutString("new"); }), EACCES);
+    EXPECT_EQ(Contents(), "old text");
+    EXPECT_EQ(Entries(), 1);
+    chmod(page.c_str(), 0644);
+    EXPECT_EQ(SaveThroughTempFile(page.c_str(), [](TOutputStream& out) { out.PutString("new"); }), 0);
+    EXPECT_EQ(Contents(), "new");
+}

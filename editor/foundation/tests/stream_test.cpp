@@ -174,6 +174,21 @@ TEST(MemoryBuffer, GrowsByHalfAndRewindsForReading) {
     EXPECT_EQ(in.state, kStreamError);
 }
 
+TEST(MemoryBuffer, ReadingBeforeRewindFindsTheEndAndKeepsTheWrittenBytes) {
+    auto* memory = new TMemoryBuffer(16);
+    TOutputStream out(memory);
+    EXPECT_EQ(out.Write("abc", 3), 3);
+    // Written bytes are no read data until Rewind: the end, every time, and nothing moves.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(memory->GetChar(), -1) << i;
+        EXPECT_EQ(memory->PeekChar(), -1) << i;
+    }
+    char area[4];
+    EXPECT_EQ(memory->Read(area, 4), 0);
+    EXPECT_EQ(out.GetPosition(), 3);
+    EXPECT_EQ(Written(out), "abc");
+}
+
 TEST(StreamChain, PushAndPopFilterKeepsTheDevice) {
     TOutputStream out(new TMemoryBuffer(8));
     out.PutString("ab");

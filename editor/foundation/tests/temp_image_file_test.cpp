@@ -82,6 +82,20 @@ TEST_F(TempImageFileTest, UniqueNamesSkipFilesThatExist) {
     EXPECT_EQ(TTempImageFile::gImageCounter, 4);
 }
 
+TEST_F(TempImageFileTest, AFolderWithoutAFullPathGivesNoName) {
+    gImageFolder = "/" + std::string(MAX_PATH, 'f');
+    TFileSpec spec("/tmp");
+    EXPECT_EQ(TTempImageFile::MakeUniqueImageFileName(&spec, "img", "gif"), 1);
+    EXPECT_STREQ(spec.FullPath(), "");
+    THTMLElement element;
+    try {
+        TTempImageFile temp(&element, 0);
+        ADD_FAILURE() << "made " << temp.spec.FullPath();
+    } catch (long code) {
+        EXPECT_EQ(code, 1);
+    }
+}
+
 TEST_F(TempImageFileTest, MakesTheFileAndTellsTheSite) {
     THTMLElement element;
     {

@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "editor/foundation/url.h"
+#include "editor/foundation/url_handle.h"
+#include "editor/foundation/url_scheme.h"
+
 namespace {
 
 // The record of the table that holds text, NULL when none does.
@@ -125,6 +129,10 @@ TEST(Token, SelfAssignmentKeepsTheRecord) {
 
 TEST(Token, DeleteAllFreesTheTable) {
     { TToken a("before-delete-all"); }
+    // As at exit, the holders of process-wide tokens let them go before the table does.
+    TURLHandle::NukeTable();
+    TURL::Done();
+    FreeServiceNames();
     TToken::DeleteAll();
     EXPECT_EQ(TToken::GetTable(), nullptr);
     TToken b("after-delete-all");

@@ -163,7 +163,7 @@ TEST_F(URLTest, DeletedEntriesAndATornDownTableAreSafe)
 TEST_F(URLTest, DumpListsEveryURLWithItsCountAndTree)
 {
     TURLHandle page("http://h/a/b.html", nullptr);
-    std::string source = std::filesystem::absolute("editor/foundation/tests/url_handle_test.cpp");
+    std::string source = std::filesystem::absolute(__FILE__);  // the same file from any current folder
     TURLHandle here(source.c_str(), nullptr);
     char path[] = "/tmp/url_dump_XXXXXX";
     int fd = mkstemp(path);

@@ -19,6 +19,8 @@ const char* const kBases[] = {
     "http://a:8080/b/c/d.html",
     "file:///home/u/site/pages/index.html",
     "file:///home/u/site/pages/",
+    "file:///index.html",
+    "http://a/b/#top",
 };
 
 const char* const kReferences[] = {
@@ -145,6 +147,19 @@ TEST_F(URLTest, RelativeTexts)
     TURL* web = TURL::CreateURL("http://h/a/x.html", nullptr);
     EXPECT_EQ(Text(web->GetRelativeTo(page)), "http://h/a/x.html");
     EXPECT_EQ(Text(web->GetRelativeTo(nullptr)), "http://h/a/x.html");
+    // A place in a folder, seen from a page: a bare "#" or "?" text would name the page.
+    struct Case { const char* url; const char* base; } cases[] = {
+        {"http://h/c/#t", "http://h/c/a.html"},
+        {"http://h/c/?q", "http://h/c/a.html"},
+        {"file:///home/u/site/#t", "file:///home/u/site/pages/p.html"},
+        {"file:///home/u/site/pages/#t", "file:///home/u/site/pages/"},
+    };
+    for (const Case& c : cases) {
+        TURL* url = TURL::CreateURL(c.url, nullptr);
+        TURL* from = TURL::CreateURL(c.base, nullptr);
+        std::string relative = Text(url->GetRelativeTo(from));
+        EXPECT_EQ(TURL::CreateURL(relative.c_str(), from), url) << c.url << " from " << c.base << ": " << relative;
+    }
 }
 
 TEST_F(URLTest, WithinTest)

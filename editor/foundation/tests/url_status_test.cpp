@@ -132,6 +132,9 @@ intptr_t EditorComponent(long command, intptr_t, intptr_t, intptr_t) {
 }  // namespace
 
 TEST_F(URLStatusTest, EachServerIsAskedAboutOnce) {
+    gAsked = 0;
+    gAnswer = IDOK;
+    gEncounterSetting = 1;
     SetServerQuestion(Answer);
     RegisterComponent("Tessary", EditorComponent);
     gAcceptedServers.RemoveAll();
