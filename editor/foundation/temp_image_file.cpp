@@ -1,6 +1,7 @@
 #include "editor/foundation/temp_image_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -107,18 +108,9 @@ void TTempImageFile::Create(THTMLElement* image, int ask) {
         folderAnswer = MakeUniqueImageFileName(&spec, base, "gif");
         named = true;
     }
-    // Claims the name; a name found free is made only if it is still free.
-    int flags = O_CREAT | O_WRONLY | O_CLOEXEC | (named ? O_EXCL : O_TRUNC);
-    int fd = spec.FullPath()[0] ? open(spec.FullPath(), flags, 0666) : -1;
-    if (fd < 0)
+    if (!WriteImageFile(image, spec, format, named))
         throw 1L;
-    close(fd);
     made = 1;
-    if (!gServices.SaveImage(image, spec.FullPath(), format)) {
-        std::remove(spec.FullPath());
-        made = 0;
-        throw 1L;
-    }
     if (TURLHandle* saved = gServices.GetImageURL(image))
         url = *saved;
     UpdateModDate();
@@ -127,6 +119,36 @@ void TTempImageFile::Create(THTMLElement* image, int ask) {
             NotifySiteOfFile('fpSF', TURLHandle(folder));
     }
     NotifySiteOfFile('fpSF', url);
+}
+
+int TTempImageFile::WriteImageFile(THTMLElement* image, const TFileSpec& file, int format, int freeName) {
+    const char* path = file.FullPath();
+    if (!path[0] || !gServices.SaveImage)
+        return 0;
+    struct stat existing;
+    if (!freeName && stat(path, &existing) == 0) {
+        // A file the user chose to replace goes only when the whole new image stands beside it.
+        TPathName temp(path);
+        std::string title = temp.GetFileTitle();
+        if (!temp.MakeTempFileName(title.c_str(), 0))
+            return 0;
+        std::string tempPath = temp.GetPath();
+        if (!gServices.SaveImage(image, tempPath.c_str(), format) || rename(tempPath.c_str(), path) != 0) {
+            std::remove(tempPath.c_str());
+            return 0;
+        }
+        return 1;
+    }
+    // Claims the name; a name found free is made only if it is still free.
+    int fd = open(path, O_CREAT | O_WRONLY | O_CLOEXEC | (freeName ? O_EXCL : 0), 0666);
+    if (fd < 0)
+        return 0;
+    close(fd);
+    if (!gServices.SaveImage(image, path, format)) {
+        std::remove(path);
+        return 0;
+    }
+    return 1;
 }
 
 void TTempImageFile::UpdateModDate() {

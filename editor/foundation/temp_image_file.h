@@ -38,6 +38,10 @@ public:
     // "<folder>/<base><n>.<extension>" in the image folder, for the first n from the image
     // counter on that names no file; answers GetImageFolder's answer.
     static int MakeUniqueImageFileName(TFileSpec* out, const char* base, const char* extension);
+    // Saves the image into the file: a free name is claimed exclusively; a file that exists (the
+    // user chose to replace it) is replaced only by a complete image, so a failed save keeps
+    // it. Answers whether the file holds the image; a failure leaves no new file.
+    static int WriteImageFile(THTMLElement* image, const TFileSpec& file, int format, int freeName);
     // The image folder, from the editor component.
     static int GetImageFolder(CString* folder);
     // Removes the files left by temporary image files whose URLs nothing refers to any more;

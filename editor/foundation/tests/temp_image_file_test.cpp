@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -148,4 +149,33 @@ TEST_F(TempImageFileTest, AFailedSaveLeavesNoFile) {
     element.saves = true;
     EXPECT_THROW(TTempImageFile(&element, 0), long);
     gImageFolder = folder;
+}
+
+TEST_F(TempImageFileTest, AChosenFileIsReplacedOnlyByACompleteImage) {
+    std::string chosen = gImageFolder + "/chosen.gif";
+    std::ofstream(chosen, std::ios::binary) << "old picture";
+    auto contents = [&] {
+        std::ifstream in(chosen, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    auto entries = [&] {
+        int n = 0;
+        for (auto& e : std::filesystem::directory_iterator(gImageFolder))
+            n += e.is_regular_file();
+        return n;
+    };
+    THTMLElement element;
+    element.saves = false;
+    EXPECT_FALSE(TTempImageFile::WriteImageFile(&element, TFileSpec(chosen.c_str()), 'igif', 0));
+    EXPECT_EQ(contents(), "old picture");
+    EXPECT_EQ(entries(), 1);  // no temporary file left beside it
+
+    element.saves = true;
+    EXPECT_TRUE(TTempImageFile::WriteImageFile(&element, TFileSpec(chosen.c_str()), 'igif', 0));
+    EXPECT_EQ(contents(), "GIF89a");
+    EXPECT_EQ(entries(), 1);
+
+    // A name taken as free is never written over.
+    EXPECT_FALSE(TTempImageFile::WriteImageFile(&element, TFileSpec(chosen.c_str()), 'ijpg', 1));
+    EXPECT_EQ(contents(), "GIF89a");
 }
