@@ -29,10 +29,17 @@ struct Machine {
 
 ObxObj markValue(int32_t position) { return ObxObj{kTypeMark, static_cast<uint32_t>(position)}; }
 
+// A stream offset as a location: the document's file counts from its header, the temporary file
+// from its start with bit 31 set.
+int32_t locationOf(const Machine& m, int32_t offset) {
+  if (m.tempBit) return static_cast<int32_t>(static_cast<uint32_t>(offset) | m.tempBit);
+  return offset - m.doc->headerOffset;
+}
+
 void readToken(Machine& m) {
   int32_t before = QKStmTell(m.s);
   int32_t skipped = ObxReadToken(m.doc, m.s, true, &m.r->token, nullptr);
-  m.position = static_cast<int32_t>((before + skipped - m.doc->headerOffset) | m.tempBit);
+  m.position = locationOf(m, before + skipped);
 }
 
 void pushMark(Machine& m, int32_t position) {
@@ -229,11 +236,12 @@ ObxObj run(Machine& m) {
     } else if (strcmp(k, "true") == 0 || strcmp(k, "false") == 0) {
       ObxPStackPush(m.stack, ObxObj{ObxTypeBoolean, k[0] == 't' ? 1u : 0u});
     } else if (strcmp(k, "[") == 0) {
+      // A nested container is reparsed from just after its bracket.
       bool own = m.nesting == 0 || m.r->location == kLocMemory;
-      pushMark(m, own ? m.r->location : m.position);
+      pushMark(m, own ? m.r->location : locationOf(m, QKStmTell(m.s)));
     } else if (strcmp(k, "<<") == 0) {
       bool own = (m.nesting == 0 && expected == ObxTypeDict) || m.r->location == kLocMemory;
-      pushMark(m, own ? m.r->location : m.position);
+      pushMark(m, own ? m.r->location : locationOf(m, QKStmTell(m.s)));
     } else if (strcmp(k, "]") == 0) {
       if (m.nesting == 0) QKRaise(obxSynErrUnexpectedArray);
       bool outermost = m.nesting == 1 && m.markDepths[0] == m.startDepth;

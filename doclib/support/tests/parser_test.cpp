@@ -103,4 +103,19 @@ TEST_F(ParserTest, InlineImageDictionaryEndsAtID) {
   EXPECT_EQ(QKStmGetByte(doc_->source), 'x');
 }
 
+TEST_F(ParserTest, NestedContainersReloadFromTheirOwnText) {
+  ObxObj v;
+  ASSERT_EQ(Parse("2 0 obj << /A << /B 1 /C [7 8] >> /D [ 9 (s) ] >> endobj", &v), 0);
+  QKAtom a = QKAtomFromString("A"), b = QKAtomFromString("B"), c = QKAtomFromString("C"), d = QKAtomFromString("D");
+  ObxObj inner = ObxDictGet(v, a), list = ObxDictGet(inner, c), arr = ObxDictGet(v, d);
+  ObxObj str = ObxArrayGet(arr, 1);
+  ObxDocDropContents(doc_);
+  EXPECT_EQ(ObxIntegerValue(ObxDictGet(inner, b)), 1);
+  EXPECT_EQ(ObxArrayLength(list), 2);
+  EXPECT_EQ(ObxIntegerValue(ObxArrayGet(list, 1)), 8);
+  EXPECT_EQ(ObxArrayLength(arr), 2);
+  int32_t n = 0;
+  const uint8_t* bytes = ObxStringValue(str, &n);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), n), "s");
+}
 }  // namespace
