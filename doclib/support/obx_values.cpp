@@ -130,6 +130,12 @@ void markChainChanged(ObxDoc* doc, uint32_t container) {
     uint32_t number = container & kNumberMask;
     ObxEntry* e = indirect ? ObxDocReadEntry(doc, number) : ObxDocEntry(doc, number, false);
     if (e->location == kLocFree) return;
+    // A container whose contents are not in memory is read first: once marked, its text in the
+    // file no longer counts, so it could never be read again.
+    if (!(e->flags & loaded)) {
+      e = ObxObjLoad(ObxMakeValue(kTypeUnknown, indirect, e->generation, container));
+      if (e == nullptr) return;
+    }
     markEntryChanged(e);
     if (indirect) {
       ObxDocMarkBlockModified(doc, number);
@@ -457,7 +463,7 @@ void ObxIntegerSetValue(ObxObj obj, int32_t value) {
 }
 
 void ObxObjMarkChanged(ObxObj obj) {
-  ObxEntry* e = ObxObjEntry(obj);
+  ObxEntry* e = ObxObjLoad(obj);
   if (e == nullptr) return;
   ObxDoc* doc = docOf(obj);
   markEntryChanged(e);

@@ -118,4 +118,20 @@ TEST_F(ParserTest, NestedContainersReloadFromTheirOwnText) {
   const uint8_t* bytes = ObxStringValue(str, &n);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), n), "s");
 }
+TEST_F(ParserTest, MarkingChangedReadsContentsThatAreNotInMemory) {
+  const std::string second = "3 0 obj << /D 9 >> endobj";
+  ObxObj v;
+  ASSERT_EQ(Parse("2 0 obj << /A << /B 1 >> /C 7 >> endobj\n" + second, &v), 0);
+  ObxObj w = ObxDocLoadObjectAt(doc_, kTypeUnknown, static_cast<int32_t>(text_.size() - second.size()));
+  QKAtom a = QKAtomFromString("A"), b = QKAtomFromString("B"), c = QKAtomFromString("C"), d = QKAtomFromString("D");
+  ObxObj inner = ObxDictGet(v, a);
+  ObxDocDropContents(doc_);
+  ObxObjMarkChanged(w);
+  EXPECT_EQ(CodeRaisedBy([&] { EXPECT_EQ(ObxIntegerValue(ObxDictGet(w, d)), 9); }), 0);
+  ObxDocSetDirty(doc_, 0);
+  ObxDictPut(inner, b, ObxNewInteger(doc_, 0, 5));  // the change climbs to object 2, not in memory
+  EXPECT_TRUE(ObxDocIsDirty(doc_));
+  EXPECT_EQ(CodeRaisedBy([&] { EXPECT_EQ(ObxIntegerValue(ObxDictGet(v, c)), 7); }), 0);
+  EXPECT_EQ(ObxIntegerValue(ObxDictGet(inner, b)), 5);
+}
 }  // namespace
