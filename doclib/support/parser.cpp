@@ -133,14 +133,18 @@ void skipStreamLine(QKStm* s) {
 void checkStreamLength(Machine& m, ObxObj dict, int32_t dataStart) {
   QKAtom lengthKey = QKAtomFromString("Length");
   ObxObj length = ObxDictGet(dict, lengthKey);
-  if (ObxObjGetType(length) == ObxTypeInteger) {
-    int32_t n = ObxIntegerValue(length);
-    if (n >= 0 && n <= 0x7FFFFFFF - dataStart) {
-      QKStmSeek(m.s, dataStart + n, 0);
-      ObxToken t;
-      ObxReadTokenQuiet(nullptr, m.s, true, &t, nullptr);
-      if (ObxTokenIs(&t, "endstream")) return;
-    }
+  volatile int32_t n = -1;
+  QK_TRY
+    if (ObxObjGetType(length) == ObxTypeInteger) n = ObxIntegerValue(length);
+  QK_CATCH
+    // A Length object that cannot be read (damaged, or this very stream) is measured instead.
+    if (QKErrorSystem(QK_ERROR_CODE) != 2) QK_RERAISE();
+  QK_END_TRY
+  if (n >= 0 && n <= 0x7FFFFFFF - dataStart) {
+    QKStmSeek(m.s, dataStart + n, 0);
+    ObxToken t;
+    ObxReadTokenQuiet(nullptr, m.s, true, &t, nullptr);
+    if (ObxTokenIs(&t, "endstream")) return;
   }
   QKStmSeek(m.s, dataStart, 0);
   int32_t end = ObxFindEndstream(m.s);

@@ -260,11 +260,17 @@ TEST_F(DocumentOpenTest, RepairMeasuresAStreamWhoseLengthIsWrong) {
   b.Object(3, "<< /Length 4 >>\nstream\nabcdefgh\nendstream");
   b.Object(4, "<< /Length 5 0 R >>\nstream\nxyz\nendstream");
   b.Object(5, "3");
-  std::string t = b.Text() + "trailer\n<< /Size 6 /Root 1 0 R >>\n%%EOF\n";
+  b.Object(6, "<< /Length 6 0 R >>\nstream\nabcd\nendstream");  // a Length that names the stream itself
+  b.Object(7, "<< /Length 8 0 R >>\nstream\nab\nendstream");    // one that names a damaged object
+  b.Object(8, "<< /Length 8 0 R >>\nstream\nendstream");
+  b.Text() += "8 0 obj\n[ >>\nendobj\n";
+  std::string t = b.Text() + "trailer\n<< /Size 9 /Root 1 0 R >>\n%%EOF\n";
   ObxDoc* doc;
   ASSERT_EQ(Open(t, true, &doc), 0);
   EXPECT_EQ(ObxStreamLength(ObxDocGetIndirect(doc, 3)), 9);  // up to endstream, its line end included
   EXPECT_EQ(ObxStreamLength(ObxDocGetIndirect(doc, 4)), 3);  // an indirect Length that leads to endstream stands
+  EXPECT_EQ(ObxStreamLength(ObxDocGetIndirect(doc, 6)), 5);
+  EXPECT_EQ(ObxStreamLength(ObxDocGetIndirect(doc, 7)), 3);
   EXPECT_FALSE(ObxDocIsDirty(doc));
   ObxDocClose(doc);
 }
