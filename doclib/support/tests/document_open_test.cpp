@@ -275,29 +275,30 @@ TEST_F(DocumentOpenTest, RepairMeasuresAStreamWhoseLengthIsWrong) {
   ObxDocClose(doc);
 }
 
-// Every prefix of a file, and every file with one byte changed, opens or fails cleanly.
+// Every prefix of a file, and every file with one byte changed, opens or fails with one of the
+// codes of a failed open; an opened one reads every object and leaves nothing on the parse stack.
 TEST_F(DocumentOpenTest, NoDamageCrashesOrHangs) {
   PdfBuilder b = SampleDocument();
   b.Section("/Root 1 0 R", true);
   const std::string good = b.Text();
-  for (size_t cut = 0; cut < good.size(); cut += 13) {
+  auto check = [&](const std::string& t) {
     ObxDoc* doc;
-    QKErrorCode code = Open(good.substr(0, cut), true, &doc);
+    QKErrorCode code = Open(t, true, &doc);
     if (code == 0) {
       Objects(doc);
+      EXPECT_EQ(ObxPStackDepth(doc->parseStack), 0);
       ObxDocClose(doc);
+    } else {
+      EXPECT_TRUE(code == obxSynErrNoHeader || code == obxSynErrNoStartXRef || code == obxErrRebuildFailed)
+          << std::hex << code << " for " << t.size() << " bytes";
     }
-  }
+  };
+  for (size_t cut = 0; cut < good.size(); cut += 13) check(good.substr(0, cut));
   for (size_t at = 0; at < good.size(); at += 7) {
     std::string t = good;
     t[at] = "(<[{/\x00%9"[at % 8];
-    ObxDoc* doc;
-    if (Open(t, true, &doc) == 0) {
-      Objects(doc);
-      ObxDocClose(doc);
-    }
+    check(t);
   }
-  SUCCEED();
 }
 
 }  // namespace
