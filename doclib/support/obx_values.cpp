@@ -519,12 +519,15 @@ void ObxObjDestroyTree(ObxObj obj, int32_t depth) {
       // Values are fetched again after each step: destroying one may not move the others, but
       // the contents may be read anew.
       for (int32_t i = 0;; i++) {
+        // A cycle through indirect values may have destroyed this object already.
+        ObxEntry* live = ObxObjEntry(obj);
+        if (live == nullptr || live->contents == nullptr) break;
         ObxObj v;
         if (type == ObxTypeStream) {
           if (i > 0) break;
-          v = static_cast<ObxStreamContents*>(e->contents)->dict;
+          v = static_cast<ObxStreamContents*>(live->contents)->dict;
         } else {
-          auto* c = static_cast<ObxListContents*>(e->contents);
+          auto* c = static_cast<ObxListContents*>(live->contents);
           int32_t at = type == ObxTypeDict ? 2 * i + 1 : i;
           if (at >= c->count) break;
           v = c->items[at];

@@ -130,6 +130,22 @@ TEST_F(ObjectValuesTest, DestroyedObjectsReadAsNullAndTheirNumbersComeBack) {
   EXPECT_EQ(ObxIntegerValue(kept), 1);
 }
 
+// Deep destruction follows indirect values too; a cycle ends where a value is already gone.
+TEST_F(ObjectValuesTest, DeepDestructionEndsCycles) {
+  ObxObj self = ObxNewArray(doc_, 1, 0);
+  ObxArrayPut(self, 0, self);
+  ObxArrayPut(self, 1, ObxNewInteger(doc_, 0, 2));
+  ObxObj a = ObxNewDict(doc_, 1, 0);
+  ObxObj b = ObxNewDict(doc_, 1, 0);
+  ObxObj inner = ObxNewArray(doc_, 0, 0);
+  ObxArrayPut(inner, 0, a);
+  ObxDictPut(a, A("B"), b);
+  ObxDictPut(b, A("Inner"), inner);
+  ObxDictPut(b, A("A"), a);
+  for (ObxObj start : {self, a}) EXPECT_EQ(CodeRaisedBy([&] { ObxObjDestroyDeep(start); }), 0);
+  for (ObxObj gone : {self, a, b, inner}) EXPECT_EQ(ObxObjGetType(gone), ObxTypeNull);
+}
+
 TEST_F(ObjectValuesTest, StreamsStandForTheirDictionaries) {
   const char data[] = "BT ET";
   QKStm* source = QKMemStmRdOpen(data, 5);
