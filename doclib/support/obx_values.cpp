@@ -559,13 +559,31 @@ ObxObj ObxNewDirectFromContents(ObxDoc* doc, uint32_t type, void* contents, int3
   return ObxMakeValue(type, false, e->generation, word);
 }
 
+namespace {
+
+// Whether the direct object of second word `inner` lies on the container chain that starts at
+// `container`: storing it there would make direct objects hold each other, and every walk
+// down the tree would never end.
+bool onContainerChain(ObxDoc* doc, uint32_t inner, uint32_t container) {
+  for (int32_t steps = 0; container != 0 && !inIndirectTable(container) && steps <= doc->direct.count; steps++) {
+    if (container == inner) return true;
+    ObxEntry* e = ObxDocEntry(doc, container & kNumberMask, false);
+    if (e->location == kLocFree) return false;
+    container = e->container;
+  }
+  return false;
+}
+
+}  // namespace
+
 void ObxLinkValue(ObxObj container, ObxObj value, bool strict) {
   if (ObxObjIsDirectScalar(value)) return;
   if (ObxObjDocIndex(value) != ObxObjDocIndex(container)) QKRaise(obxErrInvalidAssignment);
   if (!isDirectComposite(value)) return;
   ObxEntry* e = ObxObjEntry(value);
   if (e == nullptr) return;
-  if (value.b == container.b && !isIndirect(container)) QKRaise(obxErrInvalidAssignment);
+  if (!isIndirect(container) && onContainerChain(docOf(value), value.b, container.b))
+    QKRaise(obxErrInvalidAssignment);
   if ((e->container != 0 && strict) || (e->container != 0 && e->container != container.b))
     QKRaise(obxErrInvalidAssignment);
   e->container = container.b;

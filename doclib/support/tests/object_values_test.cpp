@@ -146,6 +146,22 @@ TEST_F(ObjectValuesTest, DeepDestructionEndsCycles) {
   for (ObxObj gone : {self, a, b, inner}) EXPECT_EQ(ObxObjGetType(gone), ObxTypeNull);
 }
 
+// Direct objects cannot hold each other: the walks down a tree would never end.
+TEST_F(ObjectValuesTest, ADirectObjectCannotGoIntoWhatItHolds) {
+  ObxObj outer = ObxNewArray(doc_, 0, 0);
+  ObxObj middle = ObxNewDict(doc_, 0, 0);
+  ObxObj inner = ObxNewArray(doc_, 0, 0);
+  ObxArrayPut(outer, 0, middle);
+  ObxDictPut(middle, A("I"), inner);
+  EXPECT_EQ(CodeRaisedBy([&] { ObxArrayPut(inner, 0, outer); }), obxErrInvalidAssignment);
+  EXPECT_EQ(CodeRaisedBy([&] { ObxArrayInsert(inner, 0, inner); }), obxErrInvalidAssignment);
+  EXPECT_EQ(CodeRaisedBy([&] { ObxDictPut(middle, A("M"), middle); }), obxErrInvalidAssignment);
+  ObxArraySetLength(inner, 0);  // the refused values stay in their slots, unlinked
+  ObxDictDetach(middle, A("M"));
+  EXPECT_EQ(CodeRaisedBy([&] { ObxObjDestroyTree(outer, -1); }), 0);
+  for (ObxObj gone : {outer, middle, inner}) EXPECT_EQ(ObxObjGetType(gone), ObxTypeNull);
+}
+
 TEST_F(ObjectValuesTest, StreamsStandForTheirDictionaries) {
   const char data[] = "BT ET";
   QKStm* source = QKMemStmRdOpen(data, 5);
