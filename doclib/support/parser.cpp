@@ -100,16 +100,12 @@ ObxObj build(Machine& m, uint32_t type, bool outermost, bool push) {
   c->count = static_cast<uint16_t>(n);
   c->capacity = static_cast<uint16_t>(capacity);
   ObxObj result;
-  if (outermost) {
-    QK_TRY
-      result = storeOwn(m, type, c);
-    QK_CATCH
-      ObxDocFreeContents(m.doc, c, ObxListBytes(capacity));
-      QK_RERAISE();
-    QK_END_TRY
-  } else {
-    result = ObxNewDirectFromContents(m.doc, type, c, markPosition);
-  }
+  QK_TRY
+    result = outermost ? storeOwn(m, type, c) : ObxNewDirectFromContents(m.doc, type, c, markPosition);
+  QK_CATCH
+    ObxDocFreeContents(m.doc, c, ObxListBytes(capacity));
+    QK_RERAISE();
+  QK_END_TRY
   for (int32_t i = type == ObxTypeDict ? 1 : 0; i < n; i += type == ObxTypeDict ? 2 : 1)
     ObxLinkValue(result, c->items[i], false);
   ObxPStackDrop(m.stack, n + 1);
