@@ -6,6 +6,7 @@
 #include "doclib/support/obx_document.h"
 #include "doclib/support/obx_values.h"
 #include "doclib/support/parser.h"
+#include "doclib/support/tests/limited_memory.h"
 #include "doclib/support/tests/object_layer_fixture.h"
 #include "doclib/support/tests/pdf_builder.h"
 #include "qk_atoms.h"
@@ -299,6 +300,43 @@ TEST_F(DocumentOpenTest, NoDamageCrashesOrHangs) {
     t[at] = "(<[{/\x00%9"[at % 8];
     check(t);
   }
+}
+
+// Running out of memory anywhere in an open, a repair included, leaves nothing open or leaked.
+TEST_F(DocumentOpenTest, AnOpenThatRunsOutOfMemoryLeavesNothing) {
+  PdfBuilder b = SampleDocument();
+  b.Section("/Root 1 0 R /ID [<0102> <0304>]", true);
+  std::string damaged = b.Text();
+  damaged.replace(damaged.rfind("startxref"), 9, "startxrex");
+  for (const std::string& text : {b.Text(), damaged}) {
+    std::string path = Write("limited.pdf", text);
+    ObxDocOpenParams p = {sizeof p, 1, nullptr, const_cast<char*>(path.c_str()), nullptr};
+    QKErrorCode code = 1;
+    for (int32_t allowance = 0; code != 0 && allowance < 2000; allowance++) {
+      ObxDoc* doc = nullptr;
+      limited_memory::Limit(allowance);
+      code = CodeRaisedBy([&] { doc = ObxDocOpenWithParams(&p); });
+      limited_memory::Unlimit();
+      if (code == 0) {
+        EXPECT_EQ(Objects(doc), kAllObjects);
+        ObxDocClose(doc);
+      }
+    }
+    EXPECT_EQ(code, 0);
+  }
+  // The same for reading the objects of an open document.
+  ObxDoc* doc;
+  ASSERT_EQ(Open(b.Text(), false, &doc), 0);
+  std::string read;
+  for (int32_t allowance = 0; read != kAllObjects && allowance < 2000; allowance++) {
+    ObxDocDropContents(doc);
+    limited_memory::Limit(allowance);
+    read = Objects(doc);
+    limited_memory::Unlimit();
+    EXPECT_EQ(ObxPStackDepth(doc->parseStack), 0);
+  }
+  EXPECT_EQ(read, kAllObjects);
+  ObxDocClose(doc);
 }
 
 }  // namespace

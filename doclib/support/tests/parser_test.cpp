@@ -1,12 +1,10 @@
 #include <string>
 
-#include <stdlib.h>
-
-#include "doclib/support/memory.h"
 #include "doclib/support/obx_document.h"
 #include "doclib/support/obx_values.h"
 #include "doclib/support/parser.h"
 #include "doclib/support/stream.h"
+#include "doclib/support/tests/limited_memory.h"
 #include "doclib/support/tests/object_layer_fixture.h"
 #include "qk_atoms.h"
 
@@ -137,13 +135,6 @@ TEST_F(ParserTest, MarkingChangedReadsContentsThatAreNotInMemory) {
   EXPECT_EQ(CodeRaisedBy([&] { EXPECT_EQ(ObxIntegerValue(ObxDictGet(v, c)), 7); }), 0);
   EXPECT_EQ(ObxIntegerValue(ObxDictGet(inner, b)), 5);
 }
-// An allocator that fails once its allowance is spent.
-int32_t gAllocationsLeft;
-void* LimitedAllocate(void*, size_t size) { return gAllocationsLeft-- > 0 ? malloc(size) : nullptr; }
-void* LimitedResize(void*, void* block, size_t size) { return gAllocationsLeft-- > 0 ? realloc(block, size) : nullptr; }
-void LimitedFree(void*, void* block) { free(block); }
-size_t LimitedAvailable(void*) { return 0; }
-
 // Running out of memory anywhere in a parse leaks nothing (the sanitizer build checks) and
 // leaves the parse stack as it was; with enough memory the object reads in full.
 TEST_F(ParserTest, AParseThatRunsOutOfMemoryLeaksNothing) {
@@ -154,10 +145,9 @@ TEST_F(ParserTest, AParseThatRunsOutOfMemoryLeaksNothing) {
   QKErrorCode code = 1;
   for (int32_t allowance = 0; code != 0 && allowance < 4000; allowance += 3) {
     Source(text);
-    gAllocationsLeft = allowance;
-    QKSetMemProcs(LimitedAllocate, LimitedResize, LimitedFree, LimitedAvailable, nullptr);
+    limited_memory::Limit(allowance);
     code = CodeRaisedBy([&] { v = ObxDocLoadObjectAt(doc_, kTypeUnknown, 0); });
-    QKResetMemProcs();
+    limited_memory::Unlimit();
     EXPECT_EQ(ObxPStackDepth(doc_->parseStack), 0);
   }
   ASSERT_EQ(code, 0);
