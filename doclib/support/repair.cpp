@@ -54,6 +54,24 @@ void scanXref(ObxDoc* doc, ObxToken* t) {
   }
 }
 
+// Reads the next token when it is the one wanted, else leaves the stream where it was.
+bool takeToken(ObxDoc* doc, bool skipComments, bool (*wanted)(const ObxToken*)) {
+  int32_t before = QKStmTell(doc->source);
+  ObxToken t;
+  ObxReadTokenQuiet(nullptr, doc->source, skipComments, &t, nullptr);
+  if (wanted(&t)) return true;
+  QKStmSeek(doc->source, before, 0);
+  return false;
+}
+
+// The tail of a trailer: "startxref", its value and "%%EOF", as far as they are there. What
+// follows may be the first object of an appended update, which the scan must still see.
+void skipTrailerTail(ObxDoc* doc) {
+  if (takeToken(doc, true, [](const ObxToken* t) { return ObxTokenIs(t, "startxref"); }) &&
+      takeToken(doc, true, [](const ObxToken* t) { return t->kind == kTokenInteger; }))
+    takeToken(doc, false, [](const ObxToken* t) { return ObxTokenIs(t, "%%EOF"); });
+}
+
 }  // namespace
 
 void ObxDocRebuild(ObxDoc* doc, int32_t strategy) {
@@ -103,7 +121,7 @@ void ObxDocRebuild(ObxDoc* doc, int32_t strategy) {
           ObxObjDestroyTree(trailer, -1);
         }
         trailerFound = true;
-        for (int i = 0; i < 3; i++) readToken(doc, &t);
+        skipTrailerTail(doc);
       }
       if (!ObxSkipLine(s)) break;
     }

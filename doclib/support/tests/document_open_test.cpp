@@ -236,6 +236,24 @@ TEST_F(DocumentOpenTest, DamagedFilesAreRepaired) {
   ObxDocClose(doc);
 }
 
+// An update appended right after a "%%EOF" line: its first object follows the comment at once,
+// and the scan must not take it for part of the trailer's tail.
+TEST_F(DocumentOpenTest, RepairFindsTheFirstObjectOfAnAppendedUpdate) {
+  PdfBuilder b = SampleDocument();
+  b.Section("/Root 1 0 R", true);
+  b.Object(7, "43");
+  b.Object(8, "(newer)");
+  std::string t = b.Text() + "trailer\n<< /Size 10 /Root 1 0 R >>\nstartxref\n999999\n%%EOF\n";
+  ObxDoc* doc;
+  ASSERT_EQ(Open(t, true, &doc), 0);
+  EXPECT_TRUE(ObxDocWasRepaired(doc));
+  EXPECT_EQ(ObxIntegerValue(ObxDocGetIndirect(doc, 7)), 43);
+  int32_t length = 0;
+  const uint8_t* bytes = ObxStringValue(ObxDocGetIndirect(doc, 8), &length);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), length), "newer");
+  ObxDocClose(doc);
+}
+
 TEST_F(DocumentOpenTest, AHugeObjectNumberCostsNoHugeTable) {
   std::string t = "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Big 8000000 0 R >>\nendobj\n"
                   "8000000 0 obj\n7\nendobj\ntrailer\n<< /Root 1 0 R /Size 8000001 >>\n%%EOF\n";
