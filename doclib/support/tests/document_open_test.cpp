@@ -254,6 +254,20 @@ TEST_F(DocumentOpenTest, RepairFindsTheFirstObjectOfAnAppendedUpdate) {
   ObxDocClose(doc);
 }
 
+// Stream data after a "stream" that ends the line of its dictionary is not scanned for objects.
+TEST_F(DocumentOpenTest, RepairSkipsStreamDataAfterADictionaryOnTheSameLine) {
+  PdfBuilder b;
+  b.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.Object(3, "<< /Length 9 >> stream\n((( 7 0 obj\nendstream");
+  b.Object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+  std::string t = b.Text() + "trailer\n<< /Size 4 /Root 1 0 R >>\n%%EOF\n";
+  ObxDoc* doc;
+  ASSERT_EQ(Open(t, true, &doc), 0);
+  EXPECT_EQ(Objects(doc), "1:6 2:6 3:8");
+  EXPECT_EQ(PageCount(doc), 0);
+  ObxDocClose(doc);
+}
+
 TEST_F(DocumentOpenTest, AHugeObjectNumberCostsNoHugeTable) {
   std::string t = "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Big 8000000 0 R >>\nendobj\n"
                   "8000000 0 obj\n7\nendobj\ntrailer\n<< /Root 1 0 R /Size 8000001 >>\n%%EOF\n";
