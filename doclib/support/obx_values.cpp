@@ -255,6 +255,9 @@ ObxObj ObxNewStream(ObxDoc* doc, QKBool indirect, QKStm* source, int32_t sourceO
   QK_TRY
     linkStreamDict(doc, stream, sourceNeedsEncoding, sourceLength);
   QK_CATCH
+    // A dictionary refused for sitting elsewhere keeps that link: the destroy must not undo it.
+    ObxEntry* d = ObxObjEntry(dict);
+    if (d == nullptr || d->container != stream.b) c->dict = nullObj();
     ObxObjDestroy(stream);
     QK_RERAISE();
   QK_END_TRY

@@ -173,6 +173,14 @@ TEST_F(ObjectValuesTest, StreamsStandForTheirDictionaries) {
   EXPECT_EQ(CodeRaisedBy([&] { ObxStreamPos(s); }), obxErrInvalidObj);  // not in the document's file
   EXPECT_EQ(CodeRaisedBy([&] { ObxNewStream(doc_, 0, source, 0, 0, ObxNewNull(), ObxNewNull(), 5); }),
             genErrBadParm);
+  // A dictionary that already sits elsewhere is refused and stays where it was.
+  ObxObj held = ObxNewDict(doc_, 0, 0);
+  ObxObj holder = ObxNewArray(doc_, 0, 0);
+  ObxArrayPut(holder, 0, held);
+  EXPECT_EQ(CodeRaisedBy([&] { ObxNewStream(doc_, 1, source, 0, 0, held, ObxNewNull(), 5); }),
+            obxErrInvalidAssignment);
+  EXPECT_EQ(CodeRaisedBy([&] { ObxDictPut(ObxDocGetRoot(doc_), A("Held"), held); }), obxErrInvalidAssignment);
+  EXPECT_EQ(ObxObjGetType(ObxArrayGet(holder, 0)), ObxTypeDict);
   ObxObjDestroy(s);
   QKStmClose(source);
 }
