@@ -314,11 +314,14 @@ QKErrorCode QKFileCloseAndRemove(QKFile* file) {
 
 QKErrorCode QKFileRename(QKFile* file, QKPathName newPath) {
   QKErrorCode err = file->fileSys->rename(&file->handle, file->path, newPath);
+  // The handle may have been replaced, whether the rename worked or not: the kept position must
+  // follow it, or a later set-position to the old value would be skipped.
+  int32_t position = 0;
+  file->position = file->fileSys->getPos(file->handle, &position) == 0 ? position : -1;
   if (err == 0) {
     QKPathName copy = file->fileSys->copyPathName(newPath);
     file->fileSys->releasePathName(file->path);
     file->path = copy;
-    file->position = 0;
   }
   return err;
 }

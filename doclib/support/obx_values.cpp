@@ -130,6 +130,12 @@ void markChainChanged(ObxDoc* doc, uint32_t container) {
     uint32_t number = container & kNumberMask;
     ObxEntry* e = indirect ? ObxDocReadEntry(doc, number) : ObxDocEntry(doc, number, false);
     if (e->location == kLocFree) return;
+    // A container whose contents are not in memory is read first: once marked, its text in the
+    // file no longer counts, so it could never be read again.
+    if (!(e->flags & loaded)) {
+      e = ObxObjLoad(ObxMakeValue(kTypeUnknown, indirect, e->generation, container));
+      if (e == nullptr) return;
+    }
     markEntryChanged(e);
     if (indirect) {
       ObxDocMarkBlockModified(doc, number);
@@ -249,6 +255,9 @@ ObxObj ObxNewStream(ObxDoc* doc, QKBool indirect, QKStm* source, int32_t sourceO
   QK_TRY
     linkStreamDict(doc, stream, sourceNeedsEncoding, sourceLength);
   QK_CATCH
+    // A dictionary refused for sitting elsewhere keeps that link: the destroy must not undo it.
+    ObxEntry* d = ObxObjEntry(dict);
+    if (d == nullptr || d->container != stream.b) c->dict = nullObj();
     ObxObjDestroy(stream);
     QK_RERAISE();
   QK_END_TRY
@@ -457,7 +466,7 @@ void ObxIntegerSetValue(ObxObj obj, int32_t value) {
 }
 
 void ObxObjMarkChanged(ObxObj obj) {
-  ObxEntry* e = ObxObjEntry(obj);
+  ObxEntry* e = ObxObjLoad(obj);
   if (e == nullptr) return;
   ObxDoc* doc = docOf(obj);
   markEntryChanged(e);
@@ -513,12 +522,15 @@ void ObxObjDestroyTree(ObxObj obj, int32_t depth) {
       // Values are fetched again after each step: destroying one may not move the others, but
       // the contents may be read anew.
       for (int32_t i = 0;; i++) {
+        // A cycle through indirect values may have destroyed this object already.
+        ObxEntry* live = ObxObjEntry(obj);
+        if (live == nullptr || live->contents == nullptr) break;
         ObxObj v;
         if (type == ObxTypeStream) {
           if (i > 0) break;
-          v = static_cast<ObxStreamContents*>(e->contents)->dict;
+          v = static_cast<ObxStreamContents*>(live->contents)->dict;
         } else {
-          auto* c = static_cast<ObxListContents*>(e->contents);
+          auto* c = static_cast<ObxListContents*>(live->contents);
           int32_t at = type == ObxTypeDict ? 2 * i + 1 : i;
           if (at >= c->count) break;
           v = c->items[at];
@@ -550,13 +562,31 @@ ObxObj ObxNewDirectFromContents(ObxDoc* doc, uint32_t type, void* contents, int3
   return ObxMakeValue(type, false, e->generation, word);
 }
 
+namespace {
+
+// Whether the direct object of second word `inner` lies on the container chain that starts at
+// `container`: storing it there would make direct objects hold each other, and every walk
+// down the tree would never end.
+bool onContainerChain(ObxDoc* doc, uint32_t inner, uint32_t container) {
+  for (int32_t steps = 0; container != 0 && !inIndirectTable(container) && steps <= doc->direct.count; steps++) {
+    if (container == inner) return true;
+    ObxEntry* e = ObxDocEntry(doc, container & kNumberMask, false);
+    if (e->location == kLocFree) return false;
+    container = e->container;
+  }
+  return false;
+}
+
+}  // namespace
+
 void ObxLinkValue(ObxObj container, ObxObj value, bool strict) {
   if (ObxObjIsDirectScalar(value)) return;
   if (ObxObjDocIndex(value) != ObxObjDocIndex(container)) QKRaise(obxErrInvalidAssignment);
   if (!isDirectComposite(value)) return;
   ObxEntry* e = ObxObjEntry(value);
   if (e == nullptr) return;
-  if (value.b == container.b && !isIndirect(container)) QKRaise(obxErrInvalidAssignment);
+  if (!isIndirect(container) && onContainerChain(docOf(value), value.b, container.b))
+    QKRaise(obxErrInvalidAssignment);
   if ((e->container != 0 && strict) || (e->container != 0 && e->container != container.b))
     QKRaise(obxErrInvalidAssignment);
   e->container = container.b;

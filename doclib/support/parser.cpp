@@ -29,10 +29,17 @@ struct Machine {
 
 ObxObj markValue(int32_t position) { return ObxObj{kTypeMark, static_cast<uint32_t>(position)}; }
 
+// A stream offset as a location: the document's file counts from its header, the temporary file
+// from its start with bit 31 set.
+int32_t locationOf(const Machine& m, int32_t offset) {
+  if (m.tempBit) return static_cast<int32_t>(static_cast<uint32_t>(offset) | m.tempBit);
+  return offset - m.doc->headerOffset;
+}
+
 void readToken(Machine& m) {
   int32_t before = QKStmTell(m.s);
   int32_t skipped = ObxReadToken(m.doc, m.s, true, &m.r->token, nullptr);
-  m.position = static_cast<int32_t>((before + skipped - m.doc->headerOffset) | m.tempBit);
+  m.position = locationOf(m, before + skipped);
 }
 
 void pushMark(Machine& m, int32_t position) {
@@ -93,16 +100,12 @@ ObxObj build(Machine& m, uint32_t type, bool outermost, bool push) {
   c->count = static_cast<uint16_t>(n);
   c->capacity = static_cast<uint16_t>(capacity);
   ObxObj result;
-  if (outermost) {
-    QK_TRY
-      result = storeOwn(m, type, c);
-    QK_CATCH
-      ObxDocFreeContents(m.doc, c, ObxListBytes(capacity));
-      QK_RERAISE();
-    QK_END_TRY
-  } else {
-    result = ObxNewDirectFromContents(m.doc, type, c, markPosition);
-  }
+  QK_TRY
+    result = outermost ? storeOwn(m, type, c) : ObxNewDirectFromContents(m.doc, type, c, markPosition);
+  QK_CATCH
+    ObxDocFreeContents(m.doc, c, ObxListBytes(capacity));
+    QK_RERAISE();
+  QK_END_TRY
   for (int32_t i = type == ObxTypeDict ? 1 : 0; i < n; i += type == ObxTypeDict ? 2 : 1)
     ObxLinkValue(result, c->items[i], false);
   ObxPStackDrop(m.stack, n + 1);
@@ -126,14 +129,18 @@ void skipStreamLine(QKStm* s) {
 void checkStreamLength(Machine& m, ObxObj dict, int32_t dataStart) {
   QKAtom lengthKey = QKAtomFromString("Length");
   ObxObj length = ObxDictGet(dict, lengthKey);
-  if (ObxObjGetType(length) == ObxTypeInteger) {
-    int32_t n = ObxIntegerValue(length);
-    if (n >= 0 && n <= 0x7FFFFFFF - dataStart) {
-      QKStmSeek(m.s, dataStart + n, 0);
-      ObxToken t;
-      ObxReadTokenQuiet(nullptr, m.s, true, &t, nullptr);
-      if (ObxTokenIs(&t, "endstream")) return;
-    }
+  volatile int32_t n = -1;
+  QK_TRY
+    if (ObxObjGetType(length) == ObxTypeInteger) n = ObxIntegerValue(length);
+  QK_CATCH
+    // A Length object that cannot be read (damaged, or this very stream) is measured instead.
+    if (QKErrorSystem(QK_ERROR_CODE) != 2) QK_RERAISE();
+  QK_END_TRY
+  if (n >= 0 && n <= 0x7FFFFFFF - dataStart) {
+    QKStmSeek(m.s, dataStart + n, 0);
+    ObxToken t;
+    ObxReadTokenQuiet(nullptr, m.s, true, &t, nullptr);
+    if (ObxTokenIs(&t, "endstream")) return;
   }
   QKStmSeek(m.s, dataStart, 0);
   int32_t end = ObxFindEndstream(m.s);
@@ -229,11 +236,12 @@ ObxObj run(Machine& m) {
     } else if (strcmp(k, "true") == 0 || strcmp(k, "false") == 0) {
       ObxPStackPush(m.stack, ObxObj{ObxTypeBoolean, k[0] == 't' ? 1u : 0u});
     } else if (strcmp(k, "[") == 0) {
+      // A nested container is reparsed from just after its bracket.
       bool own = m.nesting == 0 || m.r->location == kLocMemory;
-      pushMark(m, own ? m.r->location : m.position);
+      pushMark(m, own ? m.r->location : locationOf(m, QKStmTell(m.s)));
     } else if (strcmp(k, "<<") == 0) {
       bool own = (m.nesting == 0 && expected == ObxTypeDict) || m.r->location == kLocMemory;
-      pushMark(m, own ? m.r->location : m.position);
+      pushMark(m, own ? m.r->location : locationOf(m, QKStmTell(m.s)));
     } else if (strcmp(k, "]") == 0) {
       if (m.nesting == 0) QKRaise(obxSynErrUnexpectedArray);
       bool outermost = m.nesting == 1 && m.markDepths[0] == m.startDepth;

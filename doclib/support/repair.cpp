@@ -1,5 +1,7 @@
 #include "doclib/support/repair.h"
 
+#include <string.h>
+
 #include "doclib/support/lexer.h"
 #include "doclib/support/obx_values.h"
 #include "doclib/support/parser.h"
@@ -54,6 +56,45 @@ void scanXref(ObxDoc* doc, ObxToken* t) {
   }
 }
 
+// Reads the next token when it is the one wanted, else leaves the stream where it was.
+bool takeToken(ObxDoc* doc, bool skipComments, bool (*wanted)(const ObxToken*)) {
+  int32_t before = QKStmTell(doc->source);
+  ObxToken t;
+  ObxReadTokenQuiet(nullptr, doc->source, skipComments, &t, nullptr);
+  if (wanted(&t)) return true;
+  QKStmSeek(doc->source, before, 0);
+  return false;
+}
+
+// The tail of a trailer: "startxref", its value and "%%EOF", as far as they are there. What
+// follows may be the first object of an appended update, which the scan must still see.
+void skipTrailerTail(ObxDoc* doc) {
+  if (takeToken(doc, true, [](const ObxToken* t) { return ObxTokenIs(t, "startxref"); }) &&
+      takeToken(doc, true, [](const ObxToken* t) { return t->kind == kTokenInteger; }))
+    takeToken(doc, false, [](const ObxToken* t) { return ObxTokenIs(t, "%%EOF"); });
+}
+
+// Whether the line from the stream's position ends with the keyword "stream" (after an object
+// label and a dictionary on the same line, say); the position is kept.
+bool lineEndsWithStream(QKStm* s) {
+  static const char kKeyword[] = "stream";
+  constexpr int32_t n = sizeof kKeyword - 1;
+  int32_t here = QKStmTell(s);
+  char tail[n + 1] = {};  // the last n + 1 bytes before trailing blanks
+  bool first = true;
+  int32_t c;
+  while ((c = QKStmGetByte(s)) >= 0 && c != '\r' && c != '\n') {
+    if (c == ' ' || c == '\t') continue;
+    if (first && c == '%') break;  // a comment line: its first token lies on a later line
+    first = false;
+    memmove(tail, tail + 1, n);
+    tail[n] = static_cast<char>(c);
+  }
+  QKStmSeek(s, here, 0);
+  if (c == '%' && first) return false;
+  return memcmp(tail + 1, kKeyword, n) == 0 && (tail[0] == 0 || (ObxCharClass(tail[0]) & kClassDelimiter));
+}
+
 }  // namespace
 
 void ObxDocRebuild(ObxDoc* doc, int32_t strategy) {
@@ -67,11 +108,13 @@ void ObxDocRebuild(ObxDoc* doc, int32_t strategy) {
   int32_t length = QKStmGetLength(s);
   for (;;) {
       int32_t before = QKStmTell(s);
+      bool streamFollows = lineEndsWithStream(s);
       int32_t skipped = ObxReadTokenQuiet(nullptr, s, true, &t, nullptr);
       int32_t p = before + skipped;
       if (t.kind == kTokenEnd && QKStmTell(s) >= length) break;
       if (ObxTokenIs(&t, "stream")) {
         if (ObxFindEndstream(s) < 0) QKRaise(obxErrRebuildFailed);
+        streamFollows = false;
       } else if (t.kind == kTokenInteger) {
         int32_t number = t.value;
         readToken(doc, &t);
@@ -91,8 +134,12 @@ void ObxDocRebuild(ObxDoc* doc, int32_t strategy) {
           }
         }
       }
-      if (ObxTokenIs(&t, "xref")) scanXref(doc, &t);
+      if (ObxTokenIs(&t, "xref")) {
+        streamFollows = false;
+        scanXref(doc, &t);
+      }
       if (ObxTokenIs(&t, "trailer")) {
+        streamFollows = false;
         readToken(doc, &t);
         if (!ObxTokenIs(&t, "<<")) QKRaise(obxSynErrBadTrailerStart);
         ObxObj trailer = ObxParseInlineDict(doc, s);
@@ -103,9 +150,11 @@ void ObxDocRebuild(ObxDoc* doc, int32_t strategy) {
           ObxObjDestroyTree(trailer, -1);
         }
         trailerFound = true;
-        for (int i = 0; i < 3; i++) readToken(doc, &t);
+        skipTrailerTail(doc);
       }
       if (!ObxSkipLine(s)) break;
+      // Stream data is not scanned: a "(" in it would run on over the objects after it.
+      if (streamFollows && ObxFindEndstream(s) < 0) QKRaise(obxErrRebuildFailed);
     }
     if (!trailerFound) QKRaise(obxErrRebuildFailed);
     if (strategy == 2) {

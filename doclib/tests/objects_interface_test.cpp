@@ -137,6 +137,34 @@ TEST_F(ObjectsInterface, ObjectsOfADocumentMadeInMemory) {
   EXPECT_EQ(ObxObjGetType(root), ObxTypeNull);  // so does every value of a closed document
 }
 
+// Type and syntax errors are milder conditions: they are raised with severity 2, which callers
+// that show or log codes see.
+TEST_F(ObjectsInterface, TypeAndSyntaxErrorsCarrySeverityTwo) {
+  std::string path = folder_ + "/mild.pdf";
+  struct Case {
+    std::string text;
+    uint32_t flags;
+    QKErrorCode code;
+  } opens[] = {
+      {"no header at all, only some bytes", 0, static_cast<QKErrorCode>(0x20020001)},
+      {"%PDF-1.4\n", kObxDocOpenRepair, static_cast<QKErrorCode>(0x20020003)},
+  };
+  for (const Case& c : opens) {
+    std::ofstream(path, std::ios::binary) << c.text;
+    ObxDoc* doc;
+    EXPECT_EQ(Open(path, c.flags, &doc), c.code) << c.text;
+  }
+  ObxDoc* doc = ObxDocCreate(0);
+  ObxObj name = ObxNewName(doc, 0, QKAtomFromString("N"));
+  ObxObj array = ObxNewArray(doc, 0, 0);
+  EXPECT_EQ(CodeRaisedBy([&] { ObxIntegerValue(name); }), static_cast<QKErrorCode>(0x20010010));
+  EXPECT_EQ(CodeRaisedBy([&] { ObxDictGet(array, 1); }), static_cast<QKErrorCode>(0x2001000E));
+  EXPECT_EQ(CodeRaisedBy([&] { ObxArrayLength(name); }), static_cast<QKErrorCode>(0x2001000F));
+  EXPECT_EQ(CodeRaisedBy([&] { ObxStringValue(array, nullptr); }), static_cast<QKErrorCode>(0x20010013));
+  EXPECT_EQ(CodeRaisedBy([&] { ObxNameValue(array); }), static_cast<QKErrorCode>(0x20010012));
+  ObxDocClose(doc);
+}
+
 TEST(ObjectsBeforeStartUp, DocumentsAreRefused) {
   ObxDocOpenParams p = {sizeof p, 0, nullptr, const_cast<char*>("/tmp/x.pdf"), nullptr};
   EXPECT_EQ(CodeRaisedBy([] { ObxDocCreate(0); }), genErrBadParm);

@@ -6,6 +6,7 @@
 #include "doclib/support/obx_document.h"
 #include "doclib/support/obx_values.h"
 #include "doclib/support/parser.h"
+#include "doclib/support/tests/limited_memory.h"
 #include "doclib/support/tests/object_layer_fixture.h"
 #include "doclib/support/tests/pdf_builder.h"
 #include "qk_atoms.h"
@@ -235,6 +236,38 @@ TEST_F(DocumentOpenTest, DamagedFilesAreRepaired) {
   ObxDocClose(doc);
 }
 
+// An update appended right after a "%%EOF" line: its first object follows the comment at once,
+// and the scan must not take it for part of the trailer's tail.
+TEST_F(DocumentOpenTest, RepairFindsTheFirstObjectOfAnAppendedUpdate) {
+  PdfBuilder b = SampleDocument();
+  b.Section("/Root 1 0 R", true);
+  b.Object(7, "43");
+  b.Object(8, "(newer)");
+  std::string t = b.Text() + "trailer\n<< /Size 10 /Root 1 0 R >>\nstartxref\n999999\n%%EOF\n";
+  ObxDoc* doc;
+  ASSERT_EQ(Open(t, true, &doc), 0);
+  EXPECT_TRUE(ObxDocWasRepaired(doc));
+  EXPECT_EQ(ObxIntegerValue(ObxDocGetIndirect(doc, 7)), 43);
+  int32_t length = 0;
+  const uint8_t* bytes = ObxStringValue(ObxDocGetIndirect(doc, 8), &length);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), length), "newer");
+  ObxDocClose(doc);
+}
+
+// Stream data after a "stream" that ends the line of its dictionary is not scanned for objects.
+TEST_F(DocumentOpenTest, RepairSkipsStreamDataAfterADictionaryOnTheSameLine) {
+  PdfBuilder b;
+  b.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.Object(3, "<< /Length 9 >> stream\n((( 7 0 obj\nendstream");
+  b.Object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+  std::string t = b.Text() + "trailer\n<< /Size 4 /Root 1 0 R >>\n%%EOF\n";
+  ObxDoc* doc;
+  ASSERT_EQ(Open(t, true, &doc), 0);
+  EXPECT_EQ(Objects(doc), "1:6 2:6 3:8");
+  EXPECT_EQ(PageCount(doc), 0);
+  ObxDocClose(doc);
+}
+
 TEST_F(DocumentOpenTest, AHugeObjectNumberCostsNoHugeTable) {
   std::string t = "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Big 8000000 0 R >>\nendobj\n"
                   "8000000 0 obj\n7\nendobj\ntrailer\n<< /Root 1 0 R /Size 8000001 >>\n%%EOF\n";
@@ -260,38 +293,82 @@ TEST_F(DocumentOpenTest, RepairMeasuresAStreamWhoseLengthIsWrong) {
   b.Object(3, "<< /Length 4 >>\nstream\nabcdefgh\nendstream");
   b.Object(4, "<< /Length 5 0 R >>\nstream\nxyz\nendstream");
   b.Object(5, "3");
-  std::string t = b.Text() + "trailer\n<< /Size 6 /Root 1 0 R >>\n%%EOF\n";
+  b.Object(6, "<< /Length 6 0 R >>\nstream\nabcd\nendstream");  // a Length that names the stream itself
+  b.Object(7, "<< /Length 8 0 R >>\nstream\nab\nendstream");    // one that names a damaged object
+  b.Object(8, "<< /Length 8 0 R >>\nstream\nendstream");
+  b.Text() += "8 0 obj\n[ >>\nendobj\n";
+  std::string t = b.Text() + "trailer\n<< /Size 9 /Root 1 0 R >>\n%%EOF\n";
   ObxDoc* doc;
   ASSERT_EQ(Open(t, true, &doc), 0);
   EXPECT_EQ(ObxStreamLength(ObxDocGetIndirect(doc, 3)), 9);  // up to endstream, its line end included
   EXPECT_EQ(ObxStreamLength(ObxDocGetIndirect(doc, 4)), 3);  // an indirect Length that leads to endstream stands
+  EXPECT_EQ(ObxStreamLength(ObxDocGetIndirect(doc, 6)), 5);
+  EXPECT_EQ(ObxStreamLength(ObxDocGetIndirect(doc, 7)), 3);
   EXPECT_FALSE(ObxDocIsDirty(doc));
   ObxDocClose(doc);
 }
 
-// Every prefix of a file, and every file with one byte changed, opens or fails cleanly.
+// Every prefix of a file, and every file with one byte changed, opens or fails with one of the
+// codes of a failed open; an opened one reads every object and leaves nothing on the parse stack.
 TEST_F(DocumentOpenTest, NoDamageCrashesOrHangs) {
   PdfBuilder b = SampleDocument();
   b.Section("/Root 1 0 R", true);
   const std::string good = b.Text();
-  for (size_t cut = 0; cut < good.size(); cut += 13) {
+  auto check = [&](const std::string& t) {
     ObxDoc* doc;
-    QKErrorCode code = Open(good.substr(0, cut), true, &doc);
+    QKErrorCode code = Open(t, true, &doc);
     if (code == 0) {
       Objects(doc);
+      EXPECT_EQ(ObxPStackDepth(doc->parseStack), 0);
       ObxDocClose(doc);
+    } else {
+      EXPECT_TRUE(code == obxSynErrNoHeader || code == obxSynErrNoStartXRef || code == obxErrRebuildFailed)
+          << std::hex << code << " for " << t.size() << " bytes";
     }
-  }
+  };
+  for (size_t cut = 0; cut < good.size(); cut += 13) check(good.substr(0, cut));
   for (size_t at = 0; at < good.size(); at += 7) {
     std::string t = good;
     t[at] = "(<[{/\x00%9"[at % 8];
-    ObxDoc* doc;
-    if (Open(t, true, &doc) == 0) {
-      Objects(doc);
-      ObxDocClose(doc);
-    }
+    check(t);
   }
-  SUCCEED();
+}
+
+// Running out of memory anywhere in an open, a repair included, leaves nothing open or leaked.
+TEST_F(DocumentOpenTest, AnOpenThatRunsOutOfMemoryLeavesNothing) {
+  PdfBuilder b = SampleDocument();
+  b.Section("/Root 1 0 R /ID [<0102> <0304>]", true);
+  std::string damaged = b.Text();
+  damaged.replace(damaged.rfind("startxref"), 9, "startxrex");
+  for (const std::string& text : {b.Text(), damaged}) {
+    std::string path = Write("limited.pdf", text);
+    ObxDocOpenParams p = {sizeof p, 1, nullptr, const_cast<char*>(path.c_str()), nullptr};
+    QKErrorCode code = 1;
+    for (int32_t allowance = 0; code != 0 && allowance < 2000; allowance++) {
+      ObxDoc* doc = nullptr;
+      limited_memory::Limit(allowance);
+      code = CodeRaisedBy([&] { doc = ObxDocOpenWithParams(&p); });
+      limited_memory::Unlimit();
+      if (code == 0) {
+        EXPECT_EQ(Objects(doc), kAllObjects);
+        ObxDocClose(doc);
+      }
+    }
+    EXPECT_EQ(code, 0);
+  }
+  // The same for reading the objects of an open document.
+  ObxDoc* doc;
+  ASSERT_EQ(Open(b.Text(), false, &doc), 0);
+  std::string read;
+  for (int32_t allowance = 0; read != kAllObjects && allowance < 2000; allowance++) {
+    ObxDocDropContents(doc);
+    limited_memory::Limit(allowance);
+    read = Objects(doc);
+    limited_memory::Unlimit();
+    EXPECT_EQ(ObxPStackDepth(doc->parseStack), 0);
+  }
+  EXPECT_EQ(read, kAllObjects);
+  ObxDocClose(doc);
 }
 
 }  // namespace

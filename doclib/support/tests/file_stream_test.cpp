@@ -112,6 +112,21 @@ TEST_F(FileStreamTest, ReopenAfterCreateKeepsTheBytesAndRenameLeavesItReadOnly) 
   EXPECT_EQ(Read(renamed), "hello");
 }
 
+TEST_F(FileStreamTest, AFailedRenameLeavesTheFileReadableWhereItWas) {
+  std::string path = PathOf("kept.bin");
+  QKFile* f = Open(path, kQKFileRead | kQKFileWrite | kQKFileCreate);
+  QKFileWrite(f, "0123456789", 10);
+  QKFileSetPos(f, 4);
+  std::string nowhere = PathOf("no-such-folder/renamed.bin");
+  EXPECT_NE(QKFileRename(f, const_cast<char*>(nowhere.c_str())), 0);
+  char buf[4];
+  QKFileSetPos(f, 4);
+  ASSERT_EQ(QKFileRead(f, buf, 4), 4);
+  EXPECT_EQ(std::string(buf, 4), "4567");
+  QKFileClose(f);
+  EXPECT_EQ(Read(path), "0123456789");
+}
+
 TEST_F(FileStreamTest, TemporaryNamesAreNewFilesInTheNamedFolder) {
   std::string near = PathOf("docs.pdf");
   auto* name = static_cast<char*>(QKFileSysGetTempPathName(nullptr, const_cast<char*>(near.c_str())));

@@ -130,6 +130,38 @@ TEST_F(ObjectValuesTest, DestroyedObjectsReadAsNullAndTheirNumbersComeBack) {
   EXPECT_EQ(ObxIntegerValue(kept), 1);
 }
 
+// Deep destruction follows indirect values too; a cycle ends where a value is already gone.
+TEST_F(ObjectValuesTest, DeepDestructionEndsCycles) {
+  ObxObj self = ObxNewArray(doc_, 1, 0);
+  ObxArrayPut(self, 0, self);
+  ObxArrayPut(self, 1, ObxNewInteger(doc_, 0, 2));
+  ObxObj a = ObxNewDict(doc_, 1, 0);
+  ObxObj b = ObxNewDict(doc_, 1, 0);
+  ObxObj inner = ObxNewArray(doc_, 0, 0);
+  ObxArrayPut(inner, 0, a);
+  ObxDictPut(a, A("B"), b);
+  ObxDictPut(b, A("Inner"), inner);
+  ObxDictPut(b, A("A"), a);
+  for (ObxObj start : {self, a}) EXPECT_EQ(CodeRaisedBy([&] { ObxObjDestroyDeep(start); }), 0);
+  for (ObxObj gone : {self, a, b, inner}) EXPECT_EQ(ObxObjGetType(gone), ObxTypeNull);
+}
+
+// Direct objects cannot hold each other: the walks down a tree would never end.
+TEST_F(ObjectValuesTest, ADirectObjectCannotGoIntoWhatItHolds) {
+  ObxObj outer = ObxNewArray(doc_, 0, 0);
+  ObxObj middle = ObxNewDict(doc_, 0, 0);
+  ObxObj inner = ObxNewArray(doc_, 0, 0);
+  ObxArrayPut(outer, 0, middle);
+  ObxDictPut(middle, A("I"), inner);
+  EXPECT_EQ(CodeRaisedBy([&] { ObxArrayPut(inner, 0, outer); }), obxErrInvalidAssignment);
+  EXPECT_EQ(CodeRaisedBy([&] { ObxArrayInsert(inner, 0, inner); }), obxErrInvalidAssignment);
+  EXPECT_EQ(CodeRaisedBy([&] { ObxDictPut(middle, A("M"), middle); }), obxErrInvalidAssignment);
+  ObxArraySetLength(inner, 0);  // the refused values stay in their slots, unlinked
+  ObxDictDetach(middle, A("M"));
+  EXPECT_EQ(CodeRaisedBy([&] { ObxObjDestroyTree(outer, -1); }), 0);
+  for (ObxObj gone : {outer, middle, inner}) EXPECT_EQ(ObxObjGetType(gone), ObxTypeNull);
+}
+
 TEST_F(ObjectValuesTest, StreamsStandForTheirDictionaries) {
   const char data[] = "BT ET";
   QKStm* source = QKMemStmRdOpen(data, 5);
@@ -141,6 +173,14 @@ TEST_F(ObjectValuesTest, StreamsStandForTheirDictionaries) {
   EXPECT_EQ(CodeRaisedBy([&] { ObxStreamPos(s); }), obxErrInvalidObj);  // not in the document's file
   EXPECT_EQ(CodeRaisedBy([&] { ObxNewStream(doc_, 0, source, 0, 0, ObxNewNull(), ObxNewNull(), 5); }),
             genErrBadParm);
+  // A dictionary that already sits elsewhere is refused and stays where it was.
+  ObxObj held = ObxNewDict(doc_, 0, 0);
+  ObxObj holder = ObxNewArray(doc_, 0, 0);
+  ObxArrayPut(holder, 0, held);
+  EXPECT_EQ(CodeRaisedBy([&] { ObxNewStream(doc_, 1, source, 0, 0, held, ObxNewNull(), 5); }),
+            obxErrInvalidAssignment);
+  EXPECT_EQ(CodeRaisedBy([&] { ObxDictPut(ObxDocGetRoot(doc_), A("Held"), held); }), obxErrInvalidAssignment);
+  EXPECT_EQ(ObxObjGetType(ObxArrayGet(holder, 0)), ObxTypeDict);
   ObxObjDestroy(s);
   QKStmClose(source);
 }

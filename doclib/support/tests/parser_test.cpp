@@ -4,6 +4,7 @@
 #include "doclib/support/obx_values.h"
 #include "doclib/support/parser.h"
 #include "doclib/support/stream.h"
+#include "doclib/support/tests/limited_memory.h"
 #include "doclib/support/tests/object_layer_fixture.h"
 #include "qk_atoms.h"
 
@@ -103,4 +104,53 @@ TEST_F(ParserTest, InlineImageDictionaryEndsAtID) {
   EXPECT_EQ(QKStmGetByte(doc_->source), 'x');
 }
 
+TEST_F(ParserTest, NestedContainersReloadFromTheirOwnText) {
+  ObxObj v;
+  ASSERT_EQ(Parse("2 0 obj << /A << /B 1 /C [7 8] >> /D [ 9 (s) ] >> endobj", &v), 0);
+  QKAtom a = QKAtomFromString("A"), b = QKAtomFromString("B"), c = QKAtomFromString("C"), d = QKAtomFromString("D");
+  ObxObj inner = ObxDictGet(v, a), list = ObxDictGet(inner, c), arr = ObxDictGet(v, d);
+  ObxObj str = ObxArrayGet(arr, 1);
+  ObxDocDropContents(doc_);
+  EXPECT_EQ(ObxIntegerValue(ObxDictGet(inner, b)), 1);
+  EXPECT_EQ(ObxArrayLength(list), 2);
+  EXPECT_EQ(ObxIntegerValue(ObxArrayGet(list, 1)), 8);
+  EXPECT_EQ(ObxArrayLength(arr), 2);
+  int32_t n = 0;
+  const uint8_t* bytes = ObxStringValue(str, &n);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), n), "s");
+}
+TEST_F(ParserTest, MarkingChangedReadsContentsThatAreNotInMemory) {
+  const std::string second = "3 0 obj << /D 9 >> endobj";
+  ObxObj v;
+  ASSERT_EQ(Parse("2 0 obj << /A << /B 1 >> /C 7 >> endobj\n" + second, &v), 0);
+  ObxObj w = ObxDocLoadObjectAt(doc_, kTypeUnknown, static_cast<int32_t>(text_.size() - second.size()));
+  QKAtom a = QKAtomFromString("A"), b = QKAtomFromString("B"), c = QKAtomFromString("C"), d = QKAtomFromString("D");
+  ObxObj inner = ObxDictGet(v, a);
+  ObxDocDropContents(doc_);
+  ObxObjMarkChanged(w);
+  EXPECT_EQ(CodeRaisedBy([&] { EXPECT_EQ(ObxIntegerValue(ObxDictGet(w, d)), 9); }), 0);
+  ObxDocSetDirty(doc_, 0);
+  ObxDictPut(inner, b, ObxNewInteger(doc_, 0, 5));  // the change climbs to object 2, not in memory
+  EXPECT_TRUE(ObxDocIsDirty(doc_));
+  EXPECT_EQ(CodeRaisedBy([&] { EXPECT_EQ(ObxIntegerValue(ObxDictGet(v, c)), 7); }), 0);
+  EXPECT_EQ(ObxIntegerValue(ObxDictGet(inner, b)), 5);
+}
+// Running out of memory anywhere in a parse leaks nothing (the sanitizer build checks) and
+// leaves the parse stack as it was; with enough memory the object reads in full.
+TEST_F(ParserTest, AParseThatRunsOutOfMemoryLeaksNothing) {
+  std::string text = "2 0 obj [";
+  for (int i = 0; i < 260; i++) text += " [" + std::to_string(i) + "] (s)";
+  text += " << /K [1] >> ] endobj";
+  ObxObj v = ObxNewNull();
+  QKErrorCode code = 1;
+  for (int32_t allowance = 0; code != 0 && allowance < 4000; allowance += 3) {
+    Source(text);
+    limited_memory::Limit(allowance);
+    code = CodeRaisedBy([&] { v = ObxDocLoadObjectAt(doc_, kTypeUnknown, 0); });
+    limited_memory::Unlimit();
+    EXPECT_EQ(ObxPStackDepth(doc_->parseStack), 0);
+  }
+  ASSERT_EQ(code, 0);
+  EXPECT_EQ(ObxArrayLength(v), 521);
+}
 }  // namespace
