@@ -1,5 +1,5 @@
 #pragma once
-// The list of registered file-specification handlers.
+// The list of registered handlers of file references (PDFileSpec objects).
 
 struct QKDList;
 
