@@ -32,7 +32,8 @@ ObxObj markValue(int32_t position) { return ObxObj{kTypeMark, static_cast<uint32
 void readToken(Machine& m) {
   int32_t before = QKStmTell(m.s);
   int32_t skipped = ObxReadToken(m.doc, m.s, true, &m.r->token, nullptr);
-  m.position = static_cast<int32_t>((before + skipped - m.doc->headerOffset) | m.tempBit);
+  // Temporary-file positions have no header before them.
+  m.position = static_cast<int32_t>((before + skipped - (m.tempBit ? 0 : m.doc->headerOffset)) | m.tempBit);
 }
 
 void pushMark(Machine& m, int32_t position) {
@@ -230,10 +231,11 @@ ObxObj run(Machine& m) {
       ObxPStackPush(m.stack, ObxObj{ObxTypeBoolean, k[0] == 't' ? 1u : 0u});
     } else if (strcmp(k, "[") == 0) {
       bool own = m.nesting == 0 || m.r->location == kLocMemory;
-      pushMark(m, own ? m.r->location : m.position);
+      // A direct composite is read again from just inside its opening delimiter.
+      pushMark(m, own ? m.r->location : m.position + 1);
     } else if (strcmp(k, "<<") == 0) {
       bool own = (m.nesting == 0 && expected == ObxTypeDict) || m.r->location == kLocMemory;
-      pushMark(m, own ? m.r->location : m.position);
+      pushMark(m, own ? m.r->location : m.position + 2);
     } else if (strcmp(k, "]") == 0) {
       if (m.nesting == 0) QKRaise(obxSynErrUnexpectedArray);
       bool outermost = m.nesting == 1 && m.markDepths[0] == m.startDepth;
