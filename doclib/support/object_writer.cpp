@@ -112,6 +112,7 @@ void writeBody(Writer& w, ObxObj obj, bool indirect) {
       int32_t length = 0;
       const uint8_t* bytes = ObxStringValue(obj, &length);
       bool raw = w.doc && (ObxDocSaveState(w.doc).flags & kObxSaveRawStrings);
+      if (!indirect) recordWritten(w, obj, tellOf(w.stm));
       QKStmPutLiteralString(w.stm, bytes, length, raw, kStringColumns);
       break;
     }

@@ -59,6 +59,8 @@ void ObxDocInit(ObxDoc* doc, bool smallBlocks) {
   doc->lastUse = gObx->useClock;
   doc->sectionCount = 0;
   doc->lazyBase = -1;
+  doc->spillCount = doc->purgeLock = 0;
+  memset(doc->resumeStamps, 0, sizeof doc->resumeStamps);
   doc->root = doc->info = doc->encrypt = ObxObj{0, 0};
   QK_TRY
     QKFileSys* fs = nullptr;
@@ -93,6 +95,7 @@ void ObxDocFreeTables(ObxDoc* doc) {
   freeTable(doc->indirect);
   freeTable(doc->direct);
   doc->tableBytes = 0;
+  ObxPosIndexFree(doc);
   if (gObx->xrefCacheStm && gObx->xrefCacheStm == doc->source) gObx->xrefCacheStm = nullptr;
   QK_TRY
     if (doc->tempWrite) QKStmClose(doc->tempWrite);

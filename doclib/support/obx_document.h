@@ -3,6 +3,7 @@
 // its cross-reference data, its trailer values and the tables of its objects.
 
 #include "doclib/support/obx_storage.h"
+#include "doclib/support/position_index.h"
 #include "obx_objects.h"
 
 struct ObxPStack;
@@ -39,6 +40,10 @@ struct ObxDoc {
   uint32_t lastUse;
   void* clientData;
   uint32_t serial;
+  int32_t spillCount;  // spills running, and saves: neither may be interrupted by another spill
+  int32_t purgeLock;   // while set, no purge drops this document's contents
+  uint32_t resumeStamps[2][2];  // by table (direct, indirect) and purge mode (without, with spilling)
+  ObxPosIndex positions;
 };
 
 ObxDoc* ObxDocAlloc(bool smallBlocks);

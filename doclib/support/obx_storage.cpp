@@ -7,6 +7,8 @@
 #include "doclib/support/file_system.h"
 #include "doclib/support/obx_document.h"
 #include "doclib/support/parser.h"
+#include "doclib/support/position_index.h"
+#include "doclib/support/purge.h"
 #include "doclib/support/stream.h"
 #include "qk_exceptions.h"
 #include "qk_memory.h"
@@ -16,6 +18,8 @@ ObxGlobals* gObx;
 namespace {
 
 constexpr int32_t kMinBudget = 100000;
+constexpr uint32_t kMemoryPurgePriority = 100;
+constexpr int32_t kMaxContainerClimb = 64;
 
 int32_t entriesPerBlock(const ObxDoc* doc) { return doc->blockBytes / 20; }
 
@@ -36,9 +40,25 @@ void swapIn(ObxDoc* doc, ObxBlock* block) {
   size_t bytes = sizeof(ObxEntry) * entriesPerBlock(doc);
   auto* entries = static_cast<ObxEntry*>(QKcalloc(1, bytes));
   if (entries == nullptr) QKRaise(genErrNoMemory);
-  for (int32_t i = 0; i < entriesPerBlock(doc); i++) {
-    entries[i].location = kLocUnread;
-    entries[i].written = kLocMemory;
+  if (block->spillPos >= 0) {
+    // A block swapped out to the temporary file.
+    QKStm* s = doc->tempRead;
+    int32_t got = -1;
+    if (s && QKStmFlush(doc->tempWrite) >= 0) {
+      int32_t here = QKStmTell(s);
+      QKStmSeek(s, block->spillPos, 0);
+      got = QKStmRead(entries, 1, static_cast<int32_t>(bytes), s);
+      QKStmSeek(s, here, 0);
+    }
+    if (got != static_cast<int32_t>(bytes)) {
+      QKfree(entries);
+      QKRaise(obxErrReadError);
+    }
+  } else {
+    for (int32_t i = 0; i < entriesPerBlock(doc); i++) {
+      entries[i].location = kLocUnread;
+      entries[i].written = kLocMemory;
+    }
   }
   block->entries = entries;
   doc->tableBytes += static_cast<int32_t>(bytes);
@@ -117,6 +137,17 @@ void readLazyEntry(ObxDoc* doc, uint32_t number, ObxEntry* entry) {
   parseXrefLine(p, gObx->xrefCache + (gObx->xrefCacheEnd - gObx->xrefCacheStart), entry);
 }
 
+// The value of a direct part's container when its contents can be read again, else null.
+ObxObj containerValue(ObxDoc* doc, uint32_t word) {
+  const bool indirect = (word & kIndirectTableBit) != 0;
+  const uint32_t number = word & kNumberMask;
+  if (static_cast<int32_t>(number) >= tableOf(doc, indirect).count) return ObxObj{0, 0};
+  ObxEntry* e = indirect ? ObxDocReadEntry(doc, number) : ObxDocEntry(doc, number, false);
+  if (e->location == kLocFree || e->location == kLocUnread || e->location == kLocMemory) return ObxObj{0, 0};
+  if (!(e->flags & typeKnown) || (e->flags & (loaded | pinned))) return ObxObj{0, 0};
+  return ObxMakeValue(e->type & 15, indirect, e->generation, word);
+}
+
 }  // namespace
 
 void ObxStorageInit(ObxTempPathProc tempPathProc, ObxExternalPathProc externalPathProc, int32_t budget) {
@@ -126,10 +157,18 @@ void ObxStorageInit(ObxTempPathProc tempPathProc, ObxExternalPathProc externalPa
   g->externalPathProc = externalPathProc;
   g->budget = budget < kMinBudget ? kMinBudget : budget;
   gObx = g;
+  QK_TRY
+    QKRegisterPurgeProc(ObxMemoryPurge, nullptr, kMemoryPurgePriority);
+  QK_CATCH
+    gObx = nullptr;
+    QKfree(g);
+    QK_RERAISE();
+  QK_END_TRY
 }
 
 void ObxStorageTerm(void) {
   if (gObx == nullptr) return;
+  QKUnregisterPurgeProc(ObxMemoryPurge, nullptr);
   for (int32_t i = 0; i < kObxMaxDocs; i++)
     if (gObx->docs[i]) ObxDocClose(gObx->docs[i]);
   QKfree(gObx);
@@ -269,6 +308,24 @@ ObxEntry* ObxObjLoad(ObxObj obj) {
   ObxDoc* doc = ObxDocAtIndex(ObxObjDocIndex(obj));
   bool indirect = (obj.b & kIndirectTableBit) != 0;
   uint32_t number = obj.b & kNumberMask;
+  // A direct part whose container was dropped comes back with it, into its own slot.
+  // Direct objects put into each other can form a loop: the climb is bounded.
+  static int32_t climbing = 0;
+  if (!indirect && e->container != 0 && climbing < kMaxContainerClimb) {
+    ObxObj container = containerValue(doc, e->container);
+    if (container.a != 0) {
+      climbing++;
+      QK_TRY
+        ObxObjLoad(container);
+      QK_CATCH
+        climbing--;
+        QK_RERAISE();
+      QK_END_TRY
+      climbing--;
+      e = ObxDocEntry(doc, number, false);
+      if ((e->flags & typeKnown) && (e->flags & loaded)) return e;
+    }
+  }
   // An object being loaded is pinned; reaching it again means its text refers to itself.
   if (e->flags & pinned) QKRaise(obxSynErrBadObject);
   bool inTempFile = e->location < kLocMemory;  // bit 31 without being one of the markers
@@ -349,9 +406,16 @@ void ObxEntryUnpin(ObxEntry* entry, ObxDoc* doc, bool indirect, uint32_t number)
   if (!indirect) doc->pinnedDirect--;
 }
 
-// Contents are counted against the budget; dropping them under memory pressure belongs to the
-// purge, which reads these counts.
-void ObxDocAccount(ObxDoc* doc, int32_t bytes) { doc->contentBytes += bytes; }
+// Purges are rare: one starts half a margin above the budget and frees down to half a margin
+// below it.
+void ObxDocAccount(ObxDoc* doc, int32_t bytes) {
+  doc->contentBytes += bytes;
+  if (bytes <= 0 || gObx->purgeDepth > 0) return;
+  const int32_t budget = gObx->budget;
+  const int32_t margin = budget / 2 < 100000 ? budget / 2 : 100000;
+  const int32_t held = doc->contentBytes + doc->tableBytes;
+  if (held >= budget + margin / 2) ObxDocPurge(doc, held - (budget - margin / 2), true);
+}
 
 void* ObxDocAllocContents(ObxDoc* doc, size_t bytes) {
   void* p = QKcalloc(1, bytes);
@@ -375,6 +439,7 @@ void ObxEntryDropContents(ObxDoc* doc, ObxEntry* entry, bool indirect, uint32_t 
 }
 
 void ObxDocDropContents(ObxDoc* doc) {
+  ObxPosIndexReset(doc);
   for (bool indirect : {true, false}) {
     ObxTable& t = tableOf(doc, indirect);
     for (int32_t b = 0; b < t.blockCount; b++) {
@@ -387,6 +452,41 @@ void ObxDocDropContents(ObxDoc* doc) {
       }
     }
   }
+}
+
+bool ObxDocSwapOut(ObxDoc* doc, bool indirect, int32_t blockIndex, bool mayWrite) {
+  ObxBlock& block = tableOf(doc, indirect).blocks[blockIndex];
+  if (block.entries == nullptr || block.pins || block.loadedCount) return false;
+  const int32_t bytes = static_cast<int32_t>(sizeof(ObxEntry) * entriesPerBlock(doc));
+  if (indirect && block.spillPos == -2) {
+    // Rebuilt from the cross-reference table, unless an entry carries more than the file says
+    // (a save's marks and positions).
+    for (int32_t i = 0; i < entriesPerBlock(doc); i++) {
+      const ObxEntry& e = block.entries[i];
+      if ((e.flags & ~typeKnown) || e.written != kLocMemory || e.contents) return false;
+    }
+  } else {
+    // Appending during a spill would land inside the object being written. A block goes to the
+    // end every time: the read stream may still hold the bytes of an older copy.
+    if (!mayWrite || doc->spillCount > 0) return false;
+    QKStm* out = doc->tempWrite;
+    if (out == nullptr || out->error) return false;
+    volatile int32_t at = -1;
+    int32_t here = QKStmTell(out);
+    QK_TRY
+      QKStmSeek(out, 0, 2);
+      int32_t start = QKStmTell(out);
+      if (QKStmWrite(block.entries, 1, bytes, out) == bytes && QKStmFlush(out) >= 0 && !out->error) at = start;
+      QKStmSeek(out, here, 0);
+    QK_CATCH
+    QK_END_TRY
+    if (at < 0) return false;
+    block.spillPos = at;
+  }
+  QKfree(block.entries);
+  block.entries = nullptr;
+  doc->tableBytes -= bytes;
+  return true;
 }
 
 void ObxDocMarkBlockModified(ObxDoc* doc, uint32_t number) {

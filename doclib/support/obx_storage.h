@@ -129,9 +129,14 @@ ObxEntry* ObxObjLoad(ObxObj obj);
 void* ObxObjContents(ObxObj obj, uint32_t expectedType, ObxEntry** outEntry);
 void ObxEntryPin(ObxEntry* entry, ObxDoc* doc, bool indirect, uint32_t number);
 void ObxEntryUnpin(ObxEntry* entry, ObxDoc* doc, bool indirect, uint32_t number);
+// Counts contents; when the document holds far more than its budget, purges it back below.
 void ObxDocAccount(ObxDoc* doc, int32_t bytes);
 void ObxDocDropContents(ObxDoc* doc);
 void ObxDocMarkBlockModified(ObxDoc* doc, uint32_t number);
+// Frees a block that holds no pinned or loaded entry: unchanged indirect entries are rebuilt
+// from the cross-reference table, others are kept in the temporary file when mayWrite. False
+// when it stays.
+bool ObxDocSwapOut(ObxDoc* doc, bool indirect, int32_t blockIndex, bool mayWrite);
 // Allocates contents counted against the document's memory; raises genErrNoMemory.
 void* ObxDocAllocContents(ObxDoc* doc, size_t bytes);
 void ObxDocFreeContents(ObxDoc* doc, void* contents, size_t bytes);

@@ -4,6 +4,7 @@
 
 #include "qk_atoms.h"
 #include "doclib/support/obx_document.h"
+#include "doclib/support/position_index.h"
 #include "qk_exceptions.h"
 #include "qk_memory.h"
 
@@ -64,17 +65,26 @@ uint32_t scalarValue(ObxObj o) {
 }
 
 // Grows a list's contents to hold `capacity` values; new slots are null.
-ObxListContents* growList(ObxDoc* doc, ObxEntry* e, int32_t capacity) {
+// The list is pinned meanwhile: a purge may run inside the allocation and its accounting.
+ObxListContents* growList(ObxDoc* doc, ObxObj list, ObxEntry* e, int32_t capacity) {
   auto* c = static_cast<ObxListContents*>(e->contents);
   if (capacity <= c->capacity) return c;
   if (capacity > kMaxListValues) QKRaise(obxErrListOverflow);
+  const bool indirect = inIndirectTable(list.b);
+  const uint32_t number = list.b & kNumberMask;
+  const bool wasPinned = (e->flags & pinned) != 0;
+  ObxEntryPin(e, doc, indirect, number);
   int32_t old = c->capacity;
   auto* grown = static_cast<ObxListContents*>(QKrealloc(c, ObxListBytes(capacity)));
-  if (grown == nullptr) QKRaise(genErrNoMemory);
+  if (grown == nullptr) {
+    if (!wasPinned) ObxEntryUnpin(e, doc, indirect, number);
+    QKRaise(genErrNoMemory);
+  }
   memset(grown->items + old, 0, sizeof(ObxObj) * (capacity - old));
   grown->capacity = static_cast<uint16_t>(capacity);
-  ObxDocAccount(doc, static_cast<int32_t>(ObxListBytes(capacity) - ObxListBytes(old)));
   e->contents = grown;
+  ObxDocAccount(doc, static_cast<int32_t>(ObxListBytes(capacity) - ObxListBytes(old)));
+  if (!wasPinned) ObxEntryUnpin(e, doc, indirect, number);
   return grown;
 }
 
@@ -305,15 +315,38 @@ ObxObj ObxArrayGet(ObxObj array, int32_t index) {
   return a.c->items[index];
 }
 
+// The list stays pinned while it changes: a purge may run inside any allocation, and would
+// otherwise drop it, or its container, between the change and its mark.
+template <typename Work>
+void whilePinned(ObxObj list, Work work) {
+  ObxEntry* e = ObxObjLoad(list);
+  if (e == nullptr) QKRaise(obxErrInvalidObj);
+  ObxDoc* volatile doc = docOf(list);
+  const bool indirect = inIndirectTable(list.b);
+  const uint32_t number = list.b & kNumberMask;
+  const bool wasPinned = (e->flags & pinned) != 0;
+  ObxEntryPin(e, doc, indirect, number);
+  QK_TRY
+    work();
+  QK_CATCH
+    if (!wasPinned) ObxEntryUnpin(ObxDocEntry(doc, number, indirect), doc, indirect, number);
+    QK_RERAISE();
+  QK_END_TRY
+  if (!wasPinned) ObxEntryUnpin(ObxDocEntry(doc, number, indirect), doc, indirect, number);
+}
+
 void ObxArrayPut(ObxObj array, int32_t index, ObxObj value) {
-  ListRef a = arrayOf(array);
   if (index < 0) QKRaise(obxErrArrayBounds);
-  if (index < a.c->capacity) ObxUnlinkValue(a.c->items[index]);
-  else a.c = growList(a.doc, a.entry, index + 1);
-  a.c->items[index] = value;
-  if (index + 1 > a.c->count) a.c->count = static_cast<uint16_t>(index + 1);
-  ObxLinkValue(array, value, true);
-  ObxObjMarkChanged(array);
+  whilePinned(array, [&] {
+    ListRef a = arrayOf(array);
+    if (index < a.c->capacity) ObxUnlinkValue(a.c->items[index]);
+    a = arrayOf(array);
+    if (index >= a.c->capacity) a.c = growList(a.doc, array, a.entry, index + 1);
+    a.c->items[index] = value;
+    if (index + 1 > a.c->count) a.c->count = static_cast<uint16_t>(index + 1);
+    ObxLinkValue(array, value, true);
+    ObxObjMarkChanged(array);
+  });
 }
 
 void ObxArrayInsert(ObxObj array, int32_t index, ObxObj value) {
@@ -323,12 +356,15 @@ void ObxArrayInsert(ObxObj array, int32_t index, ObxObj value) {
     return;
   }
   if (index < 0) index = 0;
-  a.c = growList(a.doc, a.entry, a.c->count + 1);
-  memmove(a.c->items + index + 1, a.c->items + index, sizeof(ObxObj) * (a.c->count - index));
-  a.c->items[index] = value;
-  a.c->count++;
-  ObxLinkValue(array, value, true);
-  ObxObjMarkChanged(array);
+  whilePinned(array, [&] {
+    ListRef b = arrayOf(array);
+    b.c = growList(b.doc, array, b.entry, b.c->count + 1);
+    memmove(b.c->items + index + 1, b.c->items + index, sizeof(ObxObj) * (b.c->count - index));
+    b.c->items[index] = value;
+    b.c->count++;
+    ObxLinkValue(array, value, true);
+    ObxObjMarkChanged(array);
+  });
 }
 
 void ObxArrayRemove(ObxObj array, ObxObj value) {
@@ -351,20 +387,23 @@ QKBool ObxDictKnown(ObxObj dict, QKAtom key) { return ObxObjGetType(ObxDictGet(d
 
 void ObxDictPut(ObxObj dict, QKAtom key, ObxObj value) {
   ObxObj target = dictObject(dict);
-  ListRef d = dictOf(dict);
-  int32_t i = findKey(d.c, key);
-  if (i >= 0) {
-    ObxUnlinkValue(d.c->items[i + 1]);
-    d.c->items[i + 1] = value;
-  } else {
-    if (d.c->count + 2 > kMaxListValues) QKRaise(obxErrListOverflow);
-    if (d.c->count + 2 > d.c->capacity) d.c = growList(d.doc, d.entry, d.c->capacity + 4);
-    d.c->items[d.c->count] = ObxObj{ObxTypeName, key};
-    d.c->items[d.c->count + 1] = value;
-    d.c->count += 2;
-  }
-  ObxLinkValue(target, value, true);
-  ObxObjMarkChanged(target);
+  whilePinned(target, [&] {
+    ListRef d = dictOf(target);
+    int32_t i = findKey(d.c, key);
+    if (i >= 0) {
+      ObxUnlinkValue(d.c->items[i + 1]);
+      d = dictOf(target);
+      d.c->items[i + 1] = value;
+    } else {
+      if (d.c->count + 2 > kMaxListValues) QKRaise(obxErrListOverflow);
+      if (d.c->count + 2 > d.c->capacity) d.c = growList(d.doc, target, d.entry, d.c->capacity + 4);
+      d.c->items[d.c->count] = ObxObj{ObxTypeName, key};
+      d.c->items[d.c->count + 1] = value;
+      d.c->count += 2;
+    }
+    ObxLinkValue(target, value, true);
+    ObxObjMarkChanged(target);
+  });
 }
 
 void ObxDictRemove(ObxObj dict, QKAtom key) {
@@ -553,8 +592,17 @@ void ObxObjDestroyTree(ObxObj obj, int32_t depth) {
 }
 
 ObxObj ObxNewDirectFromContents(ObxDoc* doc, uint32_t type, void* contents, int32_t location) {
-  uint32_t word;
-  ObxEntry* e = ObxEntryAlloc(doc, false, &word, true);
+  // A composite dropped with its container takes its old slot again.
+  uint32_t word = ObxPosIndexTake(doc, location, type);
+  ObxEntry* e = nullptr;
+  if (word != 0) {
+    uint32_t number = word & kNumberMask;
+    e = ObxDocEntry(doc, number, false);
+    if (e->flags & (loaded | pinned)) e = nullptr;
+    else doc->direct.blocks[number / (doc->blockBytes / 20)].loadedCount++;
+  }
+  if (e == nullptr) e = ObxEntryAlloc(doc, false, &word, true);
+  e->container = 0;
   e->type = static_cast<uint8_t>((e->type & 0xF0) | type);
   e->flags = typeKnown | loaded;
   e->location = location;

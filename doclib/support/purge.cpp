@@ -3,6 +3,7 @@
 #include "doclib/support/object_writer.h"
 #include "doclib/support/obx_document.h"
 #include "doclib/support/obx_values.h"
+#include "doclib/support/position_index.h"
 #include "doclib/support/stream.h"
 #include "obx_purge.h"
 #include "qk_exceptions.h"
@@ -14,7 +15,7 @@ bool isDirectComposite(ObxObj v) {
   return !ObxObjIsIndirect(v) && t >= ObxTypeString && t <= ObxTypeStream;
 }
 
-// Calls visit for each direct composite held by the loaded composite, deepest last.
+// Calls visit for each direct composite held by the loaded composite.
 template <typename Visit>
 void forEachDirectPart(ObxObj obj, Visit visit) {
   struct Walk {
@@ -31,14 +32,38 @@ void forEachDirectPart(ObxObj obj, Visit visit) {
   }, &w);
 }
 
-bool anyPinned(ObxObj obj) {
-  bool pinnedPart = false;
+bool hasParts(ObxObj obj, ObxEntry* e) { return (e->flags & loaded) && ObxObjGetType(obj) >= ObxTypeDict; }
+
+// The number of direct composites below the object, or -1 when one is pinned or has no text
+// to be read again from.
+int32_t countParts(ObxObj obj) {
+  int32_t n = 0;
   forEachDirectPart(obj, [&](ObxObj part) {
-    ObxEntry* e = ObxObjEntry(part);
-    if (e && (e->flags & pinned)) pinnedPart = true;
-    if (!pinnedPart && e && (e->flags & loaded) && ObxObjGetType(part) >= ObxTypeDict) pinnedPart = anyPinned(part);
+    ObxEntry* e = n < 0 ? nullptr : ObxObjEntry(part);
+    if (e == nullptr) return;
+    if ((e->flags & pinned) || e->location == kLocMemory) {
+      n = -1;
+      return;
+    }
+    n++;
+    if (hasParts(part, e)) {
+      int32_t below = countParts(part);
+      n = below < 0 ? -1 : n + below;
+    }
   });
-  return pinnedPart;
+  return n;
+}
+
+// Drops a direct part after its own parts and enters its place, so the next parse of its
+// container takes the same slot again.
+void dropPart(ObxDoc* doc, ObxObj part) {
+  ObxEntry* e = ObxObjEntry(part);
+  if (e == nullptr) return;
+  if (hasParts(part, e)) forEachDirectPart(part, [doc](ObxObj p) { dropPart(doc, p); });
+  uint32_t number = ObxObjGetNumber(part);
+  e = ObxDocEntry(doc, number, false);
+  ObxEntryDropContents(doc, e, false, number);
+  ObxPosIndexInsert(doc, e->location, part.b);
 }
 
 // After a spill: every written entry of the object's tree takes its place in the temporary file.
@@ -50,24 +75,17 @@ void settle(ObxObj obj) {
     e->flags &= ~changedSinceSpill;
   }
   e->written = kLocMemory;
-  if ((e->flags & loaded) && ObxObjGetType(obj) >= ObxTypeDict) forEachDirectPart(obj, settle);
+  if (hasParts(obj, e)) forEachDirectPart(obj, settle);
 }
 
 void forgetWritten(ObxObj obj) {
   ObxEntry* e = ObxObjEntry(obj);
   if (e == nullptr) return;
   e->written = kLocMemory;
-  if ((e->flags & loaded) && ObxObjGetType(obj) >= ObxTypeDict) forEachDirectPart(obj, forgetWritten);
+  if (hasParts(obj, e)) forEachDirectPart(obj, forgetWritten);
 }
 
-void freeParts(ObxObj obj) {
-  forEachDirectPart(obj, [](ObxObj part) {
-    ObxEntry* e = ObxObjEntry(part);
-    if (e && (e->flags & loaded) && ObxObjGetType(part) >= ObxTypeDict) freeParts(part);
-    ObxUnlinkValue(part);
-    ObxObjDestroy(part);
-  });
-}
+bool inIndirectTable(ObxObj obj) { return (obj.b & kIndirectTableBit) != 0; }
 
 }  // namespace
 
@@ -75,46 +93,74 @@ void ObxObjSpill(ObxObj obj) {
   ObxDoc* doc = ObxObjGetDoc(obj);
   QKStm* out = doc->tempWrite;
   if (out == nullptr || out->error) QKRaise(obxErrWriteError);
+  const bool indirect = inIndirectTable(obj);
+  const uint32_t number = ObxObjGetNumber(obj);
+  ObxEntry* e = ObxObjEntry(obj);
+  if (e == nullptr) return;
+  const bool wasPinned = (e->flags & pinned) != 0;
   int32_t here = QKStmTell(out);
+  ObxEntryPin(e, doc, indirect, number);
+  doc->spillCount++;
   QK_TRY
     QKStmSeek(out, 0, 2);
     ObxObjSerialize(obj, out);
     if (QKStmFlush(out) < 0 || out->error) QKRaise(obxErrWriteError);
   QK_CATCH
+    doc->spillCount--;
     QKStmSeek(out, here, 0);
     forgetWritten(obj);
+    if (!wasPinned) ObxEntryUnpin(ObxDocEntry(doc, number, indirect), doc, indirect, number);
     QK_RERAISE();
   QK_END_TRY
+  doc->spillCount--;
   QKStmSeek(out, here, 0);
   settle(obj);
+  if (!wasPinned) ObxEntryUnpin(ObxDocEntry(doc, number, indirect), doc, indirect, number);
 }
 
-bool ObxObjDropContents(ObxObj obj) {
-  if (!ObxObjIsIndirect(obj)) return false;
+bool ObxObjPurgeContents(ObxObj obj, bool allowSpill) {
   ObxEntry* e = ObxObjEntry(obj);
   if (e == nullptr || !(e->flags & loaded) || (e->flags & pinned)) return false;
   int32_t type = ObxObjGetType(obj);
   if (type < ObxTypeString || type > ObxTypeStream) return false;
-  if (type >= ObxTypeDict && anyPinned(obj)) return false;
-  ObxDoc* doc = ObxObjGetDoc(obj);
-  uint32_t number = ObxObjGetNumber(obj);
-  e = ObxObjEntry(obj);
-  if (e->flags & changedSinceSpill) ObxObjSpill(obj);
-  // An object that lives only in memory has no text to be read again from.
-  e = ObxObjEntry(obj);
-  if (e->location == kLocMemory) return false;
-  ObxEntryPin(e, doc, true, number);
+  if ((e->flags & changedSinceSpill) && !allowSpill) return false;
+  ObxDoc* volatile doc = ObxObjGetDoc(obj);
+  const bool indirect = inIndirectTable(obj);
+  const uint32_t number = ObxObjGetNumber(obj);
+  volatile bool dropped = false;
+  // Called from outside a purge, this is one.
+  const bool outer = gObx->purgeDepth == 0;
+  if (outer) gObx->purgeDepth++;
   QK_TRY
-    if (type >= ObxTypeDict) freeParts(obj);
+    if (e->flags & changedSinceSpill) ObxObjSpill(obj);
+    // An object that lives only in memory has no text to be read again from.
+    e = ObxDocEntry(doc, number, indirect);
+    if (e->location != kLocMemory && (e->flags & loaded)) {
+      ObxEntryPin(e, doc, indirect, number);
+      QK_TRY
+        int32_t parts = type >= ObxTypeDict ? countParts(obj) : 0;
+        if (parts > 0) {
+          ObxPosIndexReserve(doc, parts);
+          forEachDirectPart(obj, [doc](ObxObj part) { dropPart(doc, part); });
+        }
+        dropped = parts >= 0;
+      QK_CATCH
+        ObxEntryUnpin(ObxDocEntry(doc, number, indirect), doc, indirect, number);
+        QK_RERAISE();
+      QK_END_TRY
+      e = ObxDocEntry(doc, number, indirect);
+      ObxEntryUnpin(e, doc, indirect, number);
+      if (dropped) ObxEntryDropContents(doc, e, indirect, number);
+    }
   QK_CATCH
-    ObxEntryUnpin(ObxDocEntry(doc, number, true), doc, true, number);
+    if (outer) gObx->purgeDepth--;
     QK_RERAISE();
   QK_END_TRY
-  e = ObxDocEntry(doc, number, true);
-  ObxEntryUnpin(e, doc, true, number);
-  ObxEntryDropContents(doc, e, true, number);
-  return true;
+  if (outer) gObx->purgeDepth--;
+  return dropped;
 }
+
+bool ObxObjDropContents(ObxObj obj) { return ObxObjIsIndirect(obj) && ObxObjPurgeContents(obj, true); }
 
 void ObxObjPurge(ObxObj obj) {
   QK_TRY

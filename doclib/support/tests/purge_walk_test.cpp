@@ -1,0 +1,219 @@
+// Documents far larger than their memory budget: the purge keeps them within it, and every
+// value reads back the same.
+
+#include <string>
+
+#include "doclib/support/document_save.h"
+#include "doclib/support/object_writer.h"
+#include "doclib/support/obx_document.h"
+#include "doclib/support/obx_values.h"
+#include "doclib/support/stream.h"
+#include "doclib/support/tests/filter_test_support.h"
+#include "obx_purge.h"
+#include "doclib/support/memory.h"
+#include "qk_memory.h"
+
+namespace {
+QKAtom A(const char* k) { return QKAtomFromString(k); }
+
+constexpr int kObjects = 2000;
+constexpr int32_t kBudget = 100000;
+// Purges start half the margin min(budget / 2, 100000) above the budget; tables read in since the
+// last allocation of contents may add a little.
+int32_t Bound() { return gObx->budget + 25000 + 20000; }
+
+std::string TextOf(int i) { return "object number " + std::to_string(i) + " with some text to take room"; }
+
+// Memory procedures that fail one size, so a test can make an allocation fail.
+constexpr size_t kHuge = size_t{1} << 40;
+void* FailHuge(void*, size_t size) { return size == kHuge ? nullptr : malloc(size); }
+void* ResizeAny(void*, void* block, size_t size) { return realloc(block, size); }
+void FreeAny(void*, void* block) { free(block); }
+size_t AnyAvailable(void*) { return kHuge; }
+
+int32_t Held(ObxDoc* doc) { return doc->contentBytes + doc->tableBytes; }
+
+int32_t TempFileSize(ObxDoc* doc) {
+  QKStm* s = doc->tempWrite;
+  int32_t here = QKStmTell(s);
+  QKStmSeek(s, 0, 2);
+  int32_t end = QKStmTell(s);
+  QKStmSeek(s, here, 0);
+  return end;
+}
+
+// The catalog's Objs array names kObjects dictionaries, each with a direct array and a string.
+void Fill(ObxDoc* doc) {
+  ObxObj all = ObxNewArray(doc, 1, kObjects);
+  ObxDictPut(ObxDocGetRoot(doc), A("Objs"), all);
+  for (int i = 0; i < kObjects; i++) {
+    ObxObj d = ObxNewDict(doc, 1, 3);
+    ObxObj list = ObxNewArray(doc, 0, 3);
+    for (int k = 0; k < 3; k++) ObxArrayPut(list, k, ObxNewInteger(doc, 0, i * 10 + k));
+    ObxDictPut(d, A("List"), list);
+    std::string text = TextOf(i);
+    ObxDictPut(d, A("Text"), ObxNewString(doc, 0, text.data(), static_cast<int32_t>(text.size())));
+    ObxArrayPut(all, i, d);
+  }
+}
+
+std::string StringOf(ObxObj s) {
+  int32_t n = 0;
+  const uint8_t* bytes = ObxStringValue(s, &n);
+  return std::string(reinterpret_cast<const char*>(bytes), n);
+}
+
+// Reads every value back and checks it; the document never holds more than the trigger.
+void CheckAll(ObxDoc* doc, bool changed) {
+  for (int i = 0; i < kObjects; i++) {
+    ObxObj d = ObxArrayGet(ObxDictGet(ObxDocGetRoot(doc), A("Objs")), i);
+    ObxObj list = ObxDictGet(d, A("List"));
+    ASSERT_EQ(ObxArrayLength(list), changed ? 4 : 3) << i;
+    for (int k = 0; k < 3; k++) ASSERT_EQ(ObxIntegerValue(ObxArrayGet(list, k)), i * 10 + k) << i;
+    if (changed) ASSERT_EQ(ObxIntegerValue(ObxArrayGet(list, 3)), -i) << i;
+    ASSERT_EQ(StringOf(ObxDictGet(d, A("Text"))), TextOf(i)) << i;
+    if (changed) ASSERT_EQ(StringOf(ObxDictGet(d, A("Note"))), "changed " + TextOf(i)) << i;
+    ASSERT_LT(Held(doc), Bound()) << i;
+  }
+}
+
+void ChangeAll(ObxDoc* doc) {
+  for (int i = 0; i < kObjects; i++) {
+    ObxObj d = ObxArrayGet(ObxDictGet(ObxDocGetRoot(doc), A("Objs")), i);
+    ObxArrayPut(ObxDictGet(d, A("List")), 3, ObxNewInteger(doc, 0, -i));
+    std::string note = "changed " + TextOf(i);
+    ObxDictPut(d, A("Note"), ObxNewString(doc, 0, note.data(), static_cast<int32_t>(note.size())));
+    ASSERT_LT(Held(doc), Bound()) << i;
+  }
+}
+}  // namespace
+
+class PurgeWalk : public DocumentTest {
+ protected:
+  void SetUp() override {
+    DocumentTest::SetUp();
+    gObx->budget = kBudget;
+  }
+  std::string MakeFile() {
+    ObxDoc* made = ObxDocCreate(1);
+    Fill(made);
+    std::string path = PathOf("many.pdf");
+    QKPathName p = QKPathFromPlatformPath(path.c_str());
+    EXPECT_EQ(CodeRaisedBy([&] { ObxDocSaveToPath(made, nullptr, p, kObxSaveFull, nullptr); }), 0);
+    QKFileSysReleasePathName(nullptr, p);
+    ObxDocClose(made);
+    return path;
+  }
+};
+
+TEST_F(PurgeWalk, AnOpenedDocumentStaysWithinItsBudgetAndKeepsItsChanges) {
+  ObxDoc* doc = Open(MakeFile());
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(CodeRaisedBy([&] { CheckAll(doc, false); }), 0);
+  EXPECT_EQ(CodeRaisedBy([&] { ChangeAll(doc); }), 0);
+  EXPECT_GT(TempFileSize(doc), 0) << "changed dictionaries went to the temporary file";
+  EXPECT_EQ(CodeRaisedBy([&] { CheckAll(doc, true); }), 0);
+
+  // The changes come out of a save too.
+  std::string copy = PathOf("copy.pdf");
+  QKPathName p = QKPathFromPlatformPath(copy.c_str());
+  EXPECT_EQ(CodeRaisedBy([&] { ObxDocSaveToPath(doc, nullptr, p, kObxSaveFull, nullptr); }), 0);
+  QKFileSysReleasePathName(nullptr, p);
+  ObxDocClose(doc);
+  doc = Open(copy);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(CodeRaisedBy([&] { CheckAll(doc, true); }), 0);
+  ObxDocClose(doc);
+}
+
+TEST_F(PurgeWalk, AMadeDocumentStaysWithinItsBudget) {
+  ObxDoc* doc = ObxDocCreate(1);
+  EXPECT_EQ(CodeRaisedBy([&] { Fill(doc); }), 0);
+  EXPECT_LT(Held(doc), Bound());
+  EXPECT_EQ(CodeRaisedBy([&] { CheckAll(doc, false); }), 0);
+  EXPECT_EQ(CodeRaisedBy([&] { ChangeAll(doc); }), 0);
+  EXPECT_EQ(CodeRaisedBy([&] { CheckAll(doc, true); }), 0);
+  ObxDocClose(doc);
+}
+
+TEST_F(PurgeWalk, AFailedAllocationDropsOnlyUnchangedContentsAndNeverSpills) {
+  gObx->budget = 1 << 28;
+  ObxDoc* doc = Open(MakeFile());
+  ASSERT_NE(doc, nullptr);
+  ObxObj all = ObxDictGet(ObxDocGetRoot(doc), A("Objs"));
+  ObxObj first = ObxArrayGet(all, 0);
+  ObxDictPut(first, A("Note"), ObxNewInteger(doc, 0, 5));
+  EXPECT_EQ(CodeRaisedBy([&] { CheckAll(doc, false); }), 0);
+  const int32_t before = doc->contentBytes;
+
+  QKSetMemProcs(FailHuge, ResizeAny, FreeAny, AnyAvailable, nullptr);
+  EXPECT_EQ(QKmalloc(kHuge), nullptr);
+  QKResetMemProcs();
+  EXPECT_LT(doc->contentBytes, before / 4);
+  EXPECT_EQ(TempFileSize(doc), 0);
+  EXPECT_TRUE(ObxObjEntry(first)->flags & loaded) << "a changed object stays in memory";
+  EXPECT_FALSE(ObxObjEntry(ObxArrayGet(all, kObjects - 1))->flags & loaded);
+
+  // Freed blocks are rebuilt from the cross-reference table.
+  EXPECT_EQ(CodeRaisedBy([&] { CheckAll(doc, false); }), 0);
+  EXPECT_EQ(ObxIntegerValue(ObxDictGet(first, A("Note"))), 5);
+  EXPECT_EQ(TempFileSize(doc), 0);
+  ObxDocClose(doc);
+}
+
+TEST_F(PurgeWalk, AHeldDirectArrayOfAPurgedDictionaryStaysValid) {
+  ObxDoc* doc = Open(MakeFile());
+  ASSERT_NE(doc, nullptr);
+  ObxObj d = ObxArrayGet(ObxDictGet(ObxDocGetRoot(doc), A("Objs")), 7);
+  ObxObj list = ObxDictGet(d, A("List"));
+  ObxArrayPut(list, 3, ObxNewInteger(doc, 0, 99));
+  ObxObjPurge(d);
+  ASSERT_FALSE(ObxObjEntry(d)->flags & loaded);
+  EXPECT_TRUE(ObxObjEntry(d)->location & kObxTempPositionBit);
+
+  // The held value reads its array back from the temporary file, in the same slot.
+  ASSERT_EQ(ObxArrayLength(list), 4);
+  EXPECT_EQ(ObxIntegerValue(ObxArrayGet(list, 3)), 99);
+  ObxObj again = ObxDictGet(d, A("List"));
+  EXPECT_EQ(again.a, list.a);
+  EXPECT_EQ(again.b, list.b);
+
+  // Unchanged, and under budget pressure from the rest of the file.
+  ObxObjPurge(d);
+  EXPECT_EQ(CodeRaisedBy([&] {
+    for (int i = 0; i < kObjects; i++) StringOf(ObxDictGet(ObxArrayGet(ObxDictGet(ObxDocGetRoot(doc), A("Objs")), i), A("Text")));
+  }), 0);
+  EXPECT_FALSE(ObxObjEntry(d)->flags & loaded) << "the walk let it go";
+  ObxArrayPut(list, 0, ObxNewInteger(doc, 0, -1));
+  EXPECT_EQ(ObxIntegerValue(ObxArrayGet(ObxDictGet(d, A("List")), 0)), -1);
+  EXPECT_EQ(ObxIntegerValue(ObxArrayGet(list, 3)), 99);
+  ObxDocClose(doc);
+}
+
+TEST_F(PurgeWalk, UnchangedTableBlocksAreRebuiltFromTheCrossReferenceTable) {
+  gObx->budget = 1 << 28;
+  ObxDoc* doc = ObxDocCreate(1);
+  Fill(doc);
+  // After a save that adopts its file, the document reads its table lazily from it.
+  std::string path = PathOf("adopted.pdf");
+  QKPathName p = QKPathFromPlatformPath(path.c_str());
+  ASSERT_EQ(CodeRaisedBy([&] { ObxDocSaveToPath(doc, nullptr, p, kObxSaveFull | kObxSaveAdopt, nullptr); }), 0);
+  QKFileSysReleasePathName(nullptr, p);
+  ASSERT_GE(doc->lazyBase, 0);
+  EXPECT_EQ(CodeRaisedBy([&] { CheckAll(doc, false); }), 0);
+  const int32_t tempBefore = TempFileSize(doc);
+  const int32_t tableBefore = doc->tableBytes;
+
+  QKSetMemProcs(FailHuge, ResizeAny, FreeAny, AnyAvailable, nullptr);
+  EXPECT_EQ(QKmalloc(kHuge), nullptr);
+  QKResetMemProcs();
+  int32_t freed = 0;
+  for (int32_t b = 1; b < doc->indirect.blockCount; b++) freed += doc->indirect.blocks[b].entries == nullptr;
+  EXPECT_GT(freed, doc->indirect.blockCount / 2);
+  EXPECT_LT(doc->tableBytes, tableBefore);
+  EXPECT_EQ(TempFileSize(doc), tempBefore);
+
+  EXPECT_EQ(CodeRaisedBy([&] { CheckAll(doc, false); }), 0);
+  EXPECT_EQ(TempFileSize(doc), tempBefore);
+  ObxDocClose(doc);
+}
