@@ -330,7 +330,7 @@ void ObxDocSave(ObxDoc* doc, QKStm* out, uint32_t flags, const char* header, con
   volatile int32_t startxref = -1;
   volatile int32_t firstLine = -1;
   // No spill while the save runs: it would take over the written positions the save records.
-  doc->spillCount++;
+  doc->saveCount++;
   QK_TRY
     ObxDocSaveState(doc).flags = flags;
     if (flags & kObxSaveCollect) {
@@ -346,7 +346,7 @@ void ObxDocSave(ObxDoc* doc, QKStm* out, uint32_t flags, const char* header, con
     firstLine = ObxDocWriteXref(out, startxref, doc, full);
     if (QKStmFlush(out) < 0 || out->error) QKRaise(obxErrWriteError);
   QK_CATCH
-    doc->spillCount--;
+    doc->saveCount--;
     ObxDocSaveState(doc).flags = 0;
     if (MONITOR_HAS(monitor, endOperation)) monitor->endOperation(monitorData);
     ObxDocSaveState(doc).failed = 1;
@@ -356,7 +356,7 @@ void ObxDocSave(ObxDoc* doc, QKStm* out, uint32_t flags, const char* header, con
     QK_END_TRY
     QK_RERAISE();
   QK_END_TRY
-  doc->spillCount--;
+  doc->saveCount--;
   ObxDocSaveState(doc).flags = 0;
   if (MONITOR_HAS(monitor, endOperation)) monitor->endOperation(monitorData);
   QK_TRY

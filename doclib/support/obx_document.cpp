@@ -59,7 +59,7 @@ void ObxDocInit(ObxDoc* doc, bool smallBlocks) {
   doc->lastUse = gObx->useClock;
   doc->sectionCount = 0;
   doc->lazyBase = -1;
-  doc->spillCount = doc->purgeLock = 0;
+  doc->spillCount = doc->saveCount = doc->purgeLock = 0;
   memset(doc->resumeStamps, 0, sizeof doc->resumeStamps);
   doc->root = doc->info = doc->encrypt = ObxObj{0, 0};
   QK_TRY

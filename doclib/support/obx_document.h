@@ -40,7 +40,8 @@ struct ObxDoc {
   uint32_t lastUse;
   void* clientData;
   uint32_t serial;
-  int32_t spillCount;  // spills running, and saves: neither may be interrupted by another spill
+  int32_t spillCount;  // spills running: none may be interrupted by another spill or a block write
+  int32_t saveCount;   // saves running: a spill would take over the written positions they record
   int32_t purgeLock;   // while set, no purge drops this document's contents
   uint32_t resumeStamps[2][2];  // by table (direct, indirect) and purge mode (without, with spilling)
   ObxPosIndex positions;

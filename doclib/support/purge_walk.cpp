@@ -72,7 +72,7 @@ bool purgeBlockEntries(ObxDoc* doc, bool indirect, int32_t b, bool spill, bool* 
   return true;
 }
 
-bool purgeTable(ObxDoc* doc, bool indirect, bool spill) {
+bool purgeTable(ObxDoc* doc, bool indirect, bool spill, bool mayWrite) {
   ObxTable& t = tableOf(doc, indirect);
   uint32_t& resume = doc->resumeStamps[indirect][spill];
   const int32_t before = heldBytes(doc);
@@ -86,7 +86,7 @@ bool purgeTable(ObxDoc* doc, bool indirect, bool spill) {
     }
     const ObxBlock& block = t.blocks[b];
     if (!purgedAny && block.entries != nullptr && block.pins == 0 && block.loadedCount == 0)
-      ObxDocSwapOut(doc, indirect, b, spill);
+      ObxDocSwapOut(doc, indirect, b, mayWrite);
     // A block that gave something is looked at first next time.
     if (heldBytes(doc) < before) return true;
     resume = t.blocks[b].stamp;
@@ -98,11 +98,11 @@ bool purgeTable(ObxDoc* doc, bool indirect, bool spill) {
 // The bytes one step freed of the document.
 int32_t purgeStep(ObxDoc* doc, bool allowSpill) {
   if (writeFailed(doc) || (doc->positions.freeCount <= 4 && gObx->purgeDepth > 0)) return 0;
-  const bool spill = allowSpill && doc->spillCount == 0 && doc->pinnedDirect == 0;
+  const bool spill = allowSpill && doc->spillCount == 0 && doc->pinnedDirect == 0 && doc->saveCount == 0;
   const int32_t before = heldBytes(doc);
   gObx->purgeDepth++;
   QK_TRY
-    if (!purgeTable(doc, true, spill)) purgeTable(doc, false, spill);
+    if (!purgeTable(doc, true, spill, allowSpill)) purgeTable(doc, false, spill, allowSpill);
   QK_CATCH
   QK_END_TRY
   gObx->purgeDepth--;

@@ -103,9 +103,12 @@ void SaveFull(ObxDoc* doc, const std::string& out) {
   ObxDocSaveToPath(doc, nullptr, const_cast<char*>(out.c_str()), kObxSaveFull, nullptr);
 }
 
-// Opens, reads every object and lets it go again, saves in full; peak is the most library
-// memory held at any time, beside what the open document holds at rest.
+// Opens, reads every object, saves in full; peak is the most library memory held at any time,
+// beside what the open document holds at rest. With argument 1 each object read (its type is
+// learnt from its text) is let go again at once; with 0 only the budget check keeps the
+// document within its memory.
 void BM_DorrickWalkAndSave(benchmark::State& state) {
+  const bool purgeEach = state.range(0) != 0;
   if (HugeFile().empty()) return state.SkipWithError("qpdf or the corpus is missing");
   Library library;
   std::string out = OutputPath("dorrick-walk.pdf");
@@ -121,7 +124,7 @@ void BM_DorrickWalkAndSave(benchmark::State& state) {
       ObxObj v = ObxDocGetIndirect(doc, n);
       if (ObxObjGetType(v) == ObxTypeNull) continue;
       objects++;
-      ObxObjPurge(v);
+      if (purgeEach) ObxObjPurge(v);
     }
     SaveFull(doc, out);
     ObxDocClose(doc);
@@ -131,7 +134,7 @@ void BM_DorrickWalkAndSave(benchmark::State& state) {
   state.counters["openDocumentBytes"] = static_cast<double>(atRest);
   state.counters["fileBytes"] = static_cast<double>(std::filesystem::file_size(HugeFile()));
 }
-BENCHMARK(BM_DorrickWalkAndSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DorrickWalkAndSave)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_DorrickFullSave(benchmark::State& state) {
   if (HugeFile().empty()) return state.SkipWithError("qpdf or the corpus is missing");

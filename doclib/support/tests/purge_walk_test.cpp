@@ -70,9 +70,13 @@ void CheckAll(ObxDoc* doc, bool changed) {
     ObxObj list = ObxDictGet(d, A("List"));
     ASSERT_EQ(ObxArrayLength(list), changed ? 4 : 3) << i;
     for (int k = 0; k < 3; k++) ASSERT_EQ(ObxIntegerValue(ObxArrayGet(list, k)), i * 10 + k) << i;
-    if (changed) ASSERT_EQ(ObxIntegerValue(ObxArrayGet(list, 3)), -i) << i;
+    if (changed) {
+      ASSERT_EQ(ObxIntegerValue(ObxArrayGet(list, 3)), -i) << i;
+    }
     ASSERT_EQ(StringOf(ObxDictGet(d, A("Text"))), TextOf(i)) << i;
-    if (changed) ASSERT_EQ(StringOf(ObxDictGet(d, A("Note"))), "changed " + TextOf(i)) << i;
+    if (changed) {
+      ASSERT_EQ(StringOf(ObxDictGet(d, A("Note"))), "changed " + TextOf(i)) << i;
+    }
     ASSERT_LT(Held(doc), Bound()) << i;
   }
 }
