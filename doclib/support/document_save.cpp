@@ -114,10 +114,17 @@ bool listed(ObxDoc* doc, uint32_t n) {
   return e->location != kLocUnread && (e->flags & changedSinceSave);
 }
 
+// A block that had to be read back in for the walk goes out again after it: nothing purges
+// while no contents are allocated, and the walk would otherwise leave every table block in memory.
 template <typename Visit>
 void forEachEntry(ObxDoc* doc, bool indirect, Visit visit) {
   const ObxTable& t = indirect ? doc->indirect : doc->direct;
-  for (int32_t n = 0; n < t.count; n++) visit(ObxDocEntry(doc, n, indirect));
+  const int32_t perBlock = doc->blockBytes / 20;
+  for (int32_t b = 0; b * perBlock < t.count; b++) {
+    const bool wasOut = t.blocks[b].entries == nullptr;
+    for (int32_t n = b * perBlock; n < t.count && n < (b + 1) * perBlock; n++) visit(ObxDocEntry(doc, n, indirect));
+    if (wasOut) ObxDocSwapOut(doc, indirect, b, true);
+  }
 }
 
 // After an incremental save: the written objects now live in the file at their new places.

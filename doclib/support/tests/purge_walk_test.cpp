@@ -221,3 +221,32 @@ TEST_F(PurgeWalk, UnchangedTableBlocksAreRebuiltFromTheCrossReferenceTable) {
   EXPECT_EQ(TempFileSize(doc), tempBefore);
   ObxDocClose(doc);
 }
+
+TEST_F(PurgeWalk, ASaveLeavesTheTablesWithinTheBudgetAndHeldValuesValid) {
+  ObxDoc* doc = Open(MakeFile());
+  ASSERT_NE(doc, nullptr);
+  ObxObj list = ObxDictGet(ObxArrayGet(ObxDictGet(ObxDocGetRoot(doc), A("Objs")), 7), A("List"));
+  EXPECT_EQ(CodeRaisedBy([&] { CheckAll(doc, false); }), 0);
+  int32_t out = 0;
+  for (int32_t b = 0; b < doc->direct.blockCount; b++) out += doc->direct.blocks[b].entries == nullptr;
+  ASSERT_GT(out, 0) << "the walk swapped direct blocks out";
+
+  // The save clears what it wrote in every entry, and puts back out the blocks it read in.
+  std::string copy = PathOf("copy.pdf");
+  QKPathName p = QKPathFromPlatformPath(copy.c_str());
+  EXPECT_EQ(CodeRaisedBy([&] { ObxDocSaveToPath(doc, nullptr, p, kObxSaveFull, nullptr); }), 0);
+  QKFileSysReleasePathName(nullptr, p);
+  EXPECT_LT(Held(doc), Bound());
+  for (int32_t b = 0; b < doc->direct.blockCount; b++)
+    if (doc->direct.blocks[b].entries)
+      for (int32_t i = 0; i < doc->blockBytes / 20; i++) EXPECT_EQ(doc->direct.blocks[b].entries[i].written, kLocMemory);
+
+  ASSERT_EQ(ObxArrayLength(list), 3);
+  for (int k = 0; k < 3; k++) EXPECT_EQ(ObxIntegerValue(ObxArrayGet(list, k)), 70 + k);
+  EXPECT_EQ(CodeRaisedBy([&] { CheckAll(doc, false); }), 0);
+  ObxDocClose(doc);
+  doc = Open(copy);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(CodeRaisedBy([&] { CheckAll(doc, false); }), 0);
+  ObxDocClose(doc);
+}
