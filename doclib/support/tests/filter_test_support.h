@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "doclib/support/document_save.h"
 #include "doclib/support/filter_chain.h"
 #include "doclib/support/lzw_filter.h"
 #include "doclib/support/stream.h"
@@ -87,5 +88,15 @@ class DocumentTest : public FilterTest {
     QKFileSysReleasePathName(nullptr, p.path);
     EXPECT_EQ(code, 0) << path;
     return doc;
+  }
+  // Saves a document made in memory in full to a file of the test's folder, closes it and
+  // answers the file's path.
+  std::string SaveMade(ObxDoc* made, const std::string& name) {
+    std::string path = PathOf(name);
+    QKPathName p = QKPathFromPlatformPath(path.c_str());
+    EXPECT_EQ(CodeRaisedBy([&] { ObxDocSaveToPath(made, nullptr, p, kObxSaveFull, nullptr); }), 0);
+    QKFileSysReleasePathName(nullptr, p);
+    ObxDocClose(made);
+    return path;
   }
 };

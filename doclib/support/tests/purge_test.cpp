@@ -30,12 +30,7 @@ class Purge : public DocumentTest {
     for (int i = 0; i < 3; i++) ObxArrayInsert(list, i, ObxNewInteger(made, 0, i * 10));
     ObxDictPut(data, A("List"), list);
     ObxDictPut(root, A("Data"), data);
-    std::string path = PathOf("small.pdf");
-    QKPathName p = QKPathFromPlatformPath(path.c_str());
-    EXPECT_EQ(CodeRaisedBy([&] { ObxDocSaveToPath(made, nullptr, p, kObxSaveFull, nullptr); }), 0);
-    QKFileSysReleasePathName(nullptr, p);
-    ObxDocClose(made);
-    return path;
+    return SaveMade(made, "small.pdf");
   }
 };
 

@@ -101,12 +101,7 @@ class PurgeWalk : public DocumentTest {
   std::string MakeFile() {
     ObxDoc* made = ObxDocCreate(1);
     Fill(made);
-    std::string path = PathOf("many.pdf");
-    QKPathName p = QKPathFromPlatformPath(path.c_str());
-    EXPECT_EQ(CodeRaisedBy([&] { ObxDocSaveToPath(made, nullptr, p, kObxSaveFull, nullptr); }), 0);
-    QKFileSysReleasePathName(nullptr, p);
-    ObxDocClose(made);
-    return path;
+    return SaveMade(made, "many.pdf");
   }
 };
 
