@@ -107,28 +107,60 @@ void writeEntryLine(QKStm* out, ObxEntry* e) {
   QKStmPutBytes(out, line, 20);
 }
 
+// Whether the entry's block is out of memory and holds no changed entry: it stays out.
+bool unchangedAndOut(ObxDoc* doc, uint32_t n) {
+  const ObxBlock& block = doc->indirect.blocks[n / (doc->blockBytes / 20)];
+  return block.entries == nullptr && (block.spillPos == -2 || block.marksOnly);
+}
+
 // Whether an incremental section lists the entry: the free-list head always, else a changed one.
 bool listed(ObxDoc* doc, uint32_t n) {
   if (n == 0) return true;
+  if (unchangedAndOut(doc, n)) return false;
   ObxEntry* e = ObxDocEntry(doc, n, true);
   return e->location != kLocUnread && (e->flags & changedSinceSave);
 }
 
-// A block that had to be read back in for the walk goes out again after it: nothing purges
-// while no contents are allocated, and the walk would otherwise leave every table block in memory.
+// Visits the numbers from first to end - 1 in order. A block that had to be read in for the walk
+// goes out again after it: nothing purges while no contents are allocated, and the walk would
+// otherwise leave every table block in memory. With skipRebuilt, a block out of memory that the
+// file's table rebuilds is passed over: it carries no save's marks.
 template <typename Visit>
-void forEachEntry(ObxDoc* doc, bool indirect, Visit visit) {
+void walkNumbers(ObxDoc* doc, bool indirect, int32_t first, int32_t end, bool skipRebuilt, Visit visit) {
   const ObxTable& t = indirect ? doc->indirect : doc->direct;
   const int32_t perBlock = doc->blockBytes / 20;
-  for (int32_t b = 0; b * perBlock < t.count; b++) {
+  for (int32_t n = first; n < end;) {
+    const int32_t b = n / perBlock;
+    const int32_t blockEnd = end < (b + 1) * perBlock ? end : (b + 1) * perBlock;
     const bool wasOut = t.blocks[b].entries == nullptr;
-    for (int32_t n = b * perBlock; n < t.count && n < (b + 1) * perBlock; n++) visit(ObxDocEntry(doc, n, indirect));
-    if (wasOut) ObxDocSwapOut(doc, indirect, b, true);
+    if (!(skipRebuilt && wasOut && t.blocks[b].spillPos == -2)) {
+      for (int32_t k = n; k < blockEnd; k++) visit(k);
+      if (wasOut) ObxDocSwapOut(doc, indirect, b, true);
+    }
+    n = blockEnd;
+  }
+}
+
+template <typename Visit>
+void forEachEntry(ObxDoc* doc, bool indirect, Visit visit) {
+  const int32_t count = (indirect ? doc->indirect : doc->direct).count;
+  walkNumbers(doc, indirect, 0, count, true, [&](int32_t n) { visit(ObxDocEntry(doc, n, indirect)); });
+}
+
+// Blocks that went to the temporary file only for a save's marks are rebuilt from the file's
+// table once the marks go.
+void forgetMarkedCopies(ObxDoc* doc) {
+  for (int32_t b = 0; b < doc->indirect.blockCount; b++) {
+    ObxBlock& block = doc->indirect.blocks[b];
+    if (!block.marksOnly) continue;
+    block.marksOnly = false;
+    block.spillPos = -2;
   }
 }
 
 // After an incremental save: the written objects now live in the file at their new places.
 void adoptAppended(ObxDoc* doc) {
+  forgetMarkedCopies(doc);
   for (bool indirect : {true, false}) {
     forEachEntry(doc, indirect, [&](ObxEntry* e) {
       if (e->location == kLocUnread) return;
@@ -240,7 +272,7 @@ int32_t ObxDocWriteXref(QKStm* out, int32_t startxref, ObxDoc* doc, bool full) {
     QKStmPutLongSpace(out, end - n);
     QKStmPutCR(out);
     if (firstLine < 0) firstLine = QKStmTell(out);
-    for (int32_t k = n; k < end; k++) writeEntryLine(out, ObxDocReadEntry(doc, k));
+    walkNumbers(doc, true, n, end, false, [&](int32_t k) { writeEntryLine(out, ObxDocReadEntry(doc, k)); });
     n = end;
   }
   ObxDocWriteTrailer(out, startxref, doc, full);
@@ -286,6 +318,7 @@ void ObxDocWriteTrailer(QKStm* out, int32_t startxref, ObxDoc* doc, bool full) {
 
 void ObxDocResetSaveState(ObxDoc* doc, int16_t dirty) {
   QK_TRY
+    forgetMarkedCopies(doc);
     forEachEntry(doc, true, [](ObxEntry* e) {
       e->written = kNoPosition;
       e->flags &= ~reachable;
@@ -347,7 +380,8 @@ void ObxDocSave(ObxDoc* doc, QKStm* out, uint32_t flags, const char* header, con
     if (full) {
       writeAllObjects(doc, out, header, order, orderData, p);
     } else {
-      for (int32_t n = 1; n < doc->indirect.count; n++) writeObject(doc, n, out, false, p);
+      for (int32_t n = 1; n < doc->indirect.count; n++)
+        if (!unchangedAndOut(doc, n)) writeObject(doc, n, out, false, p);
     }
     startxref = QKStmTell(out);
     firstLine = ObxDocWriteXref(out, startxref, doc, full);

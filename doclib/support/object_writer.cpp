@@ -164,7 +164,7 @@ void writeObject(Writer& w, ObxObj obj) {
 
 void writeValue(Writer& w, ObxObj value) {
   if (ObxObjIsIndirect(value)) {
-    if (ObxObjEntry(value) == nullptr) {
+    if (!ObxObjNamesObject(value)) {
       // A reference to a free or stale entry reads as null: write it so. (Its entry tells; its
       // contents are not read.)
       QKStmPutString(w.stm, "null ");

@@ -5,6 +5,7 @@
 #include "doclib/support/file_system.h"
 #include "doclib/support/obx_values.h"
 #include "doclib/support/parser.h"
+#include "doclib/support/position_index.h"
 #include "doclib/support/stream.h"
 #include "qk_exceptions.h"
 #include "qk_memory.h"
@@ -21,6 +22,7 @@ void initTable(ObxDoc* doc, ObxTable& t) {
 }
 
 void freeTable(ObxTable& t) {
+  ObxPosIndexFreeHeads(t);
   for (int32_t i = 0; i < t.blockCount; i++) QKfree(t.blocks[i].entries);
   QKfree(t.blocks);
   t.blocks = nullptr;
@@ -95,7 +97,6 @@ void ObxDocFreeTables(ObxDoc* doc) {
   freeTable(doc->indirect);
   freeTable(doc->direct);
   doc->tableBytes = 0;
-  ObxPosIndexFree(doc);
   if (gObx->xrefCacheStm && gObx->xrefCacheStm == doc->source) gObx->xrefCacheStm = nullptr;
   QK_TRY
     if (doc->tempWrite) QKStmClose(doc->tempWrite);

@@ -3,7 +3,6 @@
 // its cross-reference data, its trailer values and the tables of its objects.
 
 #include "doclib/support/obx_storage.h"
-#include "doclib/support/position_index.h"
 #include "obx_objects.h"
 
 struct ObxPStack;
@@ -43,8 +42,8 @@ struct ObxDoc {
   int32_t spillCount;  // spills running: none may be interrupted by another spill or a block write
   int32_t saveCount;   // saves running: a spill would take over the written positions they record
   int32_t purgeLock;   // while set, no purge drops this document's contents
+  int32_t purgeRetryAt;  // after a purge that could not bring the document down: when to try again; 0 none
   uint32_t resumeStamps[2][2];  // by table (direct, indirect) and purge mode (without, with spilling)
-  ObxPosIndex positions;
 };
 
 ObxDoc* ObxDocAlloc(bool smallBlocks);

@@ -7,7 +7,6 @@
 #include "doclib/support/file_system.h"
 #include "doclib/support/obx_document.h"
 #include "doclib/support/parser.h"
-#include "doclib/support/position_index.h"
 #include "doclib/support/purge.h"
 #include "doclib/support/stream.h"
 #include "qk_exceptions.h"
@@ -246,6 +245,29 @@ ObxEntry* ObxObjEntry(ObxObj obj) {
   return e;
 }
 
+bool ObxObjNamesObject(ObxObj reference) {
+  ObxDoc* doc = ObxDocAtIndex(ObxObjDocIndex(reference));
+  const uint32_t number = reference.b & kNumberMask;
+  if (doc == nullptr || number == 0 || static_cast<int32_t>(number) >= doc->indirect.count) return false;
+  const ObxBlock& block = doc->indirect.blocks[number / entriesPerBlock(doc)];
+  const int32_t index = static_cast<int32_t>(number) % entriesPerBlock(doc);
+  ObxEntry e{};
+  e.location = kLocUnread;
+  if (block.entries) {
+    e = block.entries[index];
+  } else if (block.spillPos >= 0) {
+    QKStm* s = doc->tempRead;
+    if (s == nullptr || QKStmFlush(doc->tempWrite) < 0) QKRaise(obxErrReadError);
+    int32_t here = QKStmTell(s);
+    QKStmSeek(s, block.spillPos + index * static_cast<int32_t>(sizeof(ObxEntry)), 0);
+    int32_t got = QKStmRead(&e, 1, sizeof e, s);
+    QKStmSeek(s, here, 0);
+    if (got != static_cast<int32_t>(sizeof e)) QKRaise(obxErrReadError);
+  }
+  if (e.location == kLocUnread) readLazyEntry(doc, number, &e);
+  return e.location != kLocFree && e.location != kLocUnread && e.generation == ObxObjGeneration(reference);
+}
+
 ObxEntry* ObxEntryAlloc(ObxDoc* doc, bool indirect, uint32_t* outSecondWord, bool composite) {
   ObxTable* volatile table = &tableOf(doc, indirect);
   ObxEntry* head = indirect ? ObxDocReadEntry(doc, 0) : ObxDocEntry(doc, 0, false);
@@ -254,7 +276,7 @@ ObxEntry* ObxEntryAlloc(ObxDoc* doc, bool indirect, uint32_t* outSecondWord, boo
     head->value = 0;
   }
   ObxEntryPin(head, doc, indirect, 0);
-  ObxDocMarkBlockModified(doc, 0);
+  if (indirect) ObxDocMarkBlockModified(doc, 0);
   uint32_t number = 0;
   volatile uint32_t candidate = head->value;
   QK_TRY
@@ -407,14 +429,23 @@ void ObxEntryUnpin(ObxEntry* entry, ObxDoc* doc, bool indirect, uint32_t number)
 }
 
 // Purges are rare: one starts half a margin above the budget and frees down to half a margin
-// below it.
+// below it. One that cannot get there (a single object larger than the budget, objects made in
+// memory) is tried again only once the document has grown by another half margin: otherwise
+// every allocation would walk every table block in vain.
 void ObxDocAccount(ObxDoc* doc, int32_t bytes) {
   doc->contentBytes += bytes;
-  if (bytes <= 0 || gObx->purgeDepth > 0) return;
+  if (bytes < 0 && doc->contentBytes + doc->tableBytes < gObx->budget) doc->purgeRetryAt = 0;
+  if (bytes > 0) ObxDocCheckBudget(doc);
+}
+
+void ObxDocCheckBudget(ObxDoc* doc) {
   const int32_t budget = gObx->budget;
   const int32_t margin = budget / 2 < 100000 ? budget / 2 : 100000;
-  const int32_t held = doc->contentBytes + doc->tableBytes;
-  if (held >= budget + margin / 2) ObxDocPurge(doc, held - (budget - margin / 2), true);
+  int32_t held = doc->contentBytes + doc->tableBytes;
+  if (gObx->purgeDepth > 0 || held < budget + margin / 2 || held < doc->purgeRetryAt) return;
+  ObxDocPurge(doc, held - (budget - margin / 2), true);
+  held = doc->contentBytes + doc->tableBytes;
+  doc->purgeRetryAt = held > budget - margin / 2 ? held + margin / 2 : 0;
 }
 
 void* ObxDocAllocContents(ObxDoc* doc, size_t bytes) {
@@ -439,7 +470,6 @@ void ObxEntryDropContents(ObxDoc* doc, ObxEntry* entry, bool indirect, uint32_t 
 }
 
 void ObxDocDropContents(ObxDoc* doc) {
-  ObxPosIndexReset(doc);
   for (bool indirect : {true, false}) {
     ObxTable& t = tableOf(doc, indirect);
     for (int32_t b = 0; b < t.blockCount; b++) {
@@ -458,14 +488,18 @@ bool ObxDocSwapOut(ObxDoc* doc, bool indirect, int32_t blockIndex, bool mayWrite
   ObxBlock& block = tableOf(doc, indirect).blocks[blockIndex];
   if (block.entries == nullptr || block.pins || block.loadedCount) return false;
   const int32_t bytes = static_cast<int32_t>(sizeof(ObxEntry) * entriesPerBlock(doc));
+  bool marksOnly = false;
   if (indirect && block.spillPos == -2) {
-    // Rebuilt from the cross-reference table, unless an entry carries more than the file says
-    // (a save's marks and positions).
+    // Rebuilt from the cross-reference table, unless an entry carries more than the file says.
     for (int32_t i = 0; i < entriesPerBlock(doc); i++) {
       const ObxEntry& e = block.entries[i];
-      if ((e.flags & ~typeKnown) || e.written != kLocMemory || e.contents) return false;
+      if ((e.flags & ~(typeKnown | reachable)) || e.contents) return false;
+      marksOnly = marksOnly || (e.flags & reachable) || e.written != kLocMemory;
     }
-  } else {
+  }
+  // A save's marks and positions are kept in the temporary file until the save's state is reset;
+  // then the block is rebuilt from the table again.
+  if (!indirect || block.spillPos != -2 || marksOnly) {
     // Appending during a spill would land inside the object being written. A block goes to the
     // end every time: the read stream may still hold the bytes of an older copy.
     if (!mayWrite || doc->spillCount > 0) return false;
@@ -482,6 +516,7 @@ bool ObxDocSwapOut(ObxDoc* doc, bool indirect, int32_t blockIndex, bool mayWrite
     QK_END_TRY
     if (at < 0) return false;
     block.spillPos = at;
+    block.marksOnly = block.marksOnly || marksOnly;
   }
   QKfree(block.entries);
   block.entries = nullptr;
@@ -492,6 +527,7 @@ bool ObxDocSwapOut(ObxDoc* doc, bool indirect, int32_t blockIndex, bool mayWrite
 void ObxDocMarkBlockModified(ObxDoc* doc, uint32_t number) {
   ObxBlock& block = doc->indirect.blocks[number / entriesPerBlock(doc)];
   if (block.spillPos == -2) block.spillPos = -1;
+  block.marksOnly = false;
 }
 
 ObxObj ObxDocGetIndirect(ObxDoc* doc, uint32_t number) {

@@ -12,6 +12,8 @@ enum : uint8_t {
   changedSinceSave = 0x08,
   pinned = 0x10,
   reachable = 0x20,
+  chained = 0x40,   // a dropped direct part waiting in its root's chain (position_index.h)
+  building = 0x80,  // made by a parse and not yet put into its container: no purge may take it
 };
 
 // Entry locations below 0 (bit 31 with other values: a position in the temporary file).
@@ -35,6 +37,7 @@ struct ObxEntry {
   uint32_t value;       // an indirect scalar's value; in a free entry the next free number
   void* contents;       // a composite's contents, null when not loaded
   uint32_t container;   // direct table: second word of the composite holding this one, 0 none
+  uint32_t nextDropped; // direct table, while chained: the next part of the chain
 };
 
 struct ObxBlock {
@@ -42,7 +45,10 @@ struct ObxBlock {
   int32_t spillPos;  // -2 never changed, -1 changed and never written, else its copy in the temporary file
   uint16_t pins;
   uint16_t loadedCount;
-  ObxEntry* entries;  // null while not in memory
+  uint16_t headCount;  // roots in this block that head a chain of dropped parts
+  bool marksOnly;      // its copy in the temporary file differs from the file's table only by a save's marks
+  ObxEntry* entries;   // null while not in memory
+  uint32_t* heads;     // by entry, the first dropped part; stays in memory while entries go
 };
 
 struct ObxTable {
@@ -124,6 +130,10 @@ ObxEntry* ObxEntryAlloc(ObxDoc* doc, bool indirect, uint32_t* outSecondWord, boo
 // The entry of a live indirect or composite value (its cross-reference entry read), or null
 // for a direct scalar, a stale value or a free entry.
 ObxEntry* ObxObjEntry(ObxObj obj);
+// Whether an indirect reference names an object in use, as ObxObjEntry finds it, without reading
+// its table block into memory: a writer checks every reference of an object that may name
+// thousands.
+bool ObxObjNamesObject(ObxObj reference);
 // The entry with its contents in memory; raises the expected type's error when it is another.
 ObxEntry* ObxObjLoad(ObxObj obj);
 void* ObxObjContents(ObxObj obj, uint32_t expectedType, ObxEntry** outEntry);
@@ -131,6 +141,9 @@ void ObxEntryPin(ObxEntry* entry, ObxDoc* doc, bool indirect, uint32_t number);
 void ObxEntryUnpin(ObxEntry* entry, ObxDoc* doc, bool indirect, uint32_t number);
 // Counts contents; when the document holds far more than its budget, purges it back below.
 void ObxDocAccount(ObxDoc* doc, int32_t bytes);
+// The same check where tables grow with no contents allocated (reading a file's table). The
+// caller may hold no entry across it.
+void ObxDocCheckBudget(ObxDoc* doc);
 void ObxDocDropContents(ObxDoc* doc);
 void ObxDocMarkBlockModified(ObxDoc* doc, uint32_t number);
 // Frees a block that holds no pinned or loaded entry: unchanged indirect entries are rebuilt

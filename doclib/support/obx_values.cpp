@@ -486,6 +486,10 @@ void ObxObjDestroy(ObxObj obj) {
   }
   ObxEntryDropContents(doc, e, indirect, number);
   ObxEntryUnpin(e, doc, indirect, number);
+  if (!indirect && (e->flags & chained)) {
+    ObxPosIndexForget(doc, number);
+    e = ObxDocEntry(doc, number, false);
+  }
   freeEntry(doc, e, indirect, number);
 }
 
@@ -591,20 +595,20 @@ void ObxObjDestroyTree(ObxObj obj, int32_t depth) {
   ObxObjDestroy(obj);
 }
 
-ObxObj ObxNewDirectFromContents(ObxDoc* doc, uint32_t type, void* contents, int32_t location) {
+ObxObj ObxNewDirectFromContents(ObxDoc* doc, const ObxParseRoot* root, uint32_t type, void* contents, int32_t location) {
   // A composite dropped with its container takes its old slot again.
-  uint32_t word = ObxPosIndexTake(doc, location, type);
-  ObxEntry* e = nullptr;
+  uint32_t word = root ? ObxPosIndexTake(doc, root->indirect, root->number, location, type) : 0;
+  ObxEntry* e;
   if (word != 0) {
     uint32_t number = word & kNumberMask;
     e = ObxDocEntry(doc, number, false);
-    if (e->flags & (loaded | pinned)) e = nullptr;
-    else doc->direct.blocks[number / (doc->blockBytes / 20)].loadedCount++;
+    doc->direct.blocks[number / (doc->blockBytes / 20)].loadedCount++;
+  } else {
+    e = ObxEntryAlloc(doc, false, &word, true);
   }
-  if (e == nullptr) e = ObxEntryAlloc(doc, false, &word, true);
   e->container = 0;
   e->type = static_cast<uint8_t>((e->type & 0xF0) | type);
-  e->flags = typeKnown | loaded;
+  e->flags = typeKnown | loaded | (root ? building : 0);
   e->location = location;
   e->contents = contents;
   return ObxMakeValue(type, false, e->generation, word);
@@ -631,13 +635,15 @@ void ObxLinkValue(ObxObj container, ObxObj value, bool strict) {
   if (ObxObjIsDirectScalar(value)) return;
   if (ObxObjDocIndex(value) != ObxObjDocIndex(container)) QKRaise(obxErrInvalidAssignment);
   if (!isDirectComposite(value)) return;
-  ObxEntry* e = ObxObjEntry(value);
-  if (e == nullptr) return;
+  if (ObxObjEntry(value) == nullptr) return;
   if (!isIndirect(container) && onContainerChain(docOf(value), value.b, container.b))
     QKRaise(obxErrInvalidAssignment);
+  // The climb may have read other blocks in: the entry is found again.
+  ObxEntry* e = ObxObjEntry(value);
   if ((e->container != 0 && strict) || (e->container != 0 && e->container != container.b))
     QKRaise(obxErrInvalidAssignment);
   e->container = container.b;
+  e->flags &= ~building;
 }
 
 void ObxUnlinkValue(ObxObj value) {

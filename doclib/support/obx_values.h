@@ -14,9 +14,14 @@ void ObxDictDetach(ObxObj dict, QKAtom key);
 void ObxObjDestroyDeep(ObxObj obj);
 void ObxObjDestroyTree(ObxObj obj, int32_t depth);
 
-// A direct composite made from contents already built (the parser's and the lexer's), counted
-// and loaded, with the given location.
-ObxObj ObxNewDirectFromContents(ObxDoc* doc, uint32_t type, void* contents, int32_t location);
+// The object a parse reads into: the composites dropped with it take their old slots again.
+struct ObxParseRoot {
+  bool indirect;
+  uint32_t number;
+};
+// A direct composite made from contents already built by the parser, counted and loaded, with
+// the given location; root is null when the text belongs to no entry.
+ObxObj ObxNewDirectFromContents(ObxDoc* doc, const ObxParseRoot* root, uint32_t type, void* contents, int32_t location);
 // Records the container of a direct composite value. Strict: the value may have no container yet.
 void ObxLinkValue(ObxObj container, ObxObj value, bool strict);
 void ObxUnlinkValue(ObxObj value);

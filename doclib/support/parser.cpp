@@ -27,6 +27,12 @@ struct Machine {
   bool loose;        // the dictionary belongs to no entry (trailers, inline images)
 };
 
+// A nested composite: one dropped with the entry the parse reads into takes its old slot again.
+ObxObj newDirect(Machine& m, uint32_t type, void* contents, int32_t location) {
+  ObxParseRoot root{m.r->indirect, m.r->number};
+  return ObxNewDirectFromContents(m.doc, m.loose ? nullptr : &root, type, contents, location);
+}
+
 ObxObj markValue(int32_t position) { return ObxObj{kTypeMark, static_cast<uint32_t>(position)}; }
 
 // A stream offset as a location: the document's file counts from its header, the temporary file
@@ -101,7 +107,7 @@ ObxObj build(Machine& m, uint32_t type, bool outermost, bool push) {
   c->capacity = static_cast<uint16_t>(capacity);
   ObxObj result;
   QK_TRY
-    result = outermost ? storeOwn(m, type, c) : ObxNewDirectFromContents(m.doc, type, c, markPosition);
+    result = outermost ? storeOwn(m, type, c) : newDirect(m, type, c, markPosition);
   QK_CATCH
     ObxDocFreeContents(m.doc, c, ObxListBytes(capacity));
     QK_RERAISE();
@@ -201,7 +207,7 @@ ObxObj run(Machine& m) {
         ObxStringContents* c = takeString(m);
         ObxObj v;
         QK_TRY
-          v = ObxNewDirectFromContents(m.doc, ObxTypeString, c, m.position);
+          v = newDirect(m, ObxTypeString, c, m.position);
         QK_CATCH
           ObxDocFreeContents(m.doc, c, ObxStringBytes(c->length));
           QK_RERAISE();
@@ -355,6 +361,16 @@ ObxObj parse(Machine& m) {
   return finish(m, run(m));
 }
 
+// After a failed parse, the composites it made belong to no container: purges may take them
+// again. (Some took back the slots of dropped parts, whose values may be held.)
+void releaseUnplaced(Machine& m) {
+  for (int32_t i = 0; i < ObxPStackDepth(m.stack) - m.startDepth; i++) {
+    ObxObj v = ObxPStackPeek(m.stack, i);
+    if ((v.a & kIndirectFlag) || (v.a & 15) < ObxTypeString || (v.a & 15) > ObxTypeStream) continue;
+    if (ObxEntry* e = ObxObjEntry(v)) e->flags &= ~building;
+  }
+}
+
 }  // namespace
 
 ObxObj ObxParseObject(ObxParseRequest* r) {
@@ -365,6 +381,7 @@ ObxObj ObxParseObject(ObxParseRequest* r) {
     result = parse(m);
   QK_CATCH
     ObxTokenFreeString(r->doc, &r->token);
+    releaseUnplaced(m);
     ObxPStackDrop(m.stack, ObxPStackDepth(m.stack) - m.startDepth);
     QK_RERAISE();
   QK_END_TRY

@@ -1,180 +1,140 @@
 #include "doclib/support/position_index.h"
 
-#include <string.h>
-
 #include "doclib/support/memory.h"
 #include "doclib/support/obx_document.h"
 #include "qk_exceptions.h"
 
 namespace {
 
-constexpr int32_t kFirstBlockNodes = 256;
-constexpr int32_t kMaxDoublingNodes = 512;
+// A link names a direct slot and the low bits of its generation: a slot freed and taken again
+// since it was linked no longer matches, so a stale link ends a walk instead of leading astray.
+constexpr uint32_t kGenShift = 23;
 
-ObxPosNode* nodeAt(ObxPosIndex& x, uint32_t id) {
-  for (int32_t b = 0; b < x.blockCount; b++) {
-    if (id < static_cast<uint32_t>(x.blocks[b].count)) return &x.blocks[b].nodes[id];
-    id -= x.blocks[b].count;
-  }
-  return nullptr;
+int32_t perBlock(const ObxDoc* doc) { return doc->blockBytes / 20; }
+
+ObxTable& tableOf(ObxDoc* doc, bool indirect) { return indirect ? doc->indirect : doc->direct; }
+
+ObxBlock& blockOf(ObxDoc* doc, bool indirect, uint32_t number) {
+  return tableOf(doc, indirect).blocks[number / perBlock(doc)];
 }
 
-uint32_t nodeTotal(const ObxPosIndex& x) {
-  uint32_t total = 0;
-  for (int32_t b = 0; b < x.blockCount; b++) total += x.blocks[b].count;
-  return total;
+uint32_t& headOf(ObxDoc* doc, bool indirect, uint32_t number) {
+  return blockOf(doc, indirect, number).heads[number % perBlock(doc)];
 }
 
-void pushFree(ObxPosIndex& x, uint32_t id) {
-  ObxPosNode* head = &x.blocks[0].nodes[0];
-  ObxPosNode* n = nodeAt(x, id);
-  n->value = 0;
-  n->next = head->next;
-  head->next = id;
-  x.freeCount++;
+uint32_t headOrNone(ObxDoc* doc, bool indirect, uint32_t number) {
+  if (static_cast<int32_t>(number) >= tableOf(doc, indirect).count) return 0;
+  return blockOf(doc, indirect, number).heads ? headOf(doc, indirect, number) : 0;
 }
 
-// New nodes go on the free list lowest first. While another purge runs the pool stays as it is:
-// that purge may be inside this very growth.
-void grow(ObxPosIndex& x) {
-  if (gObx->purgeDepth > 1) QKRaise(genErrNoMemory);
-  uint32_t first = nodeTotal(x);
-  int32_t added;
-  if (x.blockCount == 0) {
-    auto* nodes = static_cast<ObxPosNode*>(QKcallocOrRaise(kFirstBlockNodes, sizeof(ObxPosNode)));
-    x.blocks = static_cast<ObxPosBlock*>(QKmalloc(sizeof(ObxPosBlock)));
-    if (x.blocks == nullptr) {
-      QKfree(nodes);
-      QKRaise(genErrNoMemory);
+void setHead(ObxDoc* doc, bool indirect, uint32_t number, uint32_t link) {
+  ObxBlock& block = blockOf(doc, indirect, number);
+  uint32_t& head = headOf(doc, indirect, number);
+  if (head == 0 && link != 0) block.headCount++;
+  if (head != 0 && link == 0) block.headCount--;
+  head = link;
+}
+
+// Heads stay until a parse takes the last part of the block's chains: a purge may be about to
+// enter parts again.
+void releaseIfEmpty(ObxDoc* doc, bool indirect, uint32_t number) {
+  ObxBlock& block = blockOf(doc, indirect, number);
+  if (block.heads == nullptr || block.headCount != 0) return;
+  QKfree(block.heads);
+  block.heads = nullptr;
+  doc->tableBytes -= perBlock(doc) * static_cast<int32_t>(sizeof(uint32_t));
+}
+
+uint32_t linkTo(const ObxEntry* e, uint32_t number) {
+  return number | ((static_cast<uint32_t>(e->generation) & 0x1FF) << kGenShift);
+}
+
+// The chained part a link names, or 0 when the link is stale or none.
+uint32_t follow(ObxDoc* doc, uint32_t link) {
+  uint32_t number = link & kNumberMask;
+  if (number == 0 || static_cast<int32_t>(number) >= doc->direct.count) return 0;
+  const ObxEntry* e = ObxDocEntry(doc, number, false);
+  return (e->flags & chained) && linkTo(e, number) == link ? number : 0;
+}
+
+// Takes the part out of the root's chain; false when the chain does not hold it. Entries are
+// fetched anew at each step: reading a block in may send others out.
+bool unlink(ObxDoc* doc, bool rootIndirect, uint32_t root, uint32_t part) {
+  uint32_t prev = 0;
+  int32_t steps = 0;
+  for (uint32_t n = follow(doc, headOrNone(doc, rootIndirect, root)); n != 0 && steps <= doc->direct.count; steps++) {
+    uint32_t next = ObxDocEntry(doc, n, false)->nextDropped;
+    if (n == part) {
+      if (prev == 0) setHead(doc, rootIndirect, root, follow(doc, next) ? next : 0);
+      else ObxDocEntry(doc, prev, false)->nextDropped = next;
+      ObxEntry* e = ObxDocEntry(doc, n, false);
+      e->flags &= ~chained;
+      e->nextDropped = 0;
+      return true;
     }
-    x.blocks[0] = {nodes, kFirstBlockNodes};
-    x.blockCount = 1;
-    first = 1;  // node 0 heads the free list
-    added = kFirstBlockNodes - 1;
-  } else if (x.blocks[x.blockCount - 1].count <= kMaxDoublingNodes) {
-    ObxPosBlock& last = x.blocks[x.blockCount - 1];
-    auto* nodes = static_cast<ObxPosNode*>(QKreallocOrRaise(last.nodes, sizeof(ObxPosNode) * last.count * 2));
-    x.blocks[x.blockCount - 1].nodes = nodes;
-    added = x.blocks[x.blockCount - 1].count;
-    x.blocks[x.blockCount - 1].count *= 2;
-  } else {
-    x.blocks = static_cast<ObxPosBlock*>(QKreallocOrRaise(x.blocks, sizeof(ObxPosBlock) * (x.blockCount + 1)));
-    auto* nodes = static_cast<ObxPosNode*>(QKcallocOrRaise(kFirstBlockNodes, sizeof(ObxPosNode)));
-    x.blocks[x.blockCount++] = {nodes, kFirstBlockNodes};
-    added = kFirstBlockNodes;
+    prev = n;
+    n = follow(doc, next);
   }
-  for (int32_t i = added - 1; i >= 0; i--) pushFree(x, first + i);
-}
-
-uint32_t takeNode(ObxPosIndex& x) {
-  if (x.freeCount == 0) grow(x);
-  ObxPosNode* head = &x.blocks[0].nodes[0];
-  uint32_t id = head->next;
-  head->next = nodeAt(x, id)->next;
-  x.freeCount--;
-  return id;
-}
-
-int32_t bucketOf(int32_t position) { return (position < 0 ? position + 256 : position) & (kObxPosBuckets - 1); }
-
-bool slotHasType(ObxDoc* doc, uint32_t word, uint32_t type) {
-  uint32_t number = word & kNumberMask;
-  if (static_cast<int32_t>(number) >= doc->direct.count) return false;
-  ObxEntry* e = ObxDocEntry(doc, number, false);
-  return e->location != kLocFree && e->location != kLocUnread && (e->type & 15) == type;
+  return false;
 }
 
 }  // namespace
 
-void ObxPosIndexReserve(ObxDoc* doc, int32_t needed) {
-  ObxPosIndex& x = doc->positions;
-  const bool alone = gObx->purgeDepth <= 1;
-  int32_t wanted = needed + (alone ? 128 : 0);
-  while (x.freeCount < wanted) {
-    if (!alone) QKRaise(genErrNoMemory);
-    QK_TRY
-      grow(x);
-    QK_CATCH
-      if (x.freeCount < needed) QK_RERAISE();
-      return;
-    QK_END_TRY
+void ObxPosIndexReserve(ObxDoc* doc, bool rootIndirect, uint32_t root) {
+  ObxBlock& block = blockOf(doc, rootIndirect, root);
+  if (block.heads) return;
+  if (gObx->purgeDepth > 1) QKRaise(genErrNoMemory);
+  const int32_t bytes = perBlock(doc) * static_cast<int32_t>(sizeof(uint32_t));
+  auto* heads = static_cast<uint32_t*>(QKcallocOrRaise(1, bytes));
+  // The allocation may have purged this very table: the block is found again.
+  blockOf(doc, rootIndirect, root).heads = heads;
+  doc->tableBytes += bytes;
+}
+
+void ObxPosIndexInsert(ObxDoc* doc, bool rootIndirect, uint32_t root, uint32_t part) {
+  if (ObxDocEntry(doc, part, false)->flags & chained) ObxPosIndexForget(doc, part);
+  uint32_t head = headOf(doc, rootIndirect, root);
+  ObxEntry* e = ObxDocEntry(doc, part, false);
+  e->flags |= chained;
+  e->nextDropped = head;
+  setHead(doc, rootIndirect, root, linkTo(e, part));
+}
+
+uint32_t ObxPosIndexTake(ObxDoc* doc, bool rootIndirect, uint32_t root, int32_t location, uint32_t type) {
+  if (location == kLocMemory) return 0;
+  int32_t steps = 0;
+  for (uint32_t n = follow(doc, headOrNone(doc, rootIndirect, root)); n != 0 && steps <= doc->direct.count; steps++) {
+    const ObxEntry* e = ObxDocEntry(doc, n, false);
+    if (e->location == location && (e->type & 15) == type && !(e->flags & (loaded | pinned))) {
+      unlink(doc, rootIndirect, root, n);
+      releaseIfEmpty(doc, rootIndirect, root);
+      return n | (static_cast<uint32_t>(doc->index) << 24);
+    }
+    n = follow(doc, e->nextDropped);
   }
+  return 0;
 }
 
-// Under the purge lock: growing the pool may start a purge of this document.
-void ObxPosIndexInsert(ObxDoc* doc, int32_t key, uint32_t value) {
-  ObxPosIndex& x = doc->positions;
-  ObxPosNode* head = &x.buckets[bucketOf(key)];
-  doc->purgeLock++;
-  QK_TRY
-    if (head->value != 0) {
-      uint32_t id = takeNode(x);
-      ObxPosNode* moved = nodeAt(x, id);
-      *moved = *head;
-      head->next = id;
-    }
-    head->key = key;
-    head->value = value;
-  QK_CATCH
-    doc->purgeLock--;
-    QK_RERAISE();
-  QK_END_TRY
-  doc->purgeLock--;
+// A part's root is found by climbing its containers: it was dropped with one of them.
+void ObxPosIndexForget(ObxDoc* doc, uint32_t part) {
+  uint32_t container = ObxDocEntry(doc, part, false)->container;
+  for (int32_t steps = 0; container != 0 && steps <= doc->direct.count; steps++) {
+    const bool indirect = (container & kIndirectTableBit) != 0;
+    const uint32_t number = container & kNumberMask;
+    if (unlink(doc, indirect, number, part) || indirect) break;
+    if (static_cast<int32_t>(number) >= doc->direct.count) break;
+    container = ObxDocEntry(doc, number, false)->container;
+  }
+  // Not found: the link to the part ends its chain there, since the part is no longer chained.
+  ObxEntry* e = ObxDocEntry(doc, part, false);
+  e->flags &= ~chained;
+  e->nextDropped = 0;
 }
 
-uint32_t ObxPosIndexTake(ObxDoc* doc, int32_t key, uint32_t type) {
-  ObxPosIndex& x = doc->positions;
-  ObxPosNode* head = &x.buckets[bucketOf(key)];
-  if (key == kLocMemory || head->value == 0) return 0;
-  uint32_t found = 0;
-  doc->purgeLock++;
-  QK_TRY
-    ObxPosNode* prev = nullptr;
-    uint32_t id = 0;
-    for (ObxPosNode* n = head; n != nullptr;) {
-      if (n->key == key && slotHasType(doc, n->value, type)) {
-        found = n->value;
-        if (prev == nullptr && n->next == 0) {
-          n->value = 0;
-        } else if (prev == nullptr) {
-          uint32_t next = n->next;
-          *n = *nodeAt(x, next);
-          pushFree(x, next);
-        } else {
-          prev->next = n->next;
-          pushFree(x, id);
-        }
-        break;
-      }
-      prev = n;
-      id = n->next;
-      n = id ? nodeAt(x, id) : nullptr;
-    }
-  QK_CATCH
-    doc->purgeLock--;
-    QK_RERAISE();
-  QK_END_TRY
-  doc->purgeLock--;
-  return found;
-}
-
-void ObxPosIndexReset(ObxDoc* doc) {
-  ObxPosIndex& x = doc->positions;
-  memset(x.buckets, 0, sizeof x.buckets);
-  if (x.blockCount == 0) return;
-  uint32_t total = nodeTotal(x);
-  uint32_t id = 0;
-  for (int32_t b = 0; b < x.blockCount; b++)
-    for (int32_t i = 0; i < x.blocks[b].count; i++, id++) {
-      x.blocks[b].nodes[i].value = 0;
-      x.blocks[b].nodes[i].next = id + 1 < total ? id + 1 : 0;
-    }
-  x.freeCount = static_cast<int32_t>(total) - 1;
-}
-
-void ObxPosIndexFree(ObxDoc* doc) {
-  ObxPosIndex& x = doc->positions;
-  for (int32_t b = 0; b < x.blockCount; b++) QKfree(x.blocks[b].nodes);
-  QKfree(x.blocks);
-  memset(&x, 0, sizeof x);
+void ObxPosIndexFreeHeads(ObxTable& table) {
+  for (int32_t b = 0; b < table.blockCount; b++) {
+    QKfree(table.blocks[b].heads);
+    table.blocks[b].heads = nullptr;
+    table.blocks[b].headCount = 0;
+  }
 }

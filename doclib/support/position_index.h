@@ -1,39 +1,26 @@
 #pragma once
 // Where the dropped direct composites of a document were, so that a new parse of their container
 // puts each back into its old slot and values held for them stay valid.
+//
+// The parts dropped with an object (the root: the object whose contents went) are chained from
+// it in the order a parse makes them again, so a parse mostly takes the chain's first part. The
+// links live in the parts' own entries and go to the temporary file with their blocks; in memory
+// there stays only a head word per root, in an array beside its table block.
 
 #include <stdint.h>
 
 struct ObxDoc;
+struct ObxTable;
 
-constexpr int32_t kObxPosBuckets = 1024;
-
-struct ObxPosNode {
-  uint32_t next;   // node number, 0 none
-  int32_t key;     // the composite's location
-  uint32_t value;  // its second word; 0 in an empty bucket
-};
-
-struct ObxPosBlock {
-  ObxPosNode* nodes;
-  int32_t count;
-};
-
-// Node 0 of block 0 heads the free-node list; node numbers run on from block to block.
-struct ObxPosIndex {
-  ObxPosNode buckets[kObxPosBuckets];
-  ObxPosBlock* blocks;
-  int32_t blockCount;
-  int32_t freeCount;
-};
-
-// Makes sure `needed` nodes are free, with room to spare when only one purge runs; raises
-// genErrNoMemory when they cannot be had.
-void ObxPosIndexReserve(ObxDoc* doc, int32_t needed);
-void ObxPosIndexInsert(ObxDoc* doc, int32_t key, uint32_t value);
-// The second word entered for the location whose direct slot has the type, taken out of the
-// index; 0 when there is none.
-uint32_t ObxPosIndexTake(ObxDoc* doc, int32_t key, uint32_t type);
-// Empties every bucket and puts all nodes back on the free list in ascending order.
-void ObxPosIndexReset(ObxDoc* doc);
-void ObxPosIndexFree(ObxDoc* doc);
+// Makes sure the root can head a chain; raises genErrNoMemory when it cannot, and while another
+// purge runs (that purge may be inside this very allocation).
+void ObxPosIndexReserve(ObxDoc* doc, bool rootIndirect, uint32_t root);
+// Puts the direct part at the front of the root's chain. Parts are entered in the reverse of the
+// order a parse makes them.
+void ObxPosIndexInsert(ObxDoc* doc, bool rootIndirect, uint32_t root, uint32_t part);
+// The second word of the part dropped with the root at the location with the type, taken out of
+// the chain; 0 when there is none.
+uint32_t ObxPosIndexTake(ObxDoc* doc, bool rootIndirect, uint32_t root, int32_t location, uint32_t type);
+// Takes a chained part out of its chain before its slot is freed.
+void ObxPosIndexForget(ObxDoc* doc, uint32_t part);
+void ObxPosIndexFreeHeads(ObxTable& table);

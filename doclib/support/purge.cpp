@@ -10,26 +10,33 @@
 
 namespace {
 
+// The type of an indirect value is never asked: that would read the object it refers to.
 bool isDirectComposite(ObxObj v) {
+  if (ObxObjIsIndirect(v)) return false;
   int32_t t = ObxObjGetType(v);
-  return !ObxObjIsIndirect(v) && t >= ObxTypeString && t <= ObxTypeStream;
+  return t >= ObxTypeString && t <= ObxTypeStream;
 }
 
-// Calls visit for each direct composite held by the loaded composite.
+// Calls visit for each direct composite held by the loaded composite, last first: entered in
+// that order, dropped parts are chained as a parse makes them again.
 template <typename Visit>
 void forEachDirectPart(ObxObj obj, Visit visit) {
-  struct Walk {
-    Visit* visit;
-  } w{&visit};
-  ObxObjEnum(obj, [](ObxObj first, ObxObj second, void* data) -> QKBool {
-    auto* walk = static_cast<Walk*>(data);
-    // Dictionaries give key and value, arrays the element, streams their dictionary. The type
-    // of an indirect value is never asked: that would read the object it refers to.
-    bool pair = second.a != 0 || second.b != 0;
-    ObxObj v = pair ? second : first;
-    if (!ObxObjIsIndirect(v) && isDirectComposite(v)) (*walk->visit)(v);
-    return 1;
-  }, &w);
+  ObxEntry* e = ObxObjEntry(obj);
+  if (e == nullptr || !(e->flags & loaded) || e->contents == nullptr) return;
+  const uint32_t type = e->type & 15;
+  if (type == ObxTypeStream) {
+    ObxObj dict = static_cast<ObxStreamContents*>(e->contents)->dict;
+    if (isDirectComposite(dict)) visit(dict);
+    return;
+  }
+  if (type != ObxTypeDict && type != ObxTypeArray) return;
+  // Dictionaries count keys and values; only values can be composites.
+  const int32_t step = type == ObxTypeDict ? 2 : 1;
+  for (int32_t i = static_cast<ObxListContents*>(e->contents)->count - 1; i >= step - 1; i -= step) {
+    // A visit may read other blocks in: the contents are found again each time.
+    ObxObj v = static_cast<ObxListContents*>(ObxObjEntry(obj)->contents)->items[i];
+    if (isDirectComposite(v)) visit(v);
+  }
 }
 
 bool hasParts(ObxObj obj, ObxEntry* e) { return (e->flags & loaded) && ObxObjGetType(obj) >= ObxTypeDict; }
@@ -54,16 +61,15 @@ int32_t countParts(ObxObj obj) {
   return n;
 }
 
-// Drops a direct part after its own parts and enters its place, so the next parse of its
-// container takes the same slot again.
-void dropPart(ObxDoc* doc, ObxObj part) {
-  ObxEntry* e = ObxObjEntry(part);
-  if (e == nullptr) return;
-  if (hasParts(part, e)) forEachDirectPart(part, [doc](ObxObj p) { dropPart(doc, p); });
-  uint32_t number = ObxObjGetNumber(part);
-  e = ObxDocEntry(doc, number, false);
-  ObxEntryDropContents(doc, e, false, number);
-  ObxPosIndexInsert(doc, e->location, part.b);
+// Chains a direct part to the root being dropped, then its own parts, and drops its contents, so
+// the next parse of the root takes the same slots again.
+void dropPart(ObxDoc* doc, bool rootIndirect, uint32_t root, ObxObj part) {
+  if (ObxObjEntry(part) == nullptr) return;
+  const uint32_t number = ObxObjGetNumber(part);
+  ObxPosIndexInsert(doc, rootIndirect, root, number);
+  if (hasParts(part, ObxObjEntry(part)))
+    forEachDirectPart(part, [&](ObxObj p) { dropPart(doc, rootIndirect, root, p); });
+  ObxEntryDropContents(doc, ObxDocEntry(doc, number, false), false, number);
 }
 
 // After a spill: every written entry of the object's tree takes its place in the temporary file.
@@ -140,8 +146,8 @@ bool ObxObjPurgeContents(ObxObj obj, bool allowSpill) {
       QK_TRY
         int32_t parts = type >= ObxTypeDict ? countParts(obj) : 0;
         if (parts > 0) {
-          ObxPosIndexReserve(doc, parts);
-          forEachDirectPart(obj, [doc](ObxObj part) { dropPart(doc, part); });
+          ObxPosIndexReserve(doc, indirect, number);
+          forEachDirectPart(obj, [&](ObxObj part) { dropPart(doc, indirect, number, part); });
         }
         dropped = parts >= 0;
       QK_CATCH

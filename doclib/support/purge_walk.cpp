@@ -16,9 +16,6 @@ int32_t perBlock(const ObxDoc* doc) { return doc->blockBytes / 20; }
 
 ObxTable& tableOf(ObxDoc* doc, bool indirect) { return indirect ? doc->indirect : doc->direct; }
 
-// Another purge that runs may be inside a growth of the position index: it must not be needed.
-bool indexTooShort(const ObxDoc* doc) { return doc->positions.freeCount <= 4 && gObx->purgeDepth > 1; }
-
 bool writeFailed(const ObxDoc* doc) { return doc->tempWrite != nullptr && doc->tempWrite->error; }
 
 // Whether an indirect object's contents are in memory, without reading its block back in.
@@ -32,7 +29,7 @@ bool containerLoaded(ObxDoc* doc, uint32_t word) {
 
 bool purgeable(ObxDoc* doc, const ObxEntry* e, bool indirect, bool spill) {
   if (e->location == kLocFree || e->location == kLocUnread) return false;
-  if (!(e->flags & loaded) || !(e->flags & typeKnown) || (e->flags & pinned)) return false;
+  if (!(e->flags & loaded) || !(e->flags & typeKnown) || (e->flags & (pinned | building))) return false;
   uint32_t type = e->type & 15;
   if (type < ObxTypeString || type > ObxTypeStream) return false;
   if (indirect) return spill || !(e->flags & changedSinceSpill);
@@ -53,7 +50,7 @@ int32_t nextBlock(const ObxTable& t, uint32_t above) {
 bool purgeBlockEntries(ObxDoc* doc, bool indirect, int32_t b, bool spill, bool* purgedAny) {
   ObxTable& t = tableOf(doc, indirect);
   for (int32_t i = 0; i < perBlock(doc); i++) {
-    if (indexTooShort(doc) || writeFailed(doc)) break;
+    if (writeFailed(doc)) break;
     // Purging may grow the tables: the block is found again every time.
     ObxEntry* e = t.blocks[b].entries ? &t.blocks[b].entries[i] : nullptr;
     if (e == nullptr) break;
@@ -97,7 +94,7 @@ bool purgeTable(ObxDoc* doc, bool indirect, bool spill, bool mayWrite) {
 
 // The bytes one step freed of the document.
 int32_t purgeStep(ObxDoc* doc, bool allowSpill) {
-  if (writeFailed(doc) || (doc->positions.freeCount <= 4 && gObx->purgeDepth > 0)) return 0;
+  if (writeFailed(doc)) return 0;
   const bool spill = allowSpill && doc->spillCount == 0 && doc->pinnedDirect == 0 && doc->saveCount == 0;
   const int32_t before = heldBytes(doc);
   gObx->purgeDepth++;

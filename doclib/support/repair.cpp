@@ -131,6 +131,7 @@ void ObxDocRebuild(ObxDoc* doc, int32_t strategy) {
             e->generation = static_cast<uint16_t>(generation);
             e->value = 0;
             ObxDocMarkBlockModified(doc, static_cast<uint32_t>(number));
+            ObxDocCheckBudget(doc);
           }
         }
       }

@@ -171,6 +171,7 @@ int32_t ObxDocReadXrefSection(ObxDoc* doc, int32_t offset, bool load) {
         e->value = inUse ? 0 : static_cast<uint32_t>(location);
       }
       ObxDocMarkBlockModified(doc, number);
+      if ((number + 1) % (doc->blockBytes / 20) == 0) ObxDocCheckBudget(doc);
     }
   }
 }

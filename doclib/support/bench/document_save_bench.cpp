@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <initializer_list>
+#include <map>
 #include <string>
 
 #include <qpdf/QPDF.hh>
@@ -23,8 +24,11 @@ constexpr int kCopies = 4;
 
 // Separate classic copies of the corpus's largest file joined into one (qpdf shares what
 // comes from one file, so each copy is a file of its own).
-const std::string& HugeFile() {
-  static std::string path = [] {
+const std::string& HugeFile(int copies = kCopies) {
+  static std::map<int, std::string> paths;
+  if (paths.count(copies)) return paths[copies];
+  std::string& path = paths[copies];
+  path = [copies] {
     // From the repository root; a worktree sits one level deeper.
     std::string in;
     for (const char* up : {"../", "../../"}) {
@@ -35,12 +39,12 @@ const std::string& HugeFile() {
     char pattern[] = "/tmp/dorrick-save-bench-XXXXXX";
     std::string dir = mkdtemp(pattern);
     std::string pages;
-    for (int i = 0; i < kCopies; i++) {
+    for (int i = 0; i < copies; i++) {
       std::string copy = dir + "/copy" + std::to_string(i) + ".pdf";
       if (!qpdf_oracle::MakeClassic(in, copy)) return std::string();
       pages += " " + copy;
     }
-    std::string out = dir + "/huge.pdf";
+    std::string out = dir + "/huge" + std::to_string(copies) + ".pdf";
     int status;
     qpdf_oracle::RunCommand("qpdf --empty --object-streams=disable --pages" + pages + " -- " + out + " 2>&1", &status);
     return std::filesystem::exists(out) ? out : std::string();
@@ -94,8 +98,8 @@ struct Library {
   ~Library() { XPKTerm(); }
 };
 
-ObxDoc* OpenHuge() {
-  ObxDocOpenParams p = {sizeof p, 0, nullptr, const_cast<char*>(HugeFile().c_str()), nullptr};
+ObxDoc* OpenHuge(int copies = kCopies) {
+  ObxDocOpenParams p = {sizeof p, 0, nullptr, const_cast<char*>(HugeFile(copies).c_str()), nullptr};
   return ObxDocOpenWithParams(&p);
 }
 
@@ -104,12 +108,14 @@ void SaveFull(ObxDoc* doc, const std::string& out) {
 }
 
 // Opens, reads every object, saves in full; peak is the most library memory held at any time,
-// beside what the open document holds at rest. With argument 1 each object read (its type is
-// learnt from its text) is let go again at once; with 0 only the budget check keeps the
-// document within its memory.
+// beside what the open document holds at rest. With a first argument of 1 each object read
+// (its type is learnt from its text) is let go again at once; with 0 only the budget check keeps
+// the document within its memory. The second argument is the number of joined copies: the peak
+// should not grow with the file.
 void BM_DorrickWalkAndSave(benchmark::State& state) {
   const bool purgeEach = state.range(0) != 0;
-  if (HugeFile().empty()) return state.SkipWithError("qpdf or the corpus is missing");
+  const int copies = static_cast<int>(state.range(1));
+  if (HugeFile(copies).empty()) return state.SkipWithError("qpdf or the corpus is missing");
   Library library;
   std::string out = OutputPath("dorrick-walk.pdf");
   int64_t objects = 0;
@@ -117,7 +123,7 @@ void BM_DorrickWalkAndSave(benchmark::State& state) {
   for (auto _ : state) {
     gPeak = gHeld;
     size_t before = gHeld;
-    ObxDoc* doc = OpenHuge();
+    ObxDoc* doc = OpenHuge(copies);
     atRest = gHeld - before;
     objects = 0;
     for (int32_t n = 1; n < ObxDocObjectCount(doc); n++) {
@@ -132,9 +138,9 @@ void BM_DorrickWalkAndSave(benchmark::State& state) {
   state.counters["objects"] = static_cast<double>(objects);
   state.counters["peakLibraryBytes"] = static_cast<double>(gPeak);
   state.counters["openDocumentBytes"] = static_cast<double>(atRest);
-  state.counters["fileBytes"] = static_cast<double>(std::filesystem::file_size(HugeFile()));
+  state.counters["fileBytes"] = static_cast<double>(std::filesystem::file_size(HugeFile(copies)));
 }
-BENCHMARK(BM_DorrickWalkAndSave)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DorrickWalkAndSave)->Args({1, kCopies})->Args({0, kCopies})->Args({0, 3 * kCopies})->Unit(benchmark::kMillisecond);
 
 void BM_DorrickFullSave(benchmark::State& state) {
   if (HugeFile().empty()) return state.SkipWithError("qpdf or the corpus is missing");

@@ -42,12 +42,13 @@ int32_t TempFileSize(ObxDoc* doc) {
   return end;
 }
 
-// The catalog's Objs array names kObjects dictionaries, each with a direct array and a string.
-void Fill(ObxDoc* doc) {
+// The catalog's Objs array holds kObjects dictionaries, each with a direct array and a string;
+// the dictionaries are objects of their own, or all direct parts of that one array.
+void Fill(ObxDoc* doc, bool directItems = false) {
   ObxObj all = ObxNewArray(doc, 1, kObjects);
   ObxDictPut(ObxDocGetRoot(doc), A("Objs"), all);
   for (int i = 0; i < kObjects; i++) {
-    ObxObj d = ObxNewDict(doc, 1, 3);
+    ObxObj d = ObxNewDict(doc, directItems ? 0 : 1, 3);
     ObxObj list = ObxNewArray(doc, 0, 3);
     for (int k = 0; k < 3; k++) ObxArrayPut(list, k, ObxNewInteger(doc, 0, i * 10 + k));
     ObxDictPut(d, A("List"), list);
@@ -63,8 +64,9 @@ std::string StringOf(ObxObj s) {
   return std::string(reinterpret_cast<const char*>(bytes), n);
 }
 
-// Reads every value back and checks it; the document never holds more than the trigger.
-void CheckAll(ObxDoc* doc, bool changed) {
+// Reads every value back and checks it; the document never holds more than the trigger, unless
+// one object alone is larger.
+void CheckAll(ObxDoc* doc, bool changed, bool bounded = true) {
   for (int i = 0; i < kObjects; i++) {
     ObxObj d = ObxArrayGet(ObxDictGet(ObxDocGetRoot(doc), A("Objs")), i);
     ObxObj list = ObxDictGet(d, A("List"));
@@ -77,7 +79,7 @@ void CheckAll(ObxDoc* doc, bool changed) {
     if (changed) {
       ASSERT_EQ(StringOf(ObxDictGet(d, A("Note"))), "changed " + TextOf(i)) << i;
     }
-    ASSERT_LT(Held(doc), Bound()) << i;
+    if (bounded) ASSERT_LT(Held(doc), Bound()) << i;
   }
 }
 
@@ -92,18 +94,61 @@ void ChangeAll(ObxDoc* doc) {
 }
 }  // namespace
 
+// Memory procedures that note the most a document held at any allocation.
+ObxDoc* gWatched = nullptr;
+int32_t gMostHeld = 0;
+void* Watch(void*, size_t size) {
+  if (gWatched && Held(gWatched) > gMostHeld) gMostHeld = Held(gWatched);
+  return malloc(size);
+}
+
 class PurgeWalk : public DocumentTest {
  protected:
   void SetUp() override {
     DocumentTest::SetUp();
     gObx->budget = kBudget;
   }
-  std::string MakeFile() {
+  std::string MakeFile(bool directItems = false) {
     ObxDoc* made = ObxDocCreate(1);
-    Fill(made);
-    return SaveMade(made, "many.pdf");
+    Fill(made, directItems);
+    return SaveMade(made, directItems ? "one-large.pdf" : "many.pdf");
+  }
+  // A made document after a save that adopts its file: it reads its table lazily from it.
+  ObxDoc* MadeAndAdopted() {
+    const int32_t budget = gObx->budget;
+    gObx->budget = 1 << 28;
+    ObxDoc* doc = ObxDocCreate(1);
+    Fill(doc);
+    QKPathName p = QKPathFromPlatformPath(PathOf("adopted.pdf").c_str());
+    EXPECT_EQ(CodeRaisedBy([&] { ObxDocSaveToPath(doc, nullptr, p, kObxSaveFull | kObxSaveAdopt, nullptr); }), 0);
+    QKFileSysReleasePathName(nullptr, p);
+    EXPECT_GE(doc->lazyBase, 0);
+    gObx->budget = budget;
+    return doc;
+  }
+  // Every value reads back the same from the document and from its saved copy.
+  void CheckBothAndClose(ObxDoc* doc, const std::string& copy) {
+    EXPECT_EQ(CodeRaisedBy([&] { CheckAll(doc, false); }), 0);
+    ObxDocClose(doc);
+    doc = Open(copy);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(CodeRaisedBy([&] { CheckAll(doc, false); }), 0);
+    ObxDocClose(doc);
+  }
+  // Saves a full copy; the most the document held while the save ran.
+  int32_t SaveCopyWatched(ObxDoc* doc, const std::string& copy) {
+    QKPathName p = QKPathFromPlatformPath(copy.c_str());
+    gWatched = doc;
+    gMostHeld = 0;
+    QKSetMemProcs(Watch, ResizeAny, FreeAny, AnyAvailable, nullptr);
+    EXPECT_EQ(CodeRaisedBy([&] { ObxDocSaveToPath(doc, nullptr, p, kObxSaveFull, nullptr); }), 0);
+    QKResetMemProcs();
+    gWatched = nullptr;
+    QKFileSysReleasePathName(nullptr, p);
+    return gMostHeld;
   }
 };
+
 
 TEST_F(PurgeWalk, AnOpenedDocumentStaysWithinItsBudgetAndKeepsItsChanges) {
   ObxDoc* doc = Open(MakeFile());
@@ -191,14 +236,7 @@ TEST_F(PurgeWalk, AHeldDirectArrayOfAPurgedDictionaryStaysValid) {
 
 TEST_F(PurgeWalk, UnchangedTableBlocksAreRebuiltFromTheCrossReferenceTable) {
   gObx->budget = 1 << 28;
-  ObxDoc* doc = ObxDocCreate(1);
-  Fill(doc);
-  // After a save that adopts its file, the document reads its table lazily from it.
-  std::string path = PathOf("adopted.pdf");
-  QKPathName p = QKPathFromPlatformPath(path.c_str());
-  ASSERT_EQ(CodeRaisedBy([&] { ObxDocSaveToPath(doc, nullptr, p, kObxSaveFull | kObxSaveAdopt, nullptr); }), 0);
-  QKFileSysReleasePathName(nullptr, p);
-  ASSERT_GE(doc->lazyBase, 0);
+  ObxDoc* doc = MadeAndAdopted();
   EXPECT_EQ(CodeRaisedBy([&] { CheckAll(doc, false); }), 0);
   const int32_t tempBefore = TempFileSize(doc);
   const int32_t tableBefore = doc->tableBytes;
@@ -226,11 +264,10 @@ TEST_F(PurgeWalk, ASaveLeavesTheTablesWithinTheBudgetAndHeldValuesValid) {
   for (int32_t b = 0; b < doc->direct.blockCount; b++) out += doc->direct.blocks[b].entries == nullptr;
   ASSERT_GT(out, 0) << "the walk swapped direct blocks out";
 
-  // The save clears what it wrote in every entry, and puts back out the blocks it read in.
+  // The save stays within the budget while it writes the objects and the table; afterwards it
+  // clears what it wrote in every entry, and puts back out the blocks it read in.
   std::string copy = PathOf("copy.pdf");
-  QKPathName p = QKPathFromPlatformPath(copy.c_str());
-  EXPECT_EQ(CodeRaisedBy([&] { ObxDocSaveToPath(doc, nullptr, p, kObxSaveFull, nullptr); }), 0);
-  QKFileSysReleasePathName(nullptr, p);
+  EXPECT_LT(SaveCopyWatched(doc, copy), Bound());
   EXPECT_LT(Held(doc), Bound());
   for (int32_t b = 0; b < doc->direct.blockCount; b++)
     if (doc->direct.blocks[b].entries)
@@ -238,10 +275,61 @@ TEST_F(PurgeWalk, ASaveLeavesTheTablesWithinTheBudgetAndHeldValuesValid) {
 
   ASSERT_EQ(ObxArrayLength(list), 3);
   for (int k = 0; k < 3; k++) EXPECT_EQ(ObxIntegerValue(ObxArrayGet(list, k)), 70 + k);
+  CheckBothAndClose(doc, copy);
+}
+
+// Blocks that went to the temporary file only for the save's marks are rebuilt from the file's
+// table again afterwards.
+TEST_F(PurgeWalk, ACopyOfAnUnchangedDocumentLeavesItsTableToTheFile) {
+  ObxDoc* doc = MadeAndAdopted();
   EXPECT_EQ(CodeRaisedBy([&] { CheckAll(doc, false); }), 0);
-  ObxDocClose(doc);
-  doc = Open(copy);
+  std::string copy = PathOf("copy.pdf");
+  EXPECT_LT(SaveCopyWatched(doc, copy), Bound());
+  for (int32_t b = 0; b < doc->indirect.blockCount; b++) {
+    EXPECT_EQ(doc->indirect.blocks[b].spillPos, -2) << b;
+    EXPECT_FALSE(doc->indirect.blocks[b].marksOnly) << b;
+  }
+  CheckBothAndClose(doc, copy);
+}
+
+TEST_F(PurgeWalk, ReadingAgainTakesBackTheSlotsOfDroppedParts) {
+  ObxDoc* doc = Open(MakeFile());
   ASSERT_NE(doc, nullptr);
+  ObxObj list = ObxDictGet(ObxArrayGet(ObxDictGet(ObxDocGetRoot(doc), A("Objs")), 7), A("List"));
   EXPECT_EQ(CodeRaisedBy([&] { CheckAll(doc, false); }), 0);
+  const int32_t slots = doc->direct.count;
+  EXPECT_EQ(CodeRaisedBy([&] { CheckAll(doc, false); }), 0);
+  EXPECT_EQ(doc->direct.count, slots);
+  EXPECT_EQ(ObxIntegerValue(ObxArrayGet(list, 2)), 72);
+  ObxDocClose(doc);
+}
+
+// Purges run while the one large object is read: the parts it is made of are not theirs to drop.
+TEST_F(PurgeWalk, AnObjectLargerThanTheBudgetKeepsItsPartsInTheirSlots) {
+  ObxDoc* doc = Open(MakeFile(true));
+  ASSERT_NE(doc, nullptr);
+  ObxObj all = ObxDictGet(ObxDocGetRoot(doc), A("Objs"));
+  ASSERT_EQ(ObxArrayLength(all), kObjects);
+  EXPECT_GT(Held(doc), Bound()) << "the object alone is larger than the budget";
+  // Reading values allocates nothing: the object stays while they are checked.
+  auto check = [&](int i) {
+    ObxObj d = ObxArrayGet(all, i);
+    ObxObj list = ObxDictGet(d, A("List"));
+    ASSERT_EQ(ObxArrayLength(list), 3) << i;
+    for (int k = 0; k < 3; k++) EXPECT_EQ(ObxIntegerValue(ObxArrayGet(list, k)), i * 10 + k) << i;
+    EXPECT_EQ(StringOf(ObxDictGet(d, A("Text"))), TextOf(i)) << i;
+  };
+  for (int i : {0, 7, kObjects / 2, kObjects - 1}) check(i);
+  ObxObj list = ObxDictGet(ObxArrayGet(all, 7), A("List"));
+  const int32_t slots = doc->direct.count;
+  ObxObjPurge(all);
+  ASSERT_FALSE(ObxObjEntry(all)->flags & loaded);
+
+  // The held array comes back with the whole object, into its own slot, and so does every part.
+  ASSERT_EQ(ObxArrayLength(list), 3);
+  EXPECT_EQ(ObxIntegerValue(ObxArrayGet(list, 1)), 71);
+  EXPECT_EQ(ObxDictGet(ObxArrayGet(all, 7), A("List")).b, list.b);
+  for (int i : {0, 7, kObjects / 2, kObjects - 1}) check(i);
+  EXPECT_EQ(doc->direct.count, slots);
   ObxDocClose(doc);
 }
