@@ -333,3 +333,27 @@ TEST_F(PurgeWalk, AnObjectLargerThanTheBudgetKeepsItsPartsInTheirSlots) {
   EXPECT_EQ(doc->direct.count, slots);
   ObxDocClose(doc);
 }
+
+// An incremental save moves what it wrote into the file: a held part is found there again, in
+// its own slot.
+TEST_F(PurgeWalk, AHeldDirectArrayKeepsItsSlotAcrossAnIncrementalSave) {
+  std::string path = MakeFile();
+  ObxDoc* doc = Open(path);
+  ASSERT_NE(doc, nullptr);
+  ObxObj d = ObxArrayGet(ObxDictGet(ObxDocGetRoot(doc), A("Objs")), 7);
+  ObxObj list = ObxDictGet(d, A("List"));
+  ObxArrayPut(list, 3, ObxNewInteger(doc, 0, 99));
+  QKPathName p = QKPathFromPlatformPath(path.c_str());
+  EXPECT_EQ(CodeRaisedBy([&] { ObxDocSaveToPath(doc, nullptr, p, 0, nullptr); }), 0);
+  QKFileSysReleasePathName(nullptr, p);
+  ObxObjPurge(d);
+  ASSERT_FALSE(ObxObjEntry(d)->flags & loaded);
+  EXPECT_FALSE(ObxObjEntry(d)->location & kObxTempPositionBit) << "read from the file now";
+  const int32_t slots = doc->direct.count;
+
+  ASSERT_EQ(ObxArrayLength(list), 4);
+  EXPECT_EQ(ObxIntegerValue(ObxArrayGet(list, 3)), 99);
+  EXPECT_EQ(ObxDictGet(d, A("List")).b, list.b);
+  EXPECT_EQ(doc->direct.count, slots);
+  ObxDocClose(doc);
+}
