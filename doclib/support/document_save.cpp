@@ -110,7 +110,7 @@ void writeEntryLine(QKStm* out, ObxEntry* e) {
 // Whether the entry's block is out of memory and holds no changed entry: it stays out.
 bool unchangedAndOut(ObxDoc* doc, uint32_t n) {
   const ObxBlock& block = doc->indirect.blocks[n / (doc->blockBytes / 20)];
-  return block.entries == nullptr && (block.spillPos == -2 || block.marksOnly);
+  return block.entries == nullptr && (block.spillPos == -2 || block.rebuildable);
 }
 
 // Whether an incremental section lists the entry: the free-list head always, else a changed one.
@@ -148,12 +148,12 @@ void forEachEntry(ObxDoc* doc, bool indirect, Visit visit) {
 }
 
 // Blocks that went to the temporary file only for a save's marks are rebuilt from the file's
-// table once the marks go.
+// table once the marks go. One whose heads went with it is read in and cleared like any other.
 void forgetMarkedCopies(ObxDoc* doc) {
   for (int32_t b = 0; b < doc->indirect.blockCount; b++) {
     ObxBlock& block = doc->indirect.blocks[b];
-    if (!block.marksOnly) continue;
-    block.marksOnly = false;
+    if (!block.rebuildable || block.headsOut) continue;
+    block.rebuildable = false;
     block.spillPos = -2;
   }
 }

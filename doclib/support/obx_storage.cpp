@@ -35,23 +35,36 @@ void stampUse(ObxDoc* doc, ObxBlock* block) {
   doc->lastUse = gObx->useClock;
 }
 
+int32_t headsBytes(const ObxDoc* doc) { return entriesPerBlock(doc) * static_cast<int32_t>(sizeof(uint32_t)); }
+
+// Reads bytes of the temporary file at a position; false when they are not all there.
+bool readTemp(ObxDoc* doc, int32_t position, void* into, int32_t bytes) {
+  QKStm* s = doc->tempRead;
+  if (s == nullptr || QKStmFlush(doc->tempWrite) < 0) return false;
+  int32_t here = QKStmTell(s);
+  QKStmSeek(s, position, 0);
+  int32_t got = QKStmRead(into, 1, bytes, s);
+  QKStmSeek(s, here, 0);
+  return got == bytes;
+}
+
 void swapIn(ObxDoc* doc, ObxBlock* block) {
   size_t bytes = sizeof(ObxEntry) * entriesPerBlock(doc);
   auto* entries = static_cast<ObxEntry*>(QKcalloc(1, bytes));
   if (entries == nullptr) QKRaise(genErrNoMemory);
   if (block->spillPos >= 0) {
-    // A block swapped out to the temporary file.
-    QKStm* s = doc->tempRead;
-    int32_t got = -1;
-    if (s && QKStmFlush(doc->tempWrite) >= 0) {
-      int32_t here = QKStmTell(s);
-      QKStmSeek(s, block->spillPos, 0);
-      got = QKStmRead(entries, 1, static_cast<int32_t>(bytes), s);
-      QKStmSeek(s, here, 0);
-    }
-    if (got != static_cast<int32_t>(bytes)) {
+    // A block swapped out to the temporary file, its heads after it.
+    uint32_t* heads = block->headsOut ? static_cast<uint32_t*>(QKcalloc(1, headsBytes(doc))) : nullptr;
+    if ((block->headsOut && heads == nullptr) || !readTemp(doc, block->spillPos, entries, static_cast<int32_t>(bytes)) ||
+        (heads && !readTemp(doc, block->spillPos + static_cast<int32_t>(bytes), heads, headsBytes(doc)))) {
       QKfree(entries);
-      QKRaise(obxErrReadError);
+      QKfree(heads);
+      QKRaise(heads || !block->headsOut ? obxErrReadError : genErrNoMemory);
+    }
+    if (heads) {
+      block->heads = heads;
+      block->headsOut = false;
+      doc->tableBytes += headsBytes(doc);
     }
   } else {
     for (int32_t i = 0; i < entriesPerBlock(doc); i++) {
@@ -256,13 +269,8 @@ bool ObxObjNamesObject(ObxObj reference) {
   if (block.entries) {
     e = block.entries[index];
   } else if (block.spillPos >= 0) {
-    QKStm* s = doc->tempRead;
-    if (s == nullptr || QKStmFlush(doc->tempWrite) < 0) QKRaise(obxErrReadError);
-    int32_t here = QKStmTell(s);
-    QKStmSeek(s, block.spillPos + index * static_cast<int32_t>(sizeof(ObxEntry)), 0);
-    int32_t got = QKStmRead(&e, 1, sizeof e, s);
-    QKStmSeek(s, here, 0);
-    if (got != static_cast<int32_t>(sizeof e)) QKRaise(obxErrReadError);
+    if (!readTemp(doc, block.spillPos + index * static_cast<int32_t>(sizeof(ObxEntry)), &e, sizeof e))
+      QKRaise(obxErrReadError);
   }
   if (e.location == kLocUnread) readLazyEntry(doc, number, &e);
   return e.location != kLocFree && e.location != kLocUnread && e.generation == ObxObjGeneration(reference);
@@ -488,35 +496,53 @@ bool ObxDocSwapOut(ObxDoc* doc, bool indirect, int32_t blockIndex, bool mayWrite
   ObxBlock& block = tableOf(doc, indirect).blocks[blockIndex];
   if (block.entries == nullptr || block.pins || block.loadedCount) return false;
   const int32_t bytes = static_cast<int32_t>(sizeof(ObxEntry) * entriesPerBlock(doc));
-  bool marksOnly = false;
-  if (indirect && block.spillPos == -2) {
+  bool rebuildable = false;
+  if (indirect && (block.spillPos == -2 || block.rebuildable)) {
     // Rebuilt from the cross-reference table, unless an entry carries more than the file says.
-    for (int32_t i = 0; i < entriesPerBlock(doc); i++) {
+    // A save's marks and the heads of chains are kept in the temporary file when it may be
+    // written; heads otherwise stay in memory.
+    bool marked = false;
+    rebuildable = true;
+    for (int32_t i = 0; i < entriesPerBlock(doc) && rebuildable; i++) {
       const ObxEntry& e = block.entries[i];
-      if ((e.flags & ~(typeKnown | reachable)) || e.contents) return false;
-      marksOnly = marksOnly || (e.flags & reachable) || e.written != kLocMemory;
+      rebuildable = !(e.flags & ~(typeKnown | reachable)) && !e.contents;
+      marked = marked || (e.flags & reachable) || e.written != kLocMemory;
+    }
+    if (!rebuildable && block.spillPos == -2) return false;
+    if (rebuildable && !marked && (block.heads == nullptr || !mayWrite)) {
+      QKfree(block.entries);
+      block.entries = nullptr;
+      block.spillPos = -2;
+      block.rebuildable = false;
+      doc->tableBytes -= bytes;
+      return true;
     }
   }
-  // A save's marks and positions are kept in the temporary file until the save's state is reset;
-  // then the block is rebuilt from the table again.
-  if (!indirect || block.spillPos != -2 || marksOnly) {
-    // Appending during a spill would land inside the object being written. A block goes to the
-    // end every time: the read stream may still hold the bytes of an older copy.
-    if (!mayWrite || doc->spillCount > 0) return false;
-    QKStm* out = doc->tempWrite;
-    if (out == nullptr || out->error) return false;
-    volatile int32_t at = -1;
-    int32_t here = QKStmTell(out);
-    QK_TRY
-      QKStmSeek(out, 0, 2);
-      int32_t start = QKStmTell(out);
-      if (QKStmWrite(block.entries, 1, bytes, out) == bytes && QKStmFlush(out) >= 0 && !out->error) at = start;
-      QKStmSeek(out, here, 0);
-    QK_CATCH
-    QK_END_TRY
-    if (at < 0) return false;
-    block.spillPos = at;
-    block.marksOnly = block.marksOnly || marksOnly;
+  // Appending during a spill would land inside the object being written. A block goes to the
+  // end every time: the read stream may still hold the bytes of an older copy.
+  if (!mayWrite || doc->spillCount > 0) return false;
+  QKStm* out = doc->tempWrite;
+  if (out == nullptr || out->error) return false;
+  volatile int32_t at = -1;
+  int32_t here = QKStmTell(out);
+  QK_TRY
+    QKStmSeek(out, 0, 2);
+    int32_t start = QKStmTell(out);
+    if (QKStmWrite(block.entries, 1, bytes, out) == bytes &&
+        (block.heads == nullptr || QKStmWrite(block.heads, 1, headsBytes(doc), out) == headsBytes(doc)) &&
+        QKStmFlush(out) >= 0 && !out->error)
+      at = start;
+    QKStmSeek(out, here, 0);
+  QK_CATCH
+  QK_END_TRY
+  if (at < 0) return false;
+  block.spillPos = at;
+  block.rebuildable = rebuildable;
+  block.headsOut = block.heads != nullptr;
+  if (block.heads) {
+    QKfree(block.heads);
+    block.heads = nullptr;
+    doc->tableBytes -= headsBytes(doc);
   }
   QKfree(block.entries);
   block.entries = nullptr;
@@ -527,7 +553,7 @@ bool ObxDocSwapOut(ObxDoc* doc, bool indirect, int32_t blockIndex, bool mayWrite
 void ObxDocMarkBlockModified(ObxDoc* doc, uint32_t number) {
   ObxBlock& block = doc->indirect.blocks[number / entriesPerBlock(doc)];
   if (block.spillPos == -2) block.spillPos = -1;
-  block.marksOnly = false;
+  block.rebuildable = false;
 }
 
 ObxObj ObxDocGetIndirect(ObxDoc* doc, uint32_t number) {

@@ -46,9 +46,10 @@ struct ObxBlock {
   uint16_t pins;
   uint16_t loadedCount;
   uint16_t headCount;  // roots in this block that head a chain of dropped parts
-  bool marksOnly;      // its copy in the temporary file differs from the file's table only by a save's marks
+  bool rebuildable;    // differs from the file's table only by a save's marks and by heads
+  bool headsOut;       // the heads went to the temporary file after its copy of the entries
   ObxEntry* entries;   // null while not in memory
-  uint32_t* heads;     // by entry, the first dropped part; stays in memory while entries go
+  uint32_t* heads;     // by entry, the first dropped part; null when none or out
 };
 
 struct ObxTable {

@@ -22,8 +22,10 @@ uint32_t& headOf(ObxDoc* doc, bool indirect, uint32_t number) {
   return blockOf(doc, indirect, number).heads[number % perBlock(doc)];
 }
 
+// The root's block is read in first: its heads come back with it.
 uint32_t headOrNone(ObxDoc* doc, bool indirect, uint32_t number) {
   if (static_cast<int32_t>(number) >= tableOf(doc, indirect).count) return 0;
+  ObxDocEntry(doc, number, indirect);
   return blockOf(doc, indirect, number).heads ? headOf(doc, indirect, number) : 0;
 }
 
@@ -81,8 +83,8 @@ bool unlink(ObxDoc* doc, bool rootIndirect, uint32_t root, uint32_t part) {
 }  // namespace
 
 void ObxPosIndexReserve(ObxDoc* doc, bool rootIndirect, uint32_t root) {
-  ObxBlock& block = blockOf(doc, rootIndirect, root);
-  if (block.heads) return;
+  ObxDocEntry(doc, root, rootIndirect);
+  if (blockOf(doc, rootIndirect, root).heads) return;
   if (gObx->purgeDepth > 1) QKRaise(genErrNoMemory);
   const int32_t bytes = perBlock(doc) * static_cast<int32_t>(sizeof(uint32_t));
   auto* heads = static_cast<uint32_t*>(QKcallocOrRaise(1, bytes));

@@ -4,8 +4,8 @@
 //
 // The parts dropped with an object (the root: the object whose contents went) are chained from
 // it in the order a parse makes them again, so a parse mostly takes the chain's first part. The
-// links live in the parts' own entries and go to the temporary file with their blocks; in memory
-// there stays only a head word per root, in an array beside its table block.
+// links live in the parts' own entries, the head of each chain in an array beside the root's table
+// block; both go to the temporary file with their blocks.
 
 #include <stdint.h>
 

@@ -278,16 +278,21 @@ TEST_F(PurgeWalk, ASaveLeavesTheTablesWithinTheBudgetAndHeldValuesValid) {
   CheckBothAndClose(doc, copy);
 }
 
-// Blocks that went to the temporary file only for the save's marks are rebuilt from the file's
-// table again afterwards.
+// Blocks that went to the temporary file for the save's marks are the file's table again
+// afterwards.
 TEST_F(PurgeWalk, ACopyOfAnUnchangedDocumentLeavesItsTableToTheFile) {
   ObxDoc* doc = MadeAndAdopted();
   EXPECT_EQ(CodeRaisedBy([&] { CheckAll(doc, false); }), 0);
   std::string copy = PathOf("copy.pdf");
   EXPECT_LT(SaveCopyWatched(doc, copy), Bound());
-  for (int32_t b = 0; b < doc->indirect.blockCount; b++) {
-    EXPECT_EQ(doc->indirect.blocks[b].spillPos, -2) << b;
-    EXPECT_FALSE(doc->indirect.blocks[b].marksOnly) << b;
+  // Every block is the file's table again but for the heads of dropped parts, with no mark of
+  // the save left.
+  for (int32_t b = 0; b < doc->indirect.blockCount; b++)
+    EXPECT_TRUE(doc->indirect.blocks[b].spillPos == -2 || doc->indirect.blocks[b].rebuildable) << b;
+  for (int32_t n = 0; n < doc->indirect.count; n++) {
+    ObxEntry* e = ObxDocEntry(doc, n, true);
+    EXPECT_EQ(e->written, kLocMemory) << n;
+    EXPECT_FALSE(e->flags & reachable) << n;
   }
   CheckBothAndClose(doc, copy);
 }
@@ -298,6 +303,9 @@ TEST_F(PurgeWalk, ReadingAgainTakesBackTheSlotsOfDroppedParts) {
   ObxObj list = ObxDictGet(ObxArrayGet(ObxDictGet(ObxDocGetRoot(doc), A("Objs")), 7), A("List"));
   EXPECT_EQ(CodeRaisedBy([&] { CheckAll(doc, false); }), 0);
   const int32_t slots = doc->direct.count;
+  int32_t headsOut = 0;
+  for (int32_t b = 0; b < doc->indirect.blockCount; b++) headsOut += doc->indirect.blocks[b].headsOut;
+  EXPECT_GT(headsOut, 0) << "chain heads went to the temporary file with their blocks";
   EXPECT_EQ(CodeRaisedBy([&] { CheckAll(doc, false); }), 0);
   EXPECT_EQ(doc->direct.count, slots);
   EXPECT_EQ(ObxIntegerValue(ObxArrayGet(list, 2)), 72);
