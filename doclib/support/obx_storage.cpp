@@ -156,7 +156,10 @@ ObxObj containerValue(ObxDoc* doc, uint32_t word) {
   if (static_cast<int32_t>(number) >= tableOf(doc, indirect).count) return ObxObj{0, 0};
   ObxEntry* e = indirect ? ObxDocReadEntry(doc, number) : ObxDocEntry(doc, number, false);
   if (e->location == kLocFree || e->location == kLocUnread || e->location == kLocMemory) return ObxObj{0, 0};
-  if (!(e->flags & typeKnown) || (e->flags & (loaded | pinned))) return ObxObj{0, 0};
+  if (e->flags & (loaded | pinned)) return ObxObj{0, 0};
+  // An indirect entry rebuilt from the file's table has forgotten its type; its parts can be found
+  // only by reading it again.
+  if (!(e->flags & typeKnown)) return indirect ? ObxMakeValue(kTypeUnknown, true, e->generation, word) : ObxObj{0, 0};
   return ObxMakeValue(e->type & 15, indirect, e->generation, word);
 }
 

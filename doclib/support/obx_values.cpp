@@ -466,6 +466,12 @@ void ObxObjDestroy(ObxObj obj) {
   bool indirect = inIndirectTable(obj.b);
   uint32_t number = obj.b & kNumberMask;
   ObxEntryPin(e, doc, indirect, number);
+  // A part read on its own may still be chained: it leaves the chain while its container still
+  // leads to the root.
+  if (!indirect && (e->flags & chained)) {
+    ObxPosIndexForget(doc, number);
+    e = ObxDocEntry(doc, number, false);
+  }
   if (type == ObxTypeDict || type == ObxTypeArray) {
     auto* c = static_cast<ObxListContents*>(e->contents);
     for (int32_t i = type == ObxTypeDict ? 1 : 0; i < c->count; i += type == ObxTypeDict ? 2 : 1) {
@@ -486,10 +492,6 @@ void ObxObjDestroy(ObxObj obj) {
   }
   ObxEntryDropContents(doc, e, indirect, number);
   ObxEntryUnpin(e, doc, indirect, number);
-  if (!indirect && (e->flags & chained)) {
-    ObxPosIndexForget(doc, number);
-    e = ObxDocEntry(doc, number, false);
-  }
   freeEntry(doc, e, indirect, number);
 }
 

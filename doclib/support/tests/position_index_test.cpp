@@ -94,4 +94,14 @@ TEST_F(PositionIndex, AStaleLinkEndsTheChain) {
   EXPECT_EQ(ObxPosIndexTake(doc_, true, other, 200, ObxTypeArray) & kNumberMask, again);
 }
 
+// A part read on its own stays in its chain; destroying it takes it out and keeps the rest.
+TEST_F(PositionIndex, ADestroyedLoadedPartLeavesTheRestOfItsChain) {
+  uint32_t a = DroppedArray(100, RootWord()), b = DroppedArray(200, RootWord(), false), c = DroppedArray(300, RootWord());
+  Chain({a, b, c});
+  const uint32_t docBits = static_cast<uint32_t>(doc_->index) << 24;
+  ObxObjDestroy(ObxMakeValue(ObxTypeArray, false, ObxDocEntry(doc_, b, false)->generation, b | docBits));
+  EXPECT_EQ(Take(300), c);
+  EXPECT_EQ(Take(100), a);
+}
+
 }  // namespace

@@ -114,11 +114,11 @@ class PurgeWalk : public DocumentTest {
     return SaveMade(made, directItems ? "one-large.pdf" : "many.pdf");
   }
   // A made document after a save that adopts its file: it reads its table lazily from it.
-  ObxDoc* MadeAndAdopted() {
+  ObxDoc* MadeAndAdopted(bool directItems = false) {
     const int32_t budget = gObx->budget;
     gObx->budget = 1 << 28;
     ObxDoc* doc = ObxDocCreate(1);
-    Fill(doc);
+    Fill(doc, directItems);
     QKPathName p = QKPathFromPlatformPath(PathOf("adopted.pdf").c_str());
     EXPECT_EQ(CodeRaisedBy([&] { ObxDocSaveToPath(doc, nullptr, p, kObxSaveFull | kObxSaveAdopt, nullptr); }), 0);
     QKFileSysReleasePathName(nullptr, p);
@@ -363,5 +363,29 @@ TEST_F(PurgeWalk, AHeldDirectArrayKeepsItsSlotAcrossAnIncrementalSave) {
   EXPECT_EQ(ObxIntegerValue(ObxArrayGet(list, 3)), 99);
   EXPECT_EQ(ObxDictGet(d, A("List")).b, list.b);
   EXPECT_EQ(doc->direct.count, slots);
+  ObxDocClose(doc);
+}
+
+// A held part of a part, read again once its object's entry was rebuilt from the file's table
+// (its type forgotten): the object is read with it, and every part comes back into its slot.
+TEST_F(PurgeWalk, APartOfAPartComesBackWithItsObjectWhoseEntryWasRebuilt) {
+  ObxDoc* doc = MadeAndAdopted(true);
+  gObx->budget = 1 << 28;
+  ObxObj root = ObxDocGetRoot(doc);
+  ObxObj all = ObxDictGet(root, A("Objs"));
+  ObxObj d = ObxArrayGet(all, 7);
+  ObxObj list = ObxDictGet(d, A("List"));
+  ObxObjPurge(all);
+  ObxObjPurge(root);
+  ObxObjPurge(ObxDocGetInfoDict(doc));
+  const uint32_t number = ObxObjGetNumber(all);
+  ASSERT_TRUE(ObxDocSwapOut(doc, true, static_cast<int32_t>(number / (doc->blockBytes / 20)), false));
+  ASSERT_EQ(doc->indirect.blocks[number / (doc->blockBytes / 20)].spillPos, -2);
+
+  ObxArrayPut(list, 0, ObxNewInteger(doc, 0, -1));
+  ObxObj again = ObxArrayGet(ObxDictGet(root, A("Objs")), 7);
+  EXPECT_EQ(again.b, d.b);
+  EXPECT_EQ(ObxDictGet(again, A("List")).b, list.b);
+  EXPECT_EQ(ObxIntegerValue(ObxArrayGet(ObxDictGet(again, A("List")), 0)), -1);
   ObxDocClose(doc);
 }
