@@ -6,12 +6,14 @@
 #include "doclib/content/pde_layer.h"
 #include "doclib/document/file_spec_handlers.h"
 #include "doclib/document/form_atoms.h"
+#include "doclib/document/inserted_form_fields.h"
 #include "doclib/document/pd_layer.h"
 #include "doclib/fonts/sys_fonts.h"
 #include "doclib/include/qk_atoms.h"
 #include "doclib/include/qk_configuration.h"
 #include "doclib/include/qv_notifications.h"
 #include "doclib/support/memory.h"
+#include "doclib/support/notifications.h"
 #include "doclib/tests/catch_code.h"
 
 namespace {
@@ -109,6 +111,10 @@ TEST(LibraryStartupTest, ToolKitStartIsUncounted) {
   EXPECT_EQ(PDGetLayerState(), nullptr);
   EXPECT_EQ(PDFileSpecHandlers(), nullptr);
   EXPECT_EQ(QKGetConfiguration(QKConfigCanEdit), -1);
+  // The short stop leaves the notification table and its receiver in place; later tests count
+  // every block, so they go here.
+  PDCopyFormFieldsUnregister();
+  QVExtensionMgrTermNotifications();
 }
 
 TEST(LibraryStartupTest, ToolKitStartWithinACountedStartLeavesNothingBehind) {
