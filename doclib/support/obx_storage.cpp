@@ -499,6 +499,9 @@ bool ObxDocSwapOut(ObxDoc* doc, bool indirect, int32_t blockIndex, bool mayWrite
   ObxBlock& block = tableOf(doc, indirect).blocks[blockIndex];
   if (block.entries == nullptr || block.pins || block.loadedCount) return false;
   const int32_t bytes = static_cast<int32_t>(sizeof(ObxEntry) * entriesPerBlock(doc));
+  // Appending during a spill would land inside the object being written.
+  QKStm* out = doc->tempWrite;
+  const bool canWrite = mayWrite && doc->spillCount == 0 && out != nullptr && !out->error;
   bool rebuildable = false;
   if (indirect && (block.spillPos == -2 || block.rebuildable)) {
     // Rebuilt from the cross-reference table, unless an entry carries more than the file says.
@@ -512,7 +515,7 @@ bool ObxDocSwapOut(ObxDoc* doc, bool indirect, int32_t blockIndex, bool mayWrite
       marked = marked || (e.flags & reachable) || e.written != kLocMemory;
     }
     if (!rebuildable && block.spillPos == -2) return false;
-    if (rebuildable && !marked && (block.heads == nullptr || !mayWrite)) {
+    if (rebuildable && !marked && (block.heads == nullptr || !canWrite)) {
       QKfree(block.entries);
       block.entries = nullptr;
       block.spillPos = -2;
@@ -521,11 +524,8 @@ bool ObxDocSwapOut(ObxDoc* doc, bool indirect, int32_t blockIndex, bool mayWrite
       return true;
     }
   }
-  // Appending during a spill would land inside the object being written. A block goes to the
-  // end every time: the read stream may still hold the bytes of an older copy.
-  if (!mayWrite || doc->spillCount > 0) return false;
-  QKStm* out = doc->tempWrite;
-  if (out == nullptr || out->error) return false;
+  // A block goes to the end every time: the read stream may still hold the bytes of an older copy.
+  if (!canWrite) return false;
   volatile int32_t at = -1;
   int32_t here = QKStmTell(out);
   QK_TRY
