@@ -160,7 +160,9 @@ ObxObj buildStream(Machine& m) {
   if (m.r->location == kLocMemory) QKRaise(obxSynErrUnexpectedType);
   skipStreamLine(m.s);
   int32_t dataStart = QKStmTell(m.s);
-  ObxObj dict = ObxPStackPop(m.stack);
+  // The dictionary stays on the stack until it is the stream's: a failure on the way leaves it
+  // to releaseUnplaced.
+  ObxObj dict = ObxPStackPeek(m.stack, 0);
   if (m.doc->repaired) checkStreamLength(m, dict, dataStart);
   auto* c = static_cast<ObxStreamContents*>(ObxDocAllocContents(m.doc, sizeof(ObxStreamContents)));
   c->dict = dict;
@@ -176,6 +178,7 @@ ObxObj buildStream(Machine& m) {
     QK_RERAISE();
   QK_END_TRY
   ObxLinkValue(result, dict, false);
+  ObxPStackDrop(m.stack, 1);
   return result;
 }
 

@@ -94,6 +94,28 @@ TEST_F(ParserTest, ContainersAndTheirErrors) {
   EXPECT_EQ(ObxObjGeneration(ref), 2);
 }
 
+// What a failed parse made belongs to no container: it is left for purges to take, not held as
+// still being built.
+TEST_F(ParserTest, AFailedParseLeavesWhatItMadeToThePurge) {
+  doc_->repaired = 1;  // streams are measured up to their endstream
+  const std::string texts[] = {
+      "2 0 obj << /A [1 2] /B (s) /C [ << /D [3] >>",
+      "3 0 obj << /Length 3 /K [1 << /L (x) >>] >>\nstream\nabc",
+  };
+  for (const std::string& text : texts) {
+    ObxObj v;
+    EXPECT_NE(Parse(text, &v), 0) << text;
+    int32_t made = 0;
+    for (int32_t n = 1; n < doc_->direct.count; n++) {
+      ObxEntry* e = ObxDocEntry(doc_, n, false);
+      if (!(e->flags & loaded)) continue;
+      made++;
+      EXPECT_FALSE(e->flags & building) << text << " slot " << n;
+    }
+    EXPECT_GT(made, 0) << text;
+  }
+}
+
 TEST_F(ParserTest, InlineImageDictionaryEndsAtID) {
   Source("/W 1 /H 2 /BPC 8 ID xyz");
   ObxObj d = ObxParseInlineDict(doc_, doc_->source);
