@@ -68,9 +68,7 @@ class DocumentSave : public DocumentTest {
     ObxDocClose(doc);
   }
   void Save(ObxDoc* doc, const std::string& path, uint32_t flags, QKFileSys* fs = nullptr, QKErrorCode expected = 0) {
-    QKPathName p = QKPathFromPlatformPath(path.c_str());
-    EXPECT_EQ(CodeRaisedBy([&] { ObxDocSaveToPath(doc, fs, p, flags, nullptr); }), expected) << path;
-    QKFileSysReleasePathName(nullptr, p);
+    EXPECT_EQ(SaveTo(doc, path, flags, fs), expected) << path;
   }
   QKStm* payload_ = nullptr;
 };
@@ -82,13 +80,8 @@ TEST_F(DocumentSave, ChangedSampleFilesPassQpdfCheckFullAndIncremental) {
   for (size_t k = 0; k < files.size(); k++) {
     if (std::filesystem::file_size(files[k]) > 800000) continue;  // the large ones only slow the run
     std::string classic = folder_ + "/c" + std::to_string(k) + ".pdf";
-    if (!qpdf_oracle::MakeClassic(files[k], classic)) continue;
-    ObxDoc* doc = Open(classic);
+    ObxDoc* doc = OpenClassic(files[k], classic);
     if (doc == nullptr) continue;
-    if (ObxObjGetType(ObxDocGetEncryptDict(doc)) != ObxTypeNull) {
-      ObxDocClose(doc);
-      continue;
-    }
     std::string original = Read(classic);
     Change(doc);
     std::string full = folder_ + "/full" + std::to_string(k) + ".pdf";

@@ -13,6 +13,7 @@
 #include "doclib/support/lzw_filter.h"
 #include "doclib/support/stream.h"
 #include "doclib/support/tests/object_layer_fixture.h"
+#include "doclib/tests/qpdf_oracle.h"
 #include "qk_atoms.h"
 
 struct Decoded {
@@ -89,13 +90,29 @@ class DocumentTest : public FilterTest {
     EXPECT_EQ(code, 0) << path;
     return doc;
   }
+  // A sample file converted by qpdf to a classic table at the path, opened; null when it cannot
+  // be converted or opened, or is encrypted.
+  static ObxDoc* OpenClassic(const std::string& sample, const std::string& classic) {
+    if (!qpdf_oracle::MakeClassic(sample, classic)) return nullptr;
+    ObxDoc* doc = Open(classic);
+    if (doc && ObxObjGetType(ObxDocGetEncryptDict(doc)) != ObxTypeNull) {
+      ObxDocClose(doc);
+      return nullptr;
+    }
+    return doc;
+  }
+  // Saves the document to the path; the code the save raised, 0 when none.
+  static QKErrorCode SaveTo(ObxDoc* doc, const std::string& path, uint32_t flags, QKFileSys* fs = nullptr) {
+    QKPathName p = QKPathFromPlatformPath(path.c_str());
+    QKErrorCode code = CodeRaisedBy([&] { ObxDocSaveToPath(doc, fs, p, flags, nullptr); });
+    QKFileSysReleasePathName(nullptr, p);
+    return code;
+  }
   // Saves a document made in memory in full to a file of the test's folder, closes it and
   // answers the file's path.
   std::string SaveMade(ObxDoc* made, const std::string& name) {
     std::string path = PathOf(name);
-    QKPathName p = QKPathFromPlatformPath(path.c_str());
-    EXPECT_EQ(CodeRaisedBy([&] { ObxDocSaveToPath(made, nullptr, p, kObxSaveFull, nullptr); }), 0);
-    QKFileSysReleasePathName(nullptr, p);
+    EXPECT_EQ(SaveTo(made, path, kObxSaveFull), 0);
     ObxDocClose(made);
     return path;
   }

@@ -141,9 +141,7 @@ TEST_F(ObjectCopy, WholeSampleFilesCopiedIntoNewDocumentsStayWhole) {
     ObxDocSetRoot(to, ObxObjCopy(ObxDocGetRoot(from), to, nullptr, nullptr));
     ObxDocClose(from);  // the copy needs nothing of the source any more
     std::string out = folder_ + "/copy" + std::to_string(k) + ".pdf";
-    QKPathName p = QKPathFromPlatformPath(out.c_str());
-    EXPECT_EQ(CodeRaisedBy([&] { ObxDocSaveToPath(to, nullptr, p, kObxSaveFull, nullptr); }), 0);
-    QKFileSysReleasePathName(nullptr, p);
+    EXPECT_EQ(SaveTo(to, out, kObxSaveFull), 0);
     ObxDocClose(to);
     int status = -1;
     std::string report = Capture("qpdf --check " + Quote(out) + " 2>&1", &status);

@@ -77,11 +77,7 @@ class PurgeModel : public DocumentTest {
     for (int i = 0; i < kObjects; i++) ASSERT_NO_FATAL_FAILURE(Check(doc, i));
   }
 
-  void Save(ObxDoc* doc, const std::string& path, uint32_t flags) {
-    QKPathName p = QKPathFromPlatformPath(path.c_str());
-    ASSERT_EQ(CodeRaisedBy([&] { ObxDocSaveToPath(doc, nullptr, p, flags, nullptr); }), 0);
-    QKFileSysReleasePathName(nullptr, p);
-  }
+  void Save(ObxDoc* doc, const std::string& path, uint32_t flags) { ASSERT_EQ(SaveTo(doc, path, flags), 0); }
 
   std::vector<Expected> model_;
 };

@@ -59,9 +59,7 @@ TEST_F(Purge, ChangedContentsComeBackFromTheTemporaryFile) {
 
   // The spilled changes are saved like any other.
   std::string copy = PathOf("copy.pdf");
-  QKPathName p = QKPathFromPlatformPath(copy.c_str());
-  EXPECT_EQ(CodeRaisedBy([&] { ObxDocSaveToPath(doc, nullptr, p, kObxSaveFull, nullptr); }), 0);
-  QKFileSysReleasePathName(nullptr, p);
+  EXPECT_EQ(SaveTo(doc, copy, kObxSaveFull), 0);
   ObxDocClose(doc);
   doc = Open(copy);
   ASSERT_NE(doc, nullptr);
@@ -97,9 +95,7 @@ TEST_F(Purge, AFullSaveLetsGoOfWhatItReadIn) {
   ASSERT_NE(doc, nullptr);
   int32_t before = doc->contentBytes;
   std::string out = PathOf("saved.pdf");
-  QKPathName p = QKPathFromPlatformPath(out.c_str());
-  EXPECT_EQ(CodeRaisedBy([&] { ObxDocSaveToPath(doc, nullptr, p, kObxSaveFull, nullptr); }), 0);
-  QKFileSysReleasePathName(nullptr, p);
+  EXPECT_EQ(SaveTo(doc, out, kObxSaveFull), 0);
   EXPECT_LT(doc->contentBytes - before, 20000) << "contents read for the save stayed in memory";
   int32_t loadedObjects = 0;
   for (int32_t n = 1; n < doc->indirect.count; n++) loadedObjects += (ObxDocEntry(doc, n, true)->flags & loaded) != 0;

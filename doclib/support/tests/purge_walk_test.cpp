@@ -119,9 +119,7 @@ class PurgeWalk : public DocumentTest {
     gObx->budget = 1 << 28;
     ObxDoc* doc = ObxDocCreate(1);
     Fill(doc, directItems);
-    QKPathName p = QKPathFromPlatformPath(PathOf("adopted.pdf").c_str());
-    EXPECT_EQ(CodeRaisedBy([&] { ObxDocSaveToPath(doc, nullptr, p, kObxSaveFull | kObxSaveAdopt, nullptr); }), 0);
-    QKFileSysReleasePathName(nullptr, p);
+    EXPECT_EQ(SaveTo(doc, PathOf("adopted.pdf"), kObxSaveFull | kObxSaveAdopt), 0);
     EXPECT_GE(doc->lazyBase, 0);
     gObx->budget = budget;
     return doc;
@@ -137,14 +135,12 @@ class PurgeWalk : public DocumentTest {
   }
   // Saves a full copy; the most the document held while the save ran.
   int32_t SaveCopyWatched(ObxDoc* doc, const std::string& copy) {
-    QKPathName p = QKPathFromPlatformPath(copy.c_str());
     gWatched = doc;
     gMostHeld = 0;
     QKSetMemProcs(Watch, ResizeAny, FreeAny, AnyAvailable, nullptr);
-    EXPECT_EQ(CodeRaisedBy([&] { ObxDocSaveToPath(doc, nullptr, p, kObxSaveFull, nullptr); }), 0);
+    EXPECT_EQ(SaveTo(doc, copy, kObxSaveFull), 0);
     QKResetMemProcs();
     gWatched = nullptr;
-    QKFileSysReleasePathName(nullptr, p);
     return gMostHeld;
   }
 };
@@ -160,9 +156,7 @@ TEST_F(PurgeWalk, AnOpenedDocumentStaysWithinItsBudgetAndKeepsItsChanges) {
 
   // The changes come out of a save too.
   std::string copy = PathOf("copy.pdf");
-  QKPathName p = QKPathFromPlatformPath(copy.c_str());
-  EXPECT_EQ(CodeRaisedBy([&] { ObxDocSaveToPath(doc, nullptr, p, kObxSaveFull, nullptr); }), 0);
-  QKFileSysReleasePathName(nullptr, p);
+  EXPECT_EQ(SaveTo(doc, copy, kObxSaveFull), 0);
   ObxDocClose(doc);
   doc = Open(copy);
   ASSERT_NE(doc, nullptr);
@@ -351,9 +345,7 @@ TEST_F(PurgeWalk, AHeldDirectArrayKeepsItsSlotAcrossAnIncrementalSave) {
   ObxObj d = ObxArrayGet(ObxDictGet(ObxDocGetRoot(doc), A("Objs")), 7);
   ObxObj list = ObxDictGet(d, A("List"));
   ObxArrayPut(list, 3, ObxNewInteger(doc, 0, 99));
-  QKPathName p = QKPathFromPlatformPath(path.c_str());
-  EXPECT_EQ(CodeRaisedBy([&] { ObxDocSaveToPath(doc, nullptr, p, 0, nullptr); }), 0);
-  QKFileSysReleasePathName(nullptr, p);
+  EXPECT_EQ(SaveTo(doc, path, 0), 0);
   ObxObjPurge(d);
   ASSERT_FALSE(ObxObjEntry(d)->flags & loaded);
   EXPECT_FALSE(ObxObjEntry(d)->location & kObxTempPositionBit) << "read from the file now";

@@ -39,13 +39,8 @@ TEST_F(StreamData, DecodedStreamsOfRealFilesEqualQpdfs) {
   int compared = 0, filtered = 0, spotChecked = 0;
   for (size_t k = 0; k < files.size(); k++) {
     std::string classic = folder_ + "/" + std::to_string(k) + ".pdf";
-    if (!qpdf_oracle::MakeClassic(files[k], classic)) continue;
-    ObxDoc* doc = Open(classic);
+    ObxDoc* doc = OpenClassic(files[k], classic);
     if (doc == nullptr) continue;
-    if (ObxObjGetType(ObxDocGetEncryptDict(doc)) != ObxTypeNull) {
-      ObxDocClose(doc);
-      continue;
-    }
     std::map<int, std::string> expected = QpdfStreams(classic);
     // qpdf's own command for one stream, on a few files: the bulk comes through its JSON.
     bool spot = spotChecked >= 3;
