@@ -1,7 +1,7 @@
 #include "doclib/document/file_spec_handlers.h"
 
-#include "doclib/support/dlist.h"
-#include "doclib/support/memory.h"
+#include "doclib/support/core/dlist.h"
+#include "doclib/support/core/memory.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "doclib/document/pd_layer.h"
 
 #include "doclib/include/qk_exceptions.h"
-#include "doclib/support/array.h"
-#include "doclib/support/memory.h"
-#include "doclib/support/obx_layer.h"
+#include "doclib/support/core/array.h"
+#include "doclib/support/core/memory.h"
+#include "doclib/support/objects/obx_layer.h"
 
 namespace {
 

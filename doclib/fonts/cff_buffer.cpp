@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "doclib/include/qk_exceptions.h"
-#include "doclib/support/memory.h"
+#include "doclib/support/core/memory.h"
 
 void CffBufferInit(CffBuffer* buffer, int32_t initialSize, int32_t growth, int32_t elementSize) {
   *buffer = CffBuffer{nullptr, 0, 0, std::max(initialSize, 1), std::max(growth, 1), std::max(elementSize, 1)};

@@ -1,6 +1,6 @@
 #include "doclib/fonts/sys_fonts.h"
 
-#include "doclib/support/ptr_list.h"
+#include "doclib/support/core/ptr_list.h"
 
 namespace {
 

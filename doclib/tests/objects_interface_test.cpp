@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "catch_code.h"
-#include "doclib/support/tests/pdf_builder.h"
+#include "testing/pdf_builder.h"
 #include "obx_objects.h"
 #include "qk_atoms.h"
 #include "qk_streams.h"

@@ -1,7 +1,7 @@
 #pragma once
 // What the foundation uses of the shell's URL documents: the document's URL and file context.
 
-#include "editor/foundation/url_handle.h"
+#include "editor/foundation/urls/url_handle.h"
 
 class TFileContext;
 

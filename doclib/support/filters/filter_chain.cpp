@@ -1,0 +1,95 @@
+#include "doclib/support/filters/filter_chain.h"
+
+#include "doclib/support/filters/ascii_filters.h"
+#include "doclib/support/filters/flate_filter.h"
+#include "doclib/support/filters/lzw_filter.h"
+#include "doclib/support/filters/run_length_filter.h"
+#include "doclib/support/io/stream.h"
+#include "qk_atoms.h"
+#include "qk_exceptions.h"
+
+QKFilterOpenProc gQKDecodeOpen[kQKFilterCount] = {QKAHxDecodeOpen, QKA85DecodeOpen, nullptr, QKRLDecodeOpen,
+                                                  nullptr, nullptr, nullptr};
+QKFilterOpenParamsProc gQKDecodeOpenParams[kQKFilterCount] = {nullptr, nullptr, QKLZWDecodeOpen, nullptr,
+                                                              nullptr, nullptr, QKFlateDecodeOpen};
+QKFilterOpenProc gQKEncodeOpen[kQKFilterCount] = {QKAHxEncodeOpen, QKA85EncodeOpen, nullptr, nullptr,
+                                                  nullptr, nullptr, nullptr};
+QKFilterOpenParamsProc gQKEncodeOpenParams[kQKFilterCount] = {nullptr, nullptr, QKLZWEncodeOpen, QKRLEncodeOpen,
+                                                              nullptr, nullptr, QKFlateEncodeOpen};
+
+namespace {
+
+const char* const kFilterNames[kQKFilterCount][2] = {
+    {"ASCIIHexDecode", "AHx"}, {"ASCII85Decode", "A85"}, {"LZWDecode", "LZW"},  {"RunLengthDecode", "RL"},
+    {"CCITTFaxDecode", "CCF"}, {"DCTDecode", "DCT"},     {"FlateDecode", "Fl"},
+};
+
+bool isNull(ObxObj o) { return ObxObjGetType(o) == ObxTypeNull; }
+
+QKStm* openOne(ObxObj name, ObxObj params, bool decode, QKStm* below) {
+  if (ObxObjGetType(name) != ObxTypeName) QKRaise(obxErrBadFilterName);
+  int32_t index = ObxFilterIndex(ObxNameValue(name));
+  QKFilterOpenProc plain = decode ? gQKDecodeOpen[index] : gQKEncodeOpen[index];
+  QKFilterOpenParamsProc withParams = decode ? gQKDecodeOpenParams[index] : gQKEncodeOpenParams[index];
+  if (!isNull(params) && withParams) return withParams(below, params);
+  if (plain) return plain(below);
+  // A filter with no codec in this build (CCITT fax, DCT) cannot be opened at all.
+  if (withParams == nullptr) QKRaise(obxErrBadFilterName);
+  return withParams(below, ObxNewNull());
+}
+
+ObxObj entryOf(ObxObj dict, const char* key) { return ObxDictGet(dict, QKAtomFromString(key)); }
+
+ObxObj dictOf(ObxObj dictOrStream) {
+  return ObxObjGetType(dictOrStream) == ObxTypeStream ? ObxStreamDict(dictOrStream) : dictOrStream;
+}
+
+}  // namespace
+
+int32_t ObxFilterIndex(QKAtom name) {
+  for (int32_t i = 0; i < kQKFilterCount; i++) {
+    for (const char* candidate : kFilterNames[i])
+      if (QKAtomFromString(candidate) == name) return i;
+  }
+  QKRaise(obxErrBadFilterName);
+}
+
+QKStm* ObxOpenFilterList(ObxObj filters, ObxObj params, bool decode, QKStm* base) {
+  QKStm* volatile current = base;
+  QK_TRY
+    if (ObxObjGetType(filters) == ObxTypeArray) {
+      int32_t n = ObxArrayLength(filters);
+      bool arrayParams = ObxObjGetType(params) == ObxTypeArray;
+      for (int32_t i = 0; i < n && current != nullptr; i++) {
+        ObxObj p = ObxNewNull();
+        if (arrayParams && i < ObxArrayLength(params)) p = ObxArrayGet(params, i);
+        else if (!isNull(params) && !arrayParams && n == 1) p = params;
+        current = openOne(ObxArrayGet(filters, i), p, decode, current);
+      }
+    } else {
+      current = openOne(filters, params, decode, current);
+    }
+  QK_CATCH
+    if (current != nullptr && current != base) QKStmCloseUpTo(current, base);
+    QK_RERAISE();
+  QK_END_TRY
+  return current;
+}
+
+QKStm* ObxStreamOpenFilters(ObxObj dictOrStream, ObxObj params, bool decode, QKStm* base) {
+  ObxObj dict = dictOf(dictOrStream);
+  ObxObj filters = entryOf(dict, "Filter");
+  if (isNull(filters)) filters = entryOf(dict, "F");
+  if (isNull(filters)) return base;
+  if (isNull(params)) params = entryOf(dict, decode ? "DecodeParms" : "EncodeParms");
+  if (isNull(params) && decode) params = entryOf(dict, "DP");
+  return ObxOpenFilterList(filters, params, decode, base);
+}
+
+QKStm* ObxStreamOpenFileFilters(ObxObj dictOrStream, ObxObj params, bool decode, QKStm* base) {
+  ObxObj dict = dictOf(dictOrStream);
+  ObxObj filters = entryOf(dict, "FFilter");
+  if (isNull(filters)) return base;
+  if (isNull(params)) params = entryOf(dict, decode ? "FDecodeParms" : "FEncodeParms");
+  return ObxOpenFilterList(filters, params, decode, base);
+}

@@ -1,0 +1,392 @@
+#include "doclib/support/objects/object_writer.h"
+
+#include <stdio.h>
+
+#include "doclib/support/filters/ascii_filters.h"
+#include "doclib/support/xref/document_save.h"
+#include "doclib/support/filters/filter_chain.h"
+#include "doclib/support/objects/obx_document.h"
+#include "doclib/support/objects/obx_values.h"
+#include "doclib/support/io/stream.h"
+#include "doclib/support/objects/stream_data.h"
+#include "doclib/support/io/text_output.h"
+#include "qk_atoms.h"
+#include "qk_exceptions.h"
+
+namespace {
+
+constexpr int32_t kBreakAfter = 64;
+constexpr int32_t kCopyBuffer = 4096;
+constexpr int32_t kStringColumns = 72;
+// References are followed this deep at most: an object that reaches itself ends there.
+constexpr int32_t kMaxPostScriptDepth = 64;
+
+struct Writer {
+  QKStm* stm;
+  ObxDoc* doc;
+  int32_t lastBreak;
+};
+
+int32_t tellOf(QKStm* stm) { return stm->procs->tell ? QKStmTell(stm) : -1; }
+
+bool farFromBreak(Writer& w) {
+  int32_t here = tellOf(w.stm);
+  return here >= 0 && here - w.lastBreak > kBreakAfter;
+}
+
+void lineBreak(Writer& w) {
+  QKStmPutCR(w.stm);
+  w.lastBreak = tellOf(w.stm);
+}
+
+bool isTemp(const Writer& w) { return w.doc && w.stm == w.doc->tempWrite; }
+
+void writeValue(Writer& w, ObxObj value);
+void writeObject(Writer& w, ObxObj obj);
+
+void writeName(Writer& w, QKAtom atom) {
+  QKStmPutChar(w.stm, '/');
+  QKStmPutEscapedName(w.stm, atom);
+  QKStmPutSpace(w.stm);
+}
+
+void recordWritten(Writer& w, ObxObj obj, int32_t start) {
+  if (start < 0) return;
+  ObxEntry* e = ObxObjEntry(obj);
+  if (e) e->written = start | (isTemp(w) ? kObxTempPositionBit : 0);
+}
+
+struct PairWriter {
+  Writer* w;
+  bool indirect;
+  bool first;
+};
+
+QKBool writePair(ObxObj key, ObxObj value, void* data) {
+  auto* p = static_cast<PairWriter*>(data);
+  if (!ObxObjIsIndirect(value) && ObxObjGetType(value) == ObxTypeNull) return 1;
+  if (!p->first && (p->indirect || farFromBreak(*p->w))) lineBreak(*p->w);
+  p->first = false;
+  writeName(*p->w, ObxNameValue(key));
+  writeValue(*p->w, value);
+  return 1;
+}
+
+void writeDict(Writer& w, ObxObj dict, bool indirect) {
+  QKStmPutString(w.stm, "<<");
+  if (!indirect) recordWritten(w, dict, tellOf(w.stm));
+  QKStmPutSpace(w.stm);
+  if (indirect) lineBreak(w);
+  PairWriter p{&w, indirect, true};
+  ObxObjEnum(dict, writePair, &p);
+  if (indirect) lineBreak(w);
+  QKStmPutString(w.stm, ">> ");
+}
+
+void writeArray(Writer& w, ObxObj array, bool indirect) {
+  QKStmPutChar(w.stm, '[');
+  if (!indirect) recordWritten(w, array, tellOf(w.stm));
+  QKStmPutSpace(w.stm);
+  if (indirect) lineBreak(w);
+  int32_t n = ObxArrayLength(array);
+  for (int32_t i = 0; i < n; i++) {
+    writeValue(w, ObxArrayGet(array, i));
+    if (farFromBreak(w)) lineBreak(w);
+  }
+  if (indirect) {
+    lineBreak(w);
+    QKStmPutChar(w.stm, ']');
+  } else {
+    QKStmPutString(w.stm, "] ");
+  }
+}
+
+void writeBody(Writer& w, ObxObj obj, bool indirect) {
+  switch (ObxObjGetType(obj)) {
+    case ObxTypeNull: QKStmPutString(w.stm, "null "); break;
+    case ObxTypeInteger: QKStmPutLongSpace(w.stm, ObxIntegerValue(obj)); break;
+    case ObxTypeFixed: QKStmPutFixed(w.stm, ObxFixedValue(obj)); break;
+    case ObxTypeBoolean: QKStmPutString(w.stm, ObxBooleanValue(obj) ? "true " : "false "); break;
+    case ObxTypeName: writeName(w, ObxNameValue(obj)); break;
+    case ObxTypeString: {
+      int32_t length = 0;
+      const uint8_t* bytes = ObxStringValue(obj, &length);
+      bool raw = w.doc && (ObxDocSaveState(w.doc).flags & kObxSaveRawStrings);
+      if (!indirect) recordWritten(w, obj, tellOf(w.stm));
+      QKStmPutLiteralString(w.stm, bytes, length, raw, kStringColumns);
+      break;
+    }
+    case ObxTypeDict: writeDict(w, obj, indirect); break;
+    case ObxTypeArray: writeArray(w, obj, indirect); break;
+    case ObxTypeStream:
+      writeDict(w, ObxStreamDict(obj), false);
+      QKStmPutCR(w.stm);
+      QKStmPutString(w.stm, "stream\r\n");
+      ObxStreamSerializeData(obj, w.stm);
+      QKStmPutString(w.stm, "endstream");
+      if (!indirect) QKStmPutCR(w.stm);
+      break;
+    default: QKRaise(obxErrBadSyntax);
+  }
+}
+
+void writeObject(Writer& w, ObxObj obj) {
+  bool indirect = ObxObjIsIndirect(obj);
+  // Loaded before it is pinned: a pinned entry that loads counts as one that reaches itself.
+  ObxEntry* e = ObxObjIsDirectScalar(obj) ? nullptr : ObxObjLoad(obj);
+  if (e == nullptr || !indirect) {
+    writeBody(w, obj, indirect);
+    return;
+  }
+  ObxDoc* doc = ObxObjGetDoc(obj);
+  uint32_t number = ObxObjGetNumber(obj);
+  bool inIndirect = (obj.b & kIndirectTableBit) != 0;
+  int32_t start = tellOf(w.stm);
+  ObxEntryPin(e, doc, inIndirect, number);
+  QK_TRY
+    QKStmPutULong(w.stm, number);
+    QKStmPutSpace(w.stm);
+    QKStmPutULong(w.stm, ObxObjGeneration(obj));
+    QKStmPutString(w.stm, " obj");
+    lineBreak(w);
+    writeBody(w, obj, true);
+    lineBreak(w);
+    QKStmPutString(w.stm, "endobj");
+    lineBreak(w);
+  QK_CATCH
+    ObxEntryUnpin(ObxDocEntry(doc, number, inIndirect), doc, inIndirect, number);
+    QK_RERAISE();
+  QK_END_TRY
+  e = ObxDocEntry(doc, number, inIndirect);
+  ObxEntryUnpin(e, doc, inIndirect, number);
+  if (start >= 0) e->written = start | (isTemp(w) ? kObxTempPositionBit : 0);
+}
+
+void writeValue(Writer& w, ObxObj value) {
+  if (ObxObjIsIndirect(value)) {
+    if (!ObxObjNamesObject(value)) {
+      // A reference to a free or stale entry reads as null: write it so. (Its entry tells; its
+      // contents are not read.)
+      QKStmPutString(w.stm, "null ");
+      return;
+    }
+    QKStmPutULong(w.stm, ObxObjGetNumber(value));
+    QKStmPutSpace(w.stm);
+    QKStmPutULong(w.stm, ObxObjGeneration(value));
+    QKStmPutString(w.stm, " R ");
+    return;
+  }
+  writeObject(w, value);
+}
+
+Writer writerFor(ObxObj obj, QKStm* stm) {
+  ObxDoc* doc = ObxObjIsDirectScalar(obj) ? nullptr : ObxObjGetDoc(obj);
+  return Writer{stm, doc, tellOf(stm)};
+}
+
+struct DataFields {
+  ObxObj dict;
+  ObxObj encodeParms;
+  QKStm* source;
+  bool needsEncoding;
+  int32_t sourceLength;
+};
+
+DataFields dataOf(ObxObj stream) {
+  auto* c = static_cast<ObxStreamContents*>(ObxObjContents(stream, ObxTypeStream, nullptr));
+  return {c->dict, c->encodeParms, c->source, c->needsEncoding != 0, c->sourceLength};
+}
+
+
+// Copies count bytes (negative: all) from in to out; the bytes copied and the last one.
+int32_t copyBytes(QKStm* in, QKStm* out, int32_t count, bool mayEndEarly, int32_t* lastByte) {
+  uint8_t buffer[kCopyBuffer];
+  int32_t total = 0;
+  while (count < 0 || total < count) {
+    int32_t want = kCopyBuffer;
+    if (count >= 0 && count - total < want) want = count - total;
+    int32_t n = QKStmRead(buffer, 1, want, in);
+    if (n == 0) {
+      if (count >= 0 && !mayEndEarly) QKRaise(obxErrStreamTooShort);
+      break;
+    }
+    QKStmPutBytes(out, buffer, n);
+    *lastByte = buffer[n - 1];
+    total += n;
+  }
+  if (in->error) QKRaise(obxErrReadError);
+  return total;
+}
+
+// Writes the data to the target, then a CR where the data needs one to end its line; returns
+// the bytes of data written (-1 when the target cannot tell) and whether a filter was stacked.
+int32_t copyData(ObxObj stream, QKStm* target, bool* outFiltered) {
+  DataFields f = dataOf(stream);
+  *outFiltered = false;
+  int32_t length = ObxStreamDictLength(f.dict);
+  if (f.source == nullptr || length == 0) return 0;
+  bool encode = f.needsEncoding && ObxDictKnown(f.dict, QKAtomFromString("Filter"));
+  int32_t count = f.needsEncoding ? f.sourceLength : length;
+  int32_t last = '\n';
+  QKStm* volatile in = nullptr;
+  QKStm* volatile out = target;
+  volatile int32_t written = 0;
+  QK_TRY
+    in = ObxStreamOpenStm(stream, encode ? 1 : 0);
+    if (encode) {
+      ObxObj parms = ObxObjGetType(f.encodeParms) != ObxTypeNull ? f.encodeParms
+                                                                  : ObxDictGet(f.dict, QKAtomFromString("EncodeParms"));
+      out = ObxStreamOpenFilters(f.dict, parms, false, target);
+      if (out == nullptr) QKRaise(obxErrBadFilterName);
+      int32_t before = tellOf(target);
+      copyBytes(in, out, count, f.sourceLength < 0, &last);
+      QKStmCloseUpTo(out, target);
+      out = target;
+      if (target->error) QKRaise(obxErrWriteError);
+      written = before >= 0 ? tellOf(target) - before : -1;
+      *outFiltered = true;
+    } else {
+      written = copyBytes(in, target, count, f.sourceLength < 0, &last);
+    }
+    QKStmClose(in);
+    in = nullptr;
+  QK_CATCH
+    if (out != target) QKStmCloseUpTo(out, target);
+    if (in) QKStmClose(in);
+    QK_RERAISE();
+  QK_END_TRY
+  if (*outFiltered || (written > 0 && last != '\r' && last != '\n')) QKStmPutCR(target);
+  return written;
+}
+
+void setLength(ObxObj stream, int32_t count) {
+  ObxObj dict = ObxStreamDict(stream);
+  QKAtom key = QKAtomFromString("Length");
+  ObxObj length = ObxDictGet(dict, key);
+  if (ObxObjIsIndirect(length) && ObxObjGetType(length) == ObxTypeInteger) ObxIntegerSetValue(length, count);
+  else if (ObxStreamDictLength(dict) != count) ObxDictPut(dict, key, ObxNewInteger(ObxObjGetDoc(stream), 0, count));
+}
+
+void writePostScript(ObxObj obj, QKStm* stm, int32_t level, bool raw, int32_t depth);
+
+struct PostScriptPairs {
+  QKStm* stm;
+  int32_t level;
+  bool raw;
+  int32_t depth;
+  bool first;
+};
+
+QKBool writePostScriptPair(ObxObj key, ObxObj value, void* data) {
+  auto* p = static_cast<PostScriptPairs*>(data);
+  if (!p->first) QKStmPutNewline(p->stm);
+  p->first = false;
+  if (ObxObjGetType(key) == ObxTypeName) QKStmPutName(p->stm, ObxNameValue(key), p->raw, false);
+  else writePostScript(key, p->stm, p->level, p->raw, p->depth);
+  writePostScript(value, p->stm, p->level, p->raw, p->depth);
+  return 1;
+}
+
+// The decoded data as ASCII text in pieces of at most 4096 bytes.
+void writePostScriptData(ObxObj stream, QKStm* stm, int32_t level) {
+  QKStmPutString(stm, level < 2 ? " <" : " <~");
+  QKStmPutNewline(stm);
+  QKStm* volatile in = nullptr;
+  QKStm* volatile out = nullptr;
+  QK_TRY
+    in = ObxStreamOpenStm(stream, 2);
+    out = level < 2 ? QKAHxEncodeOpen(stm) : QKA85EncodeOpen(stm);
+    uint8_t buffer[kCopyBuffer];
+    for (int32_t n; (n = QKStmRead(buffer, 1, kCopyBuffer, in)) > 0;) QKStmPutBytes(out, buffer, n);
+    QKStm* done = out;
+    out = nullptr;
+    QKStmCloseUpTo(done, stm);
+    QKStmClose(in);
+    in = nullptr;
+  QK_CATCH
+    if (out) QKStmCloseUpTo(out, stm);
+    if (in) QKStmClose(in);
+    QK_RERAISE();
+  QK_END_TRY
+}
+
+void writePostScript(ObxObj obj, QKStm* stm, int32_t level, bool raw, int32_t depth) {
+  if (ObxObjIsIndirect(obj) && ++depth > kMaxPostScriptDepth) QKRaise(obxErrBadSyntax);
+  switch (ObxObjGetType(obj)) {
+    case ObxTypeNull: QKStmPutString(stm, "null "); break;
+    case ObxTypeInteger: QKStmPutLongSpace(stm, ObxIntegerValue(obj)); break;
+    case ObxTypeFixed: QKStmPutFixed(stm, ObxFixedValue(obj)); break;
+    case ObxTypeBoolean: QKStmPutString(stm, ObxBooleanValue(obj) ? "true " : "false "); break;
+    case ObxTypeName: QKStmPutName(stm, ObxNameValue(obj), raw, false); break;
+    case ObxTypeString: {
+      int32_t n = 0;
+      const uint8_t* bytes = ObxStringValue(obj, &n);
+      QKStmPutLiteralString(stm, bytes, n, raw, kStringColumns);
+      break;
+    }
+    case ObxTypeDict: {
+      QKStmPutString(stm, "<<");
+      PostScriptPairs p{stm, level, raw, depth, true};
+      ObxObjEnum(obj, writePostScriptPair, &p);
+      QKStmPutString(stm, ">> ");
+      break;
+    }
+    case ObxTypeArray: {
+      QKStmPutChar(stm, '[');
+      int32_t n = ObxArrayLength(obj);
+      for (int32_t i = 0; i < n; i++) {
+        if (i > 0) QKStmPutNewline(stm);
+        writePostScript(ObxArrayGet(obj, i), stm, level, raw, depth);
+      }
+      QKStmPutChar(stm, ']');
+      break;
+    }
+    case ObxTypeStream: writePostScriptData(obj, stm, level); break;
+    default: QKRaise(obxErrBadSyntax);
+  }
+}
+
+}  // namespace
+
+void ObxObjWrite(ObxObj obj, QKStm* stm, int32_t languageLevel, bool raw) {
+  writePostScript(obj, stm, languageLevel, raw, 0);
+}
+
+void ObxObjSerialize(ObxObj obj, QKStm* stm) {
+  Writer w = writerFor(obj, stm);
+  writeObject(w, obj);
+}
+
+void ObxObjSerializeValue(ObxObj value, QKStm* stm) {
+  Writer w = writerFor(value, stm);
+  writeValue(w, value);
+}
+
+void ObxStreamSerializeData(ObxObj stream, QKStm* target) {
+  bool filtered;
+  int32_t written = copyData(stream, target, &filtered);
+  ObxDoc* doc = ObxObjGetDoc(stream);
+  // A stream made with an open length learns it when its data first lands in the temporary file.
+  if (filtered && doc && target == doc->tempWrite && written >= 0 && written != ObxStreamDictLength(ObxStreamDict(stream)))
+    setLength(stream, written);
+}
+
+void ObxStreamSpillData(ObxObj stream) {
+  DataFields f = dataOf(stream);
+  ObxDoc* doc = ObxObjGetDoc(stream);
+  if (f.source == nullptr || (!f.needsEncoding && (f.source == doc->source || f.source == doc->tempRead))) return;
+  QKStm* out = doc->tempWrite;
+  QKStmSeek(out, 0, 2);
+  int32_t start = QKStmTell(out);
+  bool filtered;
+  int32_t count = copyData(stream, out, &filtered);
+  QKStmFlush(out);
+  if (out->error || count < 0) QKRaise(obxErrWriteError);
+  ObxStreamReplaceData(stream, doc->tempRead, start, 0, ObxNewNull(), ObxNewNull(), count);
+  setLength(stream, count);
+}
+
+void ObxObjMakeName(ObxObj obj, char* buffer, bool slash) {
+  snprintf(buffer, 32, "%s%s%lu", slash ? "/" : "", ObxObjIsIndirect(obj) ? "N" : "D",
+           static_cast<unsigned long>(obj.b & kNumberMask));
+}

@@ -1,0 +1,202 @@
+#include "doclib/support/objects/stream_data.h"
+
+#include "doclib/support/filters/filter_chain.h"
+#include "doclib/support/objects/obx_document.h"
+#include "doclib/support/objects/obx_values.h"
+#include "doclib/support/io/stream.h"
+#include "qk_atoms.h"
+#include "qk_exceptions.h"
+#include "qk_memory.h"
+
+namespace {
+
+constexpr int32_t kSliceBuffer = 4096;
+constexpr int32_t kSliceFallback = 512;
+
+struct SliceStm {
+  QKStm* below;  // always null: the source is never closed with the slice
+  QKStm stm;
+  QKStm* source;
+  int32_t position;
+  int32_t remaining;
+  int32_t total;
+};
+
+int32_t sliceFill(QKStm* stm) {
+  auto* r = static_cast<SliceStm*>(stm->priv);
+  if (r->remaining == 0 || stm->error) {
+    stm->count = 0;
+    stm->eof = 1;
+    return -1;
+  }
+  int32_t saved = 0;
+  if (r->position >= 0) {
+    saved = QKStmTell(r->source);
+    QKStmSeek(r->source, r->position, 0);
+  }
+  int32_t want = stm->bufferSize;
+  if (r->remaining > 0 && r->remaining < want) want = r->remaining;
+  int32_t n = QKStmRead(stm->buffer, 1, want, r->source);
+  if (r->remaining > 0) r->remaining -= n;
+  r->total += n;
+  if (n == 0) r->remaining = 0;
+  if (r->position >= 0) {
+    r->position = QKStmTell(r->source);
+    QKStmSeek(r->source, saved, 0);
+  }
+  if (n == 0) {
+    stm->count = 0;
+    stm->eof = 1;
+    return -1;
+  }
+  stm->current = stm->buffer + 1;
+  stm->count = static_cast<int16_t>(n - 1);
+  return stm->buffer[0];
+}
+
+int32_t sliceTell(QKStm* stm) { return static_cast<SliceStm*>(stm->priv)->total - stm->count; }
+
+const QKStmProcs kSliceProcs = {nullptr, sliceFill, nullptr, nullptr, nullptr, sliceTell};
+
+struct StreamFields {
+  ObxObj dict;
+  QKStm* source;
+  int32_t offset;
+  bool needsEncoding;
+  int32_t sourceLength;
+};
+
+StreamFields fieldsOf(ObxObj stream) {
+  if (ObxObjGetType(stream) != ObxTypeStream) QKRaise(obxErrExpectedStream);
+  auto* c = static_cast<ObxStreamContents*>(ObxObjContents(stream, ObxTypeStream, nullptr));
+  return {c->dict, c->source, c->sourceOffset, c->needsEncoding != 0, c->sourceLength};
+}
+
+
+// Data in an external file, named by the dictionary's F entry.
+QKStm* openExternal(ObxObj dict, int32_t mode) {
+  QKFileSys* fileSys = nullptr;
+  QKPathName path = nullptr;
+  if (gObx->externalPathProc) gObx->externalPathProc(ObxDictGet(dict, QKAtomFromString("F")), &fileSys, &path);
+  if (path == nullptr) QKRaise(fileErrFNF);
+  QKFile* file = nullptr;
+  QKErrorCode code = QKFileSysOpenFile(fileSys, path, kQKFileRead, &file);
+  QKFileSysReleasePathName(fileSys, path);
+  if (code != 0) QKRaise(code);
+  QKStm* volatile base = nullptr;
+  QK_TRY
+    base = QKFileStmRdOpenOwning(file, 0);
+  QK_CATCH
+    QKFileClose(file);
+    QK_RERAISE();
+  QK_END_TRY
+  if (mode != 2) return base;
+  QKStm* top = nullptr;
+  QK_TRY
+    top = ObxStreamOpenFileFilters(dict, ObxNewNull(), true, base);
+  QK_CATCH
+    QKStmClose(base);
+    QK_RERAISE();
+  QK_END_TRY
+  return top;
+}
+
+}  // namespace
+
+QKStm* ObxSliceStmOpen(int32_t count, QKStm* source, int32_t position) {
+  int32_t size = count > 0 && count < kSliceBuffer ? count : kSliceBuffer;
+  auto* r = static_cast<SliceStm*>(QKcalloc(1, sizeof(SliceStm) + size));
+  if (r == nullptr && size > kSliceFallback) {
+    size = kSliceFallback;
+    r = static_cast<SliceStm*>(QKcalloc(1, sizeof(SliceStm) + size));
+  }
+  if (r == nullptr) QKRaise(genErrNoMemory);
+  r->stm.priv = r;
+  r->stm.procs = &kSliceProcs;
+  r->stm.bufferSize = static_cast<uint16_t>(size);
+  r->stm.buffer = r->stm.current = reinterpret_cast<uint8_t*>(r + 1);
+  r->source = source;
+  r->position = position;
+  r->remaining = count;
+  return &r->stm;
+}
+
+QKStm* ObxStreamOpenStm(ObxObj stream, int32_t mode) {
+  StreamFields f = fieldsOf(stream);
+  if (ObxDictKnown(f.dict, QKAtomFromString("F"))) return openExternal(f.dict, mode);
+  int32_t count = f.needsEncoding ? f.sourceLength : ObxStreamDictLength(f.dict);
+  if (f.source == nullptr) return ObxSliceStmOpen(0, nullptr, -1);  // no data: at its end at once
+  // The data is always read through a slice: it keeps the shared source's position, and no
+  // decoder reads past the stream's own bytes.
+  QKStm* base = f.offset < 0 && f.sourceLength < 0 && mode != 2 ? f.source : ObxSliceStmOpen(count, f.source, f.offset);
+  if (mode != 2 || f.needsEncoding || !ObxDictKnown(f.dict, QKAtomFromString("Filter"))) return base;
+  QKStm* top = nullptr;
+  QK_TRY
+    top = ObxStreamOpenFilters(f.dict, ObxNewNull(), true, base);
+    if (top == nullptr) QKRaise(obxErrBadFilterName);
+  QK_CATCH
+    if (base != f.source) QKStmClose(base);
+    QK_RERAISE();
+  QK_END_TRY
+  return top;
+}
+
+int32_t ObxStreamReadBytes(ObxObj stream, void* buffer, int32_t count) {
+  QKStm* stm = ObxStreamOpenStm(stream, 2);
+  volatile int32_t n = 0;
+  QK_TRY
+    n = QKStmRead(buffer, 1, count, stm);
+  QK_CATCH
+    QKStmClose(stm);
+    QK_RERAISE();
+  QK_END_TRY
+  QKStmClose(stm);
+  return n;
+}
+
+void ObxStreamReplaceData(ObxObj stream, QKStm* source, int32_t offset, QKBool sourceNeedsEncoding, ObxObj dict,
+                          ObxObj encodeParms, int32_t sourceLength) {
+  int32_t dictType = ObxObjGetType(dict);
+  if (dictType != ObxTypeNull && dictType != ObxTypeDict) QKRaise(obxErrExpectedDict);
+  ObxEntry* entry;
+  auto* c = static_cast<ObxStreamContents*>(ObxObjContents(stream, ObxTypeStream, &entry));
+  if (entry->flags & pinned) QKRaise(obxErrInvalidObj);
+  ObxDoc* doc = ObxObjGetDoc(stream);
+  uint32_t number = ObxObjGetNumber(stream);
+  bool inIndirect = (stream.b & kIndirectTableBit) != 0;
+  ObxEntryPin(entry, doc, inIndirect, number);
+  const ObxStreamContents old = *c;
+  volatile bool swapped = false;
+  QK_TRY
+    if (dictType == ObxTypeDict) {
+      ObxLinkValue(stream, dict, true);
+      swapped = true;
+      c = static_cast<ObxStreamContents*>(ObxObjContents(stream, ObxTypeStream, nullptr));
+      c->dict = dict;
+      ObxUnlinkValue(old.dict);
+    }
+    c = static_cast<ObxStreamContents*>(ObxObjContents(stream, ObxTypeStream, nullptr));
+    c->source = source;
+    c->sourceOffset = offset;
+    c->needsEncoding = sourceNeedsEncoding ? 1 : 0;
+    c->sourceLength = sourceLength;
+    c->encodeParms = encodeParms;
+    ObxObjMarkChanged(stream);
+  QK_CATCH
+    auto* back = static_cast<ObxStreamContents*>(ObxObjContents(stream, ObxTypeStream, nullptr));
+    if (swapped) {
+      ObxUnlinkValue(dict);
+      ObxLinkValue(stream, old.dict, false);
+    }
+    *back = old;
+    ObxEntryUnpin(ObxObjEntry(stream), doc, inIndirect, number);
+    QK_RERAISE();
+  QK_END_TRY
+  ObxEntryUnpin(ObxObjEntry(stream), doc, inIndirect, number);
+}
+
+int32_t ObxStreamDictLength(ObxObj dict) {
+  ObxObj v = ObxDictGet(dict, QKAtomFromString("Length"));
+  int32_t t = ObxObjGetType(v);
+  return t == ObxTypeInteger || t == ObxTypeFixed ? ObxIntegerValue(v) : -1;
+}

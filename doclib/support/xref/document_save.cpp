@@ -1,0 +1,501 @@
+#include "doclib/support/xref/document_save.h"
+
+#include <stddef.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include <initializer_list>
+
+#include "doclib/support/io/file_system.h"
+#include "doclib/support/objects/object_writer.h"
+#include "doclib/support/objects/obx_values.h"
+#include "doclib/support/objects/parser.h"
+#include "doclib/support/objects/purge.h"
+#include "doclib/support/xref/repair.h"
+#include "doclib/support/io/stream.h"
+#include "doclib/support/io/text_output.h"
+#include "qk_exceptions.h"
+
+namespace {
+
+constexpr int32_t kNoPosition = kLocMemory;
+
+struct Progress {
+  ObxProgressMonitor* monitor;
+  void* monitorData;
+  ObxCancelProc cancel;
+  void* cancelData;
+  int32_t counter;
+};
+
+#define MONITOR_HAS(m, field) ((m) && (m)->size >= offsetof(ObxProgressMonitor, field) + sizeof((m)->field) && (m)->field)
+
+void step(Progress& p) {
+  p.counter++;
+  if (!(p.counter & 4) && MONITOR_HAS(p.monitor, setCurrValue)) p.monitor->setCurrValue(p.counter, p.monitorData);
+  if (p.cancel && p.cancel(p.cancelData)) QKRaise(obxErrCancelSave);
+}
+
+
+// Writes one indirect object; whether it had changed since the last save.
+bool writeObject(ObxDoc* doc, uint32_t number, QKStm* out, bool full, Progress& p) {
+  ObxEntry* e = ObxDocReadEntry(doc, number);
+  if (e->location == kLocFree) return false;
+  bool changed = (e->flags & typeKnown) && (e->type & 15) <= ObxTypeStream && (e->flags & changedSinceSave);
+  if (!changed && !full) return false;
+  const bool wasLoaded = (e->flags & loaded) != 0;
+  if (doc->tempWrite && doc->tempWrite->error) QKRaise(obxErrWriteError);
+  ObxObj obj = ObxDocGetIndirect(doc, number);
+  // A stream whose data still needs encoding learns its Length before its dictionary is written.
+  if (ObxObjGetType(obj) == ObxTypeStream) ObxStreamSpillData(obj);
+  ObxObjSerialize(obj, out);
+  // What only the save read in, it lets go again: a full save walks files far larger than memory.
+  if (!wasLoaded) ObxObjDropContents(obj);
+  step(p);
+  return changed;
+}
+
+struct OrderContext {
+  ObxDoc* doc;
+  QKStm* out;
+  Progress* progress;
+};
+
+void putInOrder(void* context, ObxObj obj) {
+  auto* c = static_cast<OrderContext*>(context);
+  if (!ObxObjIsIndirect(obj) || ObxObjGetDoc(obj) != c->doc) return;
+  uint32_t number = ObxObjGetNumber(obj);
+  ObxEntry* e = ObxDocReadEntry(c->doc, number);
+  if (e->location == kLocFree || (e->flags & reachable)) return;
+  e->flags |= reachable;
+  ObxDocMarkBlockModified(c->doc, number);
+  writeObject(c->doc, number, c->out, true, *c->progress);
+}
+
+void writeAllObjects(ObxDoc* doc, QKStm* out, const char* header, ObxOrderProc order, void* orderData, Progress& p) {
+  ObxDocWriteHeader(doc, out, header);
+  if (order) {
+    OrderContext c{doc, out, &p};
+    order(orderData, putInOrder, &c);
+  }
+  for (int32_t n = 1; n < doc->indirect.count; n++) {
+    ObxEntry* e = ObxDocReadEntry(doc, n);
+    if (e->flags & reachable) {
+      e->flags &= ~reachable;
+      continue;
+    }
+    writeObject(doc, n, out, true, p);
+  }
+}
+
+void writeReference(QKStm* out, const char* key, ObxObj value) {
+  QKStmPutString(out, key);
+  ObxObjSerializeValue(value, out);
+  QKStmPutCR(out);
+}
+
+void writeEntryLine(QKStm* out, ObxEntry* e) {
+  char line[24];
+  if (e->location == kLocFree) {
+    snprintf(line, sizeof line, "%010u %05u f\r\n", static_cast<unsigned>(e->value), static_cast<unsigned>(e->generation));
+  } else {
+    // Every entry in use that the section lists was written by this save.
+    if (e->written < 0) QKRaise(obxErrInvalidObj);
+    snprintf(line, sizeof line, "%010d %05u n\r\n", e->written, static_cast<unsigned>(e->generation));
+  }
+  QKStmPutBytes(out, line, 20);
+}
+
+// Whether the entry's block is out of memory and holds no changed entry: it stays out.
+bool unchangedAndOut(ObxDoc* doc, uint32_t n) {
+  const ObxBlock& block = doc->indirect.blocks[n / (doc->blockBytes / 20)];
+  return block.entries == nullptr && (block.spillPos == -2 || block.rebuildable);
+}
+
+// Whether an incremental section lists the entry: the free-list head always, else a changed one.
+bool listed(ObxDoc* doc, uint32_t n) {
+  if (n == 0) return true;
+  if (unchangedAndOut(doc, n)) return false;
+  ObxEntry* e = ObxDocEntry(doc, n, true);
+  return e->location != kLocUnread && (e->flags & changedSinceSave);
+}
+
+// Visits the numbers from first to end - 1 in order. A block that had to be read in for the walk
+// goes out again after it: nothing purges while no contents are allocated, and the walk would
+// otherwise leave every table block in memory. With skipRebuilt, a block out of memory that the
+// file's table rebuilds is passed over: it carries no save's marks.
+template <typename Visit>
+void walkNumbers(ObxDoc* doc, bool indirect, int32_t first, int32_t end, bool skipRebuilt, Visit visit) {
+  const ObxTable& t = indirect ? doc->indirect : doc->direct;
+  const int32_t perBlock = doc->blockBytes / 20;
+  for (int32_t n = first; n < end;) {
+    const int32_t b = n / perBlock;
+    const int32_t blockEnd = end < (b + 1) * perBlock ? end : (b + 1) * perBlock;
+    const bool wasOut = t.blocks[b].entries == nullptr;
+    if (!(skipRebuilt && wasOut && t.blocks[b].spillPos == -2)) {
+      for (int32_t k = n; k < blockEnd; k++) visit(k);
+      if (wasOut) ObxDocSwapOut(doc, indirect, b, true);
+    }
+    n = blockEnd;
+  }
+}
+
+template <typename Visit>
+void forEachEntry(ObxDoc* doc, bool indirect, Visit visit) {
+  const int32_t count = (indirect ? doc->indirect : doc->direct).count;
+  walkNumbers(doc, indirect, 0, count, true, [&](int32_t n) { visit(ObxDocEntry(doc, n, indirect)); });
+}
+
+// Blocks that went to the temporary file only for a save's marks are rebuilt from the file's
+// table once the marks go. One whose heads went with it is read in and cleared like any other.
+void forgetMarkedCopies(ObxDoc* doc) {
+  for (int32_t b = 0; b < doc->indirect.blockCount; b++) {
+    ObxBlock& block = doc->indirect.blocks[b];
+    if (!block.rebuildable || block.headsOut) continue;
+    block.rebuildable = false;
+    block.spillPos = -2;
+  }
+}
+
+// After an incremental save: the written objects now live in the file at their new places.
+void adoptAppended(ObxDoc* doc) {
+  forgetMarkedCopies(doc);
+  for (bool indirect : {true, false}) {
+    forEachEntry(doc, indirect, [&](ObxEntry* e) {
+      if (e->location == kLocUnread) return;
+      if (e->written >= 0 && !(e->written & kObxTempPositionBit)) {
+        e->location = e->written;
+        e->flags &= ~changedSinceSpill;
+      }
+      e->written = kNoPosition;
+      e->flags &= ~changedSinceSave;
+    });
+  }
+}
+
+void markValue(ObxDoc* doc, ObxObj v) {
+  uint32_t type = ObxObjGetType(v);
+  if (ObxObjIsIndirect(v)) {
+    if (ObxObjGetDoc(v) != doc) return;
+    ObxEntry* e = ObxObjEntry(v);
+    if (e == nullptr || (e->flags & reachable)) return;
+    e->flags |= reachable;
+    if (type >= ObxTypeDict) ObxPStackPush(doc->parseStack, v);
+  } else if (type >= ObxTypeDict && type <= ObxTypeStream) {
+    ObxPStackPush(doc->parseStack, v);
+  }
+}
+
+QKBool markPair(ObxObj, ObxObj value, void* doc) {
+  markValue(static_cast<ObxDoc*>(doc), value);
+  return 1;
+}
+
+void markFromRoots(ObxDoc* doc) {
+  int32_t depth = ObxPStackDepth(doc->parseStack);
+  QK_TRY
+    for (ObxObj root : {doc->root, doc->info, doc->encrypt}) markValue(doc, root);
+    while (ObxPStackDepth(doc->parseStack) > depth) {
+      ObxObj obj = ObxPStackPop(doc->parseStack);
+      uint32_t type = ObxObjGetType(obj);
+      if (type == ObxTypeStream) {
+        markValue(doc, ObxStreamDict(obj));
+      } else if (type == ObxTypeArray) {
+        for (int32_t i = 0; i < ObxArrayLength(obj); i++) markValue(doc, ObxArrayGet(obj, i));
+      } else if (type == ObxTypeDict) {
+        ObxObjEnum(obj, markPair, doc);
+      }
+    }
+  QK_CATCH
+    ObxPStackDrop(doc->parseStack, ObxPStackDepth(doc->parseStack) - depth);
+    QK_RERAISE();
+  QK_END_TRY
+}
+
+// After a full save that adopts: the document reads the new file at the path from now on.
+void adoptNewFile(ObxDoc* doc, QKFileSys* fileSys, QKPathName path) {
+  QK_TRY
+    QKFile* file = nullptr;
+    QKErrorCode code = QKFileSysOpenFile(fileSys, path, kQKFileRead, &file);
+    if (code) QKRaise(code);
+    QKStm* stm = QKFileStmRdOpen(file, doc->blockBytes == 1024 ? 1024 : 4096);
+    QKStm* oldSource = doc->source;
+    QKFile* oldFile = doc->openedFile;
+    doc->source = stm;
+    doc->openedFile = file;
+    if (oldSource) QKStmClose(oldSource);
+    if (oldFile) QKFileClose(oldFile);
+    ObxDocReparse(doc, doc->newestStartXref, doc->lazyBase);
+  QK_CATCH
+    QKRaise(obxErrAfterSave);
+  QK_END_TRY
+}
+
+bool hasIDs(ObxDoc* doc) { return doc->firstID != nullptr || doc->secondID != nullptr; }
+
+}  // namespace
+
+ObxSaveState& ObxDocSaveState(ObxDoc* doc) {
+  static ObxSaveState states[kObxMaxDocs];
+  static ObxSaveState unregistered;
+  return doc->index >= 0 && doc->index < kObxMaxDocs ? states[doc->index] : unregistered;
+}
+
+void ObxDocWriteHeader(ObxDoc* doc, QKStm* out, const char* header) {
+  if (header) {
+    QKStmPutString(out, header);
+  } else {
+    int16_t major, minor;
+    ObxDocGetVersion(doc, &major, &minor);
+    char text[16];
+    snprintf(text, sizeof text, "%%PDF-1.%d", minor > 2 ? minor : 2);
+    QKStmPutString(out, text);
+  }
+  QKStmPutCR(out);
+  QKStmPutBytes(out, "%\xE2\xE3\xCF\xD3\r\n", 7);
+}
+
+int32_t ObxDocWriteXref(QKStm* out, int32_t startxref, ObxDoc* doc, bool full) {
+  QKStmPutString(out, "xref");
+  QKStmPutCR(out);
+  int32_t count = doc->indirect.count;
+  int32_t firstLine = -1;
+  for (int32_t n = 0; n < count;) {
+    if (!full && !listed(doc, n)) {
+      n++;
+      continue;
+    }
+    int32_t end = n + 1;
+    while (end < count && (full || listed(doc, end))) end++;
+    QKStmPutLongSpace(out, n);
+    QKStmPutLongSpace(out, end - n);
+    QKStmPutCR(out);
+    if (firstLine < 0) firstLine = QKStmTell(out);
+    walkNumbers(doc, true, n, end, false, [&](int32_t k) { writeEntryLine(out, ObxDocReadEntry(doc, k)); });
+    n = end;
+  }
+  ObxDocWriteTrailer(out, startxref, doc, full);
+  return firstLine;
+}
+
+void ObxDocWriteTrailer(QKStm* out, int32_t startxref, ObxDoc* doc, bool full) {
+  QKStmPutString(out, "trailer");
+  QKStmPutCR(out);
+  QKStmPutString(out, "<<");
+  QKStmPutCR(out);
+  QKStmPutString(out, "/Size ");
+  QKStmPutLong(out, doc->indirect.count);
+  QKStmPutCR(out);
+  if (ObxObjGetType(doc->info) == ObxTypeDict) writeReference(out, "/Info ", doc->info);
+  if (ObxObjGetType(doc->encrypt) == ObxTypeDict) writeReference(out, "/Encrypt ", doc->encrypt);
+  writeReference(out, "/Root ", doc->root);
+  if (!full && doc->newestStartXref >= 0) {
+    QKStmPutString(out, "/Prev ");
+    QKStmPutLongSpace(out, doc->newestStartXref);
+    QKStmPutCR(out);
+  }
+  if (hasIDs(doc)) {
+    const uint8_t* first = doc->firstID ? doc->firstID : doc->secondID;
+    int32_t firstLength = doc->firstID ? doc->firstIDLength : doc->secondIDLength;
+    const uint8_t* second = doc->secondID ? doc->secondID : first;
+    int32_t secondLength = doc->secondID ? doc->secondIDLength : firstLength;
+    QKStmPutString(out, "/ID[");
+    QKStmPutHexString(out, first, firstLength);
+    QKStmPutHexString(out, second, secondLength);
+    QKStmPutChar(out, ']');
+  }
+  QKStmPutCR(out);
+  QKStmPutString(out, ">>");
+  QKStmPutCR(out);
+  QKStmPutString(out, "startxref");
+  QKStmPutCR(out);
+  QKStmPutLong(out, startxref);
+  QKStmPutCR(out);
+  QKStmPutString(out, "%%EOF");
+  QKStmPutCR(out);
+}
+
+void ObxDocResetSaveState(ObxDoc* doc, int16_t dirty) {
+  QK_TRY
+    forgetMarkedCopies(doc);
+    forEachEntry(doc, true, [](ObxEntry* e) {
+      e->written = kNoPosition;
+      e->flags &= ~reachable;
+    });
+    forEachEntry(doc, false, [](ObxEntry* e) { e->written = kNoPosition; });
+  QK_CATCH
+    doc->dirty = dirty;
+    QK_RERAISE();
+  QK_END_TRY
+  ObxDocSaveState(doc).failed = 0;
+  doc->dirty = dirty;
+}
+
+void ObxDocCollectGarbage(ObxDoc* doc) {
+  markFromRoots(doc);
+  int32_t count = doc->indirect.count;
+  for (int32_t n = 1; n < count; n++) {
+    ObxEntry* e = ObxDocReadEntry(doc, n);
+    if (e->location == kLocFree || (e->flags & reachable)) continue;
+    ObxObj obj = ObxDocGetIndirect(doc, n);
+    if (ObxObjGetType(obj) != ObxTypeInteger) ObxObjDestroyDeep(obj);
+  }
+  for (int32_t n = 1; n < count; n++) {
+    ObxEntry* e = ObxDocReadEntry(doc, n);
+    if (e->location == kLocFree) continue;
+    if (e->flags & reachable) e->flags &= ~reachable;
+    else ObxObjDestroy(ObxDocGetIndirect(doc, n));
+  }
+  ObxDocRebuildFreeList(doc);
+}
+
+void ObxDocSave(ObxDoc* doc, QKStm* out, uint32_t flags, const char* header, const uint8_t* key, int32_t keyLength,
+                ObxOrderProc order, void* orderData, ObxProgressMonitor* monitor, void* monitorData,
+                ObxCancelProc cancel, void* cancelData) {
+  (void)key;
+  (void)keyLength;
+  const bool full = (flags & kObxSaveFull) != 0;
+  // An incremental section must extend a file this document was read from, and one whose
+  // table was not rebuilt.
+  if (!full && (doc->repaired || doc->needsFullSave || doc->newestStartXref < 0)) QKRaise(obxErrNeedFullSave);
+  if (ObxDocSaveState(doc).failed) ObxDocResetSaveState(doc, doc->dirty);
+  if (doc->tempWrite) doc->tempWrite->error = 0;
+  const int16_t dirtyBefore = doc->dirty;
+  Progress p{monitor, monitorData, cancel, cancelData, 0};
+  int32_t count = doc->indirect.count;
+  if (MONITOR_HAS(monitor, beginOperation)) monitor->beginOperation(monitorData);
+  if (MONITOR_HAS(monitor, setDuration))
+    monitor->setDuration(count * 21 / 20 + ((flags & kObxSaveCollect) ? count : 0), monitorData);
+  volatile int32_t startxref = -1;
+  volatile int32_t firstLine = -1;
+  // No spill while the save runs: it would take over the written positions the save records.
+  doc->saveCount++;
+  QK_TRY
+    ObxDocSaveState(doc).flags = flags;
+    if (flags & kObxSaveCollect) {
+      ObxDocCollectGarbage(doc);
+      p.counter = count;
+    }
+    if (full) {
+      writeAllObjects(doc, out, header, order, orderData, p);
+    } else {
+      for (int32_t n = 1; n < doc->indirect.count; n++)
+        if (!unchangedAndOut(doc, n)) writeObject(doc, n, out, false, p);
+    }
+    startxref = QKStmTell(out);
+    firstLine = ObxDocWriteXref(out, startxref, doc, full);
+    if (QKStmFlush(out) < 0 || out->error) QKRaise(obxErrWriteError);
+  QK_CATCH
+    doc->saveCount--;
+    ObxDocSaveState(doc).flags = 0;
+    if (MONITOR_HAS(monitor, endOperation)) monitor->endOperation(monitorData);
+    ObxDocSaveState(doc).failed = 1;
+    QK_TRY
+      ObxDocResetSaveState(doc, dirtyBefore);
+    QK_CATCH
+    QK_END_TRY
+    QK_RERAISE();
+  QK_END_TRY
+  doc->saveCount--;
+  ObxDocSaveState(doc).flags = 0;
+  if (MONITOR_HAS(monitor, endOperation)) monitor->endOperation(monitorData);
+  QK_TRY
+    if (!full) {
+      // An incremental save always adopts: the appended section is part of the document's file.
+      adoptAppended(doc);
+      doc->dirty = 0;
+      doc->newestStartXref = startxref;
+      doc->sectionCount++;
+    } else if (flags & kObxSaveAdopt) {
+      // The written file is the document's from now on; whoever puts it in place of the old
+      // one reads it again (ObxDocReparse) with these.
+      ObxDocResetSaveState(doc, 0);
+      doc->repaired = doc->needsFullSave = 0;
+      doc->headerOffset = 0;
+      doc->newestStartXref = startxref;
+      doc->lazyBase = firstLine;
+      doc->sectionCount = 1;
+    } else {
+      // A copy: the document goes on reading the file it was opened from.
+      ObxDocResetSaveState(doc, dirtyBefore);
+    }
+  QK_CATCH
+    QKRaise(obxErrAfterSave);
+  QK_END_TRY
+}
+
+void ObxDocSaveToFile(ObxDoc* doc, QKFile* file, uint32_t flags, const ObxSaveParams* params) {
+  ObxSaveParams p = {};
+  if (params) {
+    if (params->size == 0 || params->size > 65536) QKRaise(genErrBadParm);
+    memcpy(&p, params, params->size < sizeof p ? params->size : sizeof p);
+  }
+  QKStm* out = QKFileStmWrOpen(file, 0);
+  QK_TRY
+    ObxDocSave(doc, out, flags, p.header, p.key, p.keyLength, nullptr, nullptr, p.monitor, p.monitorClientData,
+               nullptr, nullptr);
+  QK_CATCH
+    out->error = 1;  // what is buffered stays unwritten
+    QKStmClose(out);
+    QK_RERAISE();
+  QK_END_TRY
+  QKStmClose(out);
+}
+
+void ObxDocSaveToPath(ObxDoc* doc, QKFileSys* fileSys, QKPathName path, uint32_t flags, const ObxSaveParams* params) {
+  if (doc == nullptr || path == nullptr) QKRaise(genErrBadParm);
+  QKFile* file = nullptr;
+  if (!(flags & kObxSaveFull)) {
+    // An incremental section extends the document's own file and no other.
+    if (doc->openedFile == nullptr ||
+        !QKFileIsSamePath(doc->openedFile, path, QKFileGetFileSys(doc->openedFile)))
+      QKRaise(obxErrNeedFullSave);
+    QKErrorCode code = QKFileSysOpenFile(fileSys, path, kQKFileRead | kQKFileWrite, &file);
+    if (code) QKRaise(code);
+    volatile int32_t length = 0;
+    QK_TRY
+      length = QKFileGetEOF(file);
+      ObxDocSaveToFile(doc, file, flags, params);
+      QKFileFlush(file);
+    QK_CATCH
+      // Cut the file back to what it was before the appended section.
+      QK_TRY
+        QKFileSetEOF(file, length);
+      QK_CATCH
+      QK_END_TRY
+      QKFileClose(file);
+      QK_RERAISE();
+    QK_END_TRY
+    QKErrorCode closed = QKFileClose(file);
+    if (closed) QKRaise(closed);
+    return;
+  }
+  QKPathName temp = QKFileSysGetTempPathName(fileSys, path);
+  if (temp == nullptr) QKRaise(obxErrCantOpenTempFile);
+  QKErrorCode code = QKFileSysOpenFile(fileSys, temp, kQKFileRead | kQKFileWrite, &file);
+  if (code) {
+    QKFileSysRemove(fileSys, temp);
+    QKFileSysReleasePathName(fileSys, temp);
+    QKRaise(code);
+  }
+  QK_TRY
+    ObxDocSaveToFile(doc, file, flags, params);
+    QKFileFlush(file);
+    QKFileSys* fs = QKFileGetFileSys(file);
+    struct stat st;
+    // The new file keeps the permissions of the one it replaces.
+    if (fs == QKGetDefaultFileSys() && stat(static_cast<const char*>(path), &st) == 0)
+      chmod(static_cast<const char*>(temp), st.st_mode & 07777);
+    QKErrorCode renamed = QKFileRename(file, path);
+    if (renamed) QKRaise(renamed);
+  QK_CATCH
+    QKFileClose(file);
+    QKFileSysRemove(fileSys, temp);
+    QKFileSysReleasePathName(fileSys, temp);
+    QK_RERAISE();
+  QK_END_TRY
+  QKFileClose(file);
+  QKFileSysReleasePathName(fileSys, temp);
+  if (flags & kObxSaveAdopt) adoptNewFile(doc, fileSys, path);
+}

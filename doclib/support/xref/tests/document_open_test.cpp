@@ -1,0 +1,374 @@
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "doclib/support/objects/obx_document.h"
+#include "doclib/support/objects/obx_values.h"
+#include "doclib/support/objects/parser.h"
+#include "doclib/tests/limited_memory.h"
+#include "doclib/tests/object_layer_fixture.h"
+#include "testing/pdf_builder.h"
+#include "qk_atoms.h"
+
+namespace {
+
+class DocumentOpenTest : public ObjectLayerTest {
+ protected:
+  // Opens the bytes as a file; the raised code, 0 when it opened.
+  QKErrorCode Open(const std::string& bytes, bool repair, ObxDoc** out) {
+    path_ = Write("doc" + std::to_string(serial_++) + ".pdf", bytes);
+    ObxDocOpenParams p = {sizeof p, repair ? 1u : 0u, nullptr, const_cast<char*>(path_.c_str()), nullptr};
+    *out = nullptr;
+    return CodeRaisedBy([&] { *out = ObxDocOpenWithParams(&p); });
+  }
+  // Every object in use, as "number:type", and the first error met while reading them.
+  std::string Objects(ObxDoc* doc, QKErrorCode* firstError = nullptr) {
+    std::string out;
+    QKErrorCode first = 0;
+    for (int32_t n = 1; n < ObxDocObjectCount(doc); n++) {
+      int32_t type = -1;
+      QKErrorCode code = CodeRaisedBy([&] {
+        ObxObj v = ObxDocGetIndirect(doc, n);
+        if (ObxObjIsIndirect(v)) type = ObxObjGetType(v);
+      });
+      if (code && !first) first = code;
+      if (type > 0) out += (out.empty() ? "" : " ") + std::to_string(n) + ":" + std::to_string(type);
+    }
+    if (firstError) *firstError = first;
+    return out;
+  }
+  int32_t PageCount(ObxDoc* doc) {
+    ObxObj pages = ObxDictGet(ObxDocGetRoot(doc), QKAtomFromString("Pages"));
+    return ObxIntegerValue(ObxDictGet(pages, QKAtomFromString("Count")));
+  }
+  std::string path_;
+  int serial_ = 0;
+};
+
+const char kAllObjects[] = "1:6 2:6 3:6 4:6 5:8 6:7 7:1 8:5 9:8";
+
+TEST_F(DocumentOpenTest, ReadsEveryKindOfObject) {
+  PdfBuilder b = SampleDocument("junk before the header\n%PDF-1.4\n");
+  b.Section("/Root 1 0 R /ID [<0102> <0304>]", true);
+  ObxDoc* doc;
+  ASSERT_EQ(Open(b.Text(), false, &doc), 0);
+  EXPECT_EQ(doc->headerOffset, 23);
+  EXPECT_EQ(Objects(doc), kAllObjects);
+  EXPECT_EQ(PageCount(doc), 2);
+  EXPECT_FALSE(ObxDocWasRepaired(doc));
+  EXPECT_FALSE(ObxDocIsDirty(doc));
+  int16_t major, minor;
+  ObxDocGetVersion(doc, &major, &minor);
+  EXPECT_EQ(major * 10 + minor, 14);
+  uint8_t *second, *first;
+  int32_t secondLength, firstLength;
+  ASSERT_TRUE(ObxDocGetID(doc, &second, &first, &secondLength, &firstLength));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(first), firstLength), "\x01\x02");
+
+  ObxObj array = ObxDocGetIndirect(doc, 6);
+  EXPECT_EQ(ObxIntegerValue(ObxArrayGet(array, 1)), -2);
+  EXPECT_EQ(ObxFixedValue(ObxArrayGet(array, 2)), 0x34000);
+  EXPECT_STREQ(QKAtomGetString(ObxNameValue(ObxArrayGet(array, 6))), "N ame");
+  int32_t n;
+  uint8_t* bytes = ObxStringValue(ObxArrayGet(array, 7), &n);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), n), "lit)eral");
+  bytes = ObxStringValue(ObxArrayGet(array, 8), &n);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), n), "Hello");
+  EXPECT_EQ(ObxIntegerValue(ObxDocGetIndirect(doc, 7)), 42);
+  ObxObj stream = ObxDocGetIndirect(doc, 5);
+  EXPECT_EQ(ObxStreamLength(stream), 12);
+  EXPECT_EQ(ObxStreamPos(stream), static_cast<int32_t>(23 + b.OffsetOf(5) + strlen("5 0 obj\n<< /Length 12 >>\nstream\n")));
+  ObxDocClose(doc);
+}
+
+TEST_F(DocumentOpenTest, ObjectsAtKnownPositionsAndAReparse) {
+  PdfBuilder b = SampleDocument();
+  b.Section("/Root 1 0 R", true);
+  ObxDoc* doc;
+  ASSERT_EQ(Open(b.Text(), false, &doc), 0);
+  ObxObj seven = ObxDocLoadObjectAt(doc, kTypeUnknown, static_cast<int32_t>(b.OffsetOf(7)));
+  EXPECT_EQ(ObxIntegerValue(seven), 42);
+  EXPECT_EQ(CodeRaisedBy([&] { ObxDocLoadObjectAt(doc, kTypeUnknown, 1); }), obxSynErrBadObjectLabel);
+  ObxDocReparse(doc, 0, 0);
+  EXPECT_EQ(Objects(doc), kAllObjects);
+  EXPECT_EQ(PageCount(doc), 2);
+  ObxDocClose(doc);
+}
+
+// The oldest section's lines read on demand from a given base, as linearized reading asks.
+TEST_F(DocumentOpenTest, EntriesReadOnDemandFromTheLazyBase) {
+  PdfBuilder b = SampleDocument();
+  std::string& t = b.Text();
+  size_t xref = t.size();
+  t += "xref\n0 10\n0000000000 65535 f\r\n";
+  size_t lines = t.size() - 20;
+  for (int k = 1; k <= 6; k++) t += PdfBuilder::Line(b.OffsetOf(k));
+  t += "\n" + PdfBuilder::Line(b.OffsetOf(7)).substr(0, 19);  // a line that begins with its end of line
+  t += "0000000000 00000 n\r\n";                               // in use at offset 0: never an object
+  t += "0000000000 00003 f\r\n";
+  t += "trailer\n<< /Size 10 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  std::string path = Write("lazy.pdf", t);
+  QKFile* file = nullptr;
+  ASSERT_EQ(QKFileSysOpenFile(nullptr, const_cast<char*>(path.c_str()), kQKFileRead, &file), 0);
+  QKStm* s = QKFileStmRdOpen(file, 0);
+  ObxDoc* doc = ObxDocAlloc(false);
+  ObxDocParse(doc, s, nullptr, false, 0, static_cast<int32_t>(lines), false);
+  EXPECT_EQ(doc->sectionCount, 1);
+  EXPECT_EQ(Objects(doc), "1:6 2:6 3:6 4:6 5:8 6:7 7:1");
+  EXPECT_EQ(ObxDocReadEntry(doc, 8)->generation, kGenLast);
+  EXPECT_EQ(ObxDocReadEntry(doc, 9)->generation, 3);
+  ObxObj fresh = ObxNewInteger(doc, 1, 1);
+  EXPECT_EQ(ObxObjGetNumber(fresh), 10u);  // the entry of offset 0 is never reused
+  ObxDocDestroy(doc);
+  QKStmClose(s);
+  QKFileClose(file);
+}
+
+TEST_F(DocumentOpenTest, HeaderAndLengthErrors) {
+  ObxDoc* doc;
+  EXPECT_EQ(Open("%PDF-1.4\n%%", true, &doc), obxSynErrNoStartXRef);
+  EXPECT_EQ(Open(std::string(2000, ' ') + "%PDF-1.4\n", true, &doc), obxSynErrNoHeader);
+  PdfBuilder old("%PDF-1.1\n");
+  old.Object(1, "<< /Type /Catalog >>");
+  old.Section("/Root 1 0 R", true);
+  ASSERT_EQ(Open(old.Text(), false, &doc), 0);
+  EXPECT_TRUE(doc->needsFullSave);
+  ObxDocClose(doc);
+  PdfBuilder ps("%!PS-Adobe-3.0 PDF-1.3\n");
+  ps.Object(1, "<< /Type /Catalog >>");
+  ps.Section("/Root 1 0 R", true);
+  ASSERT_EQ(Open(ps.Text(), false, &doc), 0);
+  EXPECT_EQ(doc->version, 0x10003u);
+  EXPECT_EQ(doc->headerOffset, 0);
+  ObxDocClose(doc);
+}
+
+TEST_F(DocumentOpenTest, IncrementalSectionsNewestWinsAndTheOldestIsReadByItsSubsections) {
+  // The oldest section in two subsections, the second not starting at object 0.
+  ObxDoc* doc;
+  PdfBuilder c = SampleDocument();
+  std::string& t = c.Text();
+  size_t xref = t.size();
+  t += "xref\n0 3\n0000000000 65535 f\r\n" + PdfBuilder::Line(c.OffsetOf(1)) + PdfBuilder::Line(c.OffsetOf(2)) +
+       "3 7\n";
+  for (int k = 3; k <= 9; k++) t += PdfBuilder::Line(c.OffsetOf(k));
+  t += "trailer\n<< /Size 10 /Root 1 0 R /Info 8 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  size_t seven = t.size();
+  t += "7 0 obj\n43\nendobj\n";
+  size_t update = t.size();
+  t += "xref\n7 1\n" + PdfBuilder::Line(seven) + "trailer\n<< /Size 10 /Root 1 0 R /Prev " + std::to_string(xref) +
+       " >>\nstartxref\n" + std::to_string(update) + "\n%%EOF\n";
+  size_t nine = t.size();
+  t += "10 0 obj\n(new)\nendobj\n";
+  size_t newest = t.size();
+  t += "xref\n10 1\n" + PdfBuilder::Line(nine) + "trailer\n<< /Size 11 /Root 1 0 R /Prev " + std::to_string(update) +
+       " >>\nstartxref\n" + std::to_string(newest) + "\n%%EOF\n";
+  ASSERT_EQ(Open(t, false, &doc), 0);
+  EXPECT_EQ(doc->sectionCount, 3);
+  EXPECT_EQ(Objects(doc), std::string(kAllObjects) + " 10:5");
+  EXPECT_EQ(ObxIntegerValue(ObxDocGetIndirect(doc, 7)), 43);
+  EXPECT_EQ(ObxObjGetType(ObxDocGetInfoDict(doc)), ObxTypeNull);  // from the newest trailer only
+  EXPECT_EQ(PageCount(doc), 2);
+  ObxDocClose(doc);
+}
+
+TEST_F(DocumentOpenTest, ALoopOfPrevLinksIsDamage) {
+  PdfBuilder b = SampleDocument();
+  std::string& t = b.Text();
+  size_t xref = t.size();
+  t += "xref\n0 10\n0000000000 65535 f\r\n";
+  for (int k = 1; k <= 9; k++) t += PdfBuilder::Line(b.OffsetOf(k));
+  t += "trailer\n<< /Size 10 /Root 1 0 R /Prev " + std::to_string(xref) + " >>\nstartxref\n" + std::to_string(xref) +
+       "\n%%EOF\n";
+  ObxDoc* doc;
+  EXPECT_EQ(Open(t, false, &doc), obxErrNeedRebuild);
+  ASSERT_EQ(Open(t, true, &doc), 0);
+  EXPECT_TRUE(ObxDocWasRepaired(doc));
+  EXPECT_EQ(Objects(doc), kAllObjects);
+  ObxDocClose(doc);
+}
+
+TEST_F(DocumentOpenTest, DamagedFilesAreRepaired) {
+  PdfBuilder b = SampleDocument();
+  b.Section("/Root 1 0 R", true);
+  const std::string good = b.Text();
+  size_t startxref = good.rfind("startxref\n") + 10;
+  auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string t = good;
+    t.replace(t.find(from), from.size(), to);
+    return t;
+  };
+  std::string offByFive = good;
+  offByFive.replace(startxref, good.find('\n', startxref) - startxref,
+                    std::to_string(std::stoi(good.substr(startxref)) + 5));
+  std::string garbage = good;
+  garbage.insert(b.OffsetOf(4), "garbage ) ] >> (unclosed\n<<<< 17 obj\n");
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string objects;
+  } cases[] = {
+      {"xref offset off by five", offByFive, kAllObjects},
+      {"no %%EOF", good.substr(0, good.rfind("%%EOF")), kAllObjects},
+      {"garbage between objects", garbage, kAllObjects},
+      {"trailer without Size", replaced("/Size 10", ""), kAllObjects},
+      {"subsection count one short", replaced("xref\n0 10\n", "xref\n0 9\n"), kAllObjects},
+      {"entries past Size", replaced("/Size 10", "/Size 5"), kAllObjects},
+      {"cut short after object 6", good.substr(0, b.OffsetOf(7)) + "trailer << /Root 1 0 R >>", "1:6 2:6 3:6 4:6 5:8 6:7"},
+  };
+  for (const Case& c : cases) {
+    ObxDoc* doc;
+    EXPECT_EQ(Open(c.bytes, false, &doc), obxErrNeedRebuild) << c.name;
+    EXPECT_EQ(doc, nullptr);
+    ASSERT_EQ(Open(c.bytes, true, &doc), 0) << c.name;
+    EXPECT_TRUE(ObxDocWasRepaired(doc)) << c.name;
+    EXPECT_EQ(Objects(doc), c.objects) << c.name;
+    EXPECT_EQ(PageCount(doc), 2) << c.name;
+    ObxDocClose(doc);
+  }
+  // A sound structure whose entry points at the wrong place reads that object as an error.
+  ObxDoc* doc;
+  ASSERT_EQ(Open(replaced("0000000009 00000 n", "0000000001 00000 n"), true, &doc), 0);
+  QKErrorCode first = 0;
+  EXPECT_EQ(Objects(doc, &first), "2:6 3:6 4:6 5:8 6:7 7:1 8:5 9:8");
+  EXPECT_EQ(first, obxSynErrBadObjectLabel);
+  ObxDocClose(doc);
+}
+
+// An update appended right after a "%%EOF" line: its first object follows the comment at once,
+// and the scan must not take it for part of the trailer's tail.
+TEST_F(DocumentOpenTest, RepairFindsTheFirstObjectOfAnAppendedUpdate) {
+  PdfBuilder b = SampleDocument();
+  b.Section("/Root 1 0 R", true);
+  b.Object(7, "43");
+  b.Object(8, "(newer)");
+  std::string t = b.Text() + "trailer\n<< /Size 10 /Root 1 0 R >>\nstartxref\n999999\n%%EOF\n";
+  ObxDoc* doc;
+  ASSERT_EQ(Open(t, true, &doc), 0);
+  EXPECT_TRUE(ObxDocWasRepaired(doc));
+  EXPECT_EQ(ObxIntegerValue(ObxDocGetIndirect(doc, 7)), 43);
+  int32_t length = 0;
+  const uint8_t* bytes = ObxStringValue(ObxDocGetIndirect(doc, 8), &length);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), length), "newer");
+  ObxDocClose(doc);
+}
+
+// Stream data after a "stream" that ends the line of its dictionary is not scanned for objects.
+TEST_F(DocumentOpenTest, RepairSkipsStreamDataAfterADictionaryOnTheSameLine) {
+  PdfBuilder b;
+  b.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.Object(3, "<< /Length 9 >> stream\n((( 7 0 obj\nendstream");
+  b.Object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+  std::string t = b.Text() + "trailer\n<< /Size 4 /Root 1 0 R >>\n%%EOF\n";
+  ObxDoc* doc;
+  ASSERT_EQ(Open(t, true, &doc), 0);
+  EXPECT_EQ(Objects(doc), "1:6 2:6 3:8");
+  EXPECT_EQ(PageCount(doc), 0);
+  ObxDocClose(doc);
+}
+
+TEST_F(DocumentOpenTest, AHugeObjectNumberCostsNoHugeTable) {
+  std::string t = "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Big 8000000 0 R >>\nendobj\n"
+                  "8000000 0 obj\n7\nendobj\ntrailer\n<< /Root 1 0 R /Size 8000001 >>\n%%EOF\n";
+  ObxDoc* doc;
+  ASSERT_EQ(Open(t, true, &doc), 0);
+  EXPECT_LT(doc->tableBytes, 1 << 20);
+  EXPECT_EQ(ObxIntegerValue(ObxDictGet(ObxDocGetRoot(doc), QKAtomFromString("Big"))), 7);
+  EXPECT_EQ(ObxObjGetType(ObxDocGetIndirect(doc, 4000000)), ObxTypeNull);
+  ObxDocClose(doc);
+}
+
+TEST_F(DocumentOpenTest, WithoutAnyTrailerRepairFails) {
+  PdfBuilder b = SampleDocument();
+  ObxDoc* doc;
+  EXPECT_EQ(Open(b.Text(), true, &doc), obxErrRebuildFailed);
+  EXPECT_EQ(doc, nullptr);
+}
+
+TEST_F(DocumentOpenTest, RepairMeasuresAStreamWhoseLengthIsWrong) {
+  PdfBuilder b;
+  b.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.Object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+  b.Object(3, "<< /Length 4 >>\nstream\nabcdefgh\nendstream");
+  b.Object(4, "<< /Length 5 0 R >>\nstream\nxyz\nendstream");
+  b.Object(5, "3");
+  b.Object(6, "<< /Length 6 0 R >>\nstream\nabcd\nendstream");  // a Length that names the stream itself
+  b.Object(7, "<< /Length 8 0 R >>\nstream\nab\nendstream");    // one that names a damaged object
+  b.Object(8, "<< /Length 8 0 R >>\nstream\nendstream");
+  b.Text() += "8 0 obj\n[ >>\nendobj\n";
+  std::string t = b.Text() + "trailer\n<< /Size 9 /Root 1 0 R >>\n%%EOF\n";
+  ObxDoc* doc;
+  ASSERT_EQ(Open(t, true, &doc), 0);
+  EXPECT_EQ(ObxStreamLength(ObxDocGetIndirect(doc, 3)), 9);  // up to endstream, its line end included
+  EXPECT_EQ(ObxStreamLength(ObxDocGetIndirect(doc, 4)), 3);  // an indirect Length that leads to endstream stands
+  EXPECT_EQ(ObxStreamLength(ObxDocGetIndirect(doc, 6)), 5);
+  EXPECT_EQ(ObxStreamLength(ObxDocGetIndirect(doc, 7)), 3);
+  EXPECT_FALSE(ObxDocIsDirty(doc));
+  ObxDocClose(doc);
+}
+
+// Every prefix of a file, and every file with one byte changed, opens or fails with one of the
+// codes of a failed open; an opened one reads every object and leaves nothing on the parse stack.
+TEST_F(DocumentOpenTest, NoDamageCrashesOrHangs) {
+  PdfBuilder b = SampleDocument();
+  b.Section("/Root 1 0 R", true);
+  const std::string good = b.Text();
+  auto check = [&](const std::string& t) {
+    ObxDoc* doc;
+    QKErrorCode code = Open(t, true, &doc);
+    if (code == 0) {
+      Objects(doc);
+      EXPECT_EQ(ObxPStackDepth(doc->parseStack), 0);
+      ObxDocClose(doc);
+    } else {
+      EXPECT_TRUE(code == obxSynErrNoHeader || code == obxSynErrNoStartXRef || code == obxErrRebuildFailed)
+          << std::hex << code << " for " << t.size() << " bytes";
+    }
+  };
+  for (size_t cut = 0; cut < good.size(); cut += 13) check(good.substr(0, cut));
+  for (size_t at = 0; at < good.size(); at += 7) {
+    std::string t = good;
+    t[at] = "(<[{/\x00%9"[at % 8];
+    check(t);
+  }
+}
+
+// Running out of memory anywhere in an open, a repair included, leaves nothing open or leaked.
+TEST_F(DocumentOpenTest, AnOpenThatRunsOutOfMemoryLeavesNothing) {
+  PdfBuilder b = SampleDocument();
+  b.Section("/Root 1 0 R /ID [<0102> <0304>]", true);
+  std::string damaged = b.Text();
+  damaged.replace(damaged.rfind("startxref"), 9, "startxrex");
+  for (const std::string& text : {b.Text(), damaged}) {
+    std::string path = Write("limited.pdf", text);
+    ObxDocOpenParams p = {sizeof p, 1, nullptr, const_cast<char*>(path.c_str()), nullptr};
+    QKErrorCode code = 1;
+    for (int32_t allowance = 0; code != 0 && allowance < 2000; allowance++) {
+      ObxDoc* doc = nullptr;
+      limited_memory::Limit(allowance);
+      code = CodeRaisedBy([&] { doc = ObxDocOpenWithParams(&p); });
+      limited_memory::Unlimit();
+      if (code == 0) {
+        EXPECT_EQ(Objects(doc), kAllObjects);
+        ObxDocClose(doc);
+      }
+    }
+    EXPECT_EQ(code, 0);
+  }
+  // The same for reading the objects of an open document.
+  ObxDoc* doc;
+  ASSERT_EQ(Open(b.Text(), false, &doc), 0);
+  std::string read;
+  for (int32_t allowance = 0; read != kAllObjects && allowance < 2000; allowance++) {
+    ObxDocDropContents(doc);
+    limited_memory::Limit(allowance);
+    read = Objects(doc);
+    limited_memory::Unlimit();
+    EXPECT_EQ(ObxPStackDepth(doc->parseStack), 0);
+  }
+  EXPECT_EQ(read, kAllObjects);
+  ObxDocClose(doc);
+}
+
+}  // namespace

@@ -1,0 +1,283 @@
+// Saved documents pass qpdf --check, keep the original bytes as a prefix when incremental,
+// reopen with their changes, and a failed save leaves the file as it was.
+
+#include <sys/stat.h>
+
+#include "doclib/support/xref/document_save.h"
+#include "doclib/support/io/file_system.h"
+#include "doclib/support/objects/obx_values.h"
+#include "doclib/support/objects/stream_data.h"
+#include "doclib/tests/filter_test_support.h"
+#include "doclib/tests/qpdf_streams.h"
+
+namespace {
+
+std::string Check(const std::string& path, int* status) {
+  return Capture("qpdf --check " + Quote(path) + " 2>&1", status);
+}
+
+int32_t gWritesLeft = 0;
+QKFileSys gFailing;
+int32_t failingWrite(const void* buffer, int32_t itemSize, int32_t itemCount, QKMDFile handle, QKErrorCode* outError) {
+  if (gWritesLeft-- <= 0) {
+    *outError = fileErrDiskFull;
+    return 0;
+  }
+  return QKGetDefaultFileSys()->write(buffer, itemSize, itemCount, handle, outError);
+}
+
+const char kTestKey[] = "DorrickTest";
+const std::string kPayload = "BT /F1 12 Tf (saved by Dorrick) Tj ET\n";
+
+}  // namespace
+
+class DocumentSave : public DocumentTest {
+ protected:
+  // Adds a new stream and a new dictionary reachable from Root, changes Info, and deletes a
+  // new object again.
+  void Change(ObxDoc* doc) {
+    ObxObj root = ObxDocGetRoot(doc);
+    ObxObj dict = ObxNewDict(doc, 0, 2);
+    ObxDictPut(dict, QKAtomFromString("Filter"), Name("FlateDecode"));
+    payload_ = QKMemStmRdOpen(kPayload.data(), static_cast<int32_t>(kPayload.size()));
+    ObxObj stream = ObxNewStream(doc, 1, payload_, 0, 1, dict, ObxNewNull(), static_cast<int32_t>(kPayload.size()));
+    ObxObj marker = ObxNewDict(doc, 1, 2);
+    ObxDictPut(marker, QKAtomFromString("Data"), stream);
+    ObxDictPut(marker, QKAtomFromString("Count"), ObxNewInteger(doc, 0, 42));
+    ObxDictPut(root, QKAtomFromString(kTestKey), marker);
+    ObxObj gone = ObxNewArray(doc, 1, 1);
+    ObxObjDestroy(gone);
+    ObxObj info = ObxDocGetInfoDict(doc);
+    if (ObxObjGetType(info) == ObxTypeDict) ObxDictPut(info, QKAtomFromString("Producer"), ObxNewString(doc, 0, "Dorrick", 7));
+  }
+  void Release() {
+    QKStmClose(payload_);
+    payload_ = nullptr;
+  }
+  // The marker the changes left, read from the reopened file.
+  void ExpectChanges(const std::string& path) {
+    ObxDoc* doc = Open(path);
+    ASSERT_NE(doc, nullptr);
+    ObxObj marker = ObxDictGet(ObxDocGetRoot(doc), QKAtomFromString(kTestKey));
+    ASSERT_EQ(ObxObjGetType(marker), ObxTypeDict) << path;
+    EXPECT_EQ(ObxIntegerValue(ObxDictGet(marker, QKAtomFromString("Count"))), 42);
+    ObxObj stream = ObxDictGet(marker, QKAtomFromString("Data"));
+    std::string back(200, '\0');
+    back.resize(ObxStreamReadBytes(stream, back.data(), 200));
+    EXPECT_EQ(back, kPayload);
+    ObxDocClose(doc);
+  }
+  void Save(ObxDoc* doc, const std::string& path, uint32_t flags, QKFileSys* fs = nullptr, QKErrorCode expected = 0) {
+    EXPECT_EQ(SaveTo(doc, path, flags, fs), expected) << path;
+  }
+  QKStm* payload_ = nullptr;
+};
+
+TEST_F(DocumentSave, ChangedSampleFilesPassQpdfCheckFullAndIncremental) {
+  std::vector<std::string> files = qpdf_oracle::CorpusFiles();
+  REQUIRE_QPDF_AND_SAMPLES(files);
+  int saved = 0;
+  for (size_t k = 0; k < files.size(); k++) {
+    if (std::filesystem::file_size(files[k]) > 800000) continue;  // the large ones only slow the run
+    std::string classic = folder_ + "/c" + std::to_string(k) + ".pdf";
+    ObxDoc* doc = OpenClassic(files[k], classic);
+    if (doc == nullptr) continue;
+    std::string original = Read(classic);
+    Change(doc);
+    std::string full = folder_ + "/full" + std::to_string(k) + ".pdf";
+    std::ofstream(full) << "old bytes";
+    Save(doc, full, kObxSaveFull | kObxSaveCollect);
+    Save(doc, classic, 0);
+    ObxDocClose(doc);
+    Release();
+
+    int status = -1;
+    std::string report = Check(full, &status);
+    EXPECT_EQ(status, 0) << files[k] << " full save:\n" << report;
+    report = Check(classic, &status);
+    EXPECT_EQ(status, 0) << files[k] << " incremental save:\n" << report;
+    std::string appended = Read(classic);
+    EXPECT_TRUE(appended.size() > original.size() && appended.compare(0, original.size(), original) == 0)
+        << files[k] << ": the original bytes are no prefix";
+    ExpectChanges(full);
+    ExpectChanges(classic);
+    saved++;
+  }
+  EXPECT_GT(saved, 5);
+}
+
+TEST_F(DocumentSave, MadeInMemoryThenSavedTwice) {
+  if (!HaveQpdf()) GTEST_SKIP() << "qpdf is not installed (see scripts/setup)";
+  ObxDoc* doc = ObxDocCreate(1);
+  ObxObj root = ObxDocGetRoot(doc);
+  ObxObj pages = ObxNewDict(doc, 1, 3);
+  ObxDictPut(pages, QKAtomFromString("Type"), Name("Pages"));
+  ObxDictPut(pages, QKAtomFromString("Kids"), ObxNewArray(doc, 0, 0));
+  ObxDictPut(pages, QKAtomFromString("Count"), ObxNewInteger(doc, 0, 0));
+  ObxDictPut(root, QKAtomFromString("Type"), Name("Catalog"));
+  ObxDictPut(root, QKAtomFromString("Pages"), pages);
+  ObxNewDict(doc, 1, 1);  // unreachable: collect drops it
+  std::string path = folder_ + "/made.pdf";
+  // A document made in memory has no file to append to.
+  std::ofstream(path) << "";
+  Save(doc, path, 0, nullptr, obxErrNeedFullSave);
+  EXPECT_EQ(std::filesystem::file_size(path), 0u);
+  Save(doc, path, kObxSaveFull | kObxSaveCollect);
+  ObxDocClose(doc);
+  std::string bytes = Read(path);
+  EXPECT_EQ(bytes.substr(0, 16), "%PDF-1.2\r%\xE2\xE3\xCF\xD3\r\n");
+  // Root, Info, Pages and the dropped dictionary, which now heads the free list.
+  EXPECT_NE(bytes.find("xref\r0 5 \r0000000004 65535 f\r\n"), std::string::npos) << bytes;
+  EXPECT_NE(bytes.find("0000000000 00001 f\r\ntrailer\r<<\r/Size 5\r"), std::string::npos) << bytes;
+  EXPECT_EQ(bytes.substr(bytes.size() - 6), "%%EOF\r");
+  int status = -1;
+  std::string report = Check(path, &status);
+  EXPECT_EQ(status, 0) << report;
+
+  // Nothing changed: an incremental save writes an empty section with Prev, and still opens.
+  doc = Open(path);
+  ASSERT_NE(doc, nullptr);
+  std::string other = PathOf("other.pdf");
+  std::ofstream(other) << "not this document's file";
+  Save(doc, other, 0, nullptr, obxErrNeedFullSave);
+  EXPECT_EQ(Read(other), "not this document's file");
+  Save(doc, path, 0);
+  ObxDocClose(doc);
+  std::string again = Read(path);
+  EXPECT_EQ(again.compare(0, bytes.size(), bytes), 0);
+  EXPECT_NE(again.find("xref\r0 1 \r", bytes.size()), std::string::npos);
+  EXPECT_NE(again.find("/Prev ", bytes.size()), std::string::npos);
+  report = Check(path, &status);
+  EXPECT_EQ(status, 0) << report;
+}
+
+TEST_F(DocumentSave, ChangedObjectsFormTheirOwnSubsections) {
+  ObxDoc* made = ObxDocCreate(0);
+  ObxDictPut(ObxDocGetRoot(made), QKAtomFromString("Type"), Name("Catalog"));
+  for (int i = 0; i < 9; i++) ObxDictPut(ObxDocGetRoot(made), QKAtomFromString(("K" + std::to_string(i)).c_str()), ObxNewInteger(made, 1, i));
+  std::string path = folder_ + "/runs.pdf";
+  Save(made, path, kObxSaveFull);
+  ObxDocClose(made);
+  std::string before = Read(path);
+  ObxDoc* doc = Open(path);
+  ASSERT_NE(doc, nullptr);
+  // Objects 3, 4, 5 and 9 change (the root is 1, the integers 2 to 10).
+  for (uint32_t n : {3u, 4u, 5u}) ObxIntegerSetValue(ObxDocGetIndirect(doc, n), 100);
+  ObxObjDestroy(ObxDocGetIndirect(doc, 9));
+  Save(doc, path, 0);
+  ObxDocClose(doc);
+  std::string after = Read(path).substr(before.size());
+  EXPECT_NE(after.find("xref\r0 1 \r"), std::string::npos) << after;
+  EXPECT_NE(after.find("3 3 \r"), std::string::npos) << after;
+  EXPECT_NE(after.find("9 1 \r0000000000 00001 f\r\n"), std::string::npos) << after;
+  doc = Open(path);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(ObxIntegerValue(ObxDocGetIndirect(doc, 4)), 100);
+  EXPECT_EQ(ObxIntegerValue(ObxDocGetIndirect(doc, 6)), 4);
+  EXPECT_EQ(ObxObjGetType(ObxDocGetIndirect(doc, 9)), ObxTypeNull);
+  ObxDocClose(doc);
+}
+
+TEST_F(DocumentSave, AFailedSaveLeavesTheFileAsItWas) {
+  ObxDoc* made = ObxDocCreate(1);
+  ObxDictPut(ObxDocGetRoot(made), QKAtomFromString("Type"), Name("Catalog"));
+  std::string path = folder_ + "/keep.pdf";
+  Save(made, path, kObxSaveFull);
+  ObxDocClose(made);
+  chmod(path.c_str(), 0640);
+  std::string before = Read(path);
+
+  gFailing = *QKGetDefaultFileSys();
+  gFailing.write = failingWrite;
+  ObxDoc* doc = Open(path);
+  ASSERT_NE(doc, nullptr);
+  for (int i = 0; i < 200; i++) ObxDictPut(ObxDocGetInfoDict(doc), QKAtomFromString(("Key" + std::to_string(i)).c_str()), ObxNewString(doc, 1, "some text to write", 18));
+  for (int32_t writes : {0, 1}) {
+    gWritesLeft = writes;
+    Save(doc, path, kObxSaveFull, &gFailing, fileErrDiskFull);
+    EXPECT_TRUE(Read(path) == before);
+    gWritesLeft = writes;
+    Save(doc, path, 0, &gFailing, fileErrDiskFull);
+    EXPECT_TRUE(Read(path) == before);
+  }
+  size_t entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(folder_)) entries += e.path() != path;
+  EXPECT_EQ(entries, 0u) << "a temporary file was left behind";
+  // The document is still whole: the next save succeeds.
+  Save(doc, path, kObxSaveFull);
+  ObxDocClose(doc);
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  doc = Open(path);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(ObxObjGetType(ObxDictGet(ObxDocGetInfoDict(doc), QKAtomFromString("Key199"))), ObxTypeString);
+  ObxDocClose(doc);
+}
+
+TEST_F(DocumentSave, SaveAsAdoptsTheNewFileForLaterIncrementalSaves) {
+  if (!HaveQpdf()) GTEST_SKIP() << "qpdf is not installed (see scripts/setup)";
+  ObxDoc* made = ObxDocCreate(1);
+  ObxObj pages = ObxNewDict(made, 1, 3);
+  ObxDictPut(pages, QKAtomFromString("Type"), Name("Pages"));
+  ObxDictPut(pages, QKAtomFromString("Kids"), ObxNewArray(made, 0, 0));
+  ObxDictPut(pages, QKAtomFromString("Count"), ObxNewInteger(made, 0, 0));
+  ObxDictPut(ObxDocGetRoot(made), QKAtomFromString("Type"), Name("Catalog"));
+  ObxDictPut(ObxDocGetRoot(made), QKAtomFromString("Pages"), pages);
+  std::string first = PathOf("first.pdf"), second = PathOf("second.pdf");
+  Save(made, first, kObxSaveFull);
+  ObxDocClose(made);
+  std::string firstBytes = Read(first);
+
+  ObxDoc* doc = Open(first);
+  ASSERT_NE(doc, nullptr);
+  Change(doc);
+  Save(doc, second, kObxSaveFull | kObxSaveAdopt);
+  Release();  // the new stream's data now lives in the adopted file
+  EXPECT_FALSE(ObxDocIsDirty(doc));
+  ObxObj marker = ObxDictGet(ObxDocGetRoot(doc), QKAtomFromString(kTestKey));
+  ObxDictPut(marker, QKAtomFromString("Second"), ObxNewInteger(doc, 0, 7));
+  std::string adopted = Read(second);
+  Save(doc, second, 0);
+  ObxDocClose(doc);
+
+  EXPECT_TRUE(Read(first) == firstBytes);
+  std::string appended = Read(second);
+  EXPECT_EQ(appended.compare(0, adopted.size(), adopted), 0);
+  int status = -1;
+  std::string report = Check(second, &status);
+  EXPECT_EQ(status, 0) << report;
+  ExpectChanges(second);
+  doc = Open(second);
+  ASSERT_NE(doc, nullptr);
+  marker = ObxDictGet(ObxDocGetRoot(doc), QKAtomFromString(kTestKey));
+  EXPECT_EQ(ObxIntegerValue(ObxDictGet(marker, QKAtomFromString("Second"))), 7);
+  ObxDocClose(doc);
+}
+
+TEST_F(DocumentSave, ACancelledSaveRaisesAndLeavesTheDocumentAsItWas) {
+  ObxDoc* doc = ObxDocCreate(1);
+  ObxDictPut(ObxDocGetRoot(doc), QKAtomFromString("Type"), Name("Catalog"));
+  struct Calls {
+    int begin = 0, end = 0, steps = 0;
+  } calls;
+  ObxProgressMonitor monitor{sizeof(ObxProgressMonitor), [](void* c) { static_cast<Calls*>(c)->begin++; },
+                             [](void* c) { static_cast<Calls*>(c)->end++; }, nullptr,
+                             [](int32_t, void* c) { static_cast<Calls*>(c)->steps++; }};
+  QKStm* sink = QKCountStmOpen();
+  EXPECT_EQ(CodeRaisedBy([&] {
+              ObxDocSave(doc, sink, kObxSaveFull, nullptr, nullptr, 0, nullptr, nullptr, &monitor, &calls,
+                         [](void*) -> QKBool { return 1; }, nullptr);
+            }),
+            obxErrCancelSave);
+  EXPECT_EQ(calls.begin, 1);
+  EXPECT_EQ(calls.end, 1);
+  EXPECT_EQ(calls.steps, 1);
+  EXPECT_TRUE(ObxDocIsDirty(doc));
+  QKStmClose(sink);
+  // The next save starts clean.
+  std::string path = PathOf("after-cancel.pdf");
+  Save(doc, path, kObxSaveFull);
+  ObxDocClose(doc);
+  EXPECT_NE(Read(path).find("startxref"), std::string::npos);
+}

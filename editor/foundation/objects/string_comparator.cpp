@@ -1,0 +1,29 @@
+#include "editor/foundation/objects/string_comparator.h"
+
+#include <cstring>
+
+int TStringComparator::Compare(const void* key, unsigned long hash, void* record) {
+    TTokenRecord* token = static_cast<TTokenRecord*>(record);
+    if (token == nullptr || token->text == nullptr) return 2;
+    if (token->hash == hash && strcmp(token->text, static_cast<const char*>(key)) == 0) return 0;
+    return 1;
+}
+
+int TStringComparator::GetKey(void* record, const void*& key, unsigned long& hash) {
+    TTokenRecord* token = static_cast<TTokenRecord*>(record);
+    if (token == nullptr || token->text == nullptr) {
+        key = nullptr;
+        hash = 0;
+        return 0;
+    }
+    key = token->text;
+    hash = token->hash;
+    return 1;
+}
+
+void TStringComparator::DeleteRecord(void* record) {
+    TTokenRecord* token = static_cast<TTokenRecord*>(record);
+    if (token == nullptr) return;
+    delete[] token->text;
+    delete token;
+}

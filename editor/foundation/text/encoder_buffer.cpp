@@ -1,0 +1,211 @@
+#include "editor/foundation/text/encoder_buffer.h"
+
+#include <cstring>
+
+#include "editor/model/fonts/script_system.h"
+
+namespace {
+
+constexpr int kESC = 0x1B;
+constexpr int kShiftOut = 0x0E;
+constexpr int kShiftIn = 0x0F;
+constexpr int kSingleShift2 = 0x8E;
+
+// Escape rows written: the double-byte set, ASCII and half-width katakana.
+constexpr int kEscapeDoubleByte = 2;
+constexpr int kEscapeASCII = 7;
+constexpr int kEscapeKatakana = 8;
+
+enum { kJISSingleByte = 0, kJISKatakana = 1, kJISDoubleByte = 2 };
+
+bool InJISRange(int b) { return b >= 0x21 && b <= 0x7E; }
+bool InEUCRange(int b) { return b >= 0xA0 && b <= 0xFE; }
+
+}  // namespace
+
+TEncoderBuffer::TEncoderBuffer(int charset)
+    : TStreamBuffer(0, nullptr, 0, 0), charset(charset == 2 ? kShiftJISCharset : charset), doubleByte(0),
+      jisMode(kJISSingleByte), lastEscape(kEscapeASCII), lastLength(1) {
+    characterMode = 1;
+}
+
+TEncoderBuffer::~TEncoderBuffer() = default;
+
+int TEncoderBuffer::IsOpen() { return next && next->IsOpen(); }
+
+void TEncoderBuffer::PutBack(int) {
+    if (next)
+        next->Seek(-lastLength, 1);
+}
+
+void TEncoderBuffer::FinishOutput() {
+    if (next && lastEscape != kEscapeASCII) {
+        const char* sequence = GetJISEscape(kEscapeASCII);
+        next->Write(sequence, static_cast<int>(std::strlen(sequence)));
+        lastEscape = kEscapeASCII;
+    }
+}
+
+uint16_t TEncoderBuffer::TakePair(int first, int second) {
+    next->GetChar();
+    doubleByte = 1;
+    lastLength = 2;
+    return static_cast<uint16_t>((first << 8) | second);
+}
+
+int TEncoderBuffer::ReadJIS(int c) {
+    for (;;) {
+        while (c == kESC) {
+            int kind = next->GetChar();
+            if (kind == '$' || kind == '&' || kind == '(') {
+                int follower = next->PeekChar();
+                if ((kind == '$' || kind == '&') && (follower == '@' || follower == 'B')) {
+                    jisMode = kJISDoubleByte;
+                    next->GetChar();
+                } else if (kind == '(' && (follower == 'B' || follower == 'H' || follower == 'J')) {
+                    jisMode = kJISSingleByte;
+                    next->GetChar();
+                } else if (kind == '(' && follower == 'I') {
+                    jisMode = kJISKatakana;
+                    next->GetChar();
+                }
+                // Any other follower is read again as text.
+            }
+            c = next->GetChar();
+        }
+        if (c == -1)
+            return -1;
+        if (jisMode == kJISSingleByte && c == kShiftOut) {
+            jisMode = kJISKatakana;
+            c = next->GetChar();
+            continue;
+        }
+        if (jisMode == kJISKatakana && c == kShiftIn) {
+            jisMode = kJISSingleByte;
+            c = next->GetChar();
+            continue;
+        }
+        break;
+    }
+    if (jisMode == kJISDoubleByte && InJISRange(c)) {
+        int second = next->PeekChar();
+        return InJISRange(second) ? JISToShiftJIS(TakePair(c, second)) : c;
+    }
+    if (jisMode == kJISKatakana && c >= 0x21 && c <= 0x5F)
+        return c | 0x80;
+    // A line end or other control byte ends a double-byte run.
+    jisMode = kJISSingleByte;
+    return c;
+}
+
+int TEncoderBuffer::ReadEUC(int c) {
+    if (InEUCRange(c)) {
+        int second = next->PeekChar();
+        return InEUCRange(second) ? EUCToShiftJIS(TakePair(c, second)) : c;
+    }
+    if (c == kSingleShift2) {
+        int second = next->PeekChar();
+        if (second >= 0xA1 && second <= 0xDF) {
+            next->GetChar();
+            lastLength = 2;
+            return second;
+        }
+    }
+    return c;
+}
+
+int TEncoderBuffer::ReadPair(int c, int script) {
+    if (IsLeadByte(static_cast<unsigned char>(c), static_cast<int16_t>(script))) {
+        int second = next->PeekChar();
+        if (second != -1 && IsTrailByte(static_cast<unsigned char>(second), static_cast<int16_t>(script)))
+            return TakePair(c, second);
+    }
+    return c;
+}
+
+int TEncoderBuffer::DoGetChar() {
+    doubleByte = 0;
+    lastLength = 1;
+    if (!next)
+        return -1;
+    int c = next->GetChar();
+    if (c == -1)
+        return -1;
+    bool raw = GetRawDoubleByte();
+    if (!raw && charset == kJISCharset)
+        return ReadJIS(c);
+    if (!raw && charset == kEUCJPCharset)
+        return ReadEUC(c);
+    int script = CharsetToScript(charset);
+    if (charset == kShiftJISCharset || (raw && (charset == kJISCharset || charset == kEUCJPCharset)) ||
+        script == kTradChineseScript || script == kKoreanScript || script == kSimpChineseScript)
+        return ReadPair(c, script);
+    return c;
+}
+
+int TEncoderBuffer::DoPeekChar() {
+    if (!next)
+        return -1;
+    if (next->PeekChar() == -1)
+        return -1;
+    int c = DoGetChar();
+    if (c == -1)
+        return -1;
+    doubleByte = c >= 256;
+    PutBack(c);
+    return c;
+}
+
+int TEncoderBuffer::DoAdvanceAndPeek() {
+    DoGetChar();
+    return DoPeekChar();
+}
+
+void TEncoderBuffer::WriteEscape(int index) {
+    if (GetRawDoubleByte() || GetCurrentCharset() != kJISCharset || index == lastEscape)
+        return;
+    const char* sequence = GetJISEscape(index);
+    next->Write(sequence, static_cast<int>(std::strlen(sequence)));
+    lastEscape = index;
+}
+
+int TEncoderBuffer::DoPutChar(int c) {
+    if (!next)
+        return -1;
+    int rune = c & 0xFFFF;
+    if (GetRawDoubleByte()) {
+        if (rune >= 256)
+            WriteByte(rune >> 8);
+        WriteByte(rune);
+        return c;
+    }
+    if (rune >= 256) {
+        int code = rune;
+        if (charset == kJISCharset) {
+            WriteEscape(kEscapeDoubleByte);
+            code = ShiftJISToJIS(static_cast<uint16_t>(rune));
+        } else if (charset == kEUCJPCharset) {
+            code = ShiftJISToEUC(static_cast<uint16_t>(rune));
+        }
+        WriteByte(code >> 8);
+        WriteByte(code);
+        return c;
+    }
+    if (GetCurrentScript() == kJapaneseScript) {
+        if (rune >= 0xA1 && rune <= 0xDF) {
+            WriteEscape(kEscapeKatakana);
+            if (charset == kJISCharset) {
+                WriteByte(rune - 0x80);
+            } else if (charset == kEUCJPCharset) {
+                WriteByte(kSingleShift2);
+                WriteByte(rune);
+            } else {
+                WriteByte(rune);
+            }
+            return c;
+        }
+        WriteEscape(kEscapeASCII);
+    }
+    WriteByte(rune);
+    return c;
+}

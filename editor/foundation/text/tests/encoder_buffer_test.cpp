@@ -1,0 +1,195 @@
+#include "editor/foundation/text/encoder_buffer.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "editor/foundation/text/file_stream.h"
+#include "editor/foundation/text/memory_buffer.h"
+#include "editor/model/fonts/script_system.h"
+#include "testing/temp_folder.h"
+
+extern char** environ;
+
+namespace {
+
+std::vector<int> ReadAll(const std::string& bytes, int charset) {
+    TInputStream in(new TMemoryBuffer(static_cast<int>(bytes.size()) + 2, nullptr, 0));
+    auto* memory = static_cast<TMemoryBuffer*>(in.buffer);
+    memory->Write(bytes.data(), static_cast<int>(bytes.size()));
+    memory->Rewind();
+    in.PushBuffer(new TEncoderBuffer(charset));
+    std::vector<int> runes;
+    for (int c; (c = in.GetChar()) != -1;)
+        runes.push_back(c);
+    delete in.PopBuffer();
+    return runes;
+}
+
+std::string WriteAll(const std::vector<int>& runes, int charset) {
+    TCharsetSetter current(charset);
+    TOutputStream out(new TMemoryBuffer(64));
+    auto* memory = static_cast<TMemoryBuffer*>(out.buffer);
+    out.PushBuffer(new TEncoderBuffer(charset));
+    for (int rune : runes)
+        out.PutChar(rune);
+    delete out.PopBuffer();
+    memory->Rewind();
+    return std::string(memory->GetData(), memory->GetLength());
+}
+
+// iconv, run without a shell, converting a file of ours.
+bool Iconv(const std::string& from, const std::string& to, const std::string& input, std::string* output) {
+    char path[] = "/tmp/tessary-iconv-XXXXXX";
+    int fd = mkstemp(path);
+    if (fd < 0)
+        return false;
+    bool wrote = write(fd, input.data(), input.size()) == static_cast<ssize_t>(input.size());
+    close(fd);
+    int pipes[2];
+    if (!wrote || pipe(pipes) != 0) {
+        unlink(path);
+        return false;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipes[1], 1);
+    posix_spawn_file_actions_addclose(&actions, pipes[0]);
+    std::string fromArg = "-f" + from, toArg = "-t" + to;
+    char* argv[] = {const_cast<char*>("iconv"), fromArg.data(), toArg.data(), path, nullptr};
+    pid_t pid;
+    int spawned = posix_spawnp(&pid, "iconv", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipes[1]);
+    output->clear();
+    char chunk[4096];
+    for (ssize_t n; spawned == 0 && (n = read(pipes[0], chunk, sizeof chunk)) > 0;)
+        output->append(chunk, n);
+    close(pipes[0]);
+    int status = 1;
+    if (spawned == 0)
+        waitpid(pid, &status, 0);
+    unlink(path);
+    return spawned == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool HaveIconv() {
+    std::string out;
+    return Iconv("UTF-8", "SHIFT_JIS", "a", &out) && out == "a";
+}
+
+// Shift_JIS bytes as the editor's runes.
+std::vector<int> ShiftJISRunes(const std::string& bytes) {
+    std::vector<int> runes;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        unsigned char b = bytes[i];
+        bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+        if (lead && i + 1 < bytes.size()) {
+            runes.push_back(b << 8 | static_cast<unsigned char>(bytes[++i]));
+        } else {
+            runes.push_back(b);
+        }
+    }
+    return runes;
+}
+
+}  // namespace
+
+TEST(EncoderBuffer, ReadsJISAndEUCIntoShiftJIS) {
+    struct Case { const char* bytes; int charset; std::vector<int> runes; } cases[] = {
+        {"\x1B$B\x30\x21\x1B(BA", kJISCharset, {0x889F, 'A'}},
+        {"\x1B$B\x30\x21\n\x30\x21", kJISCharset, {0x889F, '\n', 0x30, 0x21}},
+        {"\x1B(I\x31\x1B(Bx", kJISCharset, {0xB1, 'x'}},
+        {"a\x0E\x31\x0F" "b", kJISCharset, {'a', 0xB1, 'b'}},
+        {"\x1B(Zq\x1B$", kJISCharset, {'Z', 'q'}},
+        {"\xB0\xA1", kEUCJPCharset, {0x889F}},
+        {"\x8E\xB1z", kEUCJPCharset, {0xB1, 'z'}},
+        {"\x88\x9F", kShiftJISCharset, {0x889F}},
+        {"a\x88", kShiftJISCharset, {'a', 0x88}},
+        {"\xB0\xA1", kEUCKRCharset, {0xB0A1}},
+        {"\xE9", kLatinCharset, {0xE9}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadAll(c.bytes, c.charset), c.runes) << c.bytes;
+}
+
+TEST(EncoderBuffer, PeekingStepsBackOverWholeCharacters) {
+    TInputStream in(new TMemoryBuffer(16, nullptr, 0));
+    auto* memory = static_cast<TMemoryBuffer*>(in.buffer);
+    const char bytes[] = "\x8E\xB1\xB0\xA1" "a";
+    memory->Write(bytes, 5);
+    memory->Rewind();
+    in.PushBuffer(new TEncoderBuffer(kEUCJPCharset));
+    for (int expected : {0xB1, 0x889F, int('a')}) {
+        EXPECT_EQ(in.PeekChar(), expected);
+        EXPECT_EQ(in.GetChar(), expected);
+    }
+    EXPECT_EQ(in.GetChar(), -1);
+    delete in.PopBuffer();
+}
+
+TEST(EncoderBuffer, WritesEscapesOnlyWhenTheSetChanges) {
+    SetCurrentScript(kRomanScript);
+    EXPECT_EQ(WriteAll({'A', 0x889F, 'B'}, kJISCharset), "A\x1B$B\x30\x21\x1B(BB");
+    // Output that ends in another set goes back to ASCII.
+    EXPECT_EQ(WriteAll({'A', 0x889F}, kJISCharset), "A\x1B$B\x30\x21\x1B(B");
+    EXPECT_EQ(WriteAll({0xB1}, kJISCharset), "\x1B(I\x31\x1B(B");
+    EXPECT_EQ(WriteAll({0xB1, 0x889F}, kEUCJPCharset), "\x8E\xB1\xB0\xA1");
+    EXPECT_EQ(WriteAll({0xB1, 0x889F}, kShiftJISCharset), "\xB1\x88\x9F");
+
+    TCharsetSetter jis(kJISCharset);
+    SetRawDoubleByte(1);
+    EXPECT_EQ(WriteAll({0x889F, 'a'}, kJISCharset), "\x88\x9F" "a");
+    EXPECT_EQ(ReadAll("\x88\x9F", kJISCharset), std::vector<int>{0x889F});
+    SetRawDoubleByte(0);
+}
+
+TEST(EncoderBuffer, JapaneseFilesRoundTripAsIconvConvertsThem) {
+    if (!HaveIconv())
+        GTEST_SKIP() << "iconv is not installed";
+    const std::string common = "<p>日本語のテキスト、漢字。</p>\n"
+                               "カタカナとひらがな ABC 123 「引用」\n"
+                               "最後の行";
+    const std::string halfWidth = "\nｱｲｳｴｵ ﾃｽﾄ";
+    struct Case { const char* name; int charset; std::string text; } cases[] = {
+        {"ISO-2022-JP", kJISCharset, common},
+        {"SHIFT_JIS", kShiftJISCharset, common + halfWidth},
+        {"EUC-JP", kEUCJPCharset, common + halfWidth},
+    };
+    TTempFolder temp;
+    const std::string& folder = temp.Path();
+    for (const Case& c : cases) {
+        std::string encoded, shiftJIS;
+        ASSERT_TRUE(Iconv("UTF-8", c.name, c.text, &encoded)) << c.name;
+        ASSERT_TRUE(Iconv("UTF-8", "SHIFT_JIS", c.text, &shiftJIS));
+        std::string source = folder + "/in.htm", copy = folder + "/out.htm";
+        std::ofstream(source, std::ios::binary) << encoded;
+
+        std::vector<int> runes;
+        {
+            TFileInputStream in(source.c_str(), 0);
+            in.PushBuffer(new TEncoderBuffer(c.charset));
+            for (int ch; (ch = in.GetChar()) != -1;)
+                runes.push_back(ch);
+            delete in.PopBuffer();
+        }
+        EXPECT_EQ(runes, ShiftJISRunes(shiftJIS)) << c.name;
+        {
+            TCharsetSetter current(c.charset);
+            TFileOutputStream out(copy.c_str(), 0);
+            out.PushBuffer(new TEncoderBuffer(c.charset));
+            for (int rune : runes)
+                out.PutChar(rune);
+            delete out.PopBuffer();
+            EXPECT_EQ(out.state, kStreamGood);
+        }
+        EXPECT_EQ(TTempFolder::Contents(copy), encoded) << c.name;
+    }
+}

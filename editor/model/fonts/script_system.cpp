@@ -1,0 +1,263 @@
+#include "editor/model/fonts/script_system.h"
+
+#include <cstring>
+
+namespace {
+
+struct TScriptState {
+    int16_t fontIDs[8];
+    int32_t charset;
+    int16_t script;
+    int32_t rawDoubleByte;
+};
+
+TScriptState gState = {{0, 0, 0, 0, 0, 0, 0, 0}, kNoCharset, kRomanScript, 0};
+int16_t gLanguage = kRomanScript;
+int gDoubleByteLanguage = 0;
+TScriptFontNames gFontNames[5];
+
+const char kCharsetNames[11][15] = {
+    "us-ascii", "iso-8859-1", "iso-2022-jp", "x-sjis", "Shift_JIS", "x-euc-jp",
+    "EUC-JP", "euc-kr", "big5", "gb2312", "",
+};
+const int32_t kCharsetOfRow[11] = {1, 1, 3, 4, 4, 5, 5, 7, 8, 10, kNoCharset};
+
+const char kJISEscapes[11][7] = {
+    {0x0A},
+    {0x1B, 0x24, 0x40},
+    {0x1B, 0x24, 0x42},
+    {0x1B, 0x24, 0x40, 0x1B, 0x24, 0x42},
+    {0x1B, 0x24, 0x28, 0x44},
+    {0x1B, 0x28, 0x4A},
+    {0x1B, 0x28, 0x48},
+    {0x1B, 0x28, 0x42},
+    {0x1B, 0x28, 0x49},
+    {0x0E},
+    {0x0F},
+};
+
+// The place of a script among the font-id blocks and font-name pairs.
+int ScriptIndex(int16_t script) {
+    switch (script) {
+    case kJapaneseScript: return 1;
+    case kKoreanScript: return 2;
+    case kTradChineseScript: return 3;
+    case kSimpChineseScript: return 4;
+    default: return 0;
+    }
+}
+
+int16_t Resolve(int16_t script) { return script == -1 ? gState.script : script; }
+
+void SetScriptFontIDs(int16_t script) {
+    int k = ScriptIndex(script);
+    for (int slot = 2; slot <= 8; slot++) gState.fontIDs[slot - 1] = int16_t(-(8 * k + slot));
+    // The font manager takes slot 2 as its default family; it is told here once it exists.
+}
+
+uint16_t Code(int high, int low) { return uint16_t(((high & 0xFF) << 8) | (low & 0xFF)); }
+
+}  // namespace
+
+int16_t GetCurrentScript() { return gState.script; }
+
+void SetCurrentScript(int16_t script) { gState.script = script; }
+
+int32_t GetCurrentCharset() { return gState.charset; }
+
+void SetCurrentCharset(int32_t charset) {
+    if (charset == 2) charset = kShiftJISCharset;
+    if (charset == gState.charset) return;
+    gState.charset = charset;
+    gState.script = CharsetToScript(charset);
+    SetScriptFontIDs(gState.script);
+}
+
+int16_t CharsetToScript(int32_t charset) {
+    switch (charset) {
+    case 2:
+    case kJISCharset:
+    case kShiftJISCharset:
+    case kEUCJPCharset: return kJapaneseScript;
+    case kEUCKRCharset: return kKoreanScript;
+    case kBig5Charset:
+    case kTradChineseCharset: return kTradChineseScript;
+    case kGB2312Charset: return kSimpChineseScript;
+    default: return kRomanScript;
+    }
+}
+
+int IsDoubleByteScript(int16_t script) {
+    script = Resolve(script);
+    return script == kJapaneseScript || script == kTradChineseScript || script == kKoreanScript ||
+           script == kSimpChineseScript;
+}
+
+int IsLeadByte(unsigned char b, int16_t script) {
+    switch (Resolve(script)) {
+    case kJapaneseScript: return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+    case kTradChineseScript:
+    case kKoreanScript:
+    case kSimpChineseScript: return b >= 0xA1 && b <= 0xFE;
+    default: return 0;
+    }
+}
+
+int IsTrailByte(unsigned char b, int16_t script) {
+    switch (Resolve(script)) {
+    case kJapaneseScript: return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
+    case kTradChineseScript: return (b >= 0x40 && b <= 0x7E) || (b >= 0xA1 && b <= 0xFE);
+    case kKoreanScript:
+    case kSimpChineseScript: return b >= 0xA1 && b <= 0xFE;
+    default: return 0;
+    }
+}
+
+int16_t GetScriptFontID1() { return gState.fontIDs[0]; }
+int16_t GetScriptFontID2() { return gState.fontIDs[1]; }
+int16_t GetScriptFontID3() { return gState.fontIDs[2]; }
+int16_t GetScriptFontID4() { return gState.fontIDs[3]; }
+int16_t GetScriptFontID5() { return gState.fontIDs[4]; }
+int16_t GetScriptFontID6() { return gState.fontIDs[5]; }
+int16_t GetScriptFontID7() { return gState.fontIDs[6]; }
+int16_t GetScriptFontID8() { return gState.fontIDs[7]; }
+
+void SetScriptFontNames(const TScriptFontNames& names, int16_t script) {
+    gFontNames[ScriptIndex(script)] = names;
+}
+
+TScriptFontNames GetScriptFontNames(int16_t script) { return gFontNames[ScriptIndex(script)]; }
+
+void SetLanguage(const char* name) {
+    struct { const char* name; int16_t script; } languages[] = {
+        {"Japanese", kJapaneseScript},
+        {"Korean", kKoreanScript},
+        {"TradChinese", kTradChineseScript},
+        {"SimpChinese", kSimpChineseScript},
+    };
+    gLanguage = kRomanScript;
+    gDoubleByteLanguage = 0;
+    if (!name) return;
+    for (auto& language : languages) {
+        if (strcmp(name, language.name) == 0) {
+            gLanguage = language.script;
+            gDoubleByteLanguage = 1;
+        }
+    }
+}
+
+const char* GetLanguageName() {
+    switch (gLanguage) {
+    case kJapaneseScript: return "Japanese";
+    case kTradChineseScript: return "TradChinese";
+    case kKoreanScript: return "Korean";
+    case kSimpChineseScript: return "SimpChinese";
+    default: return "English";
+    }
+}
+
+int16_t GetLanguageScript() { return gLanguage; }
+
+int IsDoubleByteLanguage() { return gDoubleByteLanguage; }
+
+void InitScriptFromLanguage() {
+    // The font manager is made here first, once it exists.
+    switch (gLanguage) {
+    case kJapaneseScript: SetCurrentCharset(kShiftJISCharset); break;
+    case kKoreanScript: SetCurrentCharset(kEUCKRCharset); break;
+    case kTradChineseScript: SetCurrentCharset(kBig5Charset); break;
+    case kSimpChineseScript: SetCurrentCharset(kGB2312Charset); break;
+    default: SetCurrentCharset(kLatinCharset); break;
+    }
+}
+
+void SetRawDoubleByte(int raw) { gState.rawDoubleByte = raw; }
+
+int GetRawDoubleByte() { return gState.rawDoubleByte; }
+
+int32_t GetCharsetFromName(const char* text) {
+    if (!text || strnlen(text, 7) < 7) return kNoCharset;  // the word CHARSET comes first
+    char value[31];
+    int length = 0;
+    for (const char* p = text + 7; *p > ' ' && *p < 0x7F && length < 30; p++) {
+        char c = *p;
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+            c == '_')
+            value[length++] = c;
+    }
+    value[length] = 0;
+    for (int row = 0; row < 11; row++) {
+        char upper[15];
+        for (int i = 0; i < 15; i++) {
+            char c = kCharsetNames[row][i];
+            upper[i] = (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+        }
+        if (strcmp(value, upper) == 0) return kCharsetOfRow[row];
+    }
+    return kNoCharset;
+}
+
+const char* GetCharsetName(int row) {
+    // A code without a name answers row 99: that reads as the empty row.
+    if (row < 0 || row > 10) return kCharsetNames[10];
+    return kCharsetNames[row];
+}
+
+int GetCharsetNameRow(int32_t charset) {
+    switch (charset) {
+    case kLatinCharset: return 1;
+    case kJISCharset: return 2;
+    case kShiftJISCharset: return 3;
+    case kEUCJPCharset: return 5;
+    case kEUCKRCharset: return 7;
+    case kBig5Charset: return 8;
+    case kGB2312Charset: return 9;
+    default: return 99;
+    }
+}
+
+const char* GetJISEscape(int row) {
+    static const char kNone[7] = {0};
+    if (row < 0 || row > 10) return kNone;
+    return kJISEscapes[row];
+}
+
+uint16_t JISToShiftJIS(uint16_t code) {
+    int j1 = code >> 8, j2 = code & 0xFF;
+    int s1 = (j1 + 1) / 2 + (j1 < 0x5F ? 0x70 : 0xB0);
+    int s2 = j2 + ((j1 & 1) ? (j2 <= 0x5F ? 0x1F : 0x20) : 0x7E);
+    return Code(s1, s2);
+}
+
+uint16_t ShiftJISToJIS(uint16_t code) {
+    int s1 = code >> 8, s2 = code & 0xFF;
+    int j1 = (s1 - (s1 < 0xA0 ? 0x70 : 0xB0)) * 2 - (s2 < 0x9F ? 1 : 0);
+    int j2 = s2 - (s2 < 0x9F ? (s2 <= 0x7F ? 0x1F : 0x20) : 0x7E);
+    return Code(j1, j2);
+}
+
+uint16_t JISToEUC(uint16_t code) { return Code((code >> 8) + 0x80, code + 0x80); }
+
+uint16_t EUCToJIS(uint16_t code) { return Code((code >> 8) + 0x80, code + 0x80); }
+
+uint16_t ShiftJISToEUC(uint16_t code) { return JISToEUC(ShiftJISToJIS(code)); }
+
+uint16_t EUCToShiftJIS(uint16_t code) { return JISToShiftJIS(EUCToJIS(code)); }
+
+int32_t GetCharsetForCommand(long command) {
+    static const int32_t kMenu[] = {kJISCharset, kShiftJISCharset, kEUCJPCharset, kEUCKRCharset,
+                                    kBig5Charset, kTradChineseCharset, kGB2312Charset};
+    if ((command >> 16) == 1023) {
+        long item = command & 0xFFFF;
+        if (item >= 18 && item <= 24) return kMenu[item - 18];
+    }
+    return kLatinCharset;
+}
+
+TCharsetSetter::TCharsetSetter(int32_t charset) : fPrevious(gState.charset) {
+    if (charset != gState.charset) SetCurrentCharset(charset);
+}
+
+TCharsetSetter::~TCharsetSetter() {
+    if (fPrevious != gState.charset) SetCurrentCharset(fPrevious);
+}

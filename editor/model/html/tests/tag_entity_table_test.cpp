@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "editor/model/html/entity_table.h"
+#include "editor/model/html/tag_table.h"
+
+namespace {
+
+struct Row {
+    const char* name;
+    int code;
+};
+
+// The tables as the reader and writer must know them, in name order.
+const Row kTags[] = {
+    {"!--", 24}, {"!--NOEDIT", 74}, {"!--SELECTION", 75}, {"!DOCTYPE", 1}, {"A", 21}, {"ADDRESS", 33},
+    {"APPLET", 22}, {"AREA", 23}, {"B", 13}, {"BASE", 51}, {"BASEFONT", 20}, {"BIG", 17},
+    {"BLOCKQUOTE", 34}, {"BODY", 60}, {"BR", 29}, {"CAPTION", 70}, {"CENTER", 4}, {"CITE", 5},
+    {"CODE", 6}, {"DD", 50}, {"DIR", 43}, {"DIV", 25}, {"DL", 47}, {"DT", 49},
+    {"EM", 7}, {"EMBED", 26}, {"FONT", 19}, {"FORM", 64}, {"FRAME", 62}, {"FRAMESET", 61},
+    {"H1", 37}, {"H2", 38}, {"H3", 39}, {"H4", 40}, {"H5", 41}, {"H6", 42},
+    {"HEAD", 59}, {"HR", 27}, {"HTM", 58}, {"HTML", 58}, {"I", 14}, {"IMG", 28},
+    {"INPUT", 65}, {"ISINDEX", 52}, {"KBD", 8}, {"LI", 48}, {"LINK", 53}, {"LISTING", 35},
+    {"MAP", 30}, {"MARQUEE", 76}, {"MENU", 44}, {"META", 54}, {"NEXTID", 55}, {"NOFRAMES", 63},
+    {"OBJECT", 77}, {"OL", 46}, {"OPTION", 66}, {"P", 31}, {"PARAM", 32}, {"PLAINTEXT", 3},
+    {"PRE", 36}, {"SAMP", 9}, {"SCRIPT", 56}, {"SELECT", 67}, {"SHAPE", 78}, {"SMALL", 18},
+    {"STRONG", 10}, {"TABLE", 69}, {"TD", 73}, {"TEXTAREA", 68}, {"TH", 72}, {"TITLE", 57},
+    {"TR", 71}, {"TT", 11}, {"U", 16}, {"UL", 45}, {"VAR", 12}, {"XMP", 2},
+};
+
+const Row kEntities[] = {
+    {"AElig", 198}, {"AMP", 38}, {"Aacute", 193}, {"Acirc", 194}, {"Agrave", 192}, {"Aring", 197},
+    {"Atilde", 195}, {"Auml", 196}, {"COPY", 169}, {"Ccedil", 199}, {"ETH", 208}, {"Eacute", 201},
+    {"Ecirc", 202}, {"Egrave", 200}, {"Euml", 203}, {"GT", 62}, {"Iacute", 205}, {"Icirc", 206},
+    {"Igrave", 204}, {"Iuml", 207}, {"LT", 60}, {"NBSP", 160}, {"Ntilde", 209}, {"Oacute", 211},
+    {"Ocirc", 212}, {"Ograve", 210}, {"Oslash", 216}, {"Otilde", 213}, {"Ouml", 214}, {"QUOT", 34},
+    {"REG", 174}, {"SHY", 173}, {"THORN", 222}, {"Uacute", 218}, {"Ucirc", 219}, {"Ugrave", 217},
+    {"Uuml", 220}, {"Yacute", 221}, {"aacute", 225}, {"acirc", 226}, {"acute", 180}, {"aelig", 230},
+    {"agrave", 224}, {"amp", 38}, {"aring", 229}, {"atilde", 227}, {"auml", 228}, {"brvbar", 166},
+    {"ccedil", 231}, {"cedil", 184}, {"cent", 162}, {"copy", 169}, {"curren", 164}, {"deg", 176},
+    {"divide", 247}, {"eacute", 233}, {"ecirc", 234}, {"egrave", 232}, {"eth", 240}, {"euml", 235},
+    {"frac12", 189}, {"frac14", 188}, {"frac34", 190}, {"gt", 62}, {"hibar", 175}, {"iacute", 237},
+    {"icirc", 238}, {"iexcl", 161}, {"igrave", 236}, {"iquest", 191}, {"iuml", 239}, {"laquo", 171},
+    {"lt", 60}, {"micro", 181}, {"middot", 183}, {"nbsp", 160}, {"not", 172}, {"ntilde", 241},
+    {"oacute", 243}, {"ocirc", 244}, {"ograve", 242}, {"ordf", 170}, {"ordm", 186}, {"oslash", 248},
+    {"otilde", 245}, {"ouml", 246}, {"para", 182}, {"plusmn", 177}, {"pound", 163}, {"quot", 34},
+    {"raquo", 187}, {"reg", 174}, {"sect", 167}, {"shy", 173}, {"sup1", 185}, {"sup2", 178},
+    {"sup3", 179}, {"szlig", 223}, {"thorn", 254}, {"times", 215}, {"uacute", 250}, {"ucirc", 251},
+    {"ugrave", 249}, {"uml", 168}, {"uuml", 252}, {"yacute", 253}, {"yen", 165}, {"yuml", 255},
+};
+
+template <size_t N>
+void ExpectStrictlySorted(const Row (&rows)[N]) {
+    for (size_t i = 1; i < N; i++) EXPECT_LT(strcmp(rows[i - 1].name, rows[i].name), 0) << rows[i].name;
+}
+
+}  // namespace
+
+TEST(TagTable, EveryTagLooksUpBothWays) {
+    ASSERT_EQ(std::size(kTags), 78u);
+    ExpectStrictlySorted(kTags);
+    std::map<int, const char*> firstName;
+    for (const Row& t : kTags) {
+        EXPECT_EQ(GetTagCode(t.name), t.code) << t.name;
+        firstName.emplace(t.code, t.name);
+        std::string lower = t.name;
+        for (char& c : lower) c = char(tolower((unsigned char)c));
+        if (lower != t.name) {
+            EXPECT_EQ(GetTagCode(lower.c_str()), -1) << lower;
+        }
+    }
+    for (int code = -1; code <= 80; code++) {
+        auto it = firstName.find(code);
+        const char* expected = it == firstName.end() ? "UNKNOWNTAG" : code == 58 ? "HTML" : it->second;
+        EXPECT_STREQ(GetTagName(int16_t(code)), expected) << code;
+    }
+    EXPECT_EQ(firstName.size(), 77u);  // 1 to 78 without 15
+    EXPECT_STREQ(GetTagName(15), "UNKNOWNTAG");
+    EXPECT_STREQ(GetTagName(2), "XMP");
+    EXPECT_EQ(GetTagCode("HTM"), 58);
+    EXPECT_EQ(GetTagCode("HTML"), 58);
+    for (const char* absent : {"br", "", "ZZZ", "!", "!--/NOEDIT", "AA", "HTMLX"})
+        EXPECT_EQ(GetTagCode(absent), -1) << absent;
+    EXPECT_EQ(GetTagCode(nullptr), -1);
+}
+
+TEST(EntityTable, EveryEntityLooksUpBothWays) {
+    ASSERT_EQ(std::size(kEntities), 108u);
+    ExpectStrictlySorted(kEntities);
+    std::map<int, const char*> firstName;
+    for (const Row& e : kEntities) {
+        EXPECT_EQ(GetEntityValue(e.name), e.code) << e.name;
+        firstName.emplace(e.code, e.name);
+    }
+    for (int c = 0; c < 300; c++) {
+        const char* name = GetEntityName((unsigned short)c);
+        std::string expected;
+        const std::map<int, const char*> kAscii = {{34, "quot"}, {38, "amp"}, {60, "lt"}, {62, "gt"}};
+        if (kAscii.count(c)) expected = kAscii.at(c);
+        else if (c == 160) expected = "nbsp";
+        else if (c >= 161 && c <= 255) expected = firstName.at(c);
+        else if (c >= 128 && c <= 159) expected = "#" + std::to_string(c);
+        if (expected.empty())
+            EXPECT_EQ(name, nullptr) << c;
+        else
+            EXPECT_EQ(name ? std::string(name) : "(null)", expected) << c;
+        // The writer's name reads back as the same character.
+        if (name) {
+            EXPECT_EQ(GetEntityValue(name), c) << name;
+        }
+    }
+    EXPECT_STREQ(GetEntityName(169), "COPY");
+    EXPECT_STREQ(GetEntityName(173), "SHY");
+    EXPECT_STREQ(GetEntityName(174), "REG");
+    EXPECT_STREQ(GetEntityName(233), "eacute");
+    EXPECT_STREQ(GetEntityName(255), "yuml");
+    EXPECT_STREQ(GetEntityName(150), "#150");
+    EXPECT_STREQ(GetEntityName(38), "amp");
+    EXPECT_EQ(GetEntityName(39), nullptr);
+    EXPECT_EQ(GetEntityName(0x82A0), nullptr);
+}
+
+TEST(EntityTable, NumericAndUnknownReferences) {
+    struct { const char* name; int value; } cases[] = {
+        {"#65", 65}, {"#233x", 233}, {"#", 0}, {"#x41", 0}, {"#8364", 8364}, {"#00038", 38},
+        {"amp", 38}, {"AMP", 38}, {"Amp", -1}, {"apos", -1}, {"", -1}, {"zzzz", -1},
+    };
+    for (auto& c : cases) EXPECT_EQ(GetEntityValue(c.name), c.value) << c.name;
+    EXPECT_EQ(GetEntityValue(nullptr), -1);
+}
