@@ -1,6 +1,6 @@
 #include "doclib/content/content_notify.h"
 
-#include "doclib/document/inserted_form_fields.h"
+#include "doclib/document/interactive/inserted_form_fields.h"
 #include "doclib/include/qk_atoms.h"
 #include "doclib/include/qv_notifications.h"
 

@@ -1,6 +1,6 @@
 #include "doclib/content/pde_layer.h"
 
-#include "doclib/document/inserted_form_fields.h"
+#include "doclib/document/interactive/inserted_form_fields.h"
 #include "doclib/include/qv_notifications.h"
 
 namespace {

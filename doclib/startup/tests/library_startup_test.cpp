@@ -4,11 +4,11 @@
 #include <stdlib.h>
 
 #include "doclib/content/pde_layer.h"
-#include "doclib/document/file_spec_handlers.h"
-#include "doclib/document/form_atoms.h"
-#include "doclib/document/inserted_form_fields.h"
-#include "doclib/document/pd_layer.h"
-#include "doclib/fonts/sys_fonts.h"
+#include "doclib/document/documents/file_spec_handlers.h"
+#include "doclib/document/interactive/form_atoms.h"
+#include "doclib/document/interactive/inserted_form_fields.h"
+#include "doclib/document/documents/pd_layer.h"
+#include "doclib/fonts/records/sys_fonts.h"
 #include "doclib/include/qk_atoms.h"
 #include "doclib/include/qk_configuration.h"
 #include "doclib/include/qv_notifications.h"

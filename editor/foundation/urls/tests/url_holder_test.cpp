@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "editor/WinUI/content_view.h"
-#include "editor/WinUI/element_view.h"
-#include "editor/WinUI/url_doc.h"
+#include "editor/WinUI/views/content_view.h"
+#include "editor/WinUI/views/element_view.h"
+#include "editor/WinUI/documents/url_doc.h"
 #include "editor/foundation/urls/tests/url_fixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "doclib/document/form_atoms.h"
+#include "doclib/document/interactive/form_atoms.h"
 
 #include "doclib/include/qk_atoms.h"
 

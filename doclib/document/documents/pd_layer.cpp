@@ -1,4 +1,4 @@
-#include "doclib/document/pd_layer.h"
+#include "doclib/document/documents/pd_layer.h"
 
 #include "doclib/include/qk_exceptions.h"
 #include "doclib/support/core/array.h"

@@ -1,4 +1,4 @@
-#include "doclib/document/inserted_form_fields.h"
+#include "doclib/document/interactive/inserted_form_fields.h"
 
 #include "doclib/include/qv_notifications.h"
 

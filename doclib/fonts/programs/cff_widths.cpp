@@ -1,4 +1,4 @@
-#include "doclib/fonts/cff_widths.h"
+#include "doclib/fonts/programs/cff_widths.h"
 
 namespace {
 

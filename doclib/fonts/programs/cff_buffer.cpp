@@ -1,4 +1,4 @@
-#include "doclib/fonts/cff_buffer.h"
+#include "doclib/fonts/programs/cff_buffer.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "doclib/fonts/sys_fonts.h"
+#include "doclib/fonts/records/sys_fonts.h"
 
 #include "doclib/support/core/ptr_list.h"
 

@@ -1,4 +1,4 @@
-#include "doclib/document/file_spec_handlers.h"
+#include "doclib/document/documents/file_spec_handlers.h"
 
 #include "doclib/support/core/dlist.h"
 #include "doclib/support/core/memory.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "doclib/fonts/cff_buffer.h"
+#include "doclib/fonts/programs/cff_buffer.h"
 #include "doclib/include/qk_types.h"
 
 // One distinct advance width of the font and the number of its glyphs.
