@@ -1,0 +1,24 @@
+#pragma once
+// The outside test files in ../shared/corpus, seen from the repo root where the tests run. A test
+// that needs them skips only when that folder is absent (a clone without ../shared).
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+inline const std::filesystem::path& CorpusRoot() {
+    static const std::filesystem::path root = "../shared/corpus";
+    return root;
+}
+
+inline bool CorpusPresent() { return std::filesystem::is_directory(CorpusRoot()); }
+
+// A file or folder of the corpus, such as "pdf-sample-files/003-pdflatex-image".
+inline std::filesystem::path CorpusPath(const std::string& relative) { return CorpusRoot() / relative; }
+
+// Skips the calling test when the corpus folder is absent; in a test body or a fixture's SetUp.
+#define SKIP_WITHOUT_CORPUS()                                                     \
+    do {                                                                          \
+        if (!CorpusPresent()) GTEST_SKIP() << "../shared/corpus is absent";       \
+    } while (0)
