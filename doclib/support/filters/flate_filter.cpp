@@ -4,7 +4,7 @@
 
 #include "doclib/support/filters/filter_stream.h"
 #include "doclib/support/filters/predictor.h"
-#include "qk_atoms.h"
+#include "doclib/support/core/atom_names.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ void prepare(FlateRecord* r) {
 
 int32_t effortOf(ObxObj params) {
   if (ObxObjGetType(params) != ObxTypeDict) return -1;
-  ObxObj v = ObxDictGet(params, QKAtomFromString("Effort"));
+  ObxObj v = ObxDictGet(params, kQKAtomEffort);
   return ObxObjGetType(v) == ObxTypeNull ? -1 : ObxIntegerValue(v);
 }
 
