@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "editor/foundation/text/sorted_names.h"
 #include "editor/foundation/text/string_utils.h"
-#include "editor/model/html/sorted_names.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <array>
 
+#include "editor/foundation/text/sorted_names.h"
 #include "editor/foundation/text/string_utils.h"
-#include "editor/model/html/sorted_names.h"
 
 namespace {
 
