@@ -1,11 +1,11 @@
 #include "doclib/support/filters/filter_chain.h"
 
+#include "doclib/support/core/atom_names.h"
 #include "doclib/support/filters/ascii_filters.h"
 #include "doclib/support/filters/flate_filter.h"
 #include "doclib/support/filters/lzw_filter.h"
 #include "doclib/support/filters/run_length_filter.h"
 #include "doclib/support/io/stream.h"
-#include "qk_atoms.h"
 #include "qk_exceptions.h"
 
 QKFilterOpenProc gQKDecodeOpen[kQKFilterCount] = {QKAHxDecodeOpen, QKA85DecodeOpen, nullptr, QKRLDecodeOpen,
@@ -19,9 +19,12 @@ QKFilterOpenParamsProc gQKEncodeOpenParams[kQKFilterCount] = {nullptr, nullptr, 
 
 namespace {
 
-const char* const kFilterNames[kQKFilterCount][2] = {
-    {"ASCIIHexDecode", "AHx"}, {"ASCII85Decode", "A85"}, {"LZWDecode", "LZW"},  {"RunLengthDecode", "RL"},
-    {"CCITTFaxDecode", "CCF"}, {"DCTDecode", "DCT"},     {"FlateDecode", "Fl"},
+// Each filter's full and abbreviated name.
+const QKAtom kFilterNames[kQKFilterCount][2] = {
+    {kQKAtomASCIIHexDecode, kQKAtomAHx}, {kQKAtomASCII85Decode, kQKAtomA85},
+    {kQKAtomLZWDecode, kQKAtomLZW},      {kQKAtomRunLengthDecode, kQKAtomRL},
+    {kQKAtomCCITTFaxDecode, kQKAtomCCF}, {kQKAtomDCTDecode, kQKAtomDCT},
+    {kQKAtomFlateDecode, kQKAtomFl},
 };
 
 bool isNull(ObxObj o) { return ObxObjGetType(o) == ObxTypeNull; }
@@ -38,8 +41,6 @@ QKStm* openOne(ObxObj name, ObxObj params, bool decode, QKStm* below) {
   return withParams(below, ObxNewNull());
 }
 
-ObxObj entryOf(ObxObj dict, const char* key) { return ObxDictGet(dict, QKAtomFromString(key)); }
-
 ObxObj dictOf(ObxObj dictOrStream) {
   return ObxObjGetType(dictOrStream) == ObxTypeStream ? ObxStreamDict(dictOrStream) : dictOrStream;
 }
@@ -48,8 +49,8 @@ ObxObj dictOf(ObxObj dictOrStream) {
 
 int32_t ObxFilterIndex(QKAtom name) {
   for (int32_t i = 0; i < kQKFilterCount; i++) {
-    for (const char* candidate : kFilterNames[i])
-      if (QKAtomFromString(candidate) == name) return i;
+    for (QKAtom candidate : kFilterNames[i])
+      if (candidate == name) return i;
   }
   QKRaise(obxErrBadFilterName);
 }
@@ -78,18 +79,18 @@ QKStm* ObxOpenFilterList(ObxObj filters, ObxObj params, bool decode, QKStm* base
 
 QKStm* ObxStreamOpenFilters(ObxObj dictOrStream, ObxObj params, bool decode, QKStm* base) {
   ObxObj dict = dictOf(dictOrStream);
-  ObxObj filters = entryOf(dict, "Filter");
-  if (isNull(filters)) filters = entryOf(dict, "F");
+  ObxObj filters = ObxDictGet(dict, kQKAtomFilter);
+  if (isNull(filters)) filters = ObxDictGet(dict, kQKAtomF);
   if (isNull(filters)) return base;
-  if (isNull(params)) params = entryOf(dict, decode ? "DecodeParms" : "EncodeParms");
-  if (isNull(params) && decode) params = entryOf(dict, "DP");
+  if (isNull(params)) params = ObxDictGet(dict, decode ? kQKAtomDecodeParms : kQKAtomEncodeParms);
+  if (isNull(params) && decode) params = ObxDictGet(dict, kQKAtomDP);
   return ObxOpenFilterList(filters, params, decode, base);
 }
 
 QKStm* ObxStreamOpenFileFilters(ObxObj dictOrStream, ObxObj params, bool decode, QKStm* base) {
   ObxObj dict = dictOf(dictOrStream);
-  ObxObj filters = entryOf(dict, "FFilter");
+  ObxObj filters = ObxDictGet(dict, kQKAtomFFilter);
   if (isNull(filters)) return base;
-  if (isNull(params)) params = entryOf(dict, decode ? "FDecodeParms" : "FEncodeParms");
+  if (isNull(params)) params = ObxDictGet(dict, decode ? kQKAtomFDecodeParms : kQKAtomFEncodeParms);
   return ObxOpenFilterList(filters, params, decode, base);
 }

@@ -4,7 +4,7 @@
 
 #include "doclib/support/filters/filter_stream.h"
 #include "doclib/support/filters/predictor.h"
-#include "qk_atoms.h"
+#include "doclib/support/core/atom_names.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ void prepare(FlateRecord* r) {
 
 int32_t effortOf(ObxObj params) {
   if (ObxObjGetType(params) != ObxTypeDict) return -1;
-  ObxObj v = ObxDictGet(params, QKAtomFromString("Effort"));
+  ObxObj v = ObxDictGet(params, kQKAtomEffort);
   return ObxObjGetType(v) == ObxTypeNull ? -1 : ObxIntegerValue(v);
 }
 
@@ -179,11 +179,15 @@ FlateRecord* openRecord(QKStm* below, ObxObj params, const QKStmProcs* procs, bo
 void QKFlateEffortSettings(int32_t effort, int32_t* outLevel, int32_t* outWindowBits, int32_t* outMemLevel) {
   if (effort < -1) effort = -1;
   if (effort > 9) effort = 9;
-  static const int8_t kWindowBits[11] = {12, 10, 10, 10, 10, 10, 11, 12, 13, 14, 15};
-  static const int8_t kMemLevel[11] = {5, 3, 3, 3, 3, 3, 4, 5, 6, 7, 8};
+  // Per effort from -1 to 9.
+  static const struct {
+    int8_t windowBits;
+    int8_t memLevel;
+  } kSettings[11] = {{12, 5}, {10, 3}, {10, 3}, {10, 3}, {10, 3}, {10, 3},
+                     {11, 4}, {12, 5}, {13, 6}, {14, 7}, {15, 8}};
   *outLevel = effort;
-  *outWindowBits = kWindowBits[effort + 1];
-  *outMemLevel = kMemLevel[effort + 1];
+  *outWindowBits = kSettings[effort + 1].windowBits;
+  *outMemLevel = kSettings[effort + 1].memLevel;
 }
 
 QKStm* QKFlateDecodeOpen(QKStm* below, ObxObj params) {

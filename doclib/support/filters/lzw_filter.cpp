@@ -4,7 +4,7 @@
 
 #include "doclib/support/filters/filter_stream.h"
 #include "doclib/support/filters/predictor.h"
-#include "qk_atoms.h"
+#include "doclib/support/core/atom_names.h"
 
 namespace {
 
@@ -273,7 +273,7 @@ void takeTables(LZWRecord* r, bool encode) {
 QKStm* lzwOpen(QKStm* below, ObxObj params, bool encode) {
   int32_t earlyChange = 1;
   if (ObxObjGetType(params) == ObxTypeDict) {
-    ObxObj v = ObxDictGet(params, QKAtomFromString("EarlyChange"));
+    ObxObj v = ObxDictGet(params, kQKAtomEarlyChange);
     if (ObxObjGetType(v) != ObxTypeNull) earlyChange = ObxIntegerValue(v) == 0 ? 0 : 1;
   }
   bool unsupported = QKPredictorUnsupported(params);

@@ -3,7 +3,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "qk_atoms.h"
+#include "doclib/support/core/atom_names.h"
 #include "qk_exceptions.h"
 #include "qk_memory.h"
 
@@ -32,8 +32,8 @@ struct Params {
   int32_t predictor = 1, colors = 1, bitsPerComponent = 8, columns = 1;
 };
 
-int32_t intParam(ObxObj params, const char* key, int32_t fallback) {
-  ObxObj v = ObxDictGet(params, QKAtomFromString(key));
+int32_t intParam(ObxObj params, QKAtom key, int32_t fallback) {
+  ObxObj v = ObxDictGet(params, key);
   if (ObxObjGetType(v) == ObxTypeNull) return fallback;
   return ObxIntegerValue(v);
 }
@@ -41,10 +41,10 @@ int32_t intParam(ObxObj params, const char* key, int32_t fallback) {
 Params readParams(ObxObj params) {
   Params p;
   if (ObxObjGetType(params) != ObxTypeDict) return p;
-  p.predictor = intParam(params, "Predictor", 1);
-  p.colors = intParam(params, "Colors", 1);
-  p.bitsPerComponent = intParam(params, "BitsPerComponent", 8);
-  p.columns = intParam(params, "Columns", 1);
+  p.predictor = intParam(params, kQKAtomPredictor, 1);
+  p.colors = intParam(params, kQKAtomColors, 1);
+  p.bitsPerComponent = intParam(params, kQKAtomBitsPerComponent, 8);
+  p.columns = intParam(params, kQKAtomColumns, 1);
   return p;
 }
 

@@ -10,6 +10,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include "doclib/support/core/atom_names.h"
 #include "qk_atoms.h"
 #include "qk_exceptions.h"
 #include "qk_memory.h"
@@ -248,7 +249,7 @@ QKPathName fsPathFromDIPath(const char* diPath, QKPathName relativeTo) {
   return newPath(full);
 }
 
-QKAtom fsGetName(void) { return QKAtomFromString("DOS"); }
+QKAtom fsGetName(void) { return kQKAtomDOS; }
 
 int32_t fsGetFreeSpace(QKPathName path) {
   if (path == nullptr) return -1;

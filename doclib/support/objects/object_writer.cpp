@@ -10,7 +10,7 @@
 #include "doclib/support/io/stream.h"
 #include "doclib/support/objects/stream_data.h"
 #include "doclib/support/io/text_output.h"
-#include "qk_atoms.h"
+#include "doclib/support/core/atom_names.h"
 #include "qk_exceptions.h"
 
 namespace {
@@ -225,7 +225,7 @@ int32_t copyData(ObxObj stream, QKStm* target, bool* outFiltered) {
   *outFiltered = false;
   int32_t length = ObxStreamDictLength(f.dict);
   if (f.source == nullptr || length == 0) return 0;
-  bool encode = f.needsEncoding && ObxDictKnown(f.dict, QKAtomFromString("Filter"));
+  bool encode = f.needsEncoding && ObxDictKnown(f.dict, kQKAtomFilter);
   int32_t count = f.needsEncoding ? f.sourceLength : length;
   int32_t last = '\n';
   QKStm* volatile in = nullptr;
@@ -235,7 +235,7 @@ int32_t copyData(ObxObj stream, QKStm* target, bool* outFiltered) {
     in = ObxStreamOpenStm(stream, encode ? 1 : 0);
     if (encode) {
       ObxObj parms = ObxObjGetType(f.encodeParms) != ObxTypeNull ? f.encodeParms
-                                                                  : ObxDictGet(f.dict, QKAtomFromString("EncodeParms"));
+                                                                  : ObxDictGet(f.dict, kQKAtomEncodeParms);
       out = ObxStreamOpenFilters(f.dict, parms, false, target);
       if (out == nullptr) QKRaise(obxErrBadFilterName);
       int32_t before = tellOf(target);
@@ -261,7 +261,7 @@ int32_t copyData(ObxObj stream, QKStm* target, bool* outFiltered) {
 
 void setLength(ObxObj stream, int32_t count) {
   ObxObj dict = ObxStreamDict(stream);
-  QKAtom key = QKAtomFromString("Length");
+  QKAtom key = kQKAtomLength;
   ObxObj length = ObxDictGet(dict, key);
   if (ObxObjIsIndirect(length) && ObxObjGetType(length) == ObxTypeInteger) ObxIntegerSetValue(length, count);
   else if (ObxStreamDictLength(dict) != count) ObxDictPut(dict, key, ObxNewInteger(ObxObjGetDoc(stream), 0, count));

@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "qk_atoms.h"
+#include "doclib/support/core/atom_names.h"
 #include "doclib/support/objects/obx_document.h"
 #include "doclib/support/objects/position_index.h"
 #include "qk_exceptions.h"
@@ -178,9 +178,9 @@ void freeEntry(ObxDoc* doc, ObxEntry* e, bool indirect, uint32_t number) {
 void linkStreamDict(ObxDoc* doc, ObxObj stream, QKBool sourceNeedsEncoding, int32_t sourceLength) {
   ObxObj dict = static_cast<ObxStreamContents*>(ObxObjContents(stream, ObxTypeStream, nullptr))->dict;
   ObxLinkValue(stream, dict, true);
-  QKAtom lengthKey = QKAtomFromString("Length");
+  QKAtom lengthKey = kQKAtomLength;
   if (!ObxDictKnown(dict, lengthKey)) {
-    bool patched = sourceLength < 0 || (sourceNeedsEncoding && ObxDictKnown(dict, QKAtomFromString("Filter")));
+    bool patched = sourceLength < 0 || (sourceNeedsEncoding && ObxDictKnown(dict, kQKAtomFilter));
     ObxDictPut(dict, lengthKey, ObxNewInteger(doc, patched, sourceLength));
   }
 }
@@ -426,7 +426,7 @@ ObxObj ObxStreamDict(ObxObj stream) {
 }
 
 int32_t ObxStreamLength(ObxObj stream) {
-  return ObxIntegerValue(ObxDictGet(ObxStreamDict(stream), QKAtomFromString("Length")));
+  return ObxIntegerValue(ObxDictGet(ObxStreamDict(stream), kQKAtomLength));
 }
 
 int32_t ObxStreamPos(ObxObj stream) {

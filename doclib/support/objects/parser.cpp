@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "doclib/support/core/atom_names.h"
 #include "qk_atoms.h"
 #include "doclib/support/objects/obx_document.h"
 #include "doclib/support/objects/obx_values.h"
@@ -133,7 +134,7 @@ void skipStreamLine(QKStm* s) {
 // While a document is repaired, a stream's Length must lead to its endstream; otherwise it is
 // measured from the data.
 void checkStreamLength(Machine& m, ObxObj dict, int32_t dataStart) {
-  QKAtom lengthKey = QKAtomFromString("Length");
+  QKAtom lengthKey = kQKAtomLength;
   ObxObj length = ObxDictGet(dict, lengthKey);
   volatile int32_t n = -1;
   QK_TRY

@@ -4,7 +4,7 @@
 #include "doclib/support/objects/obx_document.h"
 #include "doclib/support/objects/obx_values.h"
 #include "doclib/support/io/stream.h"
-#include "qk_atoms.h"
+#include "doclib/support/core/atom_names.h"
 #include "qk_exceptions.h"
 #include "qk_memory.h"
 
@@ -77,7 +77,7 @@ StreamFields fieldsOf(ObxObj stream) {
 QKStm* openExternal(ObxObj dict, int32_t mode) {
   QKFileSys* fileSys = nullptr;
   QKPathName path = nullptr;
-  if (gObx->externalPathProc) gObx->externalPathProc(ObxDictGet(dict, QKAtomFromString("F")), &fileSys, &path);
+  if (gObx->externalPathProc) gObx->externalPathProc(ObxDictGet(dict, kQKAtomF), &fileSys, &path);
   if (path == nullptr) QKRaise(fileErrFNF);
   QKFile* file = nullptr;
   QKErrorCode code = QKFileSysOpenFile(fileSys, path, kQKFileRead, &file);
@@ -123,13 +123,13 @@ QKStm* ObxSliceStmOpen(int32_t count, QKStm* source, int32_t position) {
 
 QKStm* ObxStreamOpenStm(ObxObj stream, int32_t mode) {
   StreamFields f = fieldsOf(stream);
-  if (ObxDictKnown(f.dict, QKAtomFromString("F"))) return openExternal(f.dict, mode);
+  if (ObxDictKnown(f.dict, kQKAtomF)) return openExternal(f.dict, mode);
   int32_t count = f.needsEncoding ? f.sourceLength : ObxStreamDictLength(f.dict);
   if (f.source == nullptr) return ObxSliceStmOpen(0, nullptr, -1);  // no data: at its end at once
   // The data is always read through a slice: it keeps the shared source's position, and no
   // decoder reads past the stream's own bytes.
   QKStm* base = f.offset < 0 && f.sourceLength < 0 && mode != 2 ? f.source : ObxSliceStmOpen(count, f.source, f.offset);
-  if (mode != 2 || f.needsEncoding || !ObxDictKnown(f.dict, QKAtomFromString("Filter"))) return base;
+  if (mode != 2 || f.needsEncoding || !ObxDictKnown(f.dict, kQKAtomFilter)) return base;
   QKStm* top = nullptr;
   QK_TRY
     top = ObxStreamOpenFilters(f.dict, ObxNewNull(), true, base);
@@ -196,7 +196,7 @@ void ObxStreamReplaceData(ObxObj stream, QKStm* source, int32_t offset, QKBool s
 }
 
 int32_t ObxStreamDictLength(ObxObj dict) {
-  ObxObj v = ObxDictGet(dict, QKAtomFromString("Length"));
+  ObxObj v = ObxDictGet(dict, kQKAtomLength);
   int32_t t = ObxObjGetType(v);
   return t == ObxTypeInteger || t == ObxTypeFixed ? ObxIntegerValue(v) : -1;
 }

@@ -11,7 +11,7 @@
 #include "doclib/support/xref/repair.h"
 #include "doclib/support/io/stream.h"
 #include "doclib/support/io/text_output.h"
-#include "qk_atoms.h"
+#include "doclib/support/core/atom_names.h"
 #include "qk_exceptions.h"
 #include "qk_memory.h"
 
@@ -111,14 +111,14 @@ void copyID(uint8_t** out, int32_t* outLength, ObxObj s) {
 }  // namespace
 
 void ObxDocTakeTrailer(ObxDoc* doc, ObxObj trailer, bool takeID) {
-  doc->root = ObxDictGet(trailer, QKAtomFromString("Root"));
-  doc->info = ObxDictGet(trailer, QKAtomFromString("Info"));
-  doc->encrypt = ObxDictGet(trailer, QKAtomFromString("Encrypt"));
+  doc->root = ObxDictGet(trailer, kQKAtomRoot);
+  doc->info = ObxDictGet(trailer, kQKAtomInfo);
+  doc->encrypt = ObxDictGet(trailer, kQKAtomEncrypt);
   // Direct values go with the trailer when it is destroyed.
   for (ObxObj* v : {&doc->root, &doc->info, &doc->encrypt})
     if (!ObxObjIsIndirect(*v)) *v = ObxObj{0, 0};
   if (!takeID) return;
-  ObxObj id = ObxDictGet(trailer, QKAtomFromString("ID"));
+  ObxObj id = ObxDictGet(trailer, kQKAtomID);
   if (ObxObjGetType(id) != ObxTypeArray) return;
   copyID(&doc->firstID, &doc->firstIDLength, ObxArrayGet(id, 0));
   copyID(&doc->secondID, &doc->secondIDLength, ObxArrayGet(id, 1));

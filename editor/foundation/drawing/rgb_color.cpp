@@ -1,9 +1,11 @@
 #include "editor/foundation/drawing/rgb_color.h"
 
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 
+#include "editor/foundation/text/sorted_names.h"
 #include "editor/foundation/text/string_utils.h"
 
 const TRGBColor TRGBColor::kBlack(0, 0, 0);
@@ -18,59 +20,61 @@ const TRGBColor TRGBColor::kPurple(128, 0, 128);
 
 namespace {
 
+struct ColorRow {
+    const char* name;
+    const char* value;  // six hexadecimal digits, red, green, blue
+};
+
 // The extended colour keywords of CSS (the X11 set), one spelling each, sorted by strcmp for
-// the binary search; values in the same order.
-const char* kColorNames[] = {
-    "ALICEBLUE", "ANTIQUEWHITE", "AQUA", "AQUAMARINE", "AZURE", "BEIGE", "BISQUE", "BLACK",
-    "BLANCHEDALMOND", "BLUE", "BLUEVIOLET", "BROWN", "BURLYWOOD", "CADETBLUE", "CHARTREUSE",
-    "CHOCOLATE", "CORAL", "CORNFLOWERBLUE", "CORNSILK", "CRIMSON", "CYAN", "DARKBLUE",
-    "DARKCYAN", "DARKGOLDENROD", "DARKGRAY", "DARKGREEN", "DARKKHAKI", "DARKMAGENTA",
-    "DARKOLIVEGREEN", "DARKORANGE", "DARKORCHID", "DARKRED", "DARKSALMON", "DARKSEAGREEN",
-    "DARKSLATEBLUE", "DARKSLATEGRAY", "DARKTURQUOISE", "DARKVIOLET", "DEEPPINK", "DEEPSKYBLUE",
-    "DIMGRAY", "DODGERBLUE", "FIREBRICK", "FLORALWHITE", "FORESTGREEN", "FUCHSIA", "GAINSBORO",
-    "GHOSTWHITE", "GOLD", "GOLDENROD", "GRAY", "GREEN", "GREENYELLOW", "HONEYDEW", "HOTPINK",
-    "INDIANRED", "INDIGO", "IVORY", "KHAKI", "LAVENDER", "LAVENDERBLUSH", "LAWNGREEN",
-    "LEMONCHIFFON", "LIGHTBLUE", "LIGHTCORAL", "LIGHTCYAN", "LIGHTGOLDENRODYELLOW", "LIGHTGREEN",
-    "LIGHTGREY", "LIGHTPINK", "LIGHTSALMON", "LIGHTSEAGREEN", "LIGHTSKYBLUE", "LIGHTSLATEGRAY",
-    "LIGHTSTEELBLUE", "LIGHTYELLOW", "LIME", "LIMEGREEN", "LINEN", "MAGENTA", "MAROON",
-    "MEDIUMAQUAMARINE", "MEDIUMBLUE", "MEDIUMORCHID", "MEDIUMPURPLE", "MEDIUMSEAGREEN",
-    "MEDIUMSLATEBLUE", "MEDIUMSPRINGGREEN", "MEDIUMTURQUOISE", "MEDIUMVIOLETRED", "MIDNIGHTBLUE",
-    "MINTCREAM", "MISTYROSE", "MOCCASIN", "NAVAJOWHITE", "NAVY", "OLDLACE", "OLIVE", "OLIVEDRAB",
-    "ORANGE", "ORANGERED", "ORCHID", "PALEGOLDENROD", "PALEGREEN", "PALETURQUOISE",
-    "PALEVIOLETRED", "PAPAYAWHIP", "PEACHPUFF", "PERU", "PINK", "PLUM", "POWDERBLUE", "PURPLE",
-    "RED", "ROSYBROWN", "ROYALBLUE", "SADDLEBROWN", "SALMON", "SANDYBROWN", "SEAGREEN",
-    "SEASHELL", "SIENNA", "SILVER", "SKYBLUE", "SLATEBLUE", "SLATEGRAY", "SNOW", "SPRINGGREEN",
-    "STEELBLUE", "TAN", "TEAL", "THISTLE", "TOMATO", "TURQUOISE", "VIOLET", "WHEAT", "WHITE",
-    "WHITESMOKE", "YELLOW", "YELLOWGREEN",
+// the binary search.
+constexpr ColorRow kColors[] = {
+    {"ALICEBLUE", "F0F8FF"}, {"ANTIQUEWHITE", "FAEBD7"}, {"AQUA", "00FFFF"},
+    {"AQUAMARINE", "7FFFD4"}, {"AZURE", "F0FFFF"}, {"BEIGE", "F5F5DC"}, {"BISQUE", "FFE4C4"},
+    {"BLACK", "000000"}, {"BLANCHEDALMOND", "FFEBCD"}, {"BLUE", "0000FF"}, {"BLUEVIOLET", "8A2BE2"},
+    {"BROWN", "A52A2A"}, {"BURLYWOOD", "DEB887"}, {"CADETBLUE", "5F9EA0"}, {"CHARTREUSE", "7FFF00"},
+    {"CHOCOLATE", "D2691E"}, {"CORAL", "FF7F50"}, {"CORNFLOWERBLUE", "6495ED"},
+    {"CORNSILK", "FFF8DC"}, {"CRIMSON", "DC143C"}, {"CYAN", "00FFFF"}, {"DARKBLUE", "00008B"},
+    {"DARKCYAN", "008B8B"}, {"DARKGOLDENROD", "B8860B"}, {"DARKGRAY", "A9A9A9"},
+    {"DARKGREEN", "006400"}, {"DARKKHAKI", "BDB76B"}, {"DARKMAGENTA", "8B008B"},
+    {"DARKOLIVEGREEN", "556B2F"}, {"DARKORANGE", "FF8C00"}, {"DARKORCHID", "9932CC"},
+    {"DARKRED", "8B0000"}, {"DARKSALMON", "E9967A"}, {"DARKSEAGREEN", "8FBC8F"},
+    {"DARKSLATEBLUE", "483D8B"}, {"DARKSLATEGRAY", "2F4F4F"}, {"DARKTURQUOISE", "00CED1"},
+    {"DARKVIOLET", "9400D3"}, {"DEEPPINK", "FF1493"}, {"DEEPSKYBLUE", "00BFFF"},
+    {"DIMGRAY", "696969"}, {"DODGERBLUE", "1E90FF"}, {"FIREBRICK", "B22222"},
+    {"FLORALWHITE", "FFFAF0"}, {"FORESTGREEN", "228B22"}, {"FUCHSIA", "FF00FF"},
+    {"GAINSBORO", "DCDCDC"}, {"GHOSTWHITE", "F8F8FF"}, {"GOLD", "FFD700"}, {"GOLDENROD", "DAA520"},
+    {"GRAY", "808080"}, {"GREEN", "008000"}, {"GREENYELLOW", "ADFF2F"}, {"HONEYDEW", "F0FFF0"},
+    {"HOTPINK", "FF69B4"}, {"INDIANRED", "CD5C5C"}, {"INDIGO", "4B0082"}, {"IVORY", "FFFFF0"},
+    {"KHAKI", "F0E68C"}, {"LAVENDER", "E6E6FA"}, {"LAVENDERBLUSH", "FFF0F5"},
+    {"LAWNGREEN", "7CFC00"}, {"LEMONCHIFFON", "FFFACD"}, {"LIGHTBLUE", "ADD8E6"},
+    {"LIGHTCORAL", "F08080"}, {"LIGHTCYAN", "E0FFFF"}, {"LIGHTGOLDENRODYELLOW", "FAFAD2"},
+    {"LIGHTGREEN", "90EE90"}, {"LIGHTGREY", "D3D3D3"}, {"LIGHTPINK", "FFB6C1"},
+    {"LIGHTSALMON", "FFA07A"}, {"LIGHTSEAGREEN", "20B2AA"}, {"LIGHTSKYBLUE", "87CEFA"},
+    {"LIGHTSLATEGRAY", "778899"}, {"LIGHTSTEELBLUE", "B0C4DE"}, {"LIGHTYELLOW", "FFFFE0"},
+    {"LIME", "00FF00"}, {"LIMEGREEN", "32CD32"}, {"LINEN", "FAF0E6"}, {"MAGENTA", "FF00FF"},
+    {"MAROON", "800000"}, {"MEDIUMAQUAMARINE", "66CDAA"}, {"MEDIUMBLUE", "0000CD"},
+    {"MEDIUMORCHID", "BA55D3"}, {"MEDIUMPURPLE", "9370DB"}, {"MEDIUMSEAGREEN", "3CB371"},
+    {"MEDIUMSLATEBLUE", "7B68EE"}, {"MEDIUMSPRINGGREEN", "00FA9A"}, {"MEDIUMTURQUOISE", "48D1CC"},
+    {"MEDIUMVIOLETRED", "C71585"}, {"MIDNIGHTBLUE", "191970"}, {"MINTCREAM", "F5FFFA"},
+    {"MISTYROSE", "FFE4E1"}, {"MOCCASIN", "FFE4B5"}, {"NAVAJOWHITE", "FFDEAD"}, {"NAVY", "000080"},
+    {"OLDLACE", "FDF5E6"}, {"OLIVE", "808000"}, {"OLIVEDRAB", "6B8E23"}, {"ORANGE", "FFA500"},
+    {"ORANGERED", "FF4500"}, {"ORCHID", "DA70D6"}, {"PALEGOLDENROD", "EEE8AA"},
+    {"PALEGREEN", "98FB98"}, {"PALETURQUOISE", "AFEEEE"}, {"PALEVIOLETRED", "DB7093"},
+    {"PAPAYAWHIP", "FFEFD5"}, {"PEACHPUFF", "FFDAB9"}, {"PERU", "CD853F"}, {"PINK", "FFC0CB"},
+    {"PLUM", "DDA0DD"}, {"POWDERBLUE", "B0E0E6"}, {"PURPLE", "800080"}, {"RED", "FF0000"},
+    {"ROSYBROWN", "BC8F8F"}, {"ROYALBLUE", "4169E1"}, {"SADDLEBROWN", "8B4513"},
+    {"SALMON", "FA8072"}, {"SANDYBROWN", "F4A460"}, {"SEAGREEN", "2E8B57"}, {"SEASHELL", "FFF5EE"},
+    {"SIENNA", "A0522D"}, {"SILVER", "C0C0C0"}, {"SKYBLUE", "87CEEB"}, {"SLATEBLUE", "6A5ACD"},
+    {"SLATEGRAY", "708090"}, {"SNOW", "FFFAFA"}, {"SPRINGGREEN", "00FF7F"}, {"STEELBLUE", "4682B4"},
+    {"TAN", "D2B48C"}, {"TEAL", "008080"}, {"THISTLE", "D8BFD8"}, {"TOMATO", "FF6347"},
+    {"TURQUOISE", "40E0D0"}, {"VIOLET", "EE82EE"}, {"WHEAT", "F5DEB3"}, {"WHITE", "FFFFFF"},
+    {"WHITESMOKE", "F5F5F5"}, {"YELLOW", "FFFF00"}, {"YELLOWGREEN", "9ACD32"},
 };
 
-const char* const kColorValues[] = {
-    "F0F8FF", "FAEBD7", "00FFFF", "7FFFD4", "F0FFFF", "F5F5DC", "FFE4C4", "000000",
-    "FFEBCD", "0000FF", "8A2BE2", "A52A2A", "DEB887", "5F9EA0", "7FFF00",
-    "D2691E", "FF7F50", "6495ED", "FFF8DC", "DC143C", "00FFFF", "00008B",
-    "008B8B", "B8860B", "A9A9A9", "006400", "BDB76B", "8B008B",
-    "556B2F", "FF8C00", "9932CC", "8B0000", "E9967A", "8FBC8F",
-    "483D8B", "2F4F4F", "00CED1", "9400D3", "FF1493", "00BFFF",
-    "696969", "1E90FF", "B22222", "FFFAF0", "228B22", "FF00FF", "DCDCDC",
-    "F8F8FF", "FFD700", "DAA520", "808080", "008000", "ADFF2F", "F0FFF0", "FF69B4",
-    "CD5C5C", "4B0082", "FFFFF0", "F0E68C", "E6E6FA", "FFF0F5", "7CFC00",
-    "FFFACD", "ADD8E6", "F08080", "E0FFFF", "FAFAD2", "90EE90",
-    "D3D3D3", "FFB6C1", "FFA07A", "20B2AA", "87CEFA", "778899",
-    "B0C4DE", "FFFFE0", "00FF00", "32CD32", "FAF0E6", "FF00FF", "800000",
-    "66CDAA", "0000CD", "BA55D3", "9370DB", "3CB371",
-    "7B68EE", "00FA9A", "48D1CC", "C71585", "191970",
-    "F5FFFA", "FFE4E1", "FFE4B5", "FFDEAD", "000080", "FDF5E6", "808000", "6B8E23",
-    "FFA500", "FF4500", "DA70D6", "EEE8AA", "98FB98", "AFEEEE",
-    "DB7093", "FFEFD5", "FFDAB9", "CD853F", "FFC0CB", "DDA0DD", "B0E0E6", "800080",
-    "FF0000", "BC8F8F", "4169E1", "8B4513", "FA8072", "F4A460", "2E8B57",
-    "FFF5EE", "A0522D", "C0C0C0", "87CEEB", "6A5ACD", "708090", "FFFAFA", "00FF7F",
-    "4682B4", "D2B48C", "008080", "D8BFD8", "FF6347", "40E0D0", "EE82EE", "F5DEB3", "FFFFFF",
-    "F5F5F5", "FFFF00", "9ACD32",
-};
-
-constexpr int kColorCount = int(sizeof(kColorNames) / sizeof(kColorNames[0]));
+constexpr int kColorCount = int(std::size(kColors));
 static_assert(kColorCount == 140);
-static_assert(sizeof(kColorValues) / sizeof(kColorValues[0]) == kColorCount);
+static_assert(IsStrictlySorted(kColors), "the binary search needs names in strcmp order");
+constexpr std::array<const char*, kColorCount> kColorNames = NameColumn(kColors);
 
 bool IsHexDigits(const char* text)
 {
@@ -131,10 +135,11 @@ int TRGBColor::Parse(const char* text, TRGBColor* out)
     if (length != 6 || !IsHexDigits(text)) {
         char name[32];
         SStringUtils::UpperCase(text, name);
-        const long found = SStringUtils::StringSearch(kColorNames, kColorCount, name);
+        const long found =
+            SStringUtils::StringSearch(const_cast<const char**>(kColorNames.data()), kColorCount, name);
         if (found < 0)
             return 0;
-        digits = kColorValues[found];
+        digits = kColors[found].value;
     }
     *out = TRGBColor(ComponentAt(digits), ComponentAt(digits + 2), ComponentAt(digits + 4));
     return 1;

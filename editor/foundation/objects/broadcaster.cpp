@@ -1,5 +1,7 @@
 #include "editor/foundation/objects/broadcaster.h"
 
+#include "editor/foundation/objects/thrown_codes.h"
+
 MListener::MListener() : fListening(1), fBroadcasters(3) {}
 
 MListener::MListener(const MListener& other) : fListening(other.fListening), fBroadcasters(3) {}
@@ -34,7 +36,7 @@ MBroadcaster::~MBroadcaster() {
 }
 
 void MBroadcaster::AddListener(MListener* l) {
-    if (!l) throw 2L;
+    if (!l) throw kThrownUnsupportedOrOutOfRange;
     int found;
     fListeners.FindIndexOf(l, found);
     if (found) return;

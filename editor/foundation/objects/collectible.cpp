@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "editor/foundation/objects/thrown_codes.h"
+
 TCollectible::~TCollectible() = default;
 
 TCollectiblePtrArray::TCollectiblePtrArray(int growIncrement)
@@ -50,12 +52,12 @@ void TCollectiblePtrArray::InsertAtIndex(TCollectible* p, int index) {
 void TCollectiblePtrArray::InsertFirst(TCollectible* p) { InsertAtIndex(p, 0); }
 
 TCollectible* TCollectiblePtrArray::GetAt(int index) const {
-    if (index < 0 || index >= fCount) throw 2L;
+    if (index < 0 || index >= fCount) throw kThrownUnsupportedOrOutOfRange;
     return fItems[index];
 }
 
 TCollectible* TCollectiblePtrArray::SetAt(TCollectible* p, int index) {
-    if (index < 0 || index >= fCount) throw 2L;
+    if (index < 0 || index >= fCount) throw kThrownUnsupportedOrOutOfRange;
     TCollectible* old = fItems[index];
     fItems[index] = p;
     return old;
@@ -67,13 +69,13 @@ void TCollectiblePtrArray::InsertBefore(TCollectible* p, TCollectible* before) {
 }
 
 void TCollectiblePtrArray::InsertAfter(TCollectible* p, TCollectible* after) {
-    if (!fItems) throw 1L;
+    if (!fItems) throw kThrownMissingOrBadState;
     int index = FindIndexOf(after);
     if (index >= 0) InsertAtIndex(p, index + 1);
 }
 
 int TCollectiblePtrArray::Remove(TCollectible* p) {
-    if (!fItems) throw 1L;
+    if (!fItems) throw kThrownMissingOrBadState;
     int index = FindIndexOf(p);
     if (index < 0) return 0;
     for (TCollectiblePtrArrayIter* it = fIterators; it; it = it->fNext) it->ElementRemoved(index);
@@ -106,7 +108,7 @@ void TCollectiblePtrArray::AddIterator(TCollectiblePtrArrayIter* iter) {
 }
 
 void TCollectiblePtrArray::RemoveIterator(TCollectiblePtrArrayIter* iter) {
-    if (!fIterators) throw 1L;
+    if (!fIterators) throw kThrownMissingOrBadState;
     for (TCollectiblePtrArrayIter** link = &fIterators; *link; link = &(*link)->fNext) {
         if (*link == iter) {
             *link = iter->fNext;
@@ -118,7 +120,7 @@ void TCollectiblePtrArray::RemoveIterator(TCollectiblePtrArrayIter* iter) {
 
 TCollectiblePtrArrayIter::TCollectiblePtrArrayIter(TCollectiblePtrArray* array, int fromEnd)
     : fNext(nullptr), fArray(array), fPosition(0), fForward(!fromEnd) {
-    if (!array) throw 1L;
+    if (!array) throw kThrownMissingOrBadState;
     fPosition = fromEnd ? array->GetCount() - 1 : 0;
     array->AddIterator(this);
 }

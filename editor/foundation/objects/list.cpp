@@ -3,6 +3,8 @@
 #include <cstring>
 #include <new>
 
+#include "editor/foundation/objects/thrown_codes.h"
+
 TList::TList(unsigned long growIncrement)
     : fItems(nullptr), fCount(0), fCapacity(0),
       // An increment of 0 would make a block with no room for the slot it was made for.
@@ -87,7 +89,7 @@ void TList::Append(void* p) {
 }
 
 void* TList::Remove(void* p) {
-    if (!fItems) throw 1L;
+    if (!fItems) throw kThrownMissingOrBadState;
     int found;
     unsigned long index = FindIndexOf(p, found);
     if (!found) return nullptr;
@@ -96,8 +98,8 @@ void* TList::Remove(void* p) {
 }
 
 void* TList::RemoveAt(unsigned long index) {
-    if (!fItems) throw 1L;
-    if (index >= fCount) throw 2L;
+    if (!fItems) throw kThrownMissingOrBadState;
+    if (index >= fCount) throw kThrownUnsupportedOrOutOfRange;
     void* p = fItems[index];
     std::memmove(fItems + index, fItems + index + 1, (fCount - 1 - index) * sizeof(void*));
     --fCount;
@@ -105,7 +107,7 @@ void* TList::RemoveAt(unsigned long index) {
 }
 
 void TList::RemoveRange(unsigned long start, unsigned long n) {
-    if (!fItems) throw 1L;
+    if (!fItems) throw kThrownMissingOrBadState;
     if (start >= fCount) return;
     if (n > fCount - start) n = fCount - start;
     std::memmove(fItems + start, fItems + start + n, (fCount - start - n) * sizeof(void*));
@@ -113,12 +115,12 @@ void TList::RemoveRange(unsigned long start, unsigned long n) {
 }
 
 void* TList::GetAt(unsigned long index) const {
-    if (index >= fCount) throw 2L;
+    if (index >= fCount) throw kThrownUnsupportedOrOutOfRange;
     return fItems[index];
 }
 
 void TList::SetAt(void* p, unsigned long index) {
-    if (index >= fCount) throw 2L;
+    if (index >= fCount) throw kThrownUnsupportedOrOutOfRange;
     fItems[index] = p;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "editor/foundation/objects/object_sort.h"
+#include "editor/foundation/objects/thrown_codes.h"
 
 TObjectArray::TObjectArray(int capacity, int owning, int lowerBound)
     : fSlots(nullptr), fLowerBound(lowerBound), fOwning(owning) {
@@ -67,7 +68,7 @@ int TObjectArray::InsertAt(TObject* obj, int index) { return 0; }
 
 TObject* TObjectArray::ReplaceAt(TObject* obj, int index) {
     int slot = SlotOf(index);
-    if (slot < 0) throw 2L;
+    if (slot < 0) throw kThrownUnsupportedOrOutOfRange;
     TObject* old = fSlots[slot];
     fSlots[slot] = obj;
     return old;
@@ -99,7 +100,7 @@ void TObjectArray::SetSize(int n) {
 
 void TObjectArray::AtPut(TObject* obj, int index) {
     int slot = index - fLowerBound;
-    if (slot < 0) throw 2L;
+    if (slot < 0) throw kThrownUnsupportedOrOutOfRange;
     if (slot >= fCount || !fSlots) SetSize(std::max(GrowSize(fCount), slot + 1));
     fSlots[slot] = obj;
 }

@@ -1,5 +1,7 @@
 #include "editor/foundation/objects/object_link_list.h"
 
+#include "editor/foundation/objects/thrown_codes.h"
+
 TObjectLinkList::TObjectLinkList(int owning) : fHead(new TObjectLink), fOwning(owning) {
     fHead->next = fHead->previous = fHead;
     fHead->element = nullptr;
@@ -43,11 +45,11 @@ void TObjectLinkList::RemoveAll(int sizeHint) {
 }
 
 void TObjectLinkList::CheckIndex(int index) const {
-    if (index < 0 || index >= fCount) throw 2L;
+    if (index < 0 || index >= fCount) throw kThrownUnsupportedOrOutOfRange;
 }
 
 TObjectLink* TObjectLinkList::NodeAt(int index) const {
-    if (index < 0) throw 2L;
+    if (index < 0) throw kThrownUnsupportedOrOutOfRange;
     if (index >= fCount) return fHead;
     // From the nearer end, so that appending costs no walk.
     if (index > fCount / 2) return StepNode(fHead, index - fCount);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "editor/foundation/objects/object_sort.h"
+#include "editor/foundation/objects/thrown_codes.h"
 
 TObjectList::TObjectList(int capacity, int owning)
     : fBlock(nullptr), fCapacity(capacity > 0 ? capacity : 1), fGapStart(0), fGapLength(0), fOwning(owning) {
@@ -46,7 +47,7 @@ void TObjectList::RemoveAll(int sizeHint) {
 }
 
 void TObjectList::CheckIndex(int index) const {
-    if (index < 0 || index >= fCount) throw 2L;
+    if (index < 0 || index >= fCount) throw kThrownUnsupportedOrOutOfRange;
 }
 
 TObject* TObjectList::ElementAt(int index) {
@@ -62,7 +63,7 @@ TObject* TObjectList::ReplaceAt(TObject* obj, int index) {
 }
 
 void TObjectList::MoveGap(unsigned index) {
-    if (index > static_cast<unsigned>(fCount)) throw 2L;
+    if (index > static_cast<unsigned>(fCount)) throw kThrownUnsupportedOrOutOfRange;
     if (index == fGapStart) return;
     if (fGapLength == 0) {
         fGapStart = index;
@@ -95,7 +96,7 @@ void TObjectList::SetCapacity(unsigned n) {
 }
 
 int TObjectList::InsertAt(TObject* obj, int index) {
-    if (index < 0 || index > fCount) throw 2L;
+    if (index < 0 || index > fCount) throw kThrownUnsupportedOrOutOfRange;
     if (fGapLength == 0) SetCapacity(GrowSize(std::max(fCapacity, 8u)));
     unsigned at = index;
     if (at <= fGapStart) {

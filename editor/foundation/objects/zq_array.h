@@ -9,6 +9,8 @@
 #include <new>
 #include <utility>
 
+#include "editor/foundation/objects/thrown_codes.h"
+
 template <class T>
 class TZQArray {
 public:
@@ -118,7 +120,7 @@ void TZQArray<T>::AppendIfUnique(const T& value) {
 
 template <class T>
 void TZQArray<T>::InsertAt(unsigned int index, const T& value) {
-    if (index > fCount) throw 2L;
+    if (index > fCount) throw kThrownUnsupportedOrOutOfRange;
     T copy(value);
     Resize(fCount + 1ul);
     for (uint32_t i = fCount - 1; i > index; --i) fData[i] = fData[i - 1];
@@ -127,20 +129,20 @@ void TZQArray<T>::InsertAt(unsigned int index, const T& value) {
 
 template <class T>
 void TZQArray<T>::RemoveAt(unsigned int index) {
-    if (index >= fCount) throw 2L;
+    if (index >= fCount) throw kThrownUnsupportedOrOutOfRange;
     for (uint32_t i = index; i + 1 < fCount; ++i) fData[i] = fData[i + 1];
     Resize(fCount - 1ul);
 }
 
 template <class T>
 T& TZQArray<T>::operator[](unsigned long index) {
-    if (index >= fCount) throw 2L;
+    if (index >= fCount) throw kThrownUnsupportedOrOutOfRange;
     return fData[index];
 }
 
 template <class T>
 const T& TZQArray<T>::operator[](unsigned long index) const {
-    if (index >= fCount) throw 2L;
+    if (index >= fCount) throw kThrownUnsupportedOrOutOfRange;
     return fData[index];
 }
 

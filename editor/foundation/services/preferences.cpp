@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "editor/foundation/objects/thrown_codes.h"
 #include "editor/foundation/urls/file_kind.h"
 #include "editor/foundation/urls/path_name.h"
 #include "editor/foundation/text/string_utils.h"
@@ -24,8 +25,6 @@ TPreferences gPreferences;
 namespace {
 
 enum { kPaletteFileNameId = 134 };
-
-constexpr long kImageFolderUnavailable = 20001;
 
 // Room of the alias texts, terminator included.
 constexpr size_t kAliasTextRoom = 2048;
@@ -234,7 +233,7 @@ int TPreferences::GetImageFolder(TFileSpec& out)
         return 0;
     // An empty path (no full path could be made) names no folder to make.
     if (*out.FullPath() == '\0' || !CreateDirectoryPath(out.FullPath()))
-        throw kImageFolderUnavailable;
+        throw kThrownImageFolderUnavailable;
     return 1;
 }
 

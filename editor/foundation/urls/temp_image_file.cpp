@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/foundation/objects/thrown_codes.h"
 #include "editor/foundation/services/component_call.h"
 #include "editor/foundation/urls/path_name.h"
 #include "editor/foundation/urls/url_status.h"
@@ -96,7 +97,7 @@ void TTempImageFile::Create(THTMLElement* image, int ask) {
         CFileDialog dialog(FALSE, nullptr, proposed, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter);
         if (dialog.DoModal() != IDOK) {
             --gImageCounter;
-            throw 0L;
+            throw kThrownFailure;
         }
         if (dialog.nFilterIndex != 1)
             format = kJPEG;
@@ -109,7 +110,7 @@ void TTempImageFile::Create(THTMLElement* image, int ask) {
         named = true;
     }
     if (!WriteImageFile(image, spec, format, named))
-        throw 1L;
+        throw kThrownMissingOrBadState;
     made = 1;
     if (TURLHandle* saved = gServices.GetImageURL(image))
         url = *saved;

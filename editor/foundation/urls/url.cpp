@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "editor/foundation/objects/thrown_codes.h"
 #include "editor/foundation/urls/file_kind.h"
 #include "editor/foundation/urls/image_reading.h"
 #include "editor/foundation/text/stream.h"
@@ -159,7 +160,7 @@ void TURL::Parse(const char* input, TURL* parent)
 {
     // A longer text would have to be cut, and a cut URL names another file.
     if (strlen(input) >= kMaxURLText)
-        throw kURLTooLong;
+        throw kThrownURLTooLong;
 
     std::string work(input);
     bool mail = false, script = false;
@@ -184,7 +185,7 @@ void TURL::Parse(const char* input, TURL* parent)
                 work.erase(at, 1);
         }
         if (work.size() >= kMaxURLText)
-            throw kURLTooLong;
+            throw kThrownURLTooLong;
     }
 
     std::string esc = script ? work : std::string(Escape(work.c_str(), mail ? 'k' : 7));
@@ -419,7 +420,7 @@ TAbstractImageHandle* TURL::ReadImage(int fresh)
     std::unique_ptr<TInputStream> stream(CreateInputStream());
     std::unique_ptr<TAbstractImageHandle> image(ReadImageOfFormat(fMediaFormat, stream.get(), fresh));
     if (!image)
-        throw 2L;
+        throw kThrownUnsupportedOrOutOfRange;
     SetImageHandle(image.get());
     return fImage;
 }
@@ -528,7 +529,7 @@ std::string TURL::OwnText() const
     if (fRelative && fService == 'file' && fHost.IsEmpty())
         KeepRelative(text);
     if (text.size() > kMaxURLText)
-        throw kURLTooLong;
+        throw kThrownURLTooLong;
     return text;
 }
 
@@ -556,7 +557,7 @@ const char* TURL::GetAsFilename(int resolved) const
     if (!fRelative || (resolved && !ParentsRelative()))
         text.insert(0, 1, kPathSeparator);
     if (text.size() > kMaxURLText)
-        throw kURLTooLong;
+        throw kThrownURLTooLong;
     return UnEscape(text.c_str());
 }
 

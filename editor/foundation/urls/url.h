@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "editor/foundation/objects/thrown_codes.h"
 #include "editor/foundation/objects/token.h"
 #include "editor/foundation/urls/url_escape.h"
 #include "editor/foundation/objects/zq_array.h"
@@ -52,9 +53,8 @@ public:
         bool operator==(const TURLAlias&) const = default;
     };
 
-    // Longest URL text; longer texts and built texts throw long kURLTooLong.
+    // Longest URL text; longer texts and built texts throw kThrownURLTooLong.
     static constexpr unsigned long kMaxURLText = 2048;
-    static constexpr long kURLTooLong = 7000;
 
     TURL();
     TURL(const char* text, TURL* parent);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "editor/foundation/urls/url.h"
+#include "editor/foundation/objects/thrown_codes.h"
 #include "editor/foundation/urls/url_scheme.h"
 #include "editor/foundation/urls/url_table.h"
 #include "editor/foundation/urls/url_text.h"
@@ -169,7 +170,7 @@ std::string BuildExpandedText(const TExpansion& e, bool withServer)
     if (m.relative && (!withServer || (m.scheme < 0 && m.host < 0)))
         KeepRelative(text);
     if (text.size() > TURL::kMaxURLText)
-        throw TURL::kURLTooLong;
+        throw kThrownURLTooLong;
     return text;
 }
 
@@ -179,7 +180,7 @@ unsigned long TURL::GetExpandedTokens(const TToken** tokens, unsigned long capac
     TExpansion e;
     ExpandURL(*this, e, followAliases);
     if (e.tokens.size() > capacity)
-        throw kURLTooLong;
+        throw kThrownURLTooLong;
     std::copy(e.tokens.begin(), e.tokens.end(), tokens);
     fieldMap = e.map;
     return e.tokens.size();
@@ -207,7 +208,7 @@ const char* TURL::BuildResolvedFilename() const
     if (e.map.file >= 0)
         text += e.tokens[e.map.file]->GetString();
     if (text.size() > kMaxURLText)
-        throw kURLTooLong;
+        throw kThrownURLTooLong;
     return UnEscape(text.c_str());
 }
 

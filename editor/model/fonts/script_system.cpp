@@ -16,11 +16,15 @@ int16_t gLanguage = kRomanScript;
 int gDoubleByteLanguage = 0;
 TScriptFontNames gFontNames[5];
 
-const char kCharsetNames[11][15] = {
-    "us-ascii", "iso-8859-1", "iso-2022-jp", "x-sjis", "Shift_JIS", "x-euc-jp",
-    "EUC-JP", "euc-kr", "big5", "gb2312", "",
+struct CharsetRow {
+    char name[15];
+    int32_t charset;
 };
-const int32_t kCharsetOfRow[11] = {1, 1, 3, 4, 4, 5, 5, 7, 8, 10, kNoCharset};
+
+const CharsetRow kCharsets[11] = {
+    {"us-ascii", 1}, {"iso-8859-1", 1}, {"iso-2022-jp", 3}, {"x-sjis", 4}, {"Shift_JIS", 4},
+    {"x-euc-jp", 5}, {"EUC-JP", 5}, {"euc-kr", 7}, {"big5", 8}, {"gb2312", 10}, {"", kNoCharset},
+};
 
 const char kJISEscapes[11][7] = {
     {0x0A},
@@ -189,18 +193,18 @@ int32_t GetCharsetFromName(const char* text) {
     for (int row = 0; row < 11; row++) {
         char upper[15];
         for (int i = 0; i < 15; i++) {
-            char c = kCharsetNames[row][i];
+            char c = kCharsets[row].name[i];
             upper[i] = (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
         }
-        if (strcmp(value, upper) == 0) return kCharsetOfRow[row];
+        if (strcmp(value, upper) == 0) return kCharsets[row].charset;
     }
     return kNoCharset;
 }
 
 const char* GetCharsetName(int row) {
     // A code without a name answers row 99: that reads as the empty row.
-    if (row < 0 || row > 10) return kCharsetNames[10];
-    return kCharsetNames[row];
+    if (row < 0 || row > 10) return kCharsets[10].name;
+    return kCharsets[row].name;
 }
 
 int GetCharsetNameRow(int32_t charset) {

@@ -4,61 +4,62 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "editor/foundation/text/sorted_names.h"
 #include "editor/foundation/text/string_utils.h"
-#include "editor/model/html/sorted_names.h"
 
 namespace {
 
-constexpr int kEntityCount = 108;
+struct EntityRow {
+    const char* name;
+    uint8_t value;  // Latin-1 character code
+};
 
 // Sorted by strcmp for the binary search: upper-case names first.
-constexpr const char* kEntityNames[kEntityCount] = {
-    "AElig", "AMP", "Aacute", "Acirc", "Agrave", "Aring", "Atilde", "Auml",
-    "COPY", "Ccedil", "ETH", "Eacute", "Ecirc", "Egrave", "Euml", "GT",
-    "Iacute", "Icirc", "Igrave", "Iuml", "LT", "NBSP", "Ntilde", "Oacute",
-    "Ocirc", "Ograve", "Oslash", "Otilde", "Ouml", "QUOT", "REG", "SHY",
-    "THORN", "Uacute", "Ucirc", "Ugrave", "Uuml", "Yacute", "aacute", "acirc",
-    "acute", "aelig", "agrave", "amp", "aring", "atilde", "auml", "brvbar",
-    "ccedil", "cedil", "cent", "copy", "curren", "deg", "divide", "eacute",
-    "ecirc", "egrave", "eth", "euml", "frac12", "frac14", "frac34", "gt",
-    "hibar", "iacute", "icirc", "iexcl", "igrave", "iquest", "iuml", "laquo",
-    "lt", "micro", "middot", "nbsp", "not", "ntilde", "oacute", "ocirc",
-    "ograve", "ordf", "ordm", "oslash", "otilde", "ouml", "para", "plusmn",
-    "pound", "quot", "raquo", "reg", "sect", "shy", "sup1", "sup2",
-    "sup3", "szlig", "thorn", "times", "uacute", "ucirc", "ugrave", "uml",
-    "uuml", "yacute", "yen", "yuml",
+constexpr EntityRow kEntities[] = {
+    {"AElig", 198}, {"AMP", 38}, {"Aacute", 193}, {"Acirc", 194}, {"Agrave", 192}, {"Aring", 197},
+    {"Atilde", 195}, {"Auml", 196}, {"COPY", 169}, {"Ccedil", 199}, {"ETH", 208}, {"Eacute", 201},
+    {"Ecirc", 202}, {"Egrave", 200}, {"Euml", 203}, {"GT", 62}, {"Iacute", 205}, {"Icirc", 206},
+    {"Igrave", 204}, {"Iuml", 207}, {"LT", 60}, {"NBSP", 160}, {"Ntilde", 209}, {"Oacute", 211},
+    {"Ocirc", 212}, {"Ograve", 210}, {"Oslash", 216}, {"Otilde", 213}, {"Ouml", 214}, {"QUOT", 34},
+    {"REG", 174}, {"SHY", 173}, {"THORN", 222}, {"Uacute", 218}, {"Ucirc", 219}, {"Ugrave", 217},
+    {"Uuml", 220}, {"Yacute", 221}, {"aacute", 225}, {"acirc", 226}, {"acute", 180}, {"aelig", 230},
+    {"agrave", 224}, {"amp", 38}, {"aring", 229}, {"atilde", 227}, {"auml", 228}, {"brvbar", 166},
+    {"ccedil", 231}, {"cedil", 184}, {"cent", 162}, {"copy", 169}, {"curren", 164}, {"deg", 176},
+    {"divide", 247}, {"eacute", 233}, {"ecirc", 234}, {"egrave", 232}, {"eth", 240}, {"euml", 235},
+    {"frac12", 189}, {"frac14", 188}, {"frac34", 190}, {"gt", 62}, {"hibar", 175}, {"iacute", 237},
+    {"icirc", 238}, {"iexcl", 161}, {"igrave", 236}, {"iquest", 191}, {"iuml", 239}, {"laquo", 171},
+    {"lt", 60}, {"micro", 181}, {"middot", 183}, {"nbsp", 160}, {"not", 172}, {"ntilde", 241},
+    {"oacute", 243}, {"ocirc", 244}, {"ograve", 242}, {"ordf", 170}, {"ordm", 186}, {"oslash", 248},
+    {"otilde", 245}, {"ouml", 246}, {"para", 182}, {"plusmn", 177}, {"pound", 163}, {"quot", 34},
+    {"raquo", 187}, {"reg", 174}, {"sect", 167}, {"shy", 173}, {"sup1", 185}, {"sup2", 178},
+    {"sup3", 179}, {"szlig", 223}, {"thorn", 254}, {"times", 215}, {"uacute", 250}, {"ucirc", 251},
+    {"ugrave", 249}, {"uml", 168}, {"uuml", 252}, {"yacute", 253}, {"yen", 165}, {"yuml", 255},
 };
 
-// Latin-1 character codes.
-constexpr uint8_t kEntityValues[kEntityCount] = {
-    198, 38, 193, 194, 192, 197, 195, 196, 169, 199, 208, 201, 202, 200, 203, 62,
-    205, 206, 204, 207, 60, 160, 209, 211, 212, 210, 216, 213, 214, 34, 174, 173,
-    222, 218, 219, 217, 220, 221, 225, 226, 180, 230, 224, 38, 229, 227, 228, 166,
-    231, 184, 162, 169, 164, 176, 247, 233, 234, 232, 240, 235, 189, 188, 190, 62,
-    175, 237, 238, 161, 236, 191, 239, 171, 60, 181, 183, 160, 172, 241, 243, 244,
-    242, 170, 186, 248, 245, 246, 182, 177, 163, 34, 187, 174, 167, 173, 185, 178,
-    179, 223, 254, 215, 250, 251, 249, 168, 252, 253, 165, 255,
-};
+constexpr int kEntityCount = int(std::size(kEntities));
+static_assert(kEntityCount == 108);
+constexpr std::array<const char*, kEntityCount> kEntityNames = NameColumn(kEntities);
 
 // Character code to one more than the row of its entity, 0 for none. Rows are entered from the
 // last to the first, so the first row of a shared value wins (COPY, REG, SHY...).
 constexpr std::array<uint8_t, 256> MakeReverseEntityMap() {
     std::array<uint8_t, 256> map{};
-    for (int row = kEntityCount - 1; row >= 0; row--) map[kEntityValues[row]] = uint8_t(row + 1);
+    for (int row = kEntityCount - 1; row >= 0; row--) map[kEntities[row].value] = uint8_t(row + 1);
     return map;
 }
 
 constexpr std::array<uint8_t, 256> kReverseEntityMap = MakeReverseEntityMap();
 
-static_assert(IsStrictlySorted(kEntityNames), "the binary search needs names in strcmp order");
+static_assert(IsStrictlySorted(kEntities), "the binary search needs names in strcmp order");
 
 }  // namespace
 
 int16_t GetEntityValue(const char* name) {
     if (!name) return -1;
     if (name[0] == '#') return int16_t(strtol(name + 1, nullptr, 10));
-    long row = SStringUtils::StringSearch(const_cast<const char**>(kEntityNames), kEntityCount, name);
-    return row < 0 ? -1 : kEntityValues[row];
+    long row =
+        SStringUtils::StringSearch(const_cast<const char**>(kEntityNames.data()), kEntityCount, name);
+    return row < 0 ? -1 : kEntities[row].value;
 }
 
 const char* GetEntityName(unsigned short character) {
@@ -73,7 +74,7 @@ const char* GetEntityName(unsigned short character) {
         }
     }
     if (character == 160) return "nbsp";
-    if (uint8_t row = kReverseEntityMap[character]) return kEntityNames[row - 1];
+    if (uint8_t row = kReverseEntityMap[character]) return kEntities[row - 1].name;
     // Overwritten by the next such call.
     static char numeric[8];
     snprintf(numeric, sizeof numeric, "#%d", int(character));
