@@ -8,7 +8,7 @@
 #include "doclib/support/core/memory.h"
 #include "doclib/support/core/resources.h"
 #include "doclib/support/core/strings.h"
-#include "doclib/tests/catch_code.h"
+#include "testing/raised_code.h"
 
 namespace {
 

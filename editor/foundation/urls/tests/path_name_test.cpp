@@ -14,7 +14,7 @@
 #include "editor/foundation/urls/safe_dir.h"
 #include "editor/model/fonts/script_system.h"
 #include "platform/win32/cstring.h"
-#include "testing/temp_folder.h"
+#include "testing/scratch_folder.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ class PathTest : public testing::Test {
 protected:
     std::string Path(const std::string& name) const { return temp.Path(name); }
 
-    TTempFolder temp;
+    ScratchFolder temp;
     const std::string folder = temp.Path();
 };
 

@@ -14,13 +14,13 @@
 #include "editor/foundation/text/encoder_buffer.h"
 #include "editor/foundation/text/stream.h"
 #include "editor/model/fonts/script_system.h"
-#include "testing/temp_folder.h"
+#include "testing/scratch_folder.h"
 
 namespace {
 
 class SafeSaveTest : public testing::Test {
 protected:
-    std::string Contents() const { return TTempFolder::Contents(page); }
+    std::string Contents() const { return ScratchFolder::Contents(page); }
     int Entries() const {
         int count = 0;
         DIR* dir = opendir(folder.c_str());
@@ -30,7 +30,7 @@ protected:
         return count;
     }
 
-    TTempFolder temp;
+    ScratchFolder temp;
     const std::string folder = temp.Path();
     const std::string page = temp.Path("page.htm");
 };
