@@ -61,9 +61,8 @@ void CompareReachable(ObxDoc* doc, const Json& objects, std::vector<std::string>
 }
 
 TEST_F(ObjectsInterface, ClassicCorpusFilesOpenAsQpdfReadsThem) {
-  if (!qpdf_oracle::HaveQpdf()) GTEST_SKIP() << "qpdf is not installed";
   std::vector<std::string> files = qpdf_oracle::CorpusFiles();
-  if (files.empty()) GTEST_SKIP() << "../shared/corpus/pdf-sample-files is absent";
+  REQUIRE_QPDF_AND_SAMPLES(files);
   // Every object of every file is compared inside the library's own tests; through the
   // published interface a third of the files is walked from the trailer.
   int opened = 0;
@@ -89,7 +88,7 @@ TEST_F(ObjectsInterface, ClassicCorpusFilesOpenAsQpdfReadsThem) {
 }
 
 TEST_F(ObjectsInterface, FilesWrittenHereOpenAsQpdfReadsThem) {
-  if (!qpdf_oracle::HaveQpdf()) GTEST_SKIP() << "qpdf is not installed";
+  ASSERT_QPDF();
   PdfBuilder b = SampleDocument();
   b.Section("/Root 1 0 R", true);
   std::string path = folder_ + "/sample.pdf";

@@ -174,6 +174,14 @@ class JsonReader {
 
 inline bool HaveQpdf() { return system("qpdf --version > /dev/null 2>&1") == 0; }
 
+// In a test body. scripts/setup installs qpdf, so without it the test fails; only an absent
+// corpus skips it.
+#define ASSERT_QPDF() ASSERT_TRUE(qpdf_oracle::HaveQpdf()) << "qpdf is not installed (scripts/setup installs it)"
+#define REQUIRE_QPDF_AND_SAMPLES(files) \
+  ASSERT_QPDF();                        \
+  SKIP_WITHOUT_CORPUS();                \
+  ASSERT_FALSE((files).empty()) << "no PDF files in " << CorpusPath("pdf-sample-files")
+
 // The corpus's PDFs, none when the corpus is absent.
 inline std::vector<std::string> CorpusFiles() {
   std::vector<std::string> files;

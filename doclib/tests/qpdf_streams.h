@@ -11,10 +11,6 @@
 
 using qpdf_oracle::HaveQpdf;
 
-#define REQUIRE_QPDF_AND_SAMPLES(files)                                                   \
-  if (!HaveQpdf()) GTEST_SKIP() << "qpdf is not installed (see scripts/setup)";           \
-  if ((files).empty()) GTEST_SKIP() << "the sample files ../shared/corpus are not present"
-
 inline std::string Base64Decode(const std::string& in) {
   std::string out;
   uint32_t bits = 0;

@@ -62,7 +62,7 @@ TEST_F(SaveInterface, MadeCopiedPurgedAndSaved) {
   EXPECT_EQ(CodeRaisedBy([&] { ObxDocSaveToPath(to, nullptr, const_cast<char*>(path.c_str()), kObxSaveFull, nullptr); }),
             0);
   ObxDocClose(to);
-  if (!qpdf_oracle::HaveQpdf()) GTEST_SKIP() << "qpdf is not installed (see scripts/setup)";
+  ASSERT_QPDF();
   int status = -1;
   std::string report = Capture("qpdf --check " + Quote(path) + " 2>&1", &status);
   EXPECT_EQ(status, 0) << report;

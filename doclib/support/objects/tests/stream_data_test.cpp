@@ -73,7 +73,7 @@ TEST_F(StreamData, DecodedStreamsOfRealFilesEqualQpdfs) {
 }
 
 TEST_F(StreamData, WhatWeEncodeQpdfDecodes) {
-  if (!HaveQpdf()) GTEST_SKIP() << "qpdf is not installed (see scripts/setup)";
+  ASSERT_QPDF();
   std::string input;  // whole rows for every predictor below
   for (int i = 0; i < 18000; i++) input.push_back(static_cast<char>((i * 31 + i / 100) & 0xFF));
   struct Case {

@@ -146,8 +146,7 @@ TEST(EncoderBuffer, WritesEscapesOnlyWhenTheSetChanges) {
 }
 
 TEST(EncoderBuffer, JapaneseFilesRoundTripAsIconvConvertsThem) {
-    if (!HaveIconv())
-        GTEST_SKIP() << "iconv is not installed";
+    ASSERT_TRUE(HaveIconv()) << "iconv cannot convert to Shift_JIS (libc-bin, which scripts/setup installs)";
     const std::string common = "<p>日本語のテキスト、漢字。</p>\n"
                                "カタカナとひらがな ABC 123 「引用」\n"
                                "最後の行";

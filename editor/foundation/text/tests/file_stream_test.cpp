@@ -90,8 +90,7 @@ TEST_F(FileStreamTest, TextModeJoinsLineEndsAndBinaryModeKeepsThem) {
 }
 
 TEST_F(FileStreamTest, FullDiskSurfacesAsWriteError) {
-    if (access("/dev/full", W_OK) != 0)
-        GTEST_SKIP() << "/dev/full is not available";
+    ASSERT_EQ(access("/dev/full", W_OK), 0) << "/dev/full, the full disk of every Linux system, is missing";
     TFileOutputStream out("/dev/full", 0);
     ASSERT_EQ(out.state, kStreamGood);
     out.PutString("x");

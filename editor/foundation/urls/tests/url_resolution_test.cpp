@@ -61,9 +61,8 @@ TEST_F(URLTest, ResolvesLikeUrljoinAndRelativisesBack)
             pairs.emplace_back(base, ref);
     }
     std::vector<std::string> expected;
-    if (!JoinWithPython(pairs, expected) && expected.empty())
-        GTEST_SKIP() << "python3 with urllib is not available as the oracle";
-    ASSERT_EQ(expected.size(), pairs.size());
+    ASSERT_TRUE(JoinWithPython(pairs, expected)) << "python3's urllib answered " << expected.size() << " of "
+                                                 << pairs.size() << " pairs (scripts/setup installs python3)";
 
     for (size_t i = 0; i < pairs.size(); ++i) {
         const auto& [baseText, ref] = pairs[i];
