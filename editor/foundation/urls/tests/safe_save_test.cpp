@@ -15,6 +15,7 @@
 #include "editor/foundation/text/stream.h"
 #include "editor/model/fonts/script_system.h"
 #include "testing/scratch_folder.h"
+#include "testing/thrown_code.h"
 
 namespace {
 
@@ -96,6 +97,18 @@ TEST_F(SafeSaveTest, AWriterThatFailsAndAMissingFolderChangeNothing) {
     EXPECT_EQ(Contents(), "old text");
     EXPECT_EQ(Entries(), 1);
     EXPECT_NE(SaveThroughTempFile((folder + "/none/page.htm").c_str(), [](TOutputStream&) {}), 0);
+    EXPECT_EQ(Entries(), 1);
+}
+
+TEST_F(SafeSaveTest, AWriterThatThrowsChangesNothingAndTheCodeGoesOn) {
+    std::ofstream(page) << "old text";
+    EXPECT_EQ(ThrownCode([&] {
+        SaveThroughTempFile(page.c_str(), [](TOutputStream& out) {
+            out.PutString("partial");
+            throw 2L;
+        });
+    }), 2);
+    EXPECT_EQ(Contents(), "old text");
     EXPECT_EQ(Entries(), 1);
 }
 
