@@ -154,10 +154,7 @@ TEST_F(TempImageFileTest, AFailedSaveLeavesNoFile) {
 TEST_F(TempImageFileTest, AChosenFileIsReplacedOnlyByACompleteImage) {
     std::string chosen = gImageFolder + "/chosen.gif";
     std::ofstream(chosen, std::ios::binary) << "old picture";
-    auto contents = [&] {
-        std::ifstream in(chosen, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
+    auto contents = [&] { return ScratchFolder::Contents(chosen); };
     auto entries = [&] {
         int n = 0;
         for (auto& e : std::filesystem::directory_iterator(gImageFolder))
