@@ -2,8 +2,6 @@
 // The outside test files in ../shared/corpus, seen from the repo root where the tests run. A test
 // that needs them skips only when that folder is absent (a clone without ../shared).
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <string>
 
@@ -17,7 +15,8 @@ inline bool CorpusPresent() { return std::filesystem::is_directory(CorpusRoot())
 // A file or folder of the corpus, such as "pdf-sample-files/003-pdflatex-image".
 inline std::filesystem::path CorpusPath(const std::string& relative) { return CorpusRoot() / relative; }
 
-// Skips the calling test when the corpus folder is absent; in a test body or a fixture's SetUp.
+// Skips the calling test when the corpus folder is absent; in a test body or a fixture's SetUp
+// (the test includes gtest).
 #define SKIP_WITHOUT_CORPUS()                                                     \
     do {                                                                          \
         if (!CorpusPresent()) GTEST_SKIP() << "../shared/corpus is absent";       \

@@ -12,6 +12,8 @@
 #include <sstream>
 #include <string>
 
+#include "testing/command_output.h"
+
 namespace {
 
 std::set<std::string> PublishedNames() {
@@ -44,14 +46,14 @@ TEST(ExportsTest, OnlyPublishedCNamesAreExported) {
   ASSERT_GT(published.size(), 20u) << "headers not found: tests run from the repository root";
   std::string library = LibraryPath();
   ASSERT_TRUE(std::filesystem::exists(library)) << library;
-  FILE* pipe = popen(("nm -D --defined-only '" + library + "' 2>/dev/null").c_str(), "r");
-  if (pipe == nullptr) GTEST_SKIP() << "nm is not available";
-  char line[512];
+  int status = -1;
+  std::istringstream symbols(Capture("nm -D --defined-only " + Quote(library), &status));
+  ASSERT_EQ(status, 0) << "nm failed (binutils, which scripts/setup installs)";
   int exported = 0;
-  while (fgets(line, sizeof line, pipe) != nullptr) {
+  for (std::string line; std::getline(symbols, line);) {
     char type = 0;
     char name[400] = {};
-    if (sscanf(line, "%*s %c %399s", &type, name) != 2) continue;
+    if (sscanf(line.c_str(), "%*s %c %399s", &type, name) != 2) continue;
     if (std::string("TtDdBbRrVvWwiu").find(type) == std::string::npos) continue;
     std::string symbol(name);
     // The address sanitizer's marks of exported data are not names of the library.
@@ -60,8 +62,6 @@ TEST(ExportsTest, OnlyPublishedCNamesAreExported) {
     EXPECT_NE(symbol.rfind("_Z", 0), 0u) << "C++ name exported: " << symbol;
     EXPECT_TRUE(published.count(symbol)) << "exported but not published: " << symbol;
   }
-  int status = pclose(pipe);
-  if (exported == 0 && status != 0) GTEST_SKIP() << "nm is not available";
   EXPECT_GE(exported, 20);
   for (const char* name : {"XPKInit", "QKmalloc", "gExceptionStackTop", "QKRaise", "RestoreFrame"})
     EXPECT_TRUE(published.count(name)) << name;

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "catch_code.h"
-#include "testing/pdf_builder.h"
 #include "obx_objects.h"
 #include "qk_atoms.h"
 #include "qk_streams.h"
 #include "qpdf_oracle.h"
 #include "started_library.h"
 #include "xpk_init.h"
+#include "testing/raised_code.h"
+#include "testing/pdf_builder.h"
 
 namespace {
 
@@ -61,9 +61,8 @@ void CompareReachable(ObxDoc* doc, const Json& objects, std::vector<std::string>
 }
 
 TEST_F(ObjectsInterface, ClassicCorpusFilesOpenAsQpdfReadsThem) {
-  if (!qpdf_oracle::HaveQpdf()) GTEST_SKIP() << "qpdf is not installed";
   std::vector<std::string> files = qpdf_oracle::CorpusFiles();
-  if (files.empty()) GTEST_SKIP() << "../shared/corpus/pdf-sample-files is absent";
+  REQUIRE_QPDF_AND_SAMPLES(files);
   // Every object of every file is compared inside the library's own tests; through the
   // published interface a third of the files is walked from the trailer.
   int opened = 0;
@@ -89,7 +88,7 @@ TEST_F(ObjectsInterface, ClassicCorpusFilesOpenAsQpdfReadsThem) {
 }
 
 TEST_F(ObjectsInterface, FilesWrittenHereOpenAsQpdfReadsThem) {
-  if (!qpdf_oracle::HaveQpdf()) GTEST_SKIP() << "qpdf is not installed";
+  ASSERT_QPDF();
   PdfBuilder b = SampleDocument();
   b.Section("/Root 1 0 R", true);
   std::string path = folder_ + "/sample.pdf";
@@ -108,11 +107,12 @@ TEST_F(ObjectsInterface, FilesWrittenHereOpenAsQpdfReadsThem) {
 }
 
 TEST_F(ObjectsInterface, DamagedFilesNeedTheRepairFlag) {
-  std::string text = "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
-                     "2 0 obj\n<< /Type /Pages /Kids [] /Count 0 >>\nendobj\n"
-                     "trailer\n<< /Root 1 0 R /Size 3 >>\n%%EOF\n";
+  PdfBuilder b;  // objects and a trailer, but no cross-reference table
+  b.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.Object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+  b.Text() += "trailer\n<< /Root 1 0 R /Size 3 >>\n%%EOF\n";
   std::string path = folder_ + "/damaged.pdf";
-  std::ofstream(path, std::ios::binary) << text;
+  std::ofstream(path, std::ios::binary) << b.Text();
   ObxDoc* doc;
   EXPECT_EQ(Open(path, 0, &doc), obxErrNeedRebuild);
   ASSERT_EQ(Open(path, kObxDocOpenRepair, &doc), 0);

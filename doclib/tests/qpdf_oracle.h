@@ -6,8 +6,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -19,6 +17,8 @@
 
 #include "obx_objects.h"
 #include "qk_atoms.h"
+#include "testing/command_output.h"
+#include "testing/corpus.h"
 
 namespace qpdf_oracle {
 
@@ -172,26 +172,20 @@ class JsonReader {
   size_t i_ = 0;
 };
 
-inline std::string RunCommand(const std::string& command, int* status) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (p == nullptr) {
-    *status = -1;
-    return out;
-  }
-  char buf[65536];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  *status = pclose(p);
-  return out;
-}
-
 inline bool HaveQpdf() { return system("qpdf --version > /dev/null 2>&1") == 0; }
 
-// The corpus's PDFs, found from the repository root where the tests run.
+// In a test body. scripts/setup installs qpdf, so without it the test fails; only an absent
+// corpus skips it.
+#define ASSERT_QPDF() ASSERT_TRUE(qpdf_oracle::HaveQpdf()) << "qpdf is not installed (scripts/setup installs it)"
+#define REQUIRE_QPDF_AND_SAMPLES(files) \
+  ASSERT_QPDF();                        \
+  SKIP_WITHOUT_CORPUS();                \
+  ASSERT_FALSE((files).empty()) << "no PDF files in " << CorpusPath("pdf-sample-files")
+
+// The corpus's PDFs, none when the corpus is absent.
 inline std::vector<std::string> CorpusFiles() {
   std::vector<std::string> files;
-  std::filesystem::path root = "../shared/corpus/pdf-sample-files";
+  std::filesystem::path root = CorpusPath("pdf-sample-files");
   std::error_code ec;
   if (!std::filesystem::is_directory(root, ec)) return files;
   for (auto& e : std::filesystem::recursive_directory_iterator(root, ec))
@@ -200,31 +194,23 @@ inline std::vector<std::string> CorpusFiles() {
   return files;
 }
 
-inline std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
 // Rewrites the file with classic cross-reference tables; false when qpdf refuses it (it needs
 // a password, for one).
 inline bool MakeClassic(const std::string& in, const std::string& out) {
   int status;
-  RunCommand("qpdf --object-streams=disable --decode-level=none " + Quote(in) + " " + Quote(out) + " 2>&1", &status);
-  return (status == 0 || WEXITSTATUS(status) == 3) && std::filesystem::exists(out);
+  Capture("qpdf --object-streams=disable --decode-level=none " + Quote(in) + " " + Quote(out) + " 2>&1", &status);
+  return (status == 0 || status == 3) && std::filesystem::exists(out);
 }
 
 inline bool IsEncrypted(const std::string& path) {
   int status;
-  RunCommand("qpdf --is-encrypted " + Quote(path), &status);
+  Capture("qpdf --is-encrypted " + Quote(path), &status);
   return status == 0;
 }
 
 // The "qpdf" part of qpdf's JSON: object key "obj:N G R" (and "trailer") to its entry.
 inline bool ReadObjects(const std::string& path, Json& objects) {
-  int status;
-  std::string text =
-      RunCommand("qpdf --json --json-key=qpdf --json-stream-data=none " + Quote(path) + " 2>/dev/null", &status);
+  std::string text = Capture("qpdf --json --json-key=qpdf --json-stream-data=none " + Quote(path) + " 2>/dev/null");
   Json all;
   if (!JsonReader(text).Read(all)) return false;
   const Json* q = all.Get("qpdf");
@@ -234,8 +220,7 @@ inline bool ReadObjects(const std::string& path, Json& objects) {
 }
 
 inline int PageCount(const std::string& path) {
-  int status;
-  return atoi(RunCommand("qpdf --show-npages " + Quote(path) + " 2>/dev/null", &status).c_str());
+  return atoi(Capture("qpdf --show-npages " + Quote(path) + " 2>/dev/null").c_str());
 }
 
 inline std::string Utf16ToUtf8(const uint8_t* b, int32_t n) {

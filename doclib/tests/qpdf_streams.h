@@ -10,18 +10,6 @@
 #include "doclib/tests/qpdf_oracle.h"
 
 using qpdf_oracle::HaveQpdf;
-using qpdf_oracle::Quote;
-
-inline std::string Capture(const std::string& command, int* status = nullptr) {
-  int raw = 0;
-  std::string out = qpdf_oracle::RunCommand(command, &raw);
-  if (status) *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return out;
-}
-
-#define REQUIRE_QPDF_AND_SAMPLES(files)                                                   \
-  if (!HaveQpdf()) GTEST_SKIP() << "qpdf is not installed (see scripts/setup)";           \
-  if ((files).empty()) GTEST_SKIP() << "the sample files ../shared/corpus are not present"
 
 inline std::string Base64Decode(const std::string& in) {
   std::string out;

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <string>
 
-#include "catch_code.h"
 #include "obx_copy.h"
 #include "obx_objects.h"
 #include "obx_purge.h"
@@ -16,6 +15,7 @@
 #include "qpdf_oracle.h"
 #include "started_library.h"
 #include "xpk_init.h"
+#include "testing/raised_code.h"
 
 namespace {
 
@@ -62,9 +62,9 @@ TEST_F(SaveInterface, MadeCopiedPurgedAndSaved) {
   EXPECT_EQ(CodeRaisedBy([&] { ObxDocSaveToPath(to, nullptr, const_cast<char*>(path.c_str()), kObxSaveFull, nullptr); }),
             0);
   ObxDocClose(to);
-  if (!qpdf_oracle::HaveQpdf()) GTEST_SKIP() << "qpdf is not installed (see scripts/setup)";
+  ASSERT_QPDF();
   int status = -1;
-  std::string report = qpdf_oracle::RunCommand("qpdf --check " + qpdf_oracle::Quote(path) + " 2>&1", &status);
+  std::string report = Capture("qpdf --check " + Quote(path) + " 2>&1", &status);
   EXPECT_EQ(status, 0) << report;
   EXPECT_EQ(qpdf_oracle::PageCount(path), 1);
 }

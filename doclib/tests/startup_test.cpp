@@ -6,12 +6,12 @@
 
 #include <string>
 
-#include "doclib/tests/catch_code.h"
 #include "qk_atoms.h"
 #include "qk_configuration.h"
 #include "qk_exceptions.h"
 #include "qk_memory.h"
 #include "xpk_init.h"
+#include "testing/raised_code.h"
 
 namespace {
 

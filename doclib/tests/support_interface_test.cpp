@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "catch_code.h"
 #include "qk_atoms.h"
 #include "qk_exceptions.h"
 #include "qk_fixed.h"
 #include "qv_notifications.h"
+#include "testing/raised_code.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "doclib/include/qv_notifications.h"
 #include "doclib/support/core/memory.h"
 #include "doclib/support/core/notifications.h"
-#include "doclib/tests/catch_code.h"
+#include "testing/raised_code.h"
 
 namespace {
 

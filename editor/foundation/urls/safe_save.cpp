@@ -26,6 +26,24 @@ int SyncToDisk(const char* path) {
     return error;
 }
 
+// The temporary file goes on every way out of the save, a code thrown by the writer included,
+// until it has taken the file's name.
+class TTempFileRemover {
+public:
+    explicit TTempFileRemover(const std::string& path) : fPath(path) {}
+    ~TTempFileRemover() {
+        if (!fPath.empty())
+            std::remove(fPath.c_str());
+    }
+    TTempFileRemover(const TTempFileRemover&) = delete;
+    TTempFileRemover& operator=(const TTempFileRemover&) = delete;
+
+    void Keep() { fPath.clear(); }
+
+private:
+    std::string fPath;
+};
+
 }  // namespace
 
 int SaveThroughTempFile(const char* path, const std::function<void(TOutputStream& out)>& write) {
@@ -53,6 +71,7 @@ int SaveThroughTempFile(const char* path, const std::function<void(TOutputStream
     if (!temp.MakeTempFileName(title.c_str(), 0))
         return errno ? errno : EIO;
     std::string tempPath = temp.GetPath();
+    TTempFileRemover remover(tempPath);
 
     int error = 0;
     {
@@ -89,7 +108,7 @@ int SaveThroughTempFile(const char* path, const std::function<void(TOutputStream
     }
     if (!error && std::rename(tempPath.c_str(), full.c_str()) != 0)
         error = errno;
-    if (error)
-        std::remove(tempPath.c_str());
+    if (!error)
+        remover.Keep();
     return error;
 }

@@ -8,5 +8,6 @@ class TOutputStream;
 
 // write fills the stream; a stream left in a non-zero state counts as a failed write. Answers 0,
 // or the C error number of the failure (28 for a full disk, 13 for a read-only file, which is
-// never replaced); the old file is then unchanged and no temporary file is left.
+// never replaced); the old file is then unchanged and no temporary file is left. A code that
+// write throws goes on to the caller, likewise leaving the old file and no temporary file.
 int SaveThroughTempFile(const char* path, const std::function<void(TOutputStream& out)>& write);

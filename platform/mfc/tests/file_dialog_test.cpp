@@ -4,16 +4,15 @@
 
 #include <QTimer>
 
-#include <filesystem>
 #include <string>
 
 #include "platform/mfc/tests/qt_app.h"
+#include "testing/scratch_folder.h"
 
 TEST(FileDialog, SaveDialogAnswersThePathAndTheFilter) {
     TestApplication();
-    char pattern[] = "/tmp/tessary-dialog-XXXXXX";
-    ASSERT_TRUE(mkdtemp(pattern));
-    std::string folder = pattern;
+    ScratchFolder scratch;
+    const std::string& folder = scratch.Path();
     CFileDialog dialog(FALSE, nullptr, (folder + "/image1.gif").c_str(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                        "GIF Files (*.gif)|*.gif|JPEG Files (*.jpg)|*.jpg;*.jpeg||");
     EXPECT_EQ(dialog.GetFilterCount(), 2);
@@ -27,7 +26,6 @@ TEST(FileDialog, SaveDialogAnswersThePathAndTheFilter) {
     EXPECT_EQ(dialog.nFilterIndex, 2u);
     EXPECT_EQ(dialog.GetFileName(), "photo.jpg");
     EXPECT_EQ(dialog.GetFileExt(), "jpg");
-    std::filesystem::remove_all(folder);
 }
 
 TEST(FileDialog, CancelAnswersIDCANCEL) {

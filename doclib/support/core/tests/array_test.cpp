@@ -4,7 +4,7 @@
 
 #include "doclib/support/io/byte_buffer.h"
 #include "doclib/support/core/seg_array.h"
-#include "doclib/tests/catch_code.h"
+#include "testing/raised_code.h"
 
 namespace {
 

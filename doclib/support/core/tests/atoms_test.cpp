@@ -8,7 +8,7 @@
 #include "doclib/include/qk_exceptions.h"
 #include "doclib/support/core/array.h"
 #include "doclib/support/core/atom_names.h"
-#include "doclib/tests/catch_code.h"
+#include "testing/raised_code.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "doclib/support/core/error_tables.h"
 #include "doclib/support/core/error_texts.h"
-#include "doclib/tests/catch_code.h"
+#include "testing/raised_code.h"
 
 namespace {
 

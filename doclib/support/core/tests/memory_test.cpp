@@ -6,7 +6,7 @@
 #include <string>
 
 #include "doclib/support/core/pool.h"
-#include "doclib/tests/catch_code.h"
+#include "testing/raised_code.h"
 
 namespace {
 

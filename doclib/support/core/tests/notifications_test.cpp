@@ -6,7 +6,7 @@
 
 #include "doclib/include/qk_exceptions.h"
 #include "doclib/support/core/notify_broadcasts.h"
-#include "doclib/tests/catch_code.h"
+#include "testing/raised_code.h"
 
 namespace {
 

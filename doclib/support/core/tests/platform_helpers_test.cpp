@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
-#include <stdio.h>
 
+#include <sstream>
 #include <string>
 
 #include "doclib/support/core/clock.h"
@@ -8,7 +8,8 @@
 #include "doclib/support/core/memory.h"
 #include "doclib/support/core/resources.h"
 #include "doclib/support/core/strings.h"
-#include "doclib/tests/catch_code.h"
+#include "testing/command_output.h"
+#include "testing/raised_code.h"
 
 namespace {
 
@@ -89,15 +90,16 @@ TEST(CodePagesTest, UnicodeToHostLeavesTheCallersTextAsItWas) {
 
 // Python's cp1252 codec judges every byte the code page assigns, both ways.
 TEST(CodePagesTest, AgreesWithPythonsCp1252) {
-  FILE* pipe = popen(
+  int status = -1;
+  std::istringstream table(Capture(
       "python3 -c \"import sys\n"
       "for b in range(256):\n"
       "  try: print(b, ord(bytes([b]).decode('cp1252')))\n"
-      "  except UnicodeDecodeError: pass\" 2>/dev/null",
-      "r");
-  if (pipe == nullptr) GTEST_SKIP() << "python3 is not available";
+      "  except UnicodeDecodeError: pass\"",
+      &status));
+  ASSERT_EQ(status, 0) << "python3 failed (scripts/setup installs it)";
   int byte = 0, unit = 0, rows = 0;
-  while (fscanf(pipe, "%d %d", &byte, &unit) == 2) {
+  while (table >> byte >> unit) {
     ++rows;
     char host = char(byte);
     uint8_t wide[2];
@@ -107,8 +109,6 @@ TEST(CodePagesTest, AgreesWithPythonsCp1252) {
     ASSERT_EQ(QKUnicodeToHost(nullptr, wide, 2, &back, 1), 1);
     EXPECT_EQ(uint8_t(back), byte) << byte;
   }
-  pclose(pipe);
-  if (rows == 0) GTEST_SKIP() << "python3 is not available";
   EXPECT_EQ(rows, 251);
 }
 

@@ -13,6 +13,8 @@
 #include "doclib/support/objects/obx_values.h"
 #include "doclib/tests/qpdf_oracle.h"
 #include "qk_atoms.h"
+#include "testing/corpus.h"
+#include "testing/scratch_folder.h"
 #include "xpk_init.h"
 
 namespace {
@@ -20,10 +22,10 @@ namespace {
 // Three copies of the corpus's largest pdfTeX file joined by qpdf, with classic tables.
 const std::string& LargeFile() {
   static std::string path = [] {
-    std::string in = "../shared/corpus/pdf-sample-files/009-pdflatex-geotopo/GeoTopo-komprimiert.pdf";
+    std::string in = CorpusPath("pdf-sample-files/009-pdflatex-geotopo/GeoTopo-komprimiert.pdf");
     if (!qpdf_oracle::HaveQpdf() || !std::filesystem::exists(in)) return std::string();
-    char pattern[] = "/tmp/dorrick-bench-XXXXXX";
-    std::string dir = mkdtemp(pattern);
+    static ScratchFolder scratch;
+    const std::string& dir = scratch.Path();
     std::string parts;
     for (int i = 0; i < 3; i++) {
       std::string copy = dir + "/part" + std::to_string(i) + ".pdf";
@@ -32,7 +34,7 @@ const std::string& LargeFile() {
     }
     std::string out = dir + "/large.pdf";
     int status;
-    qpdf_oracle::RunCommand("qpdf --empty --object-streams=disable --pages" + parts + " -- " + out + " 2>&1", &status);
+    Capture("qpdf --empty --object-streams=disable --pages" + parts + " -- " + out + " 2>&1", &status);
     return std::filesystem::exists(out) ? out : std::string();
   }();
   return path;

@@ -88,7 +88,7 @@ TEST_F(Purge, AFullSaveLetsGoOfWhatItReadIn) {
   std::string in;
   for (const std::string& f : files)
     if (f.find("GeoTopo") != std::string::npos) in = f;
-  if (in.empty()) GTEST_SKIP() << "the large sample file is not present";
+  ASSERT_FALSE(in.empty()) << "the corpus has no GeoTopo file";
   std::string classic = PathOf("large.pdf");
   ASSERT_TRUE(qpdf_oracle::MakeClassic(in, classic));
   ObxDoc* doc = Open(classic);

@@ -4,6 +4,7 @@
 #include "doclib/support/objects/stream_data.h"
 #include "doclib/tests/filter_test_support.h"
 #include "doclib/tests/qpdf_streams.h"
+#include "testing/pdf_builder.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ TEST_F(StreamData, DecodedStreamsOfRealFilesEqualQpdfs) {
 }
 
 TEST_F(StreamData, WhatWeEncodeQpdfDecodes) {
-  if (!HaveQpdf()) GTEST_SKIP() << "qpdf is not installed (see scripts/setup)";
+  ASSERT_QPDF();
   std::string input;  // whole rows for every predictor below
   for (int i = 0; i < 18000; i++) input.push_back(static_cast<char>((i * 31 + i / 100) & 0xFF));
   struct Case {
@@ -94,21 +95,13 @@ TEST_F(StreamData, WhatWeEncodeQpdfDecodes) {
   for (const Case& c : cases) {
     ObxObj params = c.params.size() ? Params(c.params) : ObxNewNull();
     std::string data = Encode(Name(c.filter), params, input);
-    std::string head = "%PDF-1.4\n";
-    std::string obj1 = "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n";
-    std::string obj2 = "2 0 obj\n<< /Type /Pages /Kids [] /Count 0 >>\nendobj\n";
-    std::string obj3 = "3 0 obj\n<< /Length " + std::to_string(data.size()) + " /Filter /" + c.filter + " " + c.parms +
-                       " >>\nstream\n" + data + "\nendstream\nendobj\n";
-    size_t o1 = head.size(), o2 = o1 + obj1.size(), o3 = o2 + obj2.size(), x = o3 + obj3.size();
-    char xref[200];
-    snprintf(xref, sizeof xref, "xref\n0 4\n0000000000 65535 f \n%010zu 00000 n \n%010zu 00000 n \n%010zu 00000 n \n", o1,
-             o2, o3);
-    std::string file = head + obj1 + obj2 + obj3 + xref + "trailer\n<< /Size 4 /Root 1 0 R >>\nstartxref\n" +
-                       std::to_string(x) + "\n%%EOF\n";
-    std::string path = folder_ + "/ours.pdf";
-    FILE* f = fopen(path.c_str(), "wb");
-    fwrite(file.data(), 1, file.size(), f);
-    fclose(f);
+    PdfBuilder b;
+    b.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    b.Object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+    b.Object(3, "<< /Length " + std::to_string(data.size()) + " /Filter /" + c.filter + " " + c.parms +
+                    " >>\nstream\n" + data + "\nendstream");
+    b.Section("/Root 1 0 R", true);
+    std::string path = Write("ours.pdf", b.Text());
     EXPECT_TRUE(QpdfFilteredStream(path, 3) == input) << c.filter << " " << c.parms;
   }
 }

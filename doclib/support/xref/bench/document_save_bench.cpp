@@ -16,6 +16,8 @@
 #include "obx_purge.h"
 #include "obx_save.h"
 #include "qk_atoms.h"
+#include "testing/corpus.h"
+#include "testing/scratch_folder.h"
 #include "xpk_init.h"
 
 namespace {
@@ -29,15 +31,10 @@ const std::string& HugeFile(int copies = kCopies) {
   if (paths.count(copies)) return paths[copies];
   std::string& path = paths[copies];
   path = [copies] {
-    // From the repository root; a worktree sits one level deeper.
-    std::string in;
-    for (const char* up : {"../", "../../"}) {
-      std::string candidate = std::string(up) + "shared/corpus/pdf-sample-files/009-pdflatex-geotopo/GeoTopo-komprimiert.pdf";
-      if (in.empty() && std::filesystem::exists(candidate)) in = candidate;
-    }
-    if (!qpdf_oracle::HaveQpdf() || in.empty()) return std::string();
-    char pattern[] = "/tmp/dorrick-save-bench-XXXXXX";
-    std::string dir = mkdtemp(pattern);
+    std::string in = CorpusPath("pdf-sample-files/009-pdflatex-geotopo/GeoTopo-komprimiert.pdf");
+    if (!qpdf_oracle::HaveQpdf() || !std::filesystem::exists(in)) return std::string();
+    static ScratchFolder scratch;
+    const std::string& dir = scratch.Path();
     std::string pages;
     for (int i = 0; i < copies; i++) {
       std::string copy = dir + "/copy" + std::to_string(i) + ".pdf";
@@ -46,7 +43,7 @@ const std::string& HugeFile(int copies = kCopies) {
     }
     std::string out = dir + "/huge" + std::to_string(copies) + ".pdf";
     int status;
-    qpdf_oracle::RunCommand("qpdf --empty --object-streams=disable --pages" + pages + " -- " + out + " 2>&1", &status);
+    Capture("qpdf --empty --object-streams=disable --pages" + pages + " -- " + out + " 2>&1", &status);
     return std::filesystem::exists(out) ? out : std::string();
   }();
   return path;

@@ -269,8 +269,10 @@ TEST_F(DocumentOpenTest, RepairSkipsStreamDataAfterADictionaryOnTheSameLine) {
 }
 
 TEST_F(DocumentOpenTest, AHugeObjectNumberCostsNoHugeTable) {
-  std::string t = "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Big 8000000 0 R >>\nendobj\n"
-                  "8000000 0 obj\n7\nendobj\ntrailer\n<< /Root 1 0 R /Size 8000001 >>\n%%EOF\n";
+  PdfBuilder b;
+  b.Object(1, "<< /Type /Catalog /Big 8000000 0 R >>");
+  b.Object(8000000, "7");
+  std::string t = b.Text() + "trailer\n<< /Root 1 0 R /Size 8000001 >>\n%%EOF\n";
   ObxDoc* doc;
   ASSERT_EQ(Open(t, true, &doc), 0);
   EXPECT_LT(doc->tableBytes, 1 << 20);

@@ -107,7 +107,7 @@ TEST_F(DocumentSave, ChangedSampleFilesPassQpdfCheckFullAndIncremental) {
 }
 
 TEST_F(DocumentSave, MadeInMemoryThenSavedTwice) {
-  if (!HaveQpdf()) GTEST_SKIP() << "qpdf is not installed (see scripts/setup)";
+  ASSERT_QPDF();
   ObxDoc* doc = ObxDocCreate(1);
   ObxObj root = ObxDocGetRoot(doc);
   ObxObj pages = ObxNewDict(doc, 1, 3);
@@ -216,7 +216,7 @@ TEST_F(DocumentSave, AFailedSaveLeavesTheFileAsItWas) {
 }
 
 TEST_F(DocumentSave, SaveAsAdoptsTheNewFileForLaterIncrementalSaves) {
-  if (!HaveQpdf()) GTEST_SKIP() << "qpdf is not installed (see scripts/setup)";
+  ASSERT_QPDF();
   ObxDoc* made = ObxDocCreate(1);
   ObxObj pages = ObxNewDict(made, 1, 3);
   ObxDictPut(pages, QKAtomFromString("Type"), Name("Pages"));

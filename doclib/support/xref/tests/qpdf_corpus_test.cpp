@@ -72,9 +72,8 @@ class QpdfCorpusTest : public ObjectLayerTest {
 };
 
 TEST_F(QpdfCorpusTest, ClassicCorpusFilesMatchQpdf) {
-  if (!qpdf_oracle::HaveQpdf()) GTEST_SKIP() << "qpdf is not installed";
   std::vector<std::string> files = qpdf_oracle::CorpusFiles();
-  if (files.empty()) GTEST_SKIP() << "../shared/corpus/pdf-sample-files is absent";
+  REQUIRE_QPDF_AND_SAMPLES(files);
   int checked = 0;
   for (const std::string& in : files) {
     // Encrypted files need the security handlers, which this layer does not have yet.
@@ -116,10 +115,12 @@ void Walk(ObxObj v, int depth) {
 // A real file with bytes changed, dropped, added or cut off opens with repair, or fails with
 // an error; nothing it holds is read out of bounds.
 TEST_F(QpdfCorpusTest, MutatedFilesOpenWithRepairOrFailCleanly) {
-  if (!qpdf_oracle::HaveQpdf()) GTEST_SKIP() << "qpdf is not installed";
-  std::string in = "../shared/corpus/pdf-sample-files/003-pdflatex-image/pdflatex-image.pdf";
+  ASSERT_QPDF();
+  SKIP_WITHOUT_CORPUS();
+  std::string in = CorpusPath("pdf-sample-files/003-pdflatex-image/pdflatex-image.pdf");
+  ASSERT_TRUE(std::filesystem::exists(in)) << in << " is missing from the corpus";
   std::string classic = PathOf("classic.pdf");
-  if (!std::filesystem::exists(in) || !qpdf_oracle::MakeClassic(in, classic)) GTEST_SKIP() << in << " is absent";
+  ASSERT_TRUE(qpdf_oracle::MakeClassic(in, classic)) << "qpdf could not rewrite " << in;
   const std::string good = Read(classic);
   std::mt19937 rng(7);
   int opened = 0;
@@ -151,7 +152,7 @@ TEST_F(QpdfCorpusTest, MutatedFilesOpenWithRepairOrFailCleanly) {
 }
 
 TEST_F(QpdfCorpusTest, FilesWrittenHereMatchQpdf) {
-  if (!qpdf_oracle::HaveQpdf()) GTEST_SKIP() << "qpdf is not installed";
+  ASSERT_QPDF();
   PdfBuilder b = SampleDocument();
   b.Section("/Root 1 0 R", true);
   std::string path = Write("sample.pdf", b.Text());

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "testing/command_output.h"
 
 TEST(TRGBColorTest, ParseAcceptsHexAndNames)
 {
@@ -40,6 +44,43 @@ TEST(TRGBColorTest, ParseAcceptsHexAndNames)
         EXPECT_EQ(TRGBColor::Parse(c.text, &out), 1) << c.text;
         EXPECT_EQ(out, c.color) << c.text;
     }
+}
+
+// Every CSS colour name in the list of python3-webcolors parses to the list's value, but for the
+// second spellings of seven greys: the editor's table keeps one spelling per colour (GRAY
+// everywhere but LIGHTGREY), so these names are no colours to it.
+TEST(TRGBColorTest, ParseKnowsTheCSSColourNamesAsWebcolorsListsThem)
+{
+    const std::set<std::string> secondSpellings = {
+        "darkgrey", "darkslategrey", "dimgrey", "grey", "lightgray", "lightslategrey", "slategrey",
+    };
+    // Debian's python3, which sees the python3-webcolors that scripts/setup installs (another
+    // python3 earlier on the PATH may not).
+    int status = -1;
+    std::istringstream list(Capture(
+        "/usr/bin/python3 -c 'import webcolors\n"
+        "names = webcolors.names(\"css3\") if hasattr(webcolors, \"names\") else webcolors.CSS3_NAMES_TO_HEX\n"
+        "for name in sorted(names): print(name, webcolors.name_to_hex(name, \"css3\"))'",
+        &status));
+    ASSERT_EQ(status, 0) << "python3-webcolors is not installed (scripts/setup installs it)";
+    int named = 0, refused = 0;
+    for (std::string name, hex; list >> name >> hex;) {
+        ASSERT_EQ(hex.size(), 7u) << name << " " << hex;
+        TRGBColor out(1, 2, 3);
+        int found = TRGBColor::Parse(name.c_str(), &out);
+        if (secondSpellings.count(name)) {
+            EXPECT_EQ(found, 0) << name;
+            EXPECT_EQ(out, TRGBColor(1, 2, 3)) << name;
+            ++refused;
+            continue;
+        }
+        auto component = [&](int at) { return uint16_t(std::stoi(hex.substr(at, 2), nullptr, 16)); };
+        EXPECT_EQ(found, 1) << name;
+        EXPECT_EQ(out, TRGBColor(component(1), component(3), component(5))) << name << " " << hex;
+        ++named;
+    }
+    EXPECT_EQ(named, 140);
+    EXPECT_EQ(refused, 7);
 }
 
 TEST(TRGBColorTest, ParseFailuresLeaveTheOutputAlone)

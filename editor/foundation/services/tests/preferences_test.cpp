@@ -18,6 +18,7 @@
 #include "editor/images/image_handle.h"
 #include "editor/model/fonts/script_system.h"
 #include "platform/win32/resources.h"
+#include "testing/scratch_folder.h"
 
 namespace {
 
@@ -312,9 +313,8 @@ TEST(TPreferencesTest, CustomColoursGoThroughTheColourPanel)
 
 TEST(TPreferencesTest, ImageFolderIsMadeWhenMissing)
 {
-    char base[] = "/tmp/tessary_prefs_XXXXXX";
-    ASSERT_NE(mkdtemp(base), nullptr);
-    const std::string folder = std::string(base) + "/site/images";
+    ScratchFolder base;
+    const std::string folder = base.Path("site/images");
     gPreferences.imageFolder = TFileSpec(folder.c_str());
 
     TFileSpec out;
@@ -324,7 +324,7 @@ TEST(TPreferencesTest, ImageFolderIsMadeWhenMissing)
     EXPECT_EQ(TPreferences::GetImageFolder(out), 0);
 
     // Below a plain file no folder can be made.
-    const std::string file = std::string(base) + "/plain";
+    const std::string file = base.Path("plain");
     std::ofstream(file) << "x";
     gPreferences.imageFolder = TFileSpec((file + "/images").c_str());
     EXPECT_EQ(ThrownCode([&] { TPreferences::GetImageFolder(out); }), 20001);
@@ -332,7 +332,6 @@ TEST(TPreferencesTest, ImageFolderIsMadeWhenMissing)
     // A folder whose full path could not be made is no folder at all.
     gPreferences.imageFolder = TFileSpec(nullptr);
     EXPECT_EQ(ThrownCode([&] { TPreferences::GetImageFolder(out); }), 20001);
-    std::filesystem::remove_all(base);
 }
 
 TEST(TPreferencesTest, LocalAliasesGiveFolderURLs)
@@ -397,9 +396,8 @@ TAbstractImageHandle* ReadGIFStart(TInputStream* stream, int)
 
 TEST(TPreferencesTest, BackgroundImageOnlyWhenTheFileHoldsAnImage)
 {
-    char base[] = "/tmp/tessary_background_XXXXXX";
-    ASSERT_NE(mkdtemp(base), nullptr);
-    const std::string folder = std::string(base) + "/a#b %41";
+    ScratchFolder base;
+    const std::string folder = base.Path("a#b %41");
     std::filesystem::create_directory(folder);
     std::ofstream(folder + "/bg.gif") << "GIF89a";
     std::ofstream(folder + "/text.gif") << "plain";
@@ -426,5 +424,4 @@ TEST(TPreferencesTest, BackgroundImageOnlyWhenTheFileHoldsAnImage)
     gPreferences.SetBackgroundImagePath(nullptr);
     TURLHandle::NukeTable();
     TURL::Done();
-    std::filesystem::remove_all(base);
 }

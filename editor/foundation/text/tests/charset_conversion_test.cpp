@@ -94,7 +94,7 @@ TEST_P(CharsetConversion, RealTextPairsAsIconvEncodesIt) {
     std::optional<std::string> encoded = Convert("UTF-8", c.iconvName, c.sample);
     std::optional<std::string> utf16 = Convert("UTF-8", "UTF-16LE", c.sample);
     std::optional<std::string> utf32 = Convert("UTF-8", "UTF-32LE", c.sample);
-    if (!encoded || !utf16 || !utf32) GTEST_SKIP() << "iconv cannot convert UTF-8 to " << c.iconvName;
+    ASSERT_TRUE(encoded && utf16 && utf32) << "iconv cannot convert UTF-8 to " << c.iconvName;
 
     SetCurrentCharset(c.code);
     Runes runes = ToRunes(*encoded);
@@ -121,7 +121,7 @@ TEST_P(CharsetConversion, RealTextPairsAsIconvEncodesIt) {
 TEST_P(CharsetConversion, EveryDoubleByteCodeIsOneRune) {
     const Charset& c = GetParam();
     Converter decode(c.iconvName, "UTF-32LE");
-    if (!decode.Ok()) GTEST_SKIP() << "iconv lacks " << c.iconvName;
+    ASSERT_TRUE(decode.Ok()) << "iconv lacks " << c.iconvName;
     SetCurrentCharset(c.code);
     std::string all;
     Runes expected;

@@ -14,7 +14,7 @@
 #include "editor/foundation/text/file_stream.h"
 #include "editor/foundation/text/memory_buffer.h"
 #include "editor/model/fonts/script_system.h"
-#include "testing/temp_folder.h"
+#include "testing/scratch_folder.h"
 
 extern char** environ;
 
@@ -47,23 +47,18 @@ std::string WriteAll(const std::vector<int>& runes, int charset) {
 
 // iconv, run without a shell, converting a file of ours.
 bool Iconv(const std::string& from, const std::string& to, const std::string& input, std::string* output) {
-    char path[] = "/tmp/tessary-iconv-XXXXXX";
-    int fd = mkstemp(path);
-    if (fd < 0)
-        return false;
-    bool wrote = write(fd, input.data(), input.size()) == static_cast<ssize_t>(input.size());
-    close(fd);
+    ScratchFolder scratch;
+    std::string path = scratch.Path("input");
+    ScratchFolder::Put(path, input);
     int pipes[2];
-    if (!wrote || pipe(pipes) != 0) {
-        unlink(path);
+    if (pipe(pipes) != 0)
         return false;
-    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipes[1], 1);
     posix_spawn_file_actions_addclose(&actions, pipes[0]);
     std::string fromArg = "-f" + from, toArg = "-t" + to;
-    char* argv[] = {const_cast<char*>("iconv"), fromArg.data(), toArg.data(), path, nullptr};
+    char* argv[] = {const_cast<char*>("iconv"), fromArg.data(), toArg.data(), path.data(), nullptr};
     pid_t pid;
     int spawned = posix_spawnp(&pid, "iconv", &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -76,7 +71,6 @@ bool Iconv(const std::string& from, const std::string& to, const std::string& in
     int status = 1;
     if (spawned == 0)
         waitpid(pid, &status, 0);
-    unlink(path);
     return spawned == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -152,8 +146,7 @@ TEST(EncoderBuffer, WritesEscapesOnlyWhenTheSetChanges) {
 }
 
 TEST(EncoderBuffer, JapaneseFilesRoundTripAsIconvConvertsThem) {
-    if (!HaveIconv())
-        GTEST_SKIP() << "iconv is not installed";
+    ASSERT_TRUE(HaveIconv()) << "iconv cannot convert to Shift_JIS (libc-bin, which scripts/setup installs)";
     const std::string common = "<p>日本語のテキスト、漢字。</p>\n"
                                "カタカナとひらがな ABC 123 「引用」\n"
                                "最後の行";
@@ -163,7 +156,7 @@ TEST(EncoderBuffer, JapaneseFilesRoundTripAsIconvConvertsThem) {
         {"SHIFT_JIS", kShiftJISCharset, common + halfWidth},
         {"EUC-JP", kEUCJPCharset, common + halfWidth},
     };
-    TTempFolder temp;
+    ScratchFolder temp;
     const std::string& folder = temp.Path();
     for (const Case& c : cases) {
         std::string encoded, shiftJIS;
@@ -190,6 +183,6 @@ TEST(EncoderBuffer, JapaneseFilesRoundTripAsIconvConvertsThem) {
             delete out.PopBuffer();
             EXPECT_EQ(out.state, kStreamGood);
         }
-        EXPECT_EQ(TTempFolder::Contents(copy), encoded) << c.name;
+        EXPECT_EQ(ScratchFolder::Contents(copy), encoded) << c.name;
     }
 }

@@ -7,17 +7,17 @@
 #include <cerrno>
 #include <string>
 
-#include "testing/temp_folder.h"
+#include "testing/scratch_folder.h"
 
 namespace {
 
 class FileStreamTest : public testing::Test {
 protected:
     std::string Path(const char* name) const { return folder.Path(name); }
-    static std::string Contents(const std::string& path) { return TTempFolder::Contents(path); }
-    static void Put(const std::string& path, const std::string& bytes) { TTempFolder::Put(path, bytes); }
+    static std::string Contents(const std::string& path) { return ScratchFolder::Contents(path); }
+    static void Put(const std::string& path, const std::string& bytes) { ScratchFolder::Put(path, bytes); }
 
-    TTempFolder folder;
+    ScratchFolder folder;
 };
 
 }  // namespace
@@ -90,8 +90,7 @@ TEST_F(FileStreamTest, TextModeJoinsLineEndsAndBinaryModeKeepsThem) {
 }
 
 TEST_F(FileStreamTest, FullDiskSurfacesAsWriteError) {
-    if (access("/dev/full", W_OK) != 0)
-        GTEST_SKIP() << "/dev/full is not available";
+    ASSERT_EQ(access("/dev/full", W_OK), 0) << "/dev/full, the full disk of every Linux system, is missing";
     TFileOutputStream out("/dev/full", 0);
     ASSERT_EQ(out.state, kStreamGood);
     out.PutString("x");

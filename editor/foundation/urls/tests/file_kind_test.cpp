@@ -6,7 +6,7 @@
 #include <string>
 
 #include "editor/foundation/urls/url_scheme.h"
-#include "testing/temp_folder.h"
+#include "testing/scratch_folder.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ TEST(FileKind, TypesByExtension) {
 }
 
 TEST(FileKind, ContentDecidesWhenTheExtensionDoesNot) {
-    TTempFolder temp;
+    ScratchFolder temp;
     const std::string& folder = temp.Path();
     struct Case { const char* name; std::string bytes; int sniffed; int plain; } cases[] = {
         {"note.txt", "<!DOCTYPE html>", 'html', 'text'},

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -14,7 +16,7 @@
 #include "editor/foundation/urls/safe_dir.h"
 #include "editor/model/fonts/script_system.h"
 #include "platform/win32/cstring.h"
-#include "testing/temp_folder.h"
+#include "testing/scratch_folder.h"
 
 namespace {
 
@@ -22,7 +24,7 @@ class PathTest : public testing::Test {
 protected:
     std::string Path(const std::string& name) const { return temp.Path(name); }
 
-    TTempFolder temp;
+    ScratchFolder temp;
     const std::string folder = temp.Path();
 };
 
@@ -116,15 +118,50 @@ TEST_F(PathTest, FoldersAreCreatedFromTheRootDown) {
     EXPECT_TRUE(IsFolderEmpty(CString(deep.c_str())));
 }
 
+// Root may write any file, so the rule is checked by an ordinary user: a child process, which as
+// root (the user of CI) first becomes nobody, the owner of the scratch folder and its files. The
+// folder lets that user remove either file; only the rule keeps the read-only one.
 TEST_F(PathTest, DeleteOnlyWritableFiles) {
-    std::string locked = Path("locked");
+    enum { kLockedDeleted = 1, kLockedAnswered = 2, kOpenKept = 4, kOpenAnswered = 8, kNoUser = 64, kNoPath = 65 };
+    constexpr uid_t kNobody = 65534;
+    const std::string locked = Path("locked"), open = Path("open");
     std::ofstream(locked) << "x";
-    chmod(folder.c_str(), 0500);
-    if (access(folder.c_str(), W_OK) == 0)
-        GTEST_SKIP() << "running with rights that ignore permissions";
-    chmod(locked.c_str(), 0400);
-    EXPECT_EQ(DeleteFileIfWritable(locked.c_str()), 0);
-    EXPECT_TRUE(PathExists(locked.c_str()));
+    std::ofstream(open) << "x";
+    ASSERT_EQ(chmod(locked.c_str(), 0400), 0);
+    const bool root = geteuid() == 0;
+    if (root) {
+        for (const std::string& path : {folder, locked, open})
+            ASSERT_EQ(chown(path.c_str(), kNobody, kNobody), 0) << path;
+    }
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (root && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
+            _exit(kNoUser);
+        if (access(folder.c_str(), W_OK | X_OK) != 0)
+            _exit(kNoPath);
+        int result = 0;
+        if (DeleteFileIfWritable(locked.c_str()) != 0)
+            result |= kLockedAnswered;
+        if (!PathExists(locked.c_str()))
+            result |= kLockedDeleted;
+        if (DeleteFileIfWritable(open.c_str()) != 1)
+            result |= kOpenAnswered;
+        if (PathExists(open.c_str()))
+            result |= kOpenKept;
+        _exit(result);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    const int result = WEXITSTATUS(status);
+    ASSERT_NE(result, kNoUser) << "could not become uid " << kNobody;
+    ASSERT_NE(result, kNoPath) << "uid " << kNobody << " cannot reach " << folder
+                               << ": every folder above it must be searchable by all";
+    EXPECT_FALSE(result & kLockedAnswered) << "deleting the read-only file answered success";
+    EXPECT_FALSE(result & kLockedDeleted) << "the read-only file was deleted";
+    EXPECT_FALSE(result & kOpenAnswered) << "deleting the writable file answered failure";
+    EXPECT_FALSE(result & kOpenKept) << "the writable file was kept";
     EXPECT_EQ(DeleteFileIfWritable(""), 0);
     EXPECT_EQ(DeleteFileIfWritable(Path("none").c_str()), 0);
 }

@@ -14,13 +14,14 @@
 #include "editor/foundation/text/encoder_buffer.h"
 #include "editor/foundation/text/stream.h"
 #include "editor/model/fonts/script_system.h"
-#include "testing/temp_folder.h"
+#include "testing/scratch_folder.h"
+#include "testing/thrown_code.h"
 
 namespace {
 
 class SafeSaveTest : public testing::Test {
 protected:
-    std::string Contents() const { return TTempFolder::Contents(page); }
+    std::string Contents() const { return ScratchFolder::Contents(page); }
     int Entries() const {
         int count = 0;
         DIR* dir = opendir(folder.c_str());
@@ -30,7 +31,7 @@ protected:
         return count;
     }
 
-    TTempFolder temp;
+    ScratchFolder temp;
     const std::string folder = temp.Path();
     const std::string page = temp.Path("page.htm");
 };
@@ -96,6 +97,18 @@ TEST_F(SafeSaveTest, AWriterThatFailsAndAMissingFolderChangeNothing) {
     EXPECT_EQ(Contents(), "old text");
     EXPECT_EQ(Entries(), 1);
     EXPECT_NE(SaveThroughTempFile((folder + "/none/page.htm").c_str(), [](TOutputStream&) {}), 0);
+    EXPECT_EQ(Entries(), 1);
+}
+
+TEST_F(SafeSaveTest, AWriterThatThrowsChangesNothingAndTheCodeGoesOn) {
+    std::ofstream(page) << "old text";
+    EXPECT_EQ(ThrownCode([&] {
+        SaveThroughTempFile(page.c_str(), [](TOutputStream& out) {
+            out.PutString("partial");
+            throw 2L;
+        });
+    }), 2);
+    EXPECT_EQ(Contents(), "old text");
     EXPECT_EQ(Entries(), 1);
 }
 

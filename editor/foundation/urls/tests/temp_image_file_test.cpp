@@ -10,7 +10,7 @@
 #include "editor/foundation/services/component_call.h"
 #include "editor/foundation/urls/path_name.h"
 #include "editor/foundation/urls/tests/url_fixture.h"
-#include "testing/temp_folder.h"
+#include "testing/scratch_folder.h"
 
 // The tests' stand-in for an image element: an image and the URL it is shown from.
 class THTMLElement {
@@ -69,7 +69,7 @@ protected:
     }
     static std::string Image(int n) { return gImageFolder + "/image" + std::to_string(n) + ".gif"; }
 
-    TTempFolder temp;
+    ScratchFolder temp;
 };
 
 }  // namespace
@@ -154,10 +154,7 @@ TEST_F(TempImageFileTest, AFailedSaveLeavesNoFile) {
 TEST_F(TempImageFileTest, AChosenFileIsReplacedOnlyByACompleteImage) {
     std::string chosen = gImageFolder + "/chosen.gif";
     std::ofstream(chosen, std::ios::binary) << "old picture";
-    auto contents = [&] {
-        std::ifstream in(chosen, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
+    auto contents = [&] { return ScratchFolder::Contents(chosen); };
     auto entries = [&] {
         int n = 0;
         for (auto& e : std::filesystem::directory_iterator(gImageFolder))

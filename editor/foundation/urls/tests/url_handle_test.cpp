@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "editor/foundation/urls/tests/url_fixture.h"
 #include "editor/foundation/urls/file_kind.h"
 #include "editor/foundation/urls/url_table.h"
+#include "testing/scratch_folder.h"
 
 TEST_F(URLTest, HandlesOfOneTextShareTheURL)
 {
@@ -162,25 +162,17 @@ TEST_F(URLTest, DeletedEntriesAndATornDownTableAreSafe)
 
 TEST_F(URLTest, DumpListsEveryURLWithItsCountAndTree)
 {
+    ScratchFolder scratch;
     TURLHandle page("http://h/a/b.html", nullptr);
-    std::string source = std::filesystem::absolute(__FILE__);  // the same file from any current folder
-    TURLHandle here(source.c_str(), nullptr);
-    char path[] = "/tmp/url_dump_XXXXXX";
-    int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    TURL::DumpURLTable(path);
-    FILE* in = fopen(path, "r");
-    ASSERT_NE(in, nullptr);
-    std::string dump;
-    char buffer[512];
-    while (size_t n = fread(buffer, 1, sizeof buffer, in))
-        dump.append(buffer, n);
-    fclose(in);
-    unlink(path);
+    std::string present = scratch.Path("present.htm");
+    ScratchFolder::Put(present, "x");
+    TURLHandle here(present.c_str(), nullptr);
+    std::string path = scratch.Path("dump.txt");
+    TURL::DumpURLTable(path.c_str());
+    std::string dump = ScratchFolder::Contents(path);
     EXPECT_EQ(dump.rfind("!table\n", 0), 0u);
     EXPECT_NE(dump.find("\"http://h/a/b.html\" [1] err=Missing\n"), std::string::npos);
-    EXPECT_NE(dump.find("/url_handle_test.cpp\" [1]\n"), std::string::npos);
+    EXPECT_NE(dump.find("/present.htm\" [1]\n"), std::string::npos);
     EXPECT_NE(dump.find("\"http://h/\"\n"), std::string::npos);
     EXPECT_NE(dump.find("  service: http\n"), std::string::npos);
     EXPECT_NE(dump.find("\"http:b.html\"\n  host: \n  service: http\n  port: 0\n  parent: "), std::string::npos);
@@ -189,20 +181,18 @@ TEST_F(URLTest, DumpListsEveryURLWithItsCountAndTree)
 
 TEST_F(URLTest, HandlesForwardTheFileFacts)
 {
-    char path[] = "/tmp/url_facts_XXXXXX";
-    int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    TURLHandle file(path, nullptr);
+    ScratchFolder scratch;
+    std::string path = scratch.Path("facts.htm");
+    ScratchFolder::Put(path, "");
+    TURLHandle file(path.c_str(), nullptr);
     ASSERT_NE(file.GetURL(), nullptr);
     file.UpdateModDate();
     EXPECT_TRUE(file.CheckModDateCurrent());
     struct timespec times[2] = {{1000000, 0}, {1000000, 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, path, times, 0), 0);
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
     EXPECT_FALSE(file.CheckModDateCurrent());
     EXPECT_EQ(file.UpdateModDate(), 0);
     EXPECT_EQ(file.UpdateModDate(), 1);
-    unlink(path);
     TURLHandle empty;
     EXPECT_EQ(empty.UpdateModDate(), 0);
     EXPECT_EQ(empty.CheckModDateCurrent(), 0);

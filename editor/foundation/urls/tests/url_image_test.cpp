@@ -13,6 +13,7 @@
 #include "testing/thrown_code.h"
 #include "editor/foundation/urls/tests/url_fixture.h"
 #include "editor/images/image_handle.h"
+#include "testing/scratch_folder.h"
 
 namespace {
 
@@ -40,17 +41,11 @@ protected:
     {
         gReads = 0;
         SetImageReader('igif', ReadFake);
-        char dir[] = "/tmp/url_image_XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        folder = dir;
-        path = folder + "/pic.gif";
         Write('A');
     }
     void TearDown() override
     {
         SetImageReader('igif', nullptr);
-        unlink(path.c_str());
-        rmdir(folder.c_str());
         URLTest::TearDown();
     }
     void Write(char content, time_t when = 1000000)
@@ -63,7 +58,9 @@ protected:
     }
     static int Content(TAbstractImageHandle* image) { return static_cast<FakeImage*>(image)->content; }
 
-    std::string folder, path;
+    ScratchFolder scratch;
+    const std::string folder = scratch.Path();
+    const std::string path = scratch.Path("pic.gif");
 };
 
 }  // namespace

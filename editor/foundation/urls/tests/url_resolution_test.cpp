@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +8,8 @@
 #include "testing/thrown_code.h"
 #include "editor/foundation/urls/tests/url_fixture.h"
 #include "editor/foundation/urls/url_table.h"
+#include "testing/command_output.h"
+#include "testing/scratch_folder.h"
 
 namespace {
 
@@ -35,33 +34,20 @@ const char* const kReferences[] = {
 bool JoinWithPython(const std::vector<std::pair<std::string, std::string>>& pairs,
                     std::vector<std::string>& joined)
 {
-    char input[] = "/tmp/url_join_XXXXXX";
-    int fd = mkstemp(input);
-    if (fd < 0)
-        return false;
+    ScratchFolder scratch;
+    std::string input = scratch.Path("pairs.txt");
     std::string lines;
     for (const auto& [base, ref] : pairs)
         lines += base + "\t" + ref + "\n";
-    bool written = write(fd, lines.data(), lines.size()) == static_cast<ssize_t>(lines.size());
-    close(fd);
-    std::string command =
+    ScratchFolder::Put(input, lines);
+    int status = -1;
+    std::istringstream out(Capture(
         "python3 -c 'import sys, urllib.parse as p\n"
-        "for line in sys.stdin: print(p.urljoin(*line.rstrip(\"\\n\").split(\"\\t\")))' < ";
-    command += input;
-    command += " 2>/dev/null";
-    FILE* out = written ? popen(command.c_str(), "r") : nullptr;
-    if (out) {
-        char line[4096];
-        while (fgets(line, sizeof line, out)) {
-            std::string text(line);
-            if (!text.empty() && text.back() == '\n')
-                text.pop_back();
-            joined.push_back(text);
-        }
-        pclose(out);
-    }
-    unlink(input);
-    return joined.size() == pairs.size();
+        "for line in sys.stdin: print(p.urljoin(*line.rstrip(\"\\n\").split(\"\\t\")))' < " + Quote(input),
+        &status));
+    for (std::string line; std::getline(out, line);)
+        joined.push_back(line);
+    return status == 0 && joined.size() == pairs.size();
 }
 
 }  // namespace
@@ -75,9 +61,8 @@ TEST_F(URLTest, ResolvesLikeUrljoinAndRelativisesBack)
             pairs.emplace_back(base, ref);
     }
     std::vector<std::string> expected;
-    if (!JoinWithPython(pairs, expected) && expected.empty())
-        GTEST_SKIP() << "python3 with urllib is not available as the oracle";
-    ASSERT_EQ(expected.size(), pairs.size());
+    ASSERT_TRUE(JoinWithPython(pairs, expected)) << "python3's urllib answered " << expected.size() << " of "
+                                                 << pairs.size() << " pairs (scripts/setup installs python3)";
 
     for (size_t i = 0; i < pairs.size(); ++i) {
         const auto& [baseText, ref] = pairs[i];

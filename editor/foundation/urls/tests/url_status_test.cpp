@@ -16,7 +16,7 @@
 #include "editor/foundation/urls/tests/url_fixture.h"
 #include "editor/foundation/urls/url.h"
 #include "platform/win32/types.h"
-#include "testing/temp_folder.h"
+#include "testing/scratch_folder.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ protected:
     }
     TURL* URL(const std::string& name) { return TURL::CreateURL(("file://" + folder + "/" + name).c_str(), nullptr); }
 
-    TTempFolder temp;
+    ScratchFolder temp;
     const std::string folder = temp.Path();
 };
 

@@ -153,7 +153,7 @@ TEST_F(ScriptSystem, JapaneseCodeConversions) {
 // glibc's converter judges the arithmetic over every JIS X 0208 code it knows.
 TEST_F(ScriptSystem, JapaneseConversionsAgreeWithIconv) {
     iconv_t cd = iconv_open("SHIFT_JIS", "EUC-JP");
-    if (cd == (iconv_t)-1) GTEST_SKIP() << "iconv has no EUC-JP to SHIFT_JIS converter";
+    ASSERT_NE(cd, (iconv_t)-1) << "iconv has no EUC-JP to SHIFT_JIS converter";
     int checked = 0;
     for (int j1 = 0x21; j1 <= 0x7E; j1++) {
         for (int j2 = 0x21; j2 <= 0x7E; j2++) {

@@ -1,30 +1,34 @@
 #pragma once
-// A fresh folder under /tmp for one test, removed with everything in it afterwards.
-
-#include <gtest/gtest.h>
+// A fresh folder for one test (or one benchmark run) in $TMPDIR, else /tmp, removed with
+// everything in it afterwards.
 
 #include <stdlib.h>
+#include <string.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
-class TTempFolder {
+class ScratchFolder {
 public:
-    TTempFolder() {
-        char pattern[] = "/tmp/tessary-test-XXXXXX";
-        if (mkdtemp(pattern))
-            fPath = pattern;
-        EXPECT_FALSE(fPath.empty()) << "no temporary folder";
+    // Throws when no folder can be made: a test then fails in its fixture, a benchmark stops.
+    ScratchFolder() {
+        const char* parent = getenv("TMPDIR");
+        std::string pattern = std::string(parent && *parent ? parent : "/tmp") + "/tessary-test-XXXXXX";
+        if (!mkdtemp(pattern.data()))
+            throw std::runtime_error("no scratch folder " + pattern + ": " + strerror(errno));
+        fPath = pattern;
     }
-    ~TTempFolder() {
+    ~ScratchFolder() {
         std::error_code ignored;
         std::filesystem::permissions(fPath, std::filesystem::perms::owner_all, ignored);
         std::filesystem::remove_all(fPath, ignored);
     }
-    TTempFolder(const TTempFolder&) = delete;
-    TTempFolder& operator=(const TTempFolder&) = delete;
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
 
     const std::string& Path() const { return fPath; }
     std::string Path(const std::string& name) const { return fPath + "/" + name; }

@@ -1,5 +1,6 @@
 #pragma once
-// Runs a callable under an exception frame and gives back the code it raised, 0 when none.
+// The code that a callable raises through Dorrick's exception frames, 0 when none (the editor's
+// thrown codes are in thrown_code.h). For tests that see doclib/include.
 
 #include "qk_exceptions.h"
 
