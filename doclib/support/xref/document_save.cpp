@@ -533,7 +533,10 @@ void ObxDocAdoptSavedFile(ObxDoc* doc, QKFile* file) {
   // entry moved.
   QKFile* own = nullptr;
   if (QKFileSysOpenFile(QKFileGetFileSys(file), file->path, kQKFileRead, &own)) {
-    forgetWritten(doc);  // it goes on reading the file it had
+    // It goes on reading the file it had, which may no longer be the one at its path: nothing
+    // may be appended to that.
+    forgetWritten(doc);
+    doc->needsFullSave = 1;
     QKRaise(obxErrAfterSave);
   }
   state.written = 0;
