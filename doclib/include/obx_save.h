@@ -29,13 +29,19 @@ typedef struct ObxSaveParams {
   void* monitorClientData;
 } ObxSaveParams;
 
-/* Writes the document at the file's end. Raises the save's error. A full save with
-   kObxSaveAdopt leaves the document to be read again from the written file by its caller. */
+/* Writes the document at the file's end. Raises the save's error; a failed save leaves the
+   document as it was, still changed. An incremental save extends the document's own file, which
+   the file must be. A full save with kObxSaveAdopt makes the written file the document's: it
+   reads that file from then on through a handle of its own (the caller may close the file), and
+   every object value of it is invalid afterwards. Before writing, a save destroys the direct
+   arrays, dictionaries and strings that are in no container: a direct value is put into its
+   container before the document is saved. */
 DORRICK_API void ObxDocSaveToFile(ObxDoc* doc, QKFile* file, uint32_t flags, const ObxSaveParams* params);
-/* Saves to the path: a full save writes a new file beside it and then puts it in the path's
-   place (and with kObxSaveAdopt the document reads that file from then on: every object value
-   of it is invalid afterwards); an incremental save appends to the file at the path. A failed
-   save leaves the file at the path exactly as it was and raises the error. A null file system
-   is the built-in one. */
+/* Saves to the path: a full save writes a new file beside it, with the permissions of the file
+   it replaces (or those of any new file), and then puts it in the path's place (and with
+   kObxSaveAdopt the document reads that file from then on, as ObxDocSaveToFile says); an
+   incremental save appends to the file at the path. A failed save leaves the file at the path
+   exactly as it was and the document as it was, still changed, and raises the error. A null file
+   system is the built-in one. */
 DORRICK_API void ObxDocSaveToPath(ObxDoc* doc, QKFileSys* fileSys, QKPathName path, uint32_t flags,
                                   const ObxSaveParams* params);

@@ -69,4 +69,57 @@ TEST_F(SaveInterface, MadeCopiedPurgedAndSaved) {
   EXPECT_EQ(qpdf_oracle::PageCount(path), 1);
 }
 
+// Saved in full with adopt through the published call, a document reads the file it wrote from
+// then on, through a handle of its own, whatever the header; the caller's file may be closed.
+TEST_F(SaveInterface, ADocumentSavedInFullWithAdoptReadsTheFileItWrote) {
+  ObxDoc* made = ObxDocCreate(0);
+  ObxObj root = ObxDocGetRoot(made);
+  ObxDictPut(root, A("Type"), ObxNewName(made, 0, A("Catalog")));
+  ObxObj pages = ObxNewDict(made, 1, 3);
+  ObxDictPut(pages, A("Type"), ObxNewName(made, 0, A("Pages")));
+  ObxDictPut(pages, A("Kids"), ObxNewArray(made, 0, 0));
+  ObxDictPut(pages, A("Count"), ObxNewInteger(made, 0, 0));
+  ObxDictPut(root, A("Pages"), pages);
+  for (int32_t i = 0; i < 400; i++) ObxDictPut(root, A(("K" + std::to_string(i)).c_str()), ObxNewInteger(made, 1, i));
+  std::string first = folder_ + "/first.pdf";
+  ASSERT_EQ(CodeRaisedBy([&] { ObxDocSaveToPath(made, nullptr, first.data(), kObxSaveFull, nullptr); }), 0);
+  ObxDocClose(made);
+
+  ObxDocOpenParams open{sizeof(ObxDocOpenParams), 0, nullptr, first.data(), nullptr};
+  ObxDoc* doc = nullptr;
+  ASSERT_EQ(CodeRaisedBy([&] { doc = ObxDocOpenWithParams(&open); }), 0);
+  const char* headers[] = {nullptr, "%PDF-1.4 with a header of another length", "%PDF-1.4"};
+  for (int k = 0; k < 3; k++) {
+    std::string path = folder_ + "/saved" + std::to_string(k) + ".pdf";
+    QKFile* file = nullptr;
+    ASSERT_EQ(QKFileSysOpenFile(nullptr, path.data(), kQKFileRead | kQKFileWrite | kQKFileCreate, &file), 0);
+    ObxSaveParams params{sizeof(ObxSaveParams), headers[k], nullptr, 0, nullptr, nullptr};
+    EXPECT_EQ(CodeRaisedBy([&] { ObxDocSaveToFile(doc, file, kObxSaveFull | kObxSaveAdopt, &params); }), 0) << k;
+    EXPECT_EQ(QKFileClose(file), 0);
+    ObxObj r = ObxDocGetRoot(doc);
+    for (int32_t i = 0; i < 400; i += 7) {
+      int32_t value = -1;
+      EXPECT_EQ(CodeRaisedBy([&] { value = ObxIntegerValue(ObxDictGet(r, A(("K" + std::to_string(i)).c_str()))); }), 0)
+          << "save " << k << ", K" << i;
+      EXPECT_EQ(value, i);
+    }
+    ObxDictPut(r, A("Saves"), ObxNewInteger(doc, 0, k));
+  }
+  // A save refused its place raises a code with a name and a text, and the document goes on.
+  std::filesystem::create_directories(folder_ + "/taken/inside");
+  std::string taken = folder_ + "/taken";
+  QKErrorCode refused =
+      CodeRaisedBy([&] { ObxDocSaveToPath(doc, nullptr, taken.data(), kObxSaveFull | kObxSaveAdopt, nullptr); });
+  char text[64] = {};
+  EXPECT_EQ(refused, static_cast<QKErrorCode>(0x400D0050));
+  EXPECT_STREQ(QKGetErrorString(refused, text, sizeof text), "File already exists.");
+  // It extends the file it read last.
+  std::string last = folder_ + "/saved2.pdf";
+  EXPECT_EQ(CodeRaisedBy([&] { ObxDocSaveToPath(doc, nullptr, last.data(), 0, nullptr); }), 0);
+  ObxDocClose(doc);
+  int status = -1;
+  std::string report = qpdf_oracle::RunCommand("qpdf --check " + qpdf_oracle::Quote(last) + " 2>&1", &status);
+  EXPECT_EQ(status, 0) << report;
+}
+
 }  // namespace

@@ -15,13 +15,10 @@
 #include "qk_exceptions.h"
 #include "qk_memory.h"
 
-namespace {
-
-constexpr QKErrorCode kSystemErrors = 0x400D0000;
-
 // System errors travel as error system 13, whose table is keyed by the numbers the library has
 // always used for these conditions; other errno values pass as they are.
-QKErrorCode systemError(int e) {
+QKErrorCode QKPosixError(int e) {
+  constexpr QKErrorCode kSystemErrors = 0x400D0000;
   int number = e;
   switch (e) {
     case ENOENT: number = 2; break;
@@ -32,11 +29,14 @@ QKErrorCode systemError(int e) {
     case ENOMEM: number = 8; break;
     case EROFS: number = 19; break;
     case EBUSY: number = 32; break;
-    case EEXIST: number = 80; break;
+    case EEXIST: case EISDIR: case ENOTEMPTY: number = 80; break;
+    case EIO: number = 31; break;
     default: break;
   }
   return kSystemErrors | (number & 0xFFFF);
 }
+
+namespace {
 
 int fdOf(QKMDFile handle) { return static_cast<int>(reinterpret_cast<intptr_t>(handle)) - 1; }
 QKMDFile handleOf(int fd) { return reinterpret_cast<QKMDFile>(static_cast<intptr_t>(fd) + 1); }
@@ -58,17 +58,15 @@ QKErrorCode fsOpen(QKPathName path, uint16_t mode, QKMDFile* outHandle) {
   else if (mode & kQKFileWrite) flags = O_RDWR;
   else flags = O_RDONLY;
   int fd = ::open(static_cast<const char*>(path), flags | O_CLOEXEC, 0666);
-  if (fd < 0) return systemError(errno);
+  if (fd < 0) return QKPosixError(errno);
   *outHandle = handleOf(fd);
   return 0;
 }
 
 QKErrorCode fsClose(QKMDFile handle) { return ::close(fdOf(handle)) == 0 ? 0 : fileErrGeneral; }
 
-QKErrorCode fsFlush(QKMDFile handle) {
-  fsync(fdOf(handle));
-  return 0;
-}
+// Reaching the disk is part of the flush: a save that replaces a file relies on it.
+QKErrorCode fsFlush(QKMDFile handle) { return fsync(fdOf(handle)) == 0 ? 0 : QKPosixError(errno); }
 
 QKErrorCode fsSetPos(QKMDFile handle, int32_t position) {
   return lseek(fdOf(handle), position, SEEK_SET) < 0 ? fileErrGeneral : 0;
@@ -130,16 +128,20 @@ int32_t fsWrite(const void* buffer, int32_t itemSize, int32_t itemCount, QKMDFil
 
 QKErrorCode fsRemove(QKPathName path) {
   if (path == nullptr) return fileErrGeneral;
-  return unlink(static_cast<const char*>(path)) == 0 ? 0 : systemError(errno);
+  return unlink(static_cast<const char*>(path)) == 0 ? 0 : QKPosixError(errno);
 }
 
+// A close that fails may have lost written bytes: such a file does not take the new name.
 QKErrorCode fsRename(QKMDFile* handle, QKPathName oldPath, QKPathName newPath) {
-  ::close(fdOf(*handle));
+  int failure = ::close(fdOf(*handle)) == 0 ? 0 : errno;
   *handle = nullptr;
-  if (::rename(static_cast<const char*>(oldPath), static_cast<const char*>(newPath)) == 0)
-    return fsOpen(newPath, kQKFileRead, handle);
+  if (failure == 0) {
+    if (::rename(static_cast<const char*>(oldPath), static_cast<const char*>(newPath)) == 0)
+      return fsOpen(newPath, kQKFileRead, handle);
+    failure = errno;
+  }
   fsOpen(oldPath, kQKFileRead, handle);
-  return -1;
+  return QKPosixError(failure);
 }
 
 // Names compare case-sensitively here; two names of one file (links) are the same file too.

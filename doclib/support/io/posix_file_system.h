@@ -5,3 +5,5 @@
 #include "qk_files.h"
 
 QKFileSys* QKPosixFileSys(void);
+// The library's error code for an errno value (error system 13).
+QKErrorCode QKPosixError(int e);

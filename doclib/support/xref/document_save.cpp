@@ -1,5 +1,6 @@
 #include "doclib/support/xref/document_save.h"
 
+#include <errno.h>
 #include <stddef.h>
 #include <stdio.h>
 #include <string.h>
@@ -8,6 +9,7 @@
 #include <initializer_list>
 
 #include "doclib/support/io/file_system.h"
+#include "doclib/support/io/posix_file_system.h"
 #include "doclib/support/objects/object_writer.h"
 #include "doclib/support/objects/obx_values.h"
 #include "doclib/support/objects/parser.h"
@@ -21,13 +23,7 @@ namespace {
 
 constexpr int32_t kNoPosition = kLocMemory;
 
-struct Progress {
-  ObxProgressMonitor* monitor;
-  void* monitorData;
-  ObxCancelProc cancel;
-  void* cancelData;
-  int32_t counter;
-};
+using Progress = ObxSaveProgress;
 
 #define MONITOR_HAS(m, field) ((m) && (m)->size >= offsetof(ObxProgressMonitor, field) + sizeof((m)->field) && (m)->field)
 
@@ -38,12 +34,15 @@ void step(Progress& p) {
 }
 
 
-// Writes one indirect object; whether it had changed since the last save.
+// Writes one indirect object; whether it had changed since the last save. An incremental save
+// counts every number, a full save the objects in use.
 bool writeObject(ObxDoc* doc, uint32_t number, QKStm* out, bool full, Progress& p) {
   ObxEntry* e = ObxDocReadEntry(doc, number);
-  if (e->location == kLocFree) return false;
   bool changed = (e->flags & typeKnown) && (e->type & 15) <= ObxTypeStream && (e->flags & changedSinceSave);
-  if (!changed && !full) return false;
+  if (e->location == kLocFree || (!changed && !full)) {
+    if (!full) step(p);
+    return false;
+  }
   const bool wasLoaded = (e->flags & loaded) != 0;
   if (doc->tempWrite && doc->tempWrite->error) QKRaise(obxErrWriteError);
   ObxObj obj = ObxDocGetIndirect(doc, number);
@@ -114,6 +113,8 @@ bool unchangedAndOut(ObxDoc* doc, uint32_t n) {
 }
 
 // Whether an incremental section lists the entry: the free-list head always, else a changed one.
+// A section without a subsection is one that readers (qpdf among them) take for damage and
+// rebuild the table around, so even a save of nothing lists the head.
 bool listed(ObxDoc* doc, uint32_t n) {
   if (n == 0) return true;
   if (unchangedAndOut(doc, n)) return false;
@@ -192,12 +193,14 @@ QKBool markPair(ObxObj, ObxObj value, void* doc) {
   return 1;
 }
 
-void markFromRoots(ObxDoc* doc) {
+void markFromRoots(ObxDoc* doc, Progress& p) {
   int32_t depth = ObxPStackDepth(doc->parseStack);
   QK_TRY
     for (ObxObj root : {doc->root, doc->info, doc->encrypt}) markValue(doc, root);
-    while (ObxPStackDepth(doc->parseStack) > depth) {
+    for (int32_t popped = 1; ObxPStackDepth(doc->parseStack) > depth; popped++) {
       ObxObj obj = ObxPStackPop(doc->parseStack);
+      if (popped % 2 == 0) step(p);
+      if (doc->tempWrite && doc->tempWrite->error) QKRaise(obxErrWriteError);
       uint32_t type = ObxObjGetType(obj);
       if (type == ObxTypeStream) {
         markValue(doc, ObxStreamDict(obj));
@@ -213,23 +216,99 @@ void markFromRoots(ObxDoc* doc) {
   QK_END_TRY
 }
 
-// After a full save that adopts: the document reads the new file at the path from now on.
-void adoptNewFile(ObxDoc* doc, QKFileSys* fileSys, QKPathName path) {
+// After a full save: the document reads the file from now on.
+void readFrom(ObxDoc* doc, QKFile* own, int32_t startxref, int32_t firstLine) {
+  QKStm* stm = QKFileStmRdOpen(own, doc->blockBytes == 1024 ? 1024 : 4096);
+  QKStm* oldSource = doc->source;
+  QKFile* oldFile = doc->openedFile;
+  ObxDocSetSourceStm(doc, stm);
+  doc->openedFile = own;
+  if (oldSource) QKStmClose(oldSource);
+  if (oldFile) QKFileClose(oldFile);
+  ObxDocReparse(doc, startxref, firstLine);
+}
+
+// Direct composites that belong to no container are left over from edits: nothing reaches them.
+// A stream still waiting for its encoding names its encode parameters without holding them;
+// those stay.
+void destroyUnplaced(ObxDoc* doc) {
+  const int32_t perBlock = doc->blockBytes / 20;
+  for (int32_t b = 0; b < doc->indirect.blockCount; b++) {
+    for (int32_t i = 0; doc->indirect.blocks[b].entries && i < perBlock; i++) {
+      const ObxEntry& e = doc->indirect.blocks[b].entries[i];
+      if (e.location == kLocFree || !(e.flags & loaded) || (e.type & 15) != ObxTypeStream || !e.contents) continue;
+      auto* c = static_cast<const ObxStreamContents*>(e.contents);
+      if (!c->needsEncoding || (c->encodeParms.a & kIndirectFlag) || (c->encodeParms.a & 15) < ObxTypeString) continue;
+      if (ObxEntry* parms = ObxObjEntry(c->encodeParms)) parms->flags |= reachable;
+    }
+  }
+  walkNumbers(doc, false, 1, doc->direct.count, true, [&](int32_t n) {
+    ObxEntry* e = ObxDocEntry(doc, n, false);
+    const bool kept = (e->flags & reachable) != 0;
+    e->flags &= ~reachable;
+    const uint32_t type = e->type & 15;
+    if (kept || e->location == kLocFree || e->location == kLocUnread || !(e->flags & typeKnown) ||
+        e->container != 0 || (e->flags & (chained | building)) || type < ObxTypeString || type > ObxTypeStream)
+      return;
+    ObxObjDestroyTree(ObxMakeValue(type, false, e->generation, n | (static_cast<uint32_t>(doc->index) << 24)), -1);
+  });
+}
+
+// Where the written file was not put in place: the document is as it was before the save.
+void forgetWritten(ObxDoc* doc) {
+  ObxSaveState& state = ObxDocSaveState(doc);
+  if (!state.written) return;
   QK_TRY
-    QKFile* file = nullptr;
-    QKErrorCode code = QKFileSysOpenFile(fileSys, path, kQKFileRead, &file);
-    if (code) QKRaise(code);
-    QKStm* stm = QKFileStmRdOpen(file, doc->blockBytes == 1024 ? 1024 : 4096);
-    QKStm* oldSource = doc->source;
-    QKFile* oldFile = doc->openedFile;
-    doc->source = stm;
-    doc->openedFile = file;
-    if (oldSource) QKStmClose(oldSource);
-    if (oldFile) QKFileClose(oldFile);
-    ObxDocReparse(doc, doc->newestStartXref, doc->lazyBase);
+    ObxDocResetSaveState(doc, state.dirtyBefore);
   QK_CATCH
-    QKRaise(obxErrAfterSave);
   QK_END_TRY
+}
+
+// The file's permissions for the one in the path's place: those of the file it replaces, else
+// those of any new file.
+void keepMode(QKFile* file, QKPathName path, QKPathName temp) {
+  if (QKFileGetFileSys(file) != QKGetDefaultFileSys()) return;
+  struct stat st;
+  mode_t mode;
+  if (stat(static_cast<const char*>(path), &st) == 0 && S_ISREG(st.st_mode)) {
+    mode = st.st_mode & 07777;
+  } else {
+    mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+  if (chmod(static_cast<const char*>(temp), mode) != 0) QKRaise(QKPosixError(errno));
+}
+
+// Cuts the file at the path back to its length; after a failed append.
+void cutBack(QKFileSys* fileSys, QKPathName path, int32_t length) {
+  QKFile* file = nullptr;
+  if (QKFileSysOpenFile(fileSys, path, kQKFileRead | kQKFileWrite, &file)) return;
+  QK_TRY
+    QKFileSetEOF(file, length);
+    QKFileFlush(file);
+  QK_CATCH
+  QK_END_TRY
+  QKFileClose(file);
+}
+
+// Writes the document at the file's end; a save that becomes the document's stays written.
+void writeToFile(ObxDoc* doc, QKFile* file, uint32_t flags, const ObxSaveParams* params) {
+  ObxSaveParams p = {};
+  if (params) {
+    if (params->size == 0 || params->size > 65536) QKRaise(genErrBadParm);
+    memcpy(&p, params, params->size < sizeof p ? params->size : sizeof p);
+  }
+  QKStm* out = QKFileStmWrOpen(file, 0);
+  QK_TRY
+    ObxDocSave(doc, out, flags, p.header, p.key, p.keyLength, nullptr, nullptr, p.monitor, p.monitorClientData,
+               nullptr, nullptr);
+  QK_CATCH
+    out->error = 1;  // what is buffered stays unwritten
+    QKStmClose(out);
+    QK_RERAISE();
+  QK_END_TRY
+  QKStmClose(out);
 }
 
 bool hasIDs(ObxDoc* doc) { return doc->firstID != nullptr || doc->secondID != nullptr; }
@@ -239,7 +318,13 @@ bool hasIDs(ObxDoc* doc) { return doc->firstID != nullptr || doc->secondID != nu
 ObxSaveState& ObxDocSaveState(ObxDoc* doc) {
   static ObxSaveState states[kObxMaxDocs];
   static ObxSaveState unregistered;
-  return doc->index >= 0 && doc->index < kObxMaxDocs ? states[doc->index] : unregistered;
+  ObxSaveState& state = doc->index >= 0 && doc->index < kObxMaxDocs ? states[doc->index] : unregistered;
+  // A slot's state goes with the document that had the slot before.
+  if (state.serial != doc->serial) {
+    state = ObxSaveState{};
+    state.serial = doc->serial;
+  }
+  return state;
 }
 
 void ObxDocWriteHeader(ObxDoc* doc, QKStm* out, const char* header) {
@@ -323,24 +408,31 @@ void ObxDocResetSaveState(ObxDoc* doc, int16_t dirty) {
       e->written = kNoPosition;
       e->flags &= ~reachable;
     });
-    forEachEntry(doc, false, [](ObxEntry* e) { e->written = kNoPosition; });
+    forEachEntry(doc, false, [](ObxEntry* e) {
+      e->written = kNoPosition;
+      e->flags &= ~reachable;
+    });
   QK_CATCH
     doc->dirty = dirty;
     QK_RERAISE();
   QK_END_TRY
-  ObxDocSaveState(doc).failed = 0;
+  ObxSaveState& state = ObxDocSaveState(doc);
+  state.failed = 0;
+  state.written = 0;
   doc->dirty = dirty;
 }
 
-void ObxDocCollectGarbage(ObxDoc* doc) {
-  markFromRoots(doc);
+void ObxDocCollectGarbage(ObxDoc* doc, ObxSaveProgress& progress) {
+  markFromRoots(doc, progress);
   int32_t count = doc->indirect.count;
   for (int32_t n = 1; n < count; n++) {
     ObxEntry* e = ObxDocReadEntry(doc, n);
     if (e->location == kLocFree || (e->flags & reachable)) continue;
     ObxObj obj = ObxDocGetIndirect(doc, n);
     if (ObxObjGetType(obj) != ObxTypeInteger) ObxObjDestroyDeep(obj);
+    step(progress);
   }
+  if (doc->tempWrite && doc->tempWrite->error) QKRaise(obxErrWriteError);
   for (int32_t n = 1; n < count; n++) {
     ObxEntry* e = ObxDocReadEntry(doc, n);
     if (e->location == kLocFree) continue;
@@ -359,7 +451,8 @@ void ObxDocSave(ObxDoc* doc, QKStm* out, uint32_t flags, const char* header, con
   // An incremental section must extend a file this document was read from, and one whose
   // table was not rebuilt.
   if (!full && (doc->repaired || doc->needsFullSave || doc->newestStartXref < 0)) QKRaise(obxErrNeedFullSave);
-  if (ObxDocSaveState(doc).failed) ObxDocResetSaveState(doc, doc->dirty);
+  ObxSaveState& state = ObxDocSaveState(doc);
+  if (state.failed || state.written) ObxDocResetSaveState(doc, doc->dirty);
   if (doc->tempWrite) doc->tempWrite->error = 0;
   const int16_t dirtyBefore = doc->dirty;
   Progress p{monitor, monitorData, cancel, cancelData, 0};
@@ -372,25 +465,28 @@ void ObxDocSave(ObxDoc* doc, QKStm* out, uint32_t flags, const char* header, con
   // No spill while the save runs: it would take over the written positions the save records.
   doc->saveCount++;
   QK_TRY
-    ObxDocSaveState(doc).flags = flags;
+    state.flags = flags;
+    destroyUnplaced(doc);
     if (flags & kObxSaveCollect) {
-      ObxDocCollectGarbage(doc);
+      ObxDocCollectGarbage(doc, p);
       p.counter = count;
     }
     if (full) {
       writeAllObjects(doc, out, header, order, orderData, p);
     } else {
-      for (int32_t n = 1; n < doc->indirect.count; n++)
-        if (!unchangedAndOut(doc, n)) writeObject(doc, n, out, false, p);
+      for (int32_t n = 1; n < doc->indirect.count; n++) {
+        if (unchangedAndOut(doc, n)) step(p);
+        else writeObject(doc, n, out, false, p);
+      }
     }
     startxref = QKStmTell(out);
     firstLine = ObxDocWriteXref(out, startxref, doc, full);
     if (QKStmFlush(out) < 0 || out->error) QKRaise(obxErrWriteError);
   QK_CATCH
     doc->saveCount--;
-    ObxDocSaveState(doc).flags = 0;
+    state.flags = 0;
     if (MONITOR_HAS(monitor, endOperation)) monitor->endOperation(monitorData);
-    ObxDocSaveState(doc).failed = 1;
+    state.failed = 1;
     QK_TRY
       ObxDocResetSaveState(doc, dirtyBefore);
     QK_CATCH
@@ -398,49 +494,70 @@ void ObxDocSave(ObxDoc* doc, QKStm* out, uint32_t flags, const char* header, con
     QK_RERAISE();
   QK_END_TRY
   doc->saveCount--;
-  ObxDocSaveState(doc).flags = 0;
+  state.flags = 0;
   if (MONITOR_HAS(monitor, endOperation)) monitor->endOperation(monitorData);
-  QK_TRY
-    if (!full) {
-      // An incremental save always adopts: the appended section is part of the document's file.
+  if (full && !(flags & kObxSaveAdopt)) {
+    // A copy: the document goes on reading the file it was opened from.
+    QK_TRY
+      ObxDocResetSaveState(doc, dirtyBefore);
+    QK_CATCH
+      QKRaise(obxErrAfterSave);
+    QK_END_TRY
+    return;
+  }
+  // The file becomes the document's once it is in place (an incremental save always adopts). A
+  // spill meanwhile moves an object to the temporary file, whose copy then stands for it.
+  state.written = 1;
+  state.full = full;
+  state.dirtyBefore = dirtyBefore;
+  state.startxref = startxref;
+  state.firstLine = firstLine;
+}
+
+void ObxDocAdoptSavedFile(ObxDoc* doc, QKFile* file) {
+  ObxSaveState& state = ObxDocSaveState(doc);
+  if (!state.written) return;
+  if (!state.full) {
+    QK_TRY
       adoptAppended(doc);
       doc->dirty = 0;
-      doc->newestStartXref = startxref;
+      doc->newestStartXref = state.startxref;
       doc->sectionCount++;
-    } else if (flags & kObxSaveAdopt) {
-      // The written file is the document's from now on; whoever puts it in place of the old
-      // one reads it again (ObxDocReparse) with these.
-      ObxDocResetSaveState(doc, 0);
-      doc->repaired = doc->needsFullSave = 0;
-      doc->headerOffset = 0;
-      doc->newestStartXref = startxref;
-      doc->lazyBase = firstLine;
-      doc->sectionCount = 1;
-    } else {
-      // A copy: the document goes on reading the file it was opened from.
-      ObxDocResetSaveState(doc, dirtyBefore);
-    }
+    QK_CATCH
+      QKRaise(obxErrAfterSave);
+    QK_END_TRY
+    state.written = 0;
+    return;
+  }
+  // The table is read again from the new file, through a handle of the document's own: every
+  // entry moved.
+  QKFile* own = nullptr;
+  if (QKFileSysOpenFile(QKFileGetFileSys(file), file->path, kQKFileRead, &own)) {
+    // It goes on reading the file it had, which may no longer be the one at its path: nothing
+    // may be appended to that.
+    forgetWritten(doc);
+    doc->needsFullSave = 1;
+    QKRaise(obxErrAfterSave);
+  }
+  state.written = 0;
+  QK_TRY
+    readFrom(doc, own, state.startxref, state.firstLine);
   QK_CATCH
     QKRaise(obxErrAfterSave);
   QK_END_TRY
 }
 
 void ObxDocSaveToFile(ObxDoc* doc, QKFile* file, uint32_t flags, const ObxSaveParams* params) {
-  ObxSaveParams p = {};
-  if (params) {
-    if (params->size == 0 || params->size > 65536) QKRaise(genErrBadParm);
-    memcpy(&p, params, params->size < sizeof p ? params->size : sizeof p);
-  }
-  QKStm* out = QKFileStmWrOpen(file, 0);
+  writeToFile(doc, file, flags, params);
+  if (!ObxDocSaveState(doc).written) return;
   QK_TRY
-    ObxDocSave(doc, out, flags, p.header, p.key, p.keyLength, nullptr, nullptr, p.monitor, p.monitorClientData,
-               nullptr, nullptr);
+    // The document reads what it adopts: the bytes must have reached the file.
+    QKFileFlush(file);
   QK_CATCH
-    out->error = 1;  // what is buffered stays unwritten
-    QKStmClose(out);
+    forgetWritten(doc);
     QK_RERAISE();
   QK_END_TRY
-  QKStmClose(out);
+  ObxDocAdoptSavedFile(doc, file);
 }
 
 void ObxDocSaveToPath(ObxDoc* doc, QKFileSys* fileSys, QKPathName path, uint32_t flags, const ObxSaveParams* params) {
@@ -453,22 +570,28 @@ void ObxDocSaveToPath(ObxDoc* doc, QKFileSys* fileSys, QKPathName path, uint32_t
       QKRaise(obxErrNeedFullSave);
     QKErrorCode code = QKFileSysOpenFile(fileSys, path, kQKFileRead | kQKFileWrite, &file);
     if (code) QKRaise(code);
-    volatile int32_t length = 0;
+    volatile int32_t length = -1;
     QK_TRY
       length = QKFileGetEOF(file);
-      ObxDocSaveToFile(doc, file, flags, params);
+      writeToFile(doc, file, flags, params);
       QKFileFlush(file);
     QK_CATCH
       // Cut the file back to what it was before the appended section.
       QK_TRY
-        QKFileSetEOF(file, length);
+        if (length >= 0) QKFileSetEOF(file, length);
       QK_CATCH
       QK_END_TRY
       QKFileClose(file);
+      forgetWritten(doc);
       QK_RERAISE();
     QK_END_TRY
     QKErrorCode closed = QKFileClose(file);
-    if (closed) QKRaise(closed);
+    if (closed) {
+      cutBack(fileSys, path, length);
+      forgetWritten(doc);
+      QKRaise(closed);
+    }
+    ObxDocAdoptSavedFile(doc, nullptr);
     return;
   }
   QKPathName temp = QKFileSysGetTempPathName(fileSys, path);
@@ -480,22 +603,25 @@ void ObxDocSaveToPath(ObxDoc* doc, QKFileSys* fileSys, QKPathName path, uint32_t
     QKRaise(code);
   }
   QK_TRY
-    ObxDocSaveToFile(doc, file, flags, params);
+    writeToFile(doc, file, flags, params);
     QKFileFlush(file);
-    QKFileSys* fs = QKFileGetFileSys(file);
-    struct stat st;
-    // The new file keeps the permissions of the one it replaces.
-    if (fs == QKGetDefaultFileSys() && stat(static_cast<const char*>(path), &st) == 0)
-      chmod(static_cast<const char*>(temp), st.st_mode & 07777);
+    keepMode(file, path, temp);
     QKErrorCode renamed = QKFileRename(file, path);
     if (renamed) QKRaise(renamed);
   QK_CATCH
     QKFileClose(file);
     QKFileSysRemove(fileSys, temp);
     QKFileSysReleasePathName(fileSys, temp);
+    forgetWritten(doc);
+    QK_RERAISE();
+  QK_END_TRY
+  QKFileSysReleasePathName(fileSys, temp);
+  // The new file is in place: from now on it is the document's when the save adopts.
+  QK_TRY
+    ObxDocAdoptSavedFile(doc, file);
+  QK_CATCH
+    QKFileClose(file);
     QK_RERAISE();
   QK_END_TRY
   QKFileClose(file);
-  QKFileSysReleasePathName(fileSys, temp);
-  if (flags & kObxSaveAdopt) adoptNewFile(doc, fileSys, path);
 }

@@ -11,22 +11,46 @@ typedef void (*ObxOrderProc)(void* clientData, ObxPutProc put, void* putContext)
 typedef QKBool (*ObxCancelProc)(void* clientData);
 
 // What a save keeps of a document while it runs: its flags, and whether an earlier save failed
-// part way (its marks are then reset first).
+// part way (its marks are then reset first). A save whose file becomes the document's stays
+// written until ObxDocAdoptSavedFile: until then the document is as it was before the save.
 struct ObxSaveState {
+  uint32_t serial;  // of the document the state belongs to
   uint32_t flags;
   int16_t failed;
+  int16_t written;
+  int16_t full;
+  int16_t dirtyBefore;
+  int32_t startxref;
+  int32_t firstLine;
 };
 ObxSaveState& ObxDocSaveState(ObxDoc* doc);
 
+// The progress and cancel arguments a save passes on, and its counter.
+struct ObxSaveProgress {
+  ObxProgressMonitor* monitor;
+  void* monitorData;
+  ObxCancelProc cancel;
+  void* cancelData;
+  int32_t counter;
+};
+
+// Writes the document to the stream. A full save without kObxSaveAdopt is a copy and leaves the
+// document as it was; any other stays written for ObxDocAdoptSavedFile. A failure leaves the
+// document as it was and raises.
 void ObxDocSave(ObxDoc* doc, QKStm* out, uint32_t flags, const char* header, const uint8_t* key, int32_t keyLength,
                 ObxOrderProc order, void* orderData, ObxProgressMonitor* monitor, void* monitorData,
                 ObxCancelProc cancel, void* cancelData);
+// Once the written file is in place it is the document's: an incremental save's section extends
+// the document's own file; after a full save the document reads the given file, through a handle
+// of its own. Nothing for a document with no written save. A failure raises obxErrAfterSave.
+void ObxDocAdoptSavedFile(ObxDoc* doc, QKFile* file);
 void ObxDocWriteHeader(ObxDoc* doc, QKStm* out, const char* header);
 // The section (every entry on a full save, the changed ones otherwise) and the trailer;
 // returns the position of the first entry line.
 int32_t ObxDocWriteXref(QKStm* out, int32_t startxref, ObxDoc* doc, bool full);
 void ObxDocWriteTrailer(QKStm* out, int32_t startxref, ObxDoc* doc, bool full);
 // Destroys the indirect objects that Root, Info and Encrypt do not reach, and rebuilds the free list.
-void ObxDocCollectGarbage(ObxDoc* doc);
-// Clears the written positions and reachable marks of a save that did not finish.
+void ObxDocCollectGarbage(ObxDoc* doc, ObxSaveProgress& progress);
+// Clears the written positions and reachable marks of a save that did not finish or whose file
+// was not kept.
 void ObxDocResetSaveState(ObxDoc* doc, int16_t dirty);

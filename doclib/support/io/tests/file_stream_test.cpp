@@ -1,5 +1,7 @@
 #include <string.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -125,6 +127,36 @@ TEST_F(FileStreamTest, AFailedRenameLeavesTheFileReadableWhereItWas) {
   EXPECT_EQ(std::string(buf, 4), "4567");
   QKFileClose(f);
   EXPECT_EQ(Read(path), "0123456789");
+}
+
+// The descriptor under the file, closed behind the library's back: every later sync and close of
+// the handle fails as a lost write would make them fail.
+void LoseDescriptor(QKFile* f) {
+  QKMDFile handle = nullptr;
+  ASSERT_TRUE(QKFileGetMDFile(f, &handle, nullptr));
+  ASSERT_EQ(close(static_cast<int>(reinterpret_cast<intptr_t>(handle)) - 1), 0);
+}
+
+TEST_F(FileStreamTest, FailedSyncsClosesAndRenamesAreReportedWithTheSystemCodes) {
+  std::string path = PathOf("synced.bin");
+  QKFile* f = Open(path, kQKFileRead | kQKFileWrite | kQKFileCreate);
+  QKFileWrite(f, "data", 4);
+  EXPECT_EQ(CodeRaisedBy([&] { QKFileFlush(f); }), 0);
+  LoseDescriptor(f);
+  EXPECT_EQ(CodeRaisedBy([&] { QKFileFlush(f); }), static_cast<QKErrorCode>(0x400D0006));  // bad handle
+  // A file whose close failed does not take the new name.
+  std::string renamed = PathOf("renamed.bin");
+  EXPECT_EQ(QKFileRename(f, const_cast<char*>(renamed.c_str())), static_cast<QKErrorCode>(0x400D0006));
+  EXPECT_FALSE(std::filesystem::exists(renamed));
+  EXPECT_EQ(Read(path), "data");
+  QKFileClose(f);
+
+  // A refused rename raises a code of the system table: here a folder with a file in it.
+  std::filesystem::create_directories(PathOf("folder/inside"));
+  f = Open(path, kQKFileRead | kQKFileWrite);
+  EXPECT_EQ(QKFileRename(f, const_cast<char*>(PathOf("folder").c_str())), static_cast<QKErrorCode>(0x400D0050));
+  QKFileClose(f);
+  EXPECT_EQ(Read(path), "data");
 }
 
 TEST_F(FileStreamTest, TemporaryNamesAreNewFilesInTheNamedFolder) {
