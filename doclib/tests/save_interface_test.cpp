@@ -118,7 +118,7 @@ TEST_F(SaveInterface, ADocumentSavedInFullWithAdoptReadsTheFileItWrote) {
   EXPECT_EQ(CodeRaisedBy([&] { ObxDocSaveToPath(doc, nullptr, last.data(), 0, nullptr); }), 0);
   ObxDocClose(doc);
   int status = -1;
-  std::string report = qpdf_oracle::RunCommand("qpdf --check " + qpdf_oracle::Quote(last) + " 2>&1", &status);
+  std::string report = Capture("qpdf --check " + Quote(last) + " 2>&1", &status);
   EXPECT_EQ(status, 0) << report;
 }
 
