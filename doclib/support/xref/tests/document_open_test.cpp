@@ -268,6 +268,21 @@ TEST_F(DocumentOpenTest, RepairSkipsStreamDataAfterADictionaryOnTheSameLine) {
   ObxDocClose(doc);
 }
 
+// A byte of 0x80 or above right before a "stream" that ends a line is an ordinary byte of the
+// token, not a delimiter: the word there starts no stream data.
+TEST_F(DocumentOpenTest, RepairTakesAHighByteBeforeTheWordStreamAsPartOfTheToken) {
+  PdfBuilder b;
+  b.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.Object(3, "/Caf\xE9stream");
+  b.Object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+  std::string t = b.Text() + "trailer\n<< /Size 4 /Root 1 0 R >>\n%%EOF\n";
+  ObxDoc* doc;
+  ASSERT_EQ(Open(t, true, &doc), 0);
+  EXPECT_EQ(Objects(doc), "1:6 2:6 3:4");
+  EXPECT_EQ(ObxNameValue(ObxDocGetIndirect(doc, 3)), QKAtomFromString("Caf\xE9stream"));
+  ObxDocClose(doc);
+}
+
 TEST_F(DocumentOpenTest, AHugeObjectNumberCostsNoHugeTable) {
   std::string t = "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Big 8000000 0 R >>\nendobj\n"
                   "8000000 0 obj\n7\nendobj\ntrailer\n<< /Root 1 0 R /Size 8000001 >>\n%%EOF\n";
