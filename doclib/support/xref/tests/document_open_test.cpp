@@ -386,4 +386,20 @@ TEST_F(DocumentOpenTest, AnOpenThatRunsOutOfMemoryLeavesNothing) {
   ObxDocClose(doc);
 }
 
+// A Prev that names no place in the file is damage like a loop or a Prev past the end, and the
+// repair reads the file whatever the Prev said.
+TEST_F(DocumentOpenTest, APrevOutsideTheFileIsRepaired) {
+  for (const char* prev : {"-100", "-1", "999999", "0"}) {
+    PdfBuilder b = SampleDocument();
+    b.Section(std::string("/Root 1 0 R /Prev ") + prev, true);
+    ObxDoc* doc;
+    EXPECT_EQ(Open(b.Text(), false, &doc), obxErrNeedRebuild) << prev;
+    ASSERT_EQ(Open(b.Text(), true, &doc), 0) << prev;
+    EXPECT_TRUE(ObxDocWasRepaired(doc)) << prev;
+    EXPECT_EQ(Objects(doc), kAllObjects) << prev;
+    EXPECT_EQ(PageCount(doc), 2) << prev;
+    ObxDocClose(doc);
+  }
+}
+
 }  // namespace
