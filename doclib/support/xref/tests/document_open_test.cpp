@@ -7,6 +7,7 @@
 #include "doclib/support/objects/obx_values.h"
 #include "doclib/support/objects/parser.h"
 #include "doclib/tests/limited_memory.h"
+#include "obx_purge.h"
 #include "doclib/tests/object_layer_fixture.h"
 #include "testing/pdf_builder.h"
 #include "qk_atoms.h"
@@ -400,6 +401,56 @@ TEST_F(DocumentOpenTest, APrevOutsideTheFileIsRepaired) {
     EXPECT_EQ(PageCount(doc), 2) << prev;
     ObxDocClose(doc);
   }
+}
+
+// Arrays nested as deep as the parser takes them, in the trailer of a sound file and of one that
+// must be repaired: destroying the trailer takes no frame per level.
+TEST_F(DocumentOpenTest, DeeplyNestedArraysInTheTrailerOpen) {
+  for (int depth : {300, 499}) {
+    std::string nested = std::string(depth, '[') + "1" + std::string(depth, ']');
+    PdfBuilder b = SampleDocument();
+    b.Section("/Root 1 0 R /Deep " + nested, true);
+    const std::string good = b.Text();
+    const std::string damaged = good.substr(0, good.rfind("startxref"));
+    ObxDoc* doc;
+    ASSERT_EQ(Open(good, false, &doc), 0) << depth;
+    EXPECT_FALSE(ObxDocWasRepaired(doc));
+    EXPECT_EQ(PageCount(doc), 2);
+    ObxDocClose(doc);
+    ASSERT_EQ(Open(damaged, true, &doc), 0) << depth;
+    EXPECT_TRUE(ObxDocWasRepaired(doc));
+    EXPECT_EQ(PageCount(doc), 2);
+    ObxDocClose(doc);
+  }
+}
+
+// A destroy that fails part way, here while it reads in the container it marks changed, leaves
+// no pin behind: a pinned entry could never be purged, spilled or read again.
+TEST_F(DocumentOpenTest, ADestroyThatFailsLeavesNoPin) {
+  PdfBuilder b = SampleDocument();
+  b.Section("/Root 1 0 R", true);
+  ObxDoc* doc;
+  ASSERT_EQ(Open(b.Text(), false, &doc), 0);
+  QKErrorCode code = 1;
+  for (int32_t allowance = 0; code != 0 && allowance < 400; allowance++) {
+    ObxDocDropContents(doc);
+    ObxObj six = ObxDocGetIndirect(doc, 6);
+    ObxObj inner = ObxArrayGet(six, 9);
+    // A shorter length leaves the dropped element in place, still naming the array as its
+    // container: the array's contents can then go while the element stays in memory.
+    ObxArraySetLength(six, 9);
+    ObxObjPurge(six);
+    limited_memory::Limit(allowance);
+    code = CodeRaisedBy([&] { ObxObjDestroy(inner); });
+    limited_memory::Unlimit();
+    EXPECT_EQ(doc->pinnedDirect, 0) << allowance;
+    if (code != 0) {
+      ASSERT_NE(ObxObjEntry(inner), nullptr);
+      EXPECT_FALSE(ObxObjEntry(inner)->flags & pinned) << allowance;
+    }
+  }
+  EXPECT_EQ(code, 0);
+  ObxDocClose(doc);
 }
 
 }  // namespace
