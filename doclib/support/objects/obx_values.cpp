@@ -3,11 +3,13 @@
 #include <string.h>
 
 #include "qk_atoms.h"
+#include "doclib/support/objects/object_writer.h"
 #include "doclib/support/objects/obx_document.h"
 #include "doclib/support/objects/parser.h"
 #include "doclib/support/objects/position_index.h"
 #include "qk_exceptions.h"
 #include "qk_memory.h"
+#include "obx_purge.h"
 
 namespace {
 
@@ -175,15 +177,21 @@ void freeEntry(ObxDoc* doc, ObxEntry* e, bool indirect, uint32_t number) {
 }
 
 // Links a new stream's dictionary and gives it a Length when it has none; an indirect one when
-// the writer must patch it after the data.
-void linkStreamDict(ObxDoc* doc, ObxObj stream, QKBool sourceNeedsEncoding, int32_t sourceLength) {
+// the writer must patch it after the data. Returns the Length it put, null when it put none.
+ObxObj linkStreamDict(ObxDoc* doc, ObxObj stream, QKBool sourceNeedsEncoding, int32_t sourceLength) {
   ObxObj dict = static_cast<ObxStreamContents*>(ObxObjContents(stream, ObxTypeStream, nullptr))->dict;
   ObxLinkValue(stream, dict, true);
   QKAtom lengthKey = QKAtomFromString("Length");
-  if (!ObxDictKnown(dict, lengthKey)) {
-    bool patched = sourceLength < 0 || (sourceNeedsEncoding && ObxDictKnown(dict, QKAtomFromString("Filter")));
-    ObxDictPut(dict, lengthKey, ObxNewInteger(doc, patched, sourceLength));
-  }
+  if (ObxDictKnown(dict, lengthKey)) return nullObj();
+  bool patched = sourceLength < 0 || (sourceNeedsEncoding && ObxDictKnown(dict, QKAtomFromString("Filter")));
+  ObxObj length = ObxNewInteger(doc, patched, sourceLength);
+  QK_TRY
+    ObxDictPut(dict, lengthKey, length);
+  QK_CATCH
+    ObxObjDestroy(length);
+    QK_RERAISE();
+  QK_END_TRY
+  return length;
 }
 
 // Empties a composite being destroyed and unlinks it from its container.
@@ -276,7 +284,6 @@ ObxObj ObxNewDict(ObxDoc* doc, QKBool indirect, int32_t pairs) {
   return makeObject(doc, indirect, ObxTypeDict, 0, newList(doc, pairs * 2));
 }
 
-// The stream's data stays in the caller's source stream, which must outlive the object.
 ObxObj ObxNewStream(ObxDoc* doc, QKBool indirect, QKStm* source, int32_t sourceOffset, QKBool sourceNeedsEncoding,
                     ObxObj givenDict, ObxObj encodeParms, int32_t sourceLength) {
   docOrRaise(doc);
@@ -292,8 +299,9 @@ ObxObj ObxNewStream(ObxDoc* doc, QKBool indirect, QKStm* source, int32_t sourceO
   c->needsEncoding = sourceNeedsEncoding ? 1 : 0;
   c->sourceLength = sourceLength;
   ObxObj stream = makeObject(doc, true, ObxTypeStream, 0, c);
+  ObxObj length = nullObj();
   QK_TRY
-    linkStreamDict(doc, stream, sourceNeedsEncoding, sourceLength);
+    length = linkStreamDict(doc, stream, sourceNeedsEncoding, sourceLength);
   QK_CATCH
     // A dictionary refused for sitting elsewhere keeps that link: the destroy must not undo it.
     ObxEntry* d = ObxObjEntry(dict);
@@ -301,6 +309,20 @@ ObxObj ObxNewStream(ObxDoc* doc, QKBool indirect, QKStm* source, int32_t sourceO
     ObxObjDestroy(stream);
     QK_RERAISE();
   QK_END_TRY
+  // The data goes to the temporary file at once, encoded: the caller's source is never read
+  // again.
+  QK_TRY
+    ObxStreamSpillData(stream);
+  QK_CATCH
+    ObxObjDestroy(stream);
+    // The caller's dictionary goes back as it came.
+    if (ObxObjGetType(length) != ObxTypeNull) {
+      ObxDictRemove(dict, QKAtomFromString("Length"));
+      ObxObjDestroy(length);
+    }
+    QK_RERAISE();
+  QK_END_TRY
+  ObxObjPurge(stream);
   return stream;
 }
 

@@ -39,8 +39,9 @@ class DocumentSave : public DocumentTest {
     ObxObj root = ObxDocGetRoot(doc);
     ObxObj dict = ObxNewDict(doc, 0, 2);
     ObxDictPut(dict, QKAtomFromString("Filter"), Name("FlateDecode"));
-    payload_ = QKMemStmRdOpen(kPayload.data(), static_cast<int32_t>(kPayload.size()));
-    ObxObj stream = ObxNewStream(doc, 1, payload_, 0, 1, dict, ObxNewNull(), static_cast<int32_t>(kPayload.size()));
+    QKStm* payload = QKMemStmRdOpen(kPayload.data(), static_cast<int32_t>(kPayload.size()));
+    ObxObj stream = ObxNewStream(doc, 1, payload, 0, 1, dict, ObxNewNull(), static_cast<int32_t>(kPayload.size()));
+    QKStmClose(payload);  // the new stream no longer reads it
     ObxObj marker = ObxNewDict(doc, 1, 2);
     ObxDictPut(marker, QKAtomFromString("Data"), stream);
     ObxDictPut(marker, QKAtomFromString("Count"), ObxNewInteger(doc, 0, 42));
@@ -49,10 +50,6 @@ class DocumentSave : public DocumentTest {
     ObxObjDestroy(gone);
     ObxObj info = ObxDocGetInfoDict(doc);
     if (ObxObjGetType(info) == ObxTypeDict) ObxDictPut(info, QKAtomFromString("Producer"), ObxNewString(doc, 0, "Dorrick", 7));
-  }
-  void Release() {
-    QKStmClose(payload_);
-    payload_ = nullptr;
   }
   // The marker the changes left, read from the reopened file.
   void ExpectChanges(const std::string& path) {
@@ -70,7 +67,6 @@ class DocumentSave : public DocumentTest {
   void Save(ObxDoc* doc, const std::string& path, uint32_t flags, QKFileSys* fs = nullptr, QKErrorCode expected = 0) {
     EXPECT_EQ(SaveTo(doc, path, flags, fs), expected) << path;
   }
-  QKStm* payload_ = nullptr;
 };
 
 TEST_F(DocumentSave, ChangedSampleFilesPassQpdfCheckFullAndIncremental) {
@@ -89,7 +85,6 @@ TEST_F(DocumentSave, ChangedSampleFilesPassQpdfCheckFullAndIncremental) {
     Save(doc, full, kObxSaveFull | kObxSaveCollect);
     Save(doc, classic, 0);
     ObxDocClose(doc);
-    Release();
 
     int status = -1;
     std::string report = Check(full, &status);
@@ -233,7 +228,6 @@ TEST_F(DocumentSave, SaveAsAdoptsTheNewFileForLaterIncrementalSaves) {
   ASSERT_NE(doc, nullptr);
   Change(doc);
   Save(doc, second, kObxSaveFull | kObxSaveAdopt);
-  Release();  // the new stream's data now lives in the adopted file
   EXPECT_FALSE(ObxDocIsDirty(doc));
   ObxObj marker = ObxDictGet(ObxDocGetRoot(doc), QKAtomFromString(kTestKey));
   ObxDictPut(marker, QKAtomFromString("Second"), ObxNewInteger(doc, 0, 7));
