@@ -412,15 +412,13 @@ TEST_F(DocumentOpenTest, DeeplyNestedArraysInTheTrailerOpen) {
     b.Section("/Root 1 0 R /Deep " + nested, true);
     const std::string good = b.Text();
     const std::string damaged = good.substr(0, good.rfind("startxref"));
-    ObxDoc* doc;
-    ASSERT_EQ(Open(good, false, &doc), 0) << depth;
-    EXPECT_FALSE(ObxDocWasRepaired(doc));
-    EXPECT_EQ(PageCount(doc), 2);
-    ObxDocClose(doc);
-    ASSERT_EQ(Open(damaged, true, &doc), 0) << depth;
-    EXPECT_TRUE(ObxDocWasRepaired(doc));
-    EXPECT_EQ(PageCount(doc), 2);
-    ObxDocClose(doc);
+    for (bool repair : {false, true}) {
+      ObxDoc* doc;
+      ASSERT_EQ(Open(repair ? damaged : good, repair, &doc), 0) << depth;
+      EXPECT_EQ(ObxDocWasRepaired(doc), repair);
+      EXPECT_EQ(PageCount(doc), 2);
+      ObxDocClose(doc);
+    }
   }
 }
 
