@@ -46,6 +46,13 @@ DORRICK_API ObxObj ObxNewName(ObxDoc* doc, QKBool indirect, QKAtom value);
 DORRICK_API ObxObj ObxNewString(ObxDoc* doc, QKBool indirect, const void* bytes, int32_t length);
 DORRICK_API ObxObj ObxNewArray(ObxDoc* doc, QKBool indirect, int32_t capacity);
 DORRICK_API ObxObj ObxNewDict(ObxDoc* doc, QKBool indirect, int32_t pairs);
+/* A new indirect stream over the source's data from sourceOffset on. Data that needs encoding
+   (sourceLength bytes, or up to the source's end when negative) goes through the dictionary's
+   filters; other data is taken as stored, as many bytes as the dictionary's Length (sourceLength
+   when the dictionary has none). The data is copied into the document's temporary file before
+   this returns: the source is not read again, and the caller may close it as soon as the call
+   returns. A null dictionary gets a new one. Raises on failure; nothing is made then and the
+   caller's dictionary is as it was. */
 DORRICK_API ObxObj ObxNewStream(ObxDoc* doc, QKBool indirect, QKStm* source, int32_t sourceOffset,
                                 QKBool sourceNeedsEncoding, ObxObj dict, ObxObj encodeParms, int32_t sourceLength);
 
@@ -87,7 +94,8 @@ typedef struct ObxDocOpenParams {
 
 /* Raises on failure; flags bit 0 adds an empty Info dictionary. */
 DORRICK_API ObxDoc* ObxDocCreate(uint32_t flags);
-/* Raises on failure and then leaves nothing open. */
+/* Raises on failure and then leaves nothing open. An encrypted file (its trailer names an Encrypt
+   dictionary) raises pdErrNoCryptHandler: no security handler works at this level. */
 DORRICK_API ObxDoc* ObxDocOpenWithParams(const ObxDocOpenParams* params);
 DORRICK_API void ObxDocClose(ObxDoc* doc);
 DORRICK_API ObxObj ObxDocGetRoot(ObxDoc* doc);

@@ -14,6 +14,8 @@
 #include "qpdf_oracle.h"
 #include "started_library.h"
 #include "xpk_init.h"
+#include "testing/corpus.h"
+#include "testing/pdf_builder.h"
 #include "testing/raised_code.h"
 #include "testing/pdf_builder.h"
 
@@ -163,6 +165,46 @@ TEST_F(ObjectsInterface, TypeAndSyntaxErrorsCarrySeverityTwo) {
   EXPECT_EQ(CodeRaisedBy([&] { ObxStringValue(array, nullptr); }), static_cast<QKErrorCode>(0x20010013));
   EXPECT_EQ(CodeRaisedBy([&] { ObxNameValue(array); }), static_cast<QKErrorCode>(0x20010012));
   ObxDocClose(doc);
+}
+
+// No security handler works at the object level: an encrypted file is refused with the code for a
+// missing one, never opened with its strings and streams read as ciphertext. With repair too.
+TEST_F(ObjectsInterface, EncryptedFilesAreRefused) {
+  PdfBuilder b = SampleDocument();
+  b.Section("/Root 1 0 R", true);
+  const std::string plain = folder_ + "/plain.pdf", secured = folder_ + "/secured.pdf";
+  std::ofstream(plain, std::ios::binary) << b.Text();
+  int status = -1;
+  std::string report =
+      Capture("qpdf --object-streams=disable --encrypt '' owner 256 -- " + Quote(plain) + " " + Quote(secured) + " 2>&1", &status);
+  ASSERT_EQ(status, 0) << report;
+  ASSERT_TRUE(qpdf_oracle::IsEncrypted(secured));
+  std::ifstream in(secured, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  std::string damaged = bytes;
+  damaged.replace(damaged.rfind("startxref"), 9, "startxrex");
+  const std::string broken = folder_ + "/broken.pdf";
+  std::ofstream(broken, std::ios::binary) << damaged;
+  for (const std::string& path : {secured, broken}) {
+    ObxDoc* doc;
+    EXPECT_EQ(Open(path, kObxDocOpenRepair, &doc), pdErrNoCryptHandler) << path;
+    EXPECT_EQ(doc, nullptr);
+    ObxDocClose(doc);
+  }
+  ObxDoc* doc;
+  ASSERT_EQ(Open(plain, 0, &doc), 0);
+  EXPECT_EQ(PageCount(doc), 2);
+  ObxDocClose(doc);
+}
+
+TEST_F(ObjectsInterface, TheEncryptedSampleFileIsRefused) {
+  SKIP_WITHOUT_CORPUS();
+  ObxDoc* doc;
+  const std::string path = CorpusPath("pdf-sample-files/005-libreoffice-writer-password/libreoffice-writer-password.pdf");
+  for (uint32_t flags : {0u, static_cast<uint32_t>(kObxDocOpenRepair)}) {
+    EXPECT_EQ(Open(path, flags, &doc), pdErrNoCryptHandler);
+    ObxDocClose(doc);
+  }
 }
 
 TEST(ObjectsBeforeStartUp, DocumentsAreRefused) {

@@ -28,8 +28,12 @@ TEST_F(SaveInterface, MadeCopiedPurgedAndSaved) {
   ObxDoc* from = ObxDocCreate(0);
   ObxObj dict = ObxNewDict(from, 0, 2);
   ObxDictPut(dict, A("Filter"), ObxNewName(from, 0, A("FlateDecode")));
-  QKStm* source = QKMemStmRdOpen(text.data(), static_cast<int32_t>(text.size()));
-  ObxObj contents = ObxNewStream(from, 1, source, 0, 1, dict, ObxNewNull(), static_cast<int32_t>(text.size()));
+  // The stream copies its data at once: its source and the bytes under it may go right away.
+  std::string* bytes = new std::string(text);
+  QKStm* source = QKMemStmRdOpen(bytes->data(), static_cast<int32_t>(bytes->size()));
+  ObxObj contents = ObxNewStream(from, 1, source, 0, 1, dict, ObxNewNull(), static_cast<int32_t>(bytes->size()));
+  QKStmClose(source);
+  delete bytes;
   ObxObj page = ObxNewDict(from, 1, 4);
   ObxDictPut(page, A("Type"), ObxNewName(from, 0, A("Page")));
   ObxDictPut(page, A("Contents"), contents);
@@ -40,7 +44,6 @@ TEST_F(SaveInterface, MadeCopiedPurgedAndSaved) {
   ObxDoc* to = ObxDocCreate(0);
   ObxObj copy = ObxObjCopy(page, to, nullptr, nullptr);
   ObxDocClose(from);
-  QKStmClose(source);
   ObxObj pages = ObxNewDict(to, 1, 3);
   ObxDictPut(pages, A("Type"), ObxNewName(to, 0, A("Pages")));
   ObxObj kids = ObxNewArray(to, 0, 1);

@@ -37,7 +37,10 @@ enum : uint8_t {
   kClassSingle = 0x80,
 };
 extern const uint8_t kObxCharClass[257];
+// A byte as a stream gives it: 0 to 255, or -1 at the end.
 inline uint8_t ObxCharClass(int32_t c) { return kObxCharClass[c + 1]; }
+// A byte held in a char, whose sign the platform chooses: always its unsigned value.
+inline uint8_t ObxCharClass(char c) { return kObxCharClass[static_cast<uint8_t>(c) + 1]; }
 
 typedef void (*ObxPieceProc)(ObxToken* token, ObxDoc* doc);
 

@@ -154,6 +154,9 @@ ObxDoc* ObxDocOpenWithParams(const ObxDocOpenParams* params) {
     doc = ObxDocAlloc(small);
     stm = QKFileStmRdOpen(file, small ? 1024 : 4096);
     ObxDocParse(doc, stm, params->header, (params->flags & kObxDocOpenRepair) != 0, 0, 0, false);
+    // An encrypted file's strings and streams are enciphered, and no security handler can give
+    // the key at this level: it is refused rather than read as ciphertext.
+    if (ObxObjGetType(doc->encrypt) == ObxTypeDict) QKRaise(pdErrNoCryptHandler);
     doc->openedFile = file;
   QK_CATCH
     if (doc) {

@@ -3,10 +3,13 @@
 #include <string.h>
 
 #include "doclib/support/core/atom_names.h"
+#include "doclib/support/objects/object_writer.h"
 #include "doclib/support/objects/obx_document.h"
+#include "doclib/support/objects/parser.h"
 #include "doclib/support/objects/position_index.h"
 #include "qk_exceptions.h"
 #include "qk_memory.h"
+#include "obx_purge.h"
 
 namespace {
 
@@ -174,14 +177,49 @@ void freeEntry(ObxDoc* doc, ObxEntry* e, bool indirect, uint32_t number) {
 }
 
 // Links a new stream's dictionary and gives it a Length when it has none; an indirect one when
-// the writer must patch it after the data.
-void linkStreamDict(ObxDoc* doc, ObxObj stream, QKBool sourceNeedsEncoding, int32_t sourceLength) {
+// the writer must patch it after the data. Returns the Length it put, null when it put none.
+ObxObj linkStreamDict(ObxDoc* doc, ObxObj stream, QKBool sourceNeedsEncoding, int32_t sourceLength) {
   ObxObj dict = static_cast<ObxStreamContents*>(ObxObjContents(stream, ObxTypeStream, nullptr))->dict;
   ObxLinkValue(stream, dict, true);
   QKAtom lengthKey = kQKAtomLength;
-  if (!ObxDictKnown(dict, lengthKey)) {
-    bool patched = sourceLength < 0 || (sourceNeedsEncoding && ObxDictKnown(dict, kQKAtomFilter));
-    ObxDictPut(dict, lengthKey, ObxNewInteger(doc, patched, sourceLength));
+  if (ObxDictKnown(dict, lengthKey)) return nullObj();
+  bool patched = sourceLength < 0 || (sourceNeedsEncoding && ObxDictKnown(dict, kQKAtomFilter));
+  ObxObj length = ObxNewInteger(doc, patched, sourceLength);
+  QK_TRY
+    ObxDictPut(dict, lengthKey, length);
+  QK_CATCH
+    ObxObjDestroy(length);
+    QK_RERAISE();
+  QK_END_TRY
+  return length;
+}
+
+// Empties a composite being destroyed and unlinks it from its container.
+void emptyForDestroy(ObxDoc* doc, int32_t type, bool indirect, uint32_t number) {
+  ObxEntry* e = ObxDocEntry(doc, number, indirect);
+  // A part read on its own may still be chained: it leaves the chain while its container still
+  // leads to the root.
+  if (!indirect && (e->flags & chained)) {
+    ObxPosIndexForget(doc, number);
+    e = ObxDocEntry(doc, number, false);
+  }
+  if (type == ObxTypeDict || type == ObxTypeArray) {
+    auto* c = static_cast<ObxListContents*>(e->contents);
+    for (int32_t i = type == ObxTypeDict ? 1 : 0; i < c->count; i += type == ObxTypeDict ? 2 : 1) {
+      ObxObj old = c->items[i];
+      c->items[i] = nullObj();
+      ObxUnlinkValue(old);
+    }
+  } else if (type == ObxTypeStream) {
+    auto* c = static_cast<ObxStreamContents*>(e->contents);
+    ObxObj old = c->dict;
+    c->dict = nullObj();
+    ObxUnlinkValue(old);
+  }
+  if (!indirect && e->container) {
+    uint32_t container = e->container;
+    e->container = 0;
+    markChainChanged(doc, container);
   }
 }
 
@@ -246,7 +284,6 @@ ObxObj ObxNewDict(ObxDoc* doc, QKBool indirect, int32_t pairs) {
   return makeObject(doc, indirect, ObxTypeDict, 0, newList(doc, pairs * 2));
 }
 
-// The stream's data stays in the caller's source stream, which must outlive the object.
 ObxObj ObxNewStream(ObxDoc* doc, QKBool indirect, QKStm* source, int32_t sourceOffset, QKBool sourceNeedsEncoding,
                     ObxObj givenDict, ObxObj encodeParms, int32_t sourceLength) {
   docOrRaise(doc);
@@ -262,8 +299,9 @@ ObxObj ObxNewStream(ObxDoc* doc, QKBool indirect, QKStm* source, int32_t sourceO
   c->needsEncoding = sourceNeedsEncoding ? 1 : 0;
   c->sourceLength = sourceLength;
   ObxObj stream = makeObject(doc, true, ObxTypeStream, 0, c);
+  ObxObj length = nullObj();
   QK_TRY
-    linkStreamDict(doc, stream, sourceNeedsEncoding, sourceLength);
+    length = linkStreamDict(doc, stream, sourceNeedsEncoding, sourceLength);
   QK_CATCH
     // A dictionary refused for sitting elsewhere keeps that link: the destroy must not undo it.
     ObxEntry* d = ObxObjEntry(dict);
@@ -271,6 +309,20 @@ ObxObj ObxNewStream(ObxDoc* doc, QKBool indirect, QKStm* source, int32_t sourceO
     ObxObjDestroy(stream);
     QK_RERAISE();
   QK_END_TRY
+  // The data goes to the temporary file at once, encoded: the caller's source is never read
+  // again.
+  QK_TRY
+    ObxStreamSpillData(stream);
+  QK_CATCH
+    ObxObjDestroy(stream);
+    // The caller's dictionary goes back as it came.
+    if (ObxObjGetType(length) != ObxTypeNull) {
+      ObxDictRemove(dict, kQKAtomLength);
+      ObxObjDestroy(length);
+    }
+    QK_RERAISE();
+  QK_END_TRY
+  ObxObjPurge(stream);
   return stream;
 }
 
@@ -460,36 +512,20 @@ QKBool ObxObjEnum(ObxObj obj, ObxObjEnumProc proc, void* clientData) {
 void ObxObjDestroy(ObxObj obj) {
   ObxEntry* e = ObxObjEntry(obj);
   if (e == nullptr) return;
-  int32_t type = ObxObjGetType(obj);
+  const int32_t type = ObxObjGetType(obj);
   if (type >= ObxTypeString) e = ObxObjLoad(obj);
-  ObxDoc* doc = docOf(obj);
-  bool indirect = inIndirectTable(obj.b);
-  uint32_t number = obj.b & kNumberMask;
+  ObxDoc* const doc = docOf(obj);
+  const bool indirect = inIndirectTable(obj.b);
+  const uint32_t number = obj.b & kNumberMask;
+  const bool wasPinned = (e->flags & pinned) != 0;
   ObxEntryPin(e, doc, indirect, number);
-  // A part read on its own may still be chained: it leaves the chain while its container still
-  // leads to the root.
-  if (!indirect && (e->flags & chained)) {
-    ObxPosIndexForget(doc, number);
-    e = ObxDocEntry(doc, number, false);
-  }
-  if (type == ObxTypeDict || type == ObxTypeArray) {
-    auto* c = static_cast<ObxListContents*>(e->contents);
-    for (int32_t i = type == ObxTypeDict ? 1 : 0; i < c->count; i += type == ObxTypeDict ? 2 : 1) {
-      ObxObj old = c->items[i];
-      c->items[i] = nullObj();
-      ObxUnlinkValue(old);
-    }
-  } else if (type == ObxTypeStream) {
-    auto* c = static_cast<ObxStreamContents*>(e->contents);
-    ObxObj old = c->dict;
-    c->dict = nullObj();
-    ObxUnlinkValue(old);
-  }
-  if (!indirect && e->container) {
-    uint32_t container = e->container;
-    e->container = 0;
-    markChainChanged(doc, container);
-  }
+  QK_TRY
+    emptyForDestroy(doc, type, indirect, number);
+  QK_CATCH
+    if (!wasPinned) ObxEntryUnpin(ObxDocEntry(doc, number, indirect), doc, indirect, number);
+    QK_RERAISE();
+  QK_END_TRY
+  e = ObxDocEntry(doc, number, indirect);
   ObxEntryDropContents(doc, e, indirect, number);
   ObxEntryUnpin(e, doc, indirect, number);
   freeEntry(doc, e, indirect, number);
@@ -553,48 +589,74 @@ void ObxDictDetach(ObxObj dict, QKAtom key) {
 
 void ObxObjDestroyDeep(ObxObj obj) { ObxObjDestroyTree(obj, 0); }
 
-void ObxObjDestroyTree(ObxObj obj, int32_t depth) {
-  ObxEntry* e = ObxObjEntry(obj);
-  if (e == nullptr) return;
-  int32_t type = ObxObjGetType(obj);
-  if (type == ObxTypeDict || type == ObxTypeArray || type == ObxTypeStream) {
-    ObxDoc* volatile doc = docOf(obj);
-    bool indirect = inIndirectTable(obj.b);
-    uint32_t number = obj.b & kNumberMask;
-    e = ObxObjLoad(obj);
-    ObxEntryPin(e, doc, indirect, number);
-    QK_TRY
-      // Values are fetched again after each step: destroying one may not move the others, but
-      // the contents may be read anew.
-      for (int32_t i = 0;; i++) {
-        // A cycle through indirect values may have destroyed this object already.
-        ObxEntry* live = ObxObjEntry(obj);
-        if (live == nullptr || live->contents == nullptr) break;
-        ObxObj v;
-        if (type == ObxTypeStream) {
-          if (i > 0) break;
-          v = static_cast<ObxStreamContents*>(live->contents)->dict;
-        } else {
-          auto* c = static_cast<ObxListContents*>(live->contents);
-          int32_t at = type == ObxTypeDict ? 2 * i + 1 : i;
-          if (at >= c->count) break;
-          v = c->items[at];
-        }
-        if (depth < 0) {
-          if (isDirectComposite(v)) ObxObjDestroyTree(v, -1);
-        } else if (depth < 10) {
-          ObxObjDestroyTree(v, depth + 1);
-        } else {
-          ObxObjDestroy(v);
-        }
+namespace {
+
+// Below this depth a deep destruction follows every value; at it, only the object itself goes.
+constexpr int32_t kDeepDestroyLevels = 10;
+constexpr int32_t kShallow = kDeepDestroyLevels + 1;
+
+// Work of a tree destruction waiting on the parse stack: the value, then its depth.
+void pushWork(ObxPStack* stack, ObxObj value, int32_t depth) {
+  ObxPStackPush(stack, value);
+  ObxPStackPush(stack, ObxObj{ObxTypeInteger, static_cast<uint32_t>(depth)});
+}
+
+// Lists the values that a destruction at `depth` goes on to: with depth -1 the direct
+// composites, else every value that has an entry.
+void listValues(ObxPStack* stack, ObxObj obj, int32_t depth) {
+  const int32_t type = ObxObjGetType(obj);
+  if (type != ObxTypeDict && type != ObxTypeArray && type != ObxTypeStream) return;
+  ObxEntry* e = ObxObjLoad(obj);
+  ObxDoc* const doc = docOf(obj);
+  const bool indirect = inIndirectTable(obj.b);
+  const uint32_t number = obj.b & kNumberMask;
+  const bool wasPinned = (e->flags & pinned) != 0;
+  const int32_t next = depth < 0 ? -1 : depth < kDeepDestroyLevels ? depth + 1 : kShallow;
+  // Pinned while the list grows: a purge inside the growth would drop the contents.
+  ObxEntryPin(e, doc, indirect, number);
+  QK_TRY
+    for (int32_t i = 0;; i++) {
+      const void* contents = ObxDocEntry(doc, number, indirect)->contents;
+      ObxObj v;
+      if (type == ObxTypeStream) {
+        if (i > 0) break;
+        v = static_cast<const ObxStreamContents*>(contents)->dict;
+      } else {
+        auto* c = static_cast<const ObxListContents*>(contents);
+        int32_t at = type == ObxTypeDict ? 2 * i + 1 : i;
+        if (at >= c->count) break;
+        v = c->items[at];
       }
-    QK_CATCH
-      ObxEntryUnpin(e, doc, indirect, number);
-      QK_RERAISE();
-    QK_END_TRY
-    ObxEntryUnpin(e, doc, indirect, number);
-  }
-  ObxObjDestroy(obj);
+      if (depth < 0 ? isDirectComposite(v) : !ObxObjIsDirectScalar(v)) pushWork(stack, v, next);
+    }
+  QK_CATCH
+    if (!wasPinned) ObxEntryUnpin(ObxDocEntry(doc, number, indirect), doc, indirect, number);
+    QK_RERAISE();
+  QK_END_TRY
+  if (!wasPinned) ObxEntryUnpin(ObxDocEntry(doc, number, indirect), doc, indirect, number);
+}
+
+}  // namespace
+
+// Each object is destroyed after its values are listed and before they are destroyed in turn, so
+// a tree of any depth takes no frame per level; values already destroyed read as null, so cycles
+// end. The list lives on the document's parse stack above what it held before.
+void ObxObjDestroyTree(ObxObj obj, int32_t depth) {
+  if (ObxObjEntry(obj) == nullptr) return;
+  ObxPStack* const stack = docOf(obj)->parseStack;
+  const int32_t base = ObxPStackDepth(stack);
+  QK_TRY
+    pushWork(stack, obj, depth);
+    while (ObxPStackDepth(stack) > base) {
+      const int32_t d = static_cast<int32_t>(ObxPStackPop(stack).b);
+      const ObxObj v = ObxPStackPop(stack);
+      if (d != kShallow) listValues(stack, v, d);
+      ObxObjDestroy(v);
+    }
+  QK_CATCH
+    ObxPStackDrop(stack, ObxPStackDepth(stack) - base);
+    QK_RERAISE();
+  QK_END_TRY
 }
 
 ObxObj ObxNewDirectFromContents(ObxDoc* doc, const ObxParseRoot* root, uint32_t type, void* contents, int32_t location) {

@@ -126,6 +126,9 @@ void ObxDocTakeTrailer(ObxDoc* doc, ObxObj trailer, bool takeID) {
 
 int32_t ObxDocReadXrefSection(ObxDoc* doc, int32_t offset, bool load) {
   QKStm* s = doc->source;
+  // A negative offset names no place in the file; seeking there would leave the stream in error
+  // for the repair too.
+  if (offset < 0) QKRaise(obxSynErrBadXref);
   QKStmSeek(s, offset, 0);
   ObxToken t;
   readToken(doc, &t);
@@ -198,7 +201,8 @@ void ObxDocScanTrailer(ObxDoc* doc, bool* outHasPrev, int32_t* outPrev, int32_t*
     } else {
       if (*outHasPrev) QKRaise(obxSynErrBadTrailerStart);
       *outHasPrev = true;
-      *outPrev = t.value + doc->headerOffset;
+      // A Prev so large that the header offset carries it past the 32-bit range is none.
+      *outPrev = t.value > INT32_MAX - doc->headerOffset ? -1 : t.value + doc->headerOffset;
     }
   }
   if (!hasSize) QKRaise(obxSynErrBadTrailerStart);

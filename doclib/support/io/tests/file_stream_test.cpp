@@ -224,12 +224,13 @@ TEST_F(FileStreamTest, PathsLongerThanTheOldFixedBuffersWork) {
   EXPECT_EQ(std::string(temp).substr(0, deep.size()), deep);
   QKFileSysRemove(nullptr, temp);
   QKfree(temp);
-  const std::filesystem::path before = std::filesystem::current_path();
+  // Later tests find ../shared from the folder the run started in.
+  const std::filesystem::path started = std::filesystem::current_path();
   std::filesystem::current_path(deep);
   auto* full = static_cast<char*>(QKPathFromPlatformPath("file.pdf"));
   EXPECT_EQ(std::string(full), path);
   QKfree(full);
-  std::filesystem::current_path(before);  // later tests of the binary find ../shared from here
+  std::filesystem::current_path(started);
 }
 
 TEST_F(FileStreamTest, StreamReadsWholeItemsAndUngetsWhereItMay) {

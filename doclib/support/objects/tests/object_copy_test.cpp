@@ -41,11 +41,9 @@ class ObjectCopy : public DocumentTest {
     DocumentTest::SetUp();
     target_ = ObxDocCreate(0);
     content_ = Encode(Name("Fl"), ObxNewNull(), "0 0 m 100 100 l S\n");
-    source_ = QKMemStmRdOpen(content_.data(), static_cast<int32_t>(content_.size()));
   }
   void TearDown() override {
     ObxDocClose(target_);
-    QKStmClose(source_);
     DocumentTest::TearDown();
   }
   // A page with a parent, a content stream, a font used twice and an annotation pointing back.
@@ -57,7 +55,9 @@ class ObjectCopy : public DocumentTest {
     ObxObj dict = ObxNewDict(doc_, 0, 2);
     ObxDictPut(dict, A("Filter"), Name("FlateDecode"));
     ObxDictPut(dict, A("Length"), ObxNewInteger(doc_, 0, static_cast<int32_t>(content_.size())));
-    ObxDictPut(page, A("Contents"), ObxNewStream(doc_, 1, source_, 0, 0, dict, ObxNewNull(), -1));
+    QKStm* source = QKMemStmRdOpen(content_.data(), static_cast<int32_t>(content_.size()));
+    ObxDictPut(page, A("Contents"), ObxNewStream(doc_, 1, source, 0, 0, dict, ObxNewNull(), -1));
+    QKStmClose(source);
     ObxObj font = ObxNewDict(doc_, 1, 1);
     ObxDictPut(font, A("BaseFont"), Name("Helvetica"));
     ObxObj fonts = ObxNewDict(doc_, 0, 2);
@@ -76,7 +76,6 @@ class ObjectCopy : public DocumentTest {
   }
   ObxDoc* target_ = nullptr;
   std::string content_;
-  QKStm* source_ = nullptr;
 };
 
 TEST_F(ObjectCopy, APageCarriesWhatItReachesOnceWithItsCycle) {

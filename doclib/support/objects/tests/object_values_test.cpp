@@ -4,6 +4,7 @@
 
 #include "doclib/support/objects/obx_document.h"
 #include "doclib/support/objects/obx_values.h"
+#include "obx_stream_data.h"
 #include "doclib/tests/object_layer_fixture.h"
 #include "qk_atoms.h"
 
@@ -183,6 +184,35 @@ TEST_F(ObjectValuesTest, StreamsStandForTheirDictionaries) {
   EXPECT_EQ(ObxObjGetType(ObxArrayGet(holder, 0)), ObxTypeDict);
   ObxObjDestroy(s);
   QKStmClose(source);
+}
+
+// A new stream takes its data in at once, encoded; the source and its bytes may go right away. One
+// that cannot be made is not made, and the caller's dictionary comes back as it was.
+TEST_F(ObjectValuesTest, ANewStreamTakesItsDataAtOnce) {
+  auto* bytes = new std::string(3000, 'z');
+  QKStm* source = QKMemStmRdOpen(bytes->data(), static_cast<int32_t>(bytes->size()));
+  ObxObj dict = ObxNewDict(doc_, 0, 1);
+  ObxDictPut(dict, A("Filter"), ObxNewName(doc_, 0, A("FlateDecode")));
+  ObxObj s = ObxNewStream(doc_, 1, source, 0, 1, dict, ObxNewNull(), static_cast<int32_t>(bytes->size()));
+  QKStmClose(source);
+  delete bytes;
+  EXPECT_GT(ObxStreamLength(s), 0);
+  EXPECT_LT(ObxStreamLength(s), 100);  // the encoded length
+  std::string back(4000, '\0');
+  back.resize(ObxStreamReadBytes(s, back.data(), 4000));
+  EXPECT_EQ(back, std::string(3000, 'z'));
+
+  const int32_t objects = ObxDocObjectCount(doc_);
+  QKStm* other = QKMemStmRdOpen("abc", 3);
+  ObxObj refused = ObxNewDict(doc_, 0, 1);
+  ObxDictPut(refused, A("Filter"), ObxNewName(doc_, 0, A("NoSuchFilter")));
+  EXPECT_EQ(CodeRaisedBy([&] { ObxNewStream(doc_, 1, other, 0, 1, refused, ObxNewNull(), 3); }), obxErrBadFilterName);
+  QKStmClose(other);
+  EXPECT_FALSE(ObxDictKnown(refused, A("Length")));
+  // The stream and the Length it was given are gone again.
+  EXPECT_EQ(ObxDocObjectCount(doc_), objects + 2);
+  for (int32_t n = objects; n < ObxDocObjectCount(doc_); n++) EXPECT_EQ(ObxObjGetType(ObxDocGetIndirect(doc_, n)), ObxTypeNull);
+  EXPECT_EQ(CodeRaisedBy([&] { ObxDictPut(ObxDocGetRoot(doc_), A("Free"), refused); }), 0);  // no container
 }
 
 TEST_F(ObjectValuesTest, TheDocumentTableHoldsTwoHundredAndFiftySixDocuments) {

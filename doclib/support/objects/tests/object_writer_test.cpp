@@ -59,10 +59,10 @@ TEST_F(ObjectWriter, LongStringsBreakAndStreamsEndTheirLine) {
   for (const std::string& data : {std::string("line\n"), std::string("no end")}) {
     QKStm* src = QKMemStmRdOpen(data.data(), static_cast<int32_t>(data.size()));
     ObxObj stream = ObxNewStream(doc_, 1, src, 0, 0, ObxNewNull(), ObxNewNull(), static_cast<int32_t>(data.size()));
+    QKStmClose(src);
     std::string out = Serialized(stream);
     std::string tail = data.back() == '\n' ? data + "endstream" : data + "\rendstream";
     EXPECT_NE(out.find("stream\r\n" + tail + "\rendobj\r"), std::string::npos) << out;
-    QKStmClose(src);
   }
 }
 
@@ -72,7 +72,6 @@ TEST_F(ObjectWriter, EncodedStreamDataGetsItsLengthFromTheSpill) {
   ObxObj dict = ObxNewDict(doc_, 0, 2);
   ObxDictPut(dict, QKAtomFromString("Filter"), Name("FlateDecode"));
   ObxObj stream = ObxNewStream(doc_, 1, src, 0, 1, dict, ObxNewNull(), static_cast<int32_t>(data.size()));
-  ObxStreamSpillData(stream);
   QKStmClose(src);  // the data now lives in the temporary file
   int32_t length = ObxStreamLength(stream);
   EXPECT_GT(length, 0);
@@ -106,9 +105,9 @@ TEST_F(ObjectWriter, PostScriptFormResolvesReferencesAndWritesDataAsText) {
   std::string data = "abc";
   QKStm* src = QKMemStmRdOpen(data.data(), 3);
   ObxObj stream = ObxNewStream(doc_, 1, src, 0, 0, ObxNewNull(), ObxNewNull(), 3);
+  QKStmClose(src);
   EXPECT_EQ(written(stream, 1), " <\r\n616263>");
   EXPECT_EQ(written(stream, 2), " <~\r\n@:E^~>");
-  QKStmClose(src);
 
   ObxObj loop = ObxNewArray(doc_, 1, 1);
   ObxArrayInsert(loop, 0, loop);

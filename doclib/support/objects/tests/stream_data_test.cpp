@@ -146,6 +146,7 @@ TEST_F(StreamData, StreamsOfOneDocumentReadAlternately) {
   ObxDictPut(db, QKAtomFromString("Length"), ObxNewInteger(doc_, 0, static_cast<int32_t>(eb.size())));
   ObxObj sa = ObxNewStream(doc_, 1, source, 0, 0, da, ObxNewNull(), -1);
   ObxObj sb = ObxNewStream(doc_, 1, source, static_cast<int32_t>(ea.size()), 0, db, ObxNewNull(), -1);
+  QKStmClose(source);
   QKStm* ra = ObxStreamOpenStm(sa, 2);
   QKStm* rb = ObxStreamOpenStm(sb, 2);
   std::string ga, gb;
@@ -167,5 +168,4 @@ TEST_F(StreamData, StreamsOfOneDocumentReadAlternately) {
 
   ObxDictPut(db, QKAtomFromString("F"), ObxNewString(doc_, 0, "x.bin", 5));
   EXPECT_EQ(CodeRaisedBy([&] { ObxStreamOpenStm(sb, 2); }), fileErrFNF);
-  QKStmClose(source);
 }

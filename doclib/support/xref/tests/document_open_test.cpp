@@ -7,6 +7,7 @@
 #include "doclib/support/objects/obx_values.h"
 #include "doclib/support/objects/parser.h"
 #include "doclib/tests/limited_memory.h"
+#include "obx_purge.h"
 #include "doclib/tests/object_layer_fixture.h"
 #include "testing/pdf_builder.h"
 #include "qk_atoms.h"
@@ -268,6 +269,21 @@ TEST_F(DocumentOpenTest, RepairSkipsStreamDataAfterADictionaryOnTheSameLine) {
   ObxDocClose(doc);
 }
 
+// A byte of 0x80 or above right before a "stream" that ends a line is an ordinary byte of the
+// token, not a delimiter: the word there starts no stream data.
+TEST_F(DocumentOpenTest, RepairTakesAHighByteBeforeTheWordStreamAsPartOfTheToken) {
+  PdfBuilder b;
+  b.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.Object(3, "/Caf\xE9stream");
+  b.Object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+  std::string t = b.Text() + "trailer\n<< /Size 4 /Root 1 0 R >>\n%%EOF\n";
+  ObxDoc* doc;
+  ASSERT_EQ(Open(t, true, &doc), 0);
+  EXPECT_EQ(Objects(doc), "1:6 2:6 3:4");
+  EXPECT_EQ(ObxNameValue(ObxDocGetIndirect(doc, 3)), QKAtomFromString("Caf\xE9stream"));
+  ObxDocClose(doc);
+}
+
 TEST_F(DocumentOpenTest, AHugeObjectNumberCostsNoHugeTable) {
   PdfBuilder b;
   b.Object(1, "<< /Type /Catalog /Big 8000000 0 R >>");
@@ -370,6 +386,70 @@ TEST_F(DocumentOpenTest, AnOpenThatRunsOutOfMemoryLeavesNothing) {
     EXPECT_EQ(ObxPStackDepth(doc->parseStack), 0);
   }
   EXPECT_EQ(read, kAllObjects);
+  ObxDocClose(doc);
+}
+
+// A Prev that names no place in the file is damage like a loop or a Prev past the end, and the
+// repair reads the file whatever the Prev said.
+TEST_F(DocumentOpenTest, APrevOutsideTheFileIsRepaired) {
+  for (const char* prev : {"-100", "-1", "999999", "0"}) {
+    PdfBuilder b = SampleDocument();
+    b.Section(std::string("/Root 1 0 R /Prev ") + prev, true);
+    ObxDoc* doc;
+    EXPECT_EQ(Open(b.Text(), false, &doc), obxErrNeedRebuild) << prev;
+    ASSERT_EQ(Open(b.Text(), true, &doc), 0) << prev;
+    EXPECT_TRUE(ObxDocWasRepaired(doc)) << prev;
+    EXPECT_EQ(Objects(doc), kAllObjects) << prev;
+    EXPECT_EQ(PageCount(doc), 2) << prev;
+    ObxDocClose(doc);
+  }
+}
+
+// Arrays nested as deep as the parser takes them, in the trailer of a sound file and of one that
+// must be repaired: destroying the trailer takes no frame per level.
+TEST_F(DocumentOpenTest, DeeplyNestedArraysInTheTrailerOpen) {
+  for (int depth : {300, 499}) {
+    std::string nested = std::string(depth, '[') + "1" + std::string(depth, ']');
+    PdfBuilder b = SampleDocument();
+    b.Section("/Root 1 0 R /Deep " + nested, true);
+    const std::string good = b.Text();
+    const std::string damaged = good.substr(0, good.rfind("startxref"));
+    for (bool repair : {false, true}) {
+      ObxDoc* doc;
+      ASSERT_EQ(Open(repair ? damaged : good, repair, &doc), 0) << depth;
+      EXPECT_EQ(ObxDocWasRepaired(doc), repair);
+      EXPECT_EQ(PageCount(doc), 2);
+      ObxDocClose(doc);
+    }
+  }
+}
+
+// A destroy that fails part way, here while it reads in the container it marks changed, leaves
+// no pin behind: a pinned entry could never be purged, spilled or read again.
+TEST_F(DocumentOpenTest, ADestroyThatFailsLeavesNoPin) {
+  PdfBuilder b = SampleDocument();
+  b.Section("/Root 1 0 R", true);
+  ObxDoc* doc;
+  ASSERT_EQ(Open(b.Text(), false, &doc), 0);
+  QKErrorCode code = 1;
+  for (int32_t allowance = 0; code != 0 && allowance < 400; allowance++) {
+    ObxDocDropContents(doc);
+    ObxObj six = ObxDocGetIndirect(doc, 6);
+    ObxObj inner = ObxArrayGet(six, 9);
+    // A shorter length leaves the dropped element in place, still naming the array as its
+    // container: the array's contents can then go while the element stays in memory.
+    ObxArraySetLength(six, 9);
+    ObxObjPurge(six);
+    limited_memory::Limit(allowance);
+    code = CodeRaisedBy([&] { ObxObjDestroy(inner); });
+    limited_memory::Unlimit();
+    EXPECT_EQ(doc->pinnedDirect, 0) << allowance;
+    if (code != 0) {
+      ASSERT_NE(ObxObjEntry(inner), nullptr);
+      EXPECT_FALSE(ObxObjEntry(inner)->flags & pinned) << allowance;
+    }
+  }
+  EXPECT_EQ(code, 0);
   ObxDocClose(doc);
 }
 

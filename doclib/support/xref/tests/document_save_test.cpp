@@ -66,8 +66,9 @@ class DocumentSave : public DocumentTest {
     ObxObj root = ObxDocGetRoot(doc);
     ObxObj dict = ObxNewDict(doc, 0, 2);
     ObxDictPut(dict, QKAtomFromString("Filter"), Name("FlateDecode"));
-    payload_ = QKMemStmRdOpen(kPayload.data(), static_cast<int32_t>(kPayload.size()));
-    ObxObj stream = ObxNewStream(doc, 1, payload_, 0, 1, dict, ObxNewNull(), static_cast<int32_t>(kPayload.size()));
+    QKStm* payload = QKMemStmRdOpen(kPayload.data(), static_cast<int32_t>(kPayload.size()));
+    ObxObj stream = ObxNewStream(doc, 1, payload, 0, 1, dict, ObxNewNull(), static_cast<int32_t>(kPayload.size()));
+    QKStmClose(payload);  // the new stream no longer reads it
     ObxObj marker = ObxNewDict(doc, 1, 2);
     ObxDictPut(marker, QKAtomFromString("Data"), stream);
     ObxDictPut(marker, QKAtomFromString("Count"), ObxNewInteger(doc, 0, 42));
@@ -88,10 +89,6 @@ class DocumentSave : public DocumentTest {
     ObxDictPut(ObxDocGetRoot(made), QKAtomFromString("Pages"), pages);
     return made;
   }
-  void Release() {
-    QKStmClose(payload_);
-    payload_ = nullptr;
-  }
   // The marker the changes left, read from the reopened file.
   void ExpectChanges(const std::string& path) {
     ObxDoc* doc = Open(path);
@@ -111,7 +108,6 @@ class DocumentSave : public DocumentTest {
   void Save(ObxDoc* doc, const std::string& path, uint32_t flags, QKFileSys* fs = nullptr, QKErrorCode expected = 0) {
     EXPECT_EQ(SaveTo(doc, path, flags, fs), expected) << path;
   }
-  QKStm* payload_ = nullptr;
 };
 
 TEST_F(DocumentSave, ChangedSampleFilesPassQpdfCheckFullAndIncremental) {
@@ -130,7 +126,6 @@ TEST_F(DocumentSave, ChangedSampleFilesPassQpdfCheckFullAndIncremental) {
     Save(doc, full, kObxSaveFull | kObxSaveCollect);
     Save(doc, classic, 0);
     ObxDocClose(doc);
-    Release();
 
     int status = -1;
     std::string report = Check(full, &status);
@@ -268,7 +263,6 @@ TEST_F(DocumentSave, SaveAsAdoptsTheNewFileForLaterIncrementalSaves) {
   ASSERT_NE(doc, nullptr);
   Change(doc);
   Save(doc, second, kObxSaveFull | kObxSaveAdopt);
-  Release();  // the new stream's data now lives in the adopted file
   EXPECT_FALSE(ObxDocIsDirty(doc));
   ObxObj marker = ObxDictGet(ObxDocGetRoot(doc), QKAtomFromString(kTestKey));
   ObxDictPut(marker, QKAtomFromString("Second"), ObxNewInteger(doc, 0, 7));
@@ -400,7 +394,6 @@ TEST_F(DocumentSave, EveryFailedSaveKeepsTheOriginalAndTheDocumentAsTheyWere) {
   ExpectChanges(path);
   Save(doc, path, kObxSaveFull | kObxSaveAdopt);
   ObxDocClose(doc);
-  Release();
   report = Check(path, &status);
   EXPECT_EQ(status, 0) << report;
   ExpectChanges(path);
