@@ -47,7 +47,8 @@ void BuildAttributeNameTable() {
     if (gAttributeNames) return;
     gAttributeNames = new TTermTable(kAttributeNameCount);
     for (const TNameRow& row : kNames) gAttributeNames->AddTerm(row.name, row.id);
-    EmptyTextTemporaries();
+    // The rings start empty and are emptied when the table goes, so a build (also the one a
+    // first lookup makes) never frees a temporary that a caller still holds.
 }
 
 void FreeAttributeNameTable() {

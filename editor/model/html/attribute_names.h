@@ -57,10 +57,9 @@ extern const TKeyword kAlignKeywords[12];  // ALIGN and VALIGN
 extern const TKeyword kClearKeywords[3];   // CLEAR
 extern const TKeyword kShapeKeywords[6];   // SHAPE
 
-// Builds the table (once, at start-up; every lookup builds it when missing) and empties the
-// rings of attribute text temporaries.
+// Builds the table (once, at start-up; every lookup builds it when missing).
 void BuildAttributeNameTable();
-// At exit: deletes the table and frees the text temporaries.
+// At exit: deletes the table and frees the attribute text temporaries.
 void FreeAttributeNameTable();
 // The id of an upper-case name, 0 when it is not in the table; case counts.
 uint16_t GetAttributeID(const char* name);

@@ -93,6 +93,16 @@ TEST(Attribute, TemporariesLiveForThirtyTwoMore) {
     EXPECT_STREQ(first, kept.c_str());
 }
 
+// Building the table, also lazily by a lookup, leaves the temporaries callers hold.
+TEST(Attribute, BuildingTheNameTableKeepsHeldTemporaries) {
+    FreeAttributeNameTable();
+    TAttribute number(kAttrBORDER, kIntegerKind, 5);
+    const char* held = number.GetText();
+    EXPECT_EQ(GetAttributeID("HREF"), kAttrHREF);
+    BuildAttributeNameTable();
+    EXPECT_STREQ(held, "5");
+}
+
 // A URL's text outlives the next URL text made by anyone.
 TEST(Attribute, URLTextIsATemporaryOfItsOwn) {
     TAttribute link(kAttrHREF, kURLKind, intptr_t(new TURLHandle("http://example.com/a.html", nullptr)));
