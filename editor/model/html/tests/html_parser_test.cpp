@@ -61,6 +61,11 @@ TEST_F(HTMLParserTest, ConstructsAreHandedOnAsWritten) {
     for (const TCase& c : cases) EXPECT_EQ(recorder.Run(c.page), c.events) << c.page;
 }
 
+TEST_F(HTMLParserTest, AnEmptyBufferIsAnEmptyPage) {
+    EXPECT_EQ(recorder.ParseBytes(nullptr, 0), 1);
+    EXPECT_TRUE(recorder.events.empty());
+}
+
 TEST_F(HTMLParserTest, ZerosInThePageAreDroppedWithoutCuttingTheText) {
     EXPECT_EQ(recorder.Run(std::string("a\0b<B\0>", 7)), (Events{"text:ab", "tag:13:B"}));
 }
