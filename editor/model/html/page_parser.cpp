@@ -1,0 +1,235 @@
+#include "editor/model/html/page_parser.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <strings.h>
+
+#include "editor/foundation/text/string_utils.h"
+#include "editor/model/html/attribute_bundle.h"
+#include "editor/model/html/attribute_names.h"
+#include "editor/model/html/character_reference.h"
+#include "editor/model/html/context.h"
+
+namespace {
+
+TParseAlert gParseAlert = nullptr;
+
+constexpr size_t kLongestAttributeName = 16;
+constexpr int kLongestEntityName = 19;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsEntityChar(char c) { return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '#'; }
+
+// A plain number: an optional sign or a trailing "%" (not both), digits, no leading zero but
+// for "0". Answers the kind, or 0 for anything else.
+int32_t NumberKind(const char* text) {
+    const char* p = text;
+    bool sign = *p == '+' || *p == '-';
+    if (sign) p++;
+    const char* digits = p;
+    while (IsDigit(*p)) p++;
+    size_t count = size_t(p - digits);
+    bool percent = *p == '%';
+    if (percent) p++;
+    if (*p || count == 0 || (sign && percent)) return 0;
+    if (digits[0] == '0' && count > 1) return 0;
+    return sign ? kRelativeKind : percent ? kPercentKind : kIntegerKind;
+}
+
+intptr_t NumberValue(const char* text) {
+    long long value = strtoll(text, nullptr, 10);
+    if (value > std::numeric_limits<int32_t>::max()) value = std::numeric_limits<int32_t>::max();
+    if (value < std::numeric_limits<int32_t>::min()) value = std::numeric_limits<int32_t>::min();
+    return intptr_t(int32_t(value));
+}
+
+// The general rule for a known attribute's value.
+void StoreValue(TAttributeBundle* bundle, uint16_t id, const char* value) {
+    if (!*value) {
+        bundle->SetText(id, "", kCopyText);
+        return;
+    }
+    if (strlen(value) < 6 && (strcasecmp(value, "TRUE") == 0 || strcasecmp(value, "FALSE") == 0)) {
+        bundle->SetAttribute(id, kBooleanKind, strcasecmp(value, "TRUE") == 0);
+        return;
+    }
+    if (int32_t kind = NumberKind(value)) {
+        bundle->SetAttribute(id, kind, NumberValue(value));
+        return;
+    }
+    bundle->SetAttribute(id, kWideTextKind, intptr_t(SStringUtils::Strdup(value, 0, 0)));
+}
+
+// An attribute whose name is not in the table keeps name, "=" and the quoted value as text.
+char* UnknownAttributeText(const char* name, const char* value) {
+    char quote = strchr(value, '"') ? '\'' : '"';
+    size_t nameLength = strlen(name), valueLength = strlen(value);
+    char* text = new char[nameLength + valueLength + 4];
+    memcpy(text, name, nameLength);
+    text[nameLength] = '=';
+    text[nameLength + 1] = quote;
+    memcpy(text + nameLength + 2, value, valueLength);
+    text[nameLength + 2 + valueLength] = quote;
+    text[nameLength + 3 + valueLength] = 0;
+    return text;
+}
+
+}  // namespace
+
+TParseAlert SetParseAlert(TParseAlert alert) {
+    TParseAlert previous = gParseAlert;
+    gParseAlert = alert;
+    return previous;
+}
+
+TPageParser::TPageParser()
+    : fCommentText(nullptr), fTagName(nullptr), fCurrent(nullptr), fStopCode(0), fReadInPart(0) {
+    SetCollapseWhitespace(1);
+    SetDecodeEntities(1);
+    SetEmitText(1);
+    SetJoinLineEnds(1);
+}
+
+TPageParser::~TPageParser() = default;
+
+TObject* TPageParser::Parse(TInputStream* stream, const TURLHandle& baseURL, TContext* fileContext) {
+    fBaseURL = baseURL;
+    fStopCode = 0;
+    fReadInPart = 0;
+    fCurrent = fileContext;
+    if (!fileContext) return nullptr;
+    fileContext->SetParser(this);
+    try {
+        fileContext->Begin();
+        THTMLParser::Parse(stream);
+    } catch (long code) {
+        fStopCode = code;
+        fReadInPart = 1;
+        if (gParseAlert) gParseAlert(code);
+    }
+    fCommentText = fTagName = nullptr;
+    return fileContext->Flush();
+}
+
+void TPageParser::PushContext(TContext* context) {
+    if (!context) return;
+    context->SetParent(fCurrent);
+    fCurrent = context;
+    context->Begin();
+}
+
+void TPageParser::Tag(int16_t code, int isEnd, const char* name) {
+    if (!fCurrent) return;
+    fTagName = name;
+    if (isEnd)
+        fCurrent->EndTag(code);
+    else
+        fCurrent->StartTag(code);
+    fTagName = nullptr;
+}
+
+void TPageParser::UnknownTag(int isEnd, const char* name, const char* attributeText) {
+    if (fCurrent) fCurrent->UnknownTag(isEnd, name, attributeText);
+}
+
+void TPageParser::Comment(const char* text) {
+    if (!fCurrent) return;
+    fCommentText = text;
+    fCurrent->StartTag(kCommentTag);
+    fCommentText = nullptr;
+}
+
+void TPageParser::Text(const char* text) {
+    if (fCurrent) fCurrent->Text(text);
+}
+
+void TPageParser::UnknownEntity(const char* text) {
+    if (fCurrent) fCurrent->RawText(text);
+}
+
+void TPageParser::GetAttributes(TAttributeBundle* bundle) {
+    if (!bundle) return;
+    int count = GetAttributeCount();
+    for (int i = 0; i < count; i++) {
+        const char* name;
+        const char* written;
+        GetAttributeAt(i, &name, &written);
+        uint16_t id = 0;
+        if (strlen(name) <= kLongestAttributeName) {
+            char upper[kLongestAttributeName + 1];
+            SStringUtils::UpperCase(name, upper);
+            id = GetAttributeID(upper);
+        }
+        bool noValue = HasNoValue(written);
+        if (id == 0) {
+            if (noValue)
+                bundle->SetText(0, name, kCopyText);
+            else
+                bundle->SetText(0, UnknownAttributeText(name, written), kAdoptText);
+            continue;
+        }
+        if (noValue) {
+            bundle->SetAttribute(id, kNoValueKind, 0);
+            continue;
+        }
+        // Values other than the no-value mark lie in the parser's buffer, which may be changed.
+        char* value = const_cast<char*>(written);
+        DecodeEntities(value);
+        switch (id) {
+        case kAttrALIGN:
+        case kAttrVALIGN:
+        case kAttrCLEAR:
+        case kAttrSHAPE: {
+            int16_t code = id == kAttrCLEAR   ? LookupKeyword(value, kClearKeywords)
+                           : id == kAttrSHAPE ? LookupKeyword(value, kShapeKeywords)
+                                              : LookupKeyword(value, kAlignKeywords);
+            if (code) {
+                bundle->SetAttribute(id, kIntegerKind, code);
+                continue;
+            }
+            break;
+        }
+        case kAttrBACKGROUND:
+            if (strlen(value) == 7 && value[0] == '#') id = kAttrBGCOLOR;
+            break;
+        case kAttrMETHOD: SStringUtils::UpperCase(value); break;
+        case kAttrNAME:
+            bundle->SetAttribute(id, kWideTextKind, intptr_t(SStringUtils::Strdup(value, 0, 0)));
+            continue;
+        case kAttrTYPE: SStringUtils::LowerCase(value); break;
+        default: break;
+        }
+        StoreValue(bundle, id, value);
+    }
+}
+
+void TPageParser::DecodeEntities(char* text) {
+    if (!text) return;
+    char* out = text;
+    const char* p = text;
+    while (*p) {
+        if (*p != '&') {
+            *out++ = *p++;
+            continue;
+        }
+        const char* name = p + 1;
+        const char* end = name;
+        while (end - name < kLongestEntityName && IsEntityChar(*end)) end++;
+        if (*end == ';' && end > name) {
+            char entity[kLongestEntityName + 1];
+            memcpy(entity, name, size_t(end - name));
+            entity[end - name] = 0;
+            int value = ResolveCharacterReference(entity);
+            if (value > 0) {
+                *out++ = char(value);
+                p = end + 1;
+                continue;
+            }
+        }
+        // Stays as written with its end character; an "&" that ends it starts the next one.
+        if (*end && *end != '&') end++;
+        while (p < end) *out++ = *p++;
+    }
+    *out = 0;
+}
