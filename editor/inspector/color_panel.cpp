@@ -27,8 +27,12 @@ public:
     TColorPanelWells() { Install(this); }
     ~TColorPanelWells() override { Install(nullptr); }
 
-    void GetCustomColors(COLORREF colors[kCustomColorCount]) override { CColorPanel::GetCustomColors(colors); }
-    void SetCustomColors(const COLORREF colors[kCustomColorCount]) override { CColorPanel::SetCustomColors(colors); }
+    void GetCustomColors(COLORREF colors[kCustomColorCount]) override {
+        CColorPanel::GetCustomColors(colors);
+    }
+    void SetCustomColors(const COLORREF colors[kCustomColorCount]) override {
+        CColorPanel::SetCustomColors(colors);
+    }
 };
 
 static_assert(int(CColorPanel::kCustomColorCount) == int(TCustomColorWells::kCustomColorCount));

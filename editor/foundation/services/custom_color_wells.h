@@ -18,8 +18,7 @@ public:
     static void Install(TCustomColorWells* wells) { Slot() = wells; }
 
 private:
-    static TCustomColorWells*& Slot()
-    {
+    static TCustomColorWells*& Slot() {
         static TCustomColorWells* installed = nullptr;
         return installed;
     }

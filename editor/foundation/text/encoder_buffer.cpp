@@ -118,7 +118,8 @@ int TEncoderBuffer::ReadPair(int c, int script) {
     TScriptServices& scripts = TScriptServices::Get();
     if (scripts.IsLeadByte(static_cast<unsigned char>(c), static_cast<int16_t>(script))) {
         int second = next->PeekChar();
-        if (second != -1 && scripts.IsTrailByte(static_cast<unsigned char>(second), static_cast<int16_t>(script)))
+        if (second != -1 &&
+            scripts.IsTrailByte(static_cast<unsigned char>(second), static_cast<int16_t>(script)))
             return TakePair(c, second);
     }
     return c;

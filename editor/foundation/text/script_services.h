@@ -55,8 +55,7 @@ public:
     static void Install(TScriptServices* services) { Slot() = services; }
 
 private:
-    static TScriptServices*& Slot()
-    {
+    static TScriptServices*& Slot() {
         static TScriptServices* installed = nullptr;
         return installed;
     }
@@ -82,8 +81,7 @@ public:
     uint16_t EUCToShiftJIS(uint16_t code) override { return code; }
 };
 
-inline TScriptServices& TScriptServices::Get()
-{
+inline TScriptServices& TScriptServices::Get() {
     static TRomanScriptServices roman;
     TScriptServices* installed = Slot();
     return installed ? *installed : roman;

@@ -21,7 +21,9 @@ unsigned long RuneLength(const unsigned short* s, unsigned long n) {
 // Bytes of a double-byte pair in script at p: 2 for a pair, else 1.
 int CharSize(const char* p, short script) {
     TScriptServices& scripts = TScriptServices::Get();
-    return scripts.IsLeadByte((unsigned char)p[0], script) && scripts.IsTrailByte((unsigned char)p[1], script) ? 2 : 1;
+    bool pair =
+        scripts.IsLeadByte((unsigned char)p[0], script) && scripts.IsTrailByte((unsigned char)p[1], script);
+    return pair ? 2 : 1;
 }
 
 // Converts length bytes of s to runes at dst in the current script; answers the runes written.

@@ -4,8 +4,7 @@
 
 #include "editor/foundation/services/preferences.h"
 
-TEST(TCustomColorWellsTest, WithoutAColourPanelThePreferencesKeepTheColours)
-{
+TEST(TCustomColorWellsTest, WithoutAColourPanelThePreferencesKeepTheColours) {
     TCustomColorWells* panel = TCustomColorWells::Installed();
     ASSERT_NE(panel, nullptr) << "the inspector's colour panel is linked in";
     TCustomColorWells::Install(nullptr);

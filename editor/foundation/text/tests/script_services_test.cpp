@@ -19,7 +19,8 @@ using Runes = std::vector<unsigned short>;
 Runes ToRunes(const char* bytes) {
     std::unique_ptr<unsigned short[]> runes(SStringUtils::Strdup(bytes, 0, 0));
     Runes r;
-    for (const unsigned short* s = runes.get(); *s; ++s) r.push_back(*s);
+    for (const unsigned short* s = runes.get(); *s; ++s)
+        r.push_back(*s);
     return r;
 }
 
@@ -41,7 +42,7 @@ protected:
 
 TEST_F(ScriptServices, TheModelsScriptSystemIsInstalled) {
     EXPECT_EQ(TScriptServices::Get().GetCurrentScript(), kJapaneseScript);
-    EXPECT_EQ(ToRunes("\x88\x9F" "A"), (Runes{0x889F, 'A'}));
+    EXPECT_EQ(ToRunes("\x88\x9F\x41"), (Runes{0x889F, 'A'}));
 }
 
 TEST_F(ScriptServices, WithoutOneTheRomanScriptAnswers) {
@@ -54,7 +55,7 @@ TEST_F(ScriptServices, WithoutOneTheRomanScriptAnswers) {
     EXPECT_EQ(roman.CharsetToScript(kShiftJISCharset), kRomanScript);
     EXPECT_EQ(roman.IsDoubleByteScript(kJapaneseScript), 0);
     EXPECT_STREQ(roman.GetJISEscape(7), "");
-    EXPECT_EQ(ToRunes("\x88\x9F" "A"), (Runes{0x88, 0x9F, 'A'}));
+    EXPECT_EQ(ToRunes("\x88\x9F\x41"), (Runes{0x88, 0x9F, 'A'}));
     EXPECT_STREQ(SStringUtils::Strpbrk("\x88\x9F", "\x9F", kJapaneseScript), "\x9F");
 
     // A Shift_JIS stream reads byte by byte.
