@@ -1,5 +1,6 @@
 #pragma once
 // The colour panel of the inspector: its 16 custom colour wells, shared with the colour dialogs.
+// Linked in, it installs its wells as the ones the preferences keep in step.
 
 #include "platform/win32/types.h"
 

@@ -4,15 +4,17 @@
 #include <string>
 
 #include "editor/foundation/objects/thrown_codes.h"
+#include "editor/foundation/services/custom_color_wells.h"
 #include "editor/foundation/urls/file_kind.h"
 #include "editor/foundation/urls/path_name.h"
+#include "editor/foundation/text/script_services.h"
 #include "editor/foundation/text/string_utils.h"
 #include "editor/foundation/urls/url.h"
 #include "editor/foundation/urls/url_text.h"
-#include "editor/inspector/color_panel.h"
-#include "editor/model/fonts/script_system.h"
 #include "platform/win32/path_form.h"
 #include "platform/win32/resources.h"
+
+static_assert(int(TPreferences::kCustomColorCount) == int(TCustomColorWells::kCustomColorCount));
 
 const TRGBColor gDefaultPageColors[8] = {
     TRGBColor(0, 0, 0),       TRGBColor(0, 0, 255), TRGBColor(255, 0, 0), TRGBColor(128, 0, 128),
@@ -327,14 +329,16 @@ void TPreferences::GetSwitchToAppName(CString& out, int i) { out = gPreferences.
 
 const COLORREF* TPreferences::GetCustomColors()
 {
-    CColorPanel::GetCustomColors(gPreferences.customColors);
+    if (TCustomColorWells* wells = TCustomColorWells::Installed())
+        wells->GetCustomColors(gPreferences.customColors);
     return gPreferences.customColors;
 }
 
 void TPreferences::SetCustomColors(const COLORREF colors[kCustomColorCount])
 {
     std::memcpy(gPreferences.customColors, colors, sizeof(gPreferences.customColors));
-    CColorPanel::SetCustomColors(gPreferences.customColors);
+    if (TCustomColorWells* wells = TCustomColorWells::Installed())
+        wells->SetCustomColors(gPreferences.customColors);
 }
 
 int TPreferences::GetPaletteFile(CString& out)
@@ -347,7 +351,7 @@ int TPreferences::GetPaletteFile(CString& out)
 
 int TPreferences::GetDefaultCharset(int keepCode)
 {
-    if (GetCurrentScript() == 0)
+    if (TScriptServices::Get().GetCurrentScript() == 0)
         return 1;
     const int charset = gPreferences.charset;
     if (!keepCode && charset == 2)

@@ -82,7 +82,7 @@ public:
     static int GetSwitchToAppNameCount();
     static void GetSwitchToAppPath(CString& out, int i);
     static void GetSwitchToAppName(CString& out, int i);
-    // Refreshed from the colour panel first.
+    // Refreshed from the colour panel first, when there is one.
     static const COLORREF* GetCustomColors();
     static void SetCustomColors(const COLORREF colors[kCustomColorCount]);
     // 1 and the path when one is set; 0 leaving out untouched otherwise.

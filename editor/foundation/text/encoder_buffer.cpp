@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "editor/model/fonts/script_system.h"
+#include "editor/foundation/text/script_services.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ void TEncoderBuffer::PutBack(int) {
 
 void TEncoderBuffer::FinishOutput() {
     if (next && lastEscape != kEscapeASCII) {
-        const char* sequence = GetJISEscape(kEscapeASCII);
+        const char* sequence = TScriptServices::Get().GetJISEscape(kEscapeASCII);
         next->Write(sequence, static_cast<int>(std::strlen(sequence)));
         lastEscape = kEscapeASCII;
     }
@@ -89,7 +89,7 @@ int TEncoderBuffer::ReadJIS(int c) {
     }
     if (jisMode == kJISDoubleByte && InJISRange(c)) {
         int second = next->PeekChar();
-        return InJISRange(second) ? JISToShiftJIS(TakePair(c, second)) : c;
+        return InJISRange(second) ? TScriptServices::Get().JISToShiftJIS(TakePair(c, second)) : c;
     }
     if (jisMode == kJISKatakana && c >= 0x21 && c <= 0x5F)
         return c | 0x80;
@@ -101,7 +101,7 @@ int TEncoderBuffer::ReadJIS(int c) {
 int TEncoderBuffer::ReadEUC(int c) {
     if (InEUCRange(c)) {
         int second = next->PeekChar();
-        return InEUCRange(second) ? EUCToShiftJIS(TakePair(c, second)) : c;
+        return InEUCRange(second) ? TScriptServices::Get().EUCToShiftJIS(TakePair(c, second)) : c;
     }
     if (c == kSingleShift2) {
         int second = next->PeekChar();
@@ -115,9 +115,11 @@ int TEncoderBuffer::ReadEUC(int c) {
 }
 
 int TEncoderBuffer::ReadPair(int c, int script) {
-    if (IsLeadByte(static_cast<unsigned char>(c), static_cast<int16_t>(script))) {
+    TScriptServices& scripts = TScriptServices::Get();
+    if (scripts.IsLeadByte(static_cast<unsigned char>(c), static_cast<int16_t>(script))) {
         int second = next->PeekChar();
-        if (second != -1 && IsTrailByte(static_cast<unsigned char>(second), static_cast<int16_t>(script)))
+        if (second != -1 &&
+            scripts.IsTrailByte(static_cast<unsigned char>(second), static_cast<int16_t>(script)))
             return TakePair(c, second);
     }
     return c;
@@ -131,12 +133,13 @@ int TEncoderBuffer::DoGetChar() {
     int c = next->GetChar();
     if (c == -1)
         return -1;
-    bool raw = GetRawDoubleByte();
+    TScriptServices& scripts = TScriptServices::Get();
+    bool raw = scripts.GetRawDoubleByte();
     if (!raw && charset == kJISCharset)
         return ReadJIS(c);
     if (!raw && charset == kEUCJPCharset)
         return ReadEUC(c);
-    int script = CharsetToScript(charset);
+    int script = scripts.CharsetToScript(charset);
     if (charset == kShiftJISCharset || (raw && (charset == kJISCharset || charset == kEUCJPCharset)) ||
         script == kTradChineseScript || script == kKoreanScript || script == kSimpChineseScript)
         return ReadPair(c, script);
@@ -162,9 +165,10 @@ int TEncoderBuffer::DoAdvanceAndPeek() {
 }
 
 void TEncoderBuffer::WriteEscape(int index) {
-    if (GetRawDoubleByte() || GetCurrentCharset() != kJISCharset || index == lastEscape)
+    TScriptServices& scripts = TScriptServices::Get();
+    if (scripts.GetRawDoubleByte() || scripts.GetCurrentCharset() != kJISCharset || index == lastEscape)
         return;
-    const char* sequence = GetJISEscape(index);
+    const char* sequence = scripts.GetJISEscape(index);
     next->Write(sequence, static_cast<int>(std::strlen(sequence)));
     lastEscape = index;
 }
@@ -173,7 +177,8 @@ int TEncoderBuffer::DoPutChar(int c) {
     if (!next)
         return -1;
     int rune = c & 0xFFFF;
-    if (GetRawDoubleByte()) {
+    TScriptServices& scripts = TScriptServices::Get();
+    if (scripts.GetRawDoubleByte()) {
         if (rune >= 256)
             WriteByte(rune >> 8);
         WriteByte(rune);
@@ -183,15 +188,15 @@ int TEncoderBuffer::DoPutChar(int c) {
         int code = rune;
         if (charset == kJISCharset) {
             WriteEscape(kEscapeDoubleByte);
-            code = ShiftJISToJIS(static_cast<uint16_t>(rune));
+            code = scripts.ShiftJISToJIS(static_cast<uint16_t>(rune));
         } else if (charset == kEUCJPCharset) {
-            code = ShiftJISToEUC(static_cast<uint16_t>(rune));
+            code = scripts.ShiftJISToEUC(static_cast<uint16_t>(rune));
         }
         WriteByte(code >> 8);
         WriteByte(code);
         return c;
     }
-    if (GetCurrentScript() == kJapaneseScript) {
+    if (scripts.GetCurrentScript() == kJapaneseScript) {
         if (rune >= 0xA1 && rune <= 0xDF) {
             WriteEscape(kEscapeKatakana);
             if (charset == kJISCharset) {

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "editor/model/fonts/script_system.h"
+#include "editor/foundation/text/script_services.h"
 #include "platform/win32/cstring.h"
 
 namespace {
@@ -20,15 +20,19 @@ unsigned long RuneLength(const unsigned short* s, unsigned long n) {
 
 // Bytes of a double-byte pair in script at p: 2 for a pair, else 1.
 int CharSize(const char* p, short script) {
-    return IsLeadByte((unsigned char)p[0], script) && IsTrailByte((unsigned char)p[1], script) ? 2 : 1;
+    TScriptServices& scripts = TScriptServices::Get();
+    bool pair =
+        scripts.IsLeadByte((unsigned char)p[0], script) && scripts.IsTrailByte((unsigned char)p[1], script);
+    return pair ? 2 : 1;
 }
 
 // Converts length bytes of s to runes at dst in the current script; answers the runes written.
 unsigned long BytesToRunes(unsigned short* dst, const char* s, unsigned long length) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(s);
+    TScriptServices& scripts = TScriptServices::Get();
     unsigned long out = 0;
     for (unsigned long i = 0; i < length;) {
-        if (i + 1 < length && IsLeadByte(p[i]) && IsTrailByte(p[i + 1])) {
+        if (i + 1 < length && scripts.IsLeadByte(p[i], -1) && scripts.IsTrailByte(p[i + 1], -1)) {
             dst[out++] = (unsigned short)(p[i] << 8 | p[i + 1]);
             i += 2;
         } else {
@@ -40,10 +44,11 @@ unsigned long BytesToRunes(unsigned short* dst, const char* s, unsigned long len
 }
 
 unsigned short* ConvertBytes(unsigned short* dst, const char* s, unsigned long n, int useLanguageScript) {
-    int16_t saved = GetCurrentScript();
-    if (useLanguageScript) SetCurrentScript(GetLanguageScript());
+    TScriptServices& scripts = TScriptServices::Get();
+    int16_t saved = scripts.GetCurrentScript();
+    if (useLanguageScript) scripts.SetCurrentScript(scripts.GetLanguageScript());
     BytesToRunes(dst, s, n);
-    SetCurrentScript(saved);
+    scripts.SetCurrentScript(saved);
     return dst;
 }
 
@@ -96,7 +101,7 @@ void SStringUtils::UpperCase(const char* s, char* out) {
 
 char* SStringUtils::strchr(const char* s, char c) {
     if (!s) return nullptr;
-    short script = GetLanguageScript();
+    short script = TScriptServices::Get().GetLanguageScript();
     while (*s) {
         int size = CharSize(s, script);
         if (size == 1 && *s == c) return const_cast<char*>(s);
@@ -114,7 +119,7 @@ char* SStringUtils::delim(char* s, char c) {
 
 char* SStringUtils::Strpbrk(const char* s, const char* set, short script) {
     if (!s || !set) return nullptr;
-    if (!IsDoubleByteScript(script)) return const_cast<char*>(::strpbrk(s, set));
+    if (!TScriptServices::Get().IsDoubleByteScript(script)) return const_cast<char*>(::strpbrk(s, set));
     for (; *s; s += CharSize(s, script)) {
         int size = CharSize(s, script);
         for (const char* m = set; *m; m += CharSize(m, script)) {

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "editor/foundation/urls/extension_kind.h"
+#include "editor/foundation/text/script_services.h"
 #include "editor/foundation/text/string_utils.h"
-#include "editor/model/fonts/script_system.h"
 #include "platform/win32/cstring.h"
 #include "platform/win32/path_form.h"
 
@@ -91,11 +91,12 @@ int TPathName::MakeTempFileName(const char* prefix, int useTempFolder) {
             folder = ".";
     }
     std::string start = prefix ? prefix : "";
-    int16_t script = GetLanguageScript();
-    if (IsDoubleByteScript(script)) {
+    TScriptServices& scripts = TScriptServices::Get();
+    int16_t script = scripts.GetLanguageScript();
+    if (scripts.IsDoubleByteScript(script)) {
         for (size_t i = 0; i + 1 < start.size(); ++i)
-            if (IsLeadByte(static_cast<unsigned char>(start[i]), script) &&
-                IsTrailByte(static_cast<unsigned char>(start[i + 1]), script)) {
+            if (scripts.IsLeadByte(static_cast<unsigned char>(start[i]), script) &&
+                scripts.IsTrailByte(static_cast<unsigned char>(start[i + 1]), script)) {
                 start = "TMP";
                 break;
             }

@@ -265,3 +265,31 @@ TCharsetSetter::TCharsetSetter(int32_t charset) : fPrevious(gState.charset) {
 TCharsetSetter::~TCharsetSetter() {
     if (fPrevious != gState.charset) SetCurrentCharset(fPrevious);
 }
+
+namespace {
+
+// The script system as the foundation asks for it.
+class TModelScriptServices final : public TScriptServices {
+public:
+    TModelScriptServices() { Install(this); }
+    ~TModelScriptServices() override { Install(nullptr); }
+
+    int16_t GetCurrentScript() override { return ::GetCurrentScript(); }
+    void SetCurrentScript(int16_t script) override { ::SetCurrentScript(script); }
+    int32_t GetCurrentCharset() override { return ::GetCurrentCharset(); }
+    int16_t CharsetToScript(int32_t charset) override { return ::CharsetToScript(charset); }
+    int16_t GetLanguageScript() override { return ::GetLanguageScript(); }
+    int IsDoubleByteScript(int16_t script) override { return ::IsDoubleByteScript(script); }
+    int IsLeadByte(unsigned char b, int16_t script) override { return ::IsLeadByte(b, script); }
+    int IsTrailByte(unsigned char b, int16_t script) override { return ::IsTrailByte(b, script); }
+    int GetRawDoubleByte() override { return ::GetRawDoubleByte(); }
+    const char* GetJISEscape(int row) override { return ::GetJISEscape(row); }
+    uint16_t JISToShiftJIS(uint16_t code) override { return ::JISToShiftJIS(code); }
+    uint16_t ShiftJISToJIS(uint16_t code) override { return ::ShiftJISToJIS(code); }
+    uint16_t ShiftJISToEUC(uint16_t code) override { return ::ShiftJISToEUC(code); }
+    uint16_t EUCToShiftJIS(uint16_t code) override { return ::EUCToShiftJIS(code); }
+};
+
+TModelScriptServices gScriptServices;
+
+}  // namespace

@@ -1,32 +1,12 @@
 #pragma once
 // The process's script state: the charset of the page at hand, the script that follows from it,
-// the font ids of that script, and the double-byte tests and Japanese code conversions.
+// the font ids of that script, and the double-byte tests and Japanese code conversions. Linked
+// in, it installs itself as the foundation's script services.
 
 #include <cstdint>
 
+#include "editor/foundation/text/script_services.h"
 #include "platform/win32/cstring.h"
-
-// Script codes.
-enum : int16_t {
-    kRomanScript = 0,
-    kJapaneseScript = 1,
-    kTradChineseScript = 2,
-    kKoreanScript = 3,
-    kSimpChineseScript = 25,
-};
-
-// Charset codes.
-enum : int32_t {
-    kLatinCharset = 1,
-    kJISCharset = 3,
-    kShiftJISCharset = 4,
-    kEUCJPCharset = 5,
-    kEUCKRCharset = 7,
-    kBig5Charset = 8,
-    kTradChineseCharset = 9,
-    kGB2312Charset = 10,
-    kNoCharset = 99,
-};
 
 // The proportional and monospaced font names of one script.
 struct TScriptFontNames {

@@ -1,0 +1,99 @@
+/* A client written in C: it includes every published header and makes a few calls through
+   libdorrick.so, so the interface stays C. Built as C99 with -pedantic -Werror. */
+#include <stdio.h>
+#include <string.h>
+
+#include "dorrick_api.h"
+#include "obx_copy.h"
+#include "obx_objects.h"
+#include "obx_purge.h"
+#include "obx_save.h"
+#include "obx_stream_data.h"
+#include "pd_sys_fonts.h"
+#include "pde_edit.h"
+#include "qk_atoms.h"
+#include "qk_configuration.h"
+#include "qk_error_codes.h"
+#include "qk_exceptions.h"
+#include "qk_files.h"
+#include "qk_fixed.h"
+#include "qk_memory.h"
+#include "qk_resources.h"
+#include "qk_streams.h"
+#include "qk_types.h"
+#include "qv_notifications.h"
+#include "xpk_init.h"
+
+static int failures = 0;
+
+#define CHECK(condition)                                              \
+  do {                                                                \
+    if (!(condition)) {                                               \
+      fprintf(stderr, "%s:%d: %s\n", __FILE__, __LINE__, #condition); \
+      ++failures;                                                     \
+    }                                                                 \
+  } while (0)
+
+/* A raised code reaches the client's own frame. */
+static void RaisedCodeIsCaught(void) {
+  volatile QKErrorCode caught = 0;
+  char text[128];
+  QK_TRY
+    QKRaise(genErrBadParm);
+  QK_CATCH
+    caught = QK_ERROR_CODE;
+  QK_END_TRY
+  CHECK(caught == genErrBadParm);
+  CHECK(QKGetErrorString(genErrBadParm, text, (int32_t)sizeof text) == text);
+  CHECK(text[0] != '\0');
+}
+
+static void AtomsComeBack(void) {
+  QKAtom atom = QKAtomFromString("CClientKey");
+  QKAtom found = QKAtomNone;
+  CHECK(atom != QKAtomNone);
+  CHECK(strcmp(QKAtomGetString(atom), "CClientKey") == 0);
+  CHECK(QKAtomExistsForString("CClientKey", &found) && found == atom);
+  CHECK(!QKAtomExistsForString("CClientNeverMade", &found) && found == QKAtomNone);
+}
+
+/* A document made in memory keeps what is put in its Info dictionary. */
+static void DocumentInMemory(void) {
+  ObxDoc* volatile doc = NULL;
+  QK_TRY
+    QKAtom key = QKAtomFromString("CClientCount");
+    ObxObj info;
+    doc = ObxDocCreate(1);
+    info = ObxDocGetInfoDict(doc);
+    CHECK(ObxObjGetType(info) == ObxTypeDict);
+    CHECK(ObxObjGetType(ObxDocGetRoot(doc)) == ObxTypeDict);
+    ObxDictPut(info, key, ObxNewInteger(doc, 0, 42));
+    CHECK(ObxDictKnown(info, key));
+    CHECK(ObxIntegerValue(ObxDictGet(info, key)) == 42);
+    CHECK(ObxFixedValue(ObxNewFixed(doc, 0, FixedMul(3 * fixedOne, fixedOne / 2))) == 3 * fixedOne / 2);
+    ObxDocClose(doc);
+  QK_CATCH
+    fprintf(stderr, "the document raised %ld\n", (long)QK_ERROR_CODE);
+    ++failures;
+    if (doc) ObxDocClose(doc);
+  QK_END_TRY
+}
+
+int main(void) {
+  XPKInitRecord record;
+  memset(&record, 0, sizeof record);
+  record.size = (int32_t)sizeof record;
+  if (XPKInit(&record) != 0) {
+    fprintf(stderr, "the library did not start\n");
+    return 1;
+  }
+  CHECK(XPKGetInitCount() == 1);
+  CHECK(QKGetConfiguration(QKConfigCanEdit) == 1);
+  RaisedCodeIsCaught();
+  AtomsComeBack();
+  DocumentInMemory();
+  CHECK(XPKTerm() == 0);
+  CHECK(QKGetConfiguration(QKConfigCanEdit) == -1);
+  if (failures == 0) printf("The C client ran through the library.\n");
+  return failures == 0 ? 0 : 1;
+}

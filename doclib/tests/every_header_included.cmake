@@ -1,0 +1,11 @@
+# Fails when the C client leaves out one of the published headers (CLIENT, HEADERS).
+cmake_minimum_required(VERSION 3.25)
+file(STRINGS ${CLIENT} _includes REGEX "^#include \"")
+foreach(header ${HEADERS})
+  if(NOT "#include \"${header}\"" IN_LIST _includes)
+    list(APPEND _missing ${header})
+  endif()
+endforeach()
+if(_missing)
+  message(FATAL_ERROR "The C client does not include: ${_missing}")
+endif()
