@@ -198,7 +198,7 @@ void ObxDocScanTrailer(ObxDoc* doc, bool* outHasPrev, int32_t* outPrev, int32_t*
     } else {
       if (*outHasPrev) QKRaise(obxSynErrBadTrailerStart);
       *outHasPrev = true;
-      *outPrev = t.value + doc->headerOffset;
+      *outPrev = t.value > INT32_MAX - doc->headerOffset ? INT32_MAX : t.value + doc->headerOffset;
     }
   }
   if (!hasSize) QKRaise(obxSynErrBadTrailerStart);
