@@ -92,7 +92,8 @@ bool lineEndsWithStream(QKStm* s) {
   }
   QKStmSeek(s, here, 0);
   if (c == '%' && first) return false;
-  return memcmp(tail + 1, kKeyword, n) == 0 && (tail[0] == 0 || (ObxCharClass(tail[0]) & kClassDelimiter));
+  return memcmp(tail + 1, kKeyword, n) == 0 &&
+         (tail[0] == 0 || (ObxCharClass(static_cast<uint8_t>(tail[0])) & kClassDelimiter));
 }
 
 }  // namespace

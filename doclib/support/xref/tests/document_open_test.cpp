@@ -292,6 +292,23 @@ TEST_F(DocumentOpenTest, RepairSkipsStreamDataAfterADictionaryOnTheSameLine) {
   ObxDocClose(doc);
 }
 
+// A byte above 127 just before a "stream" at a line's end is a regular character like any
+// letter: the keyword is not the end of a token there.
+TEST_F(DocumentOpenTest, RepairReadsAHighByteBeforeStreamAsARegularCharacter) {
+  std::vector<std::string> results;
+  for (const char* before : {"x", "\xE9"}) {
+    PdfBuilder b;
+    b.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    b.Object(3, std::string("<< /Length 9 >> ") + before + "stream\n( 7 0 obj\nendstream");
+    b.Object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+    ObxDoc* doc;
+    QKErrorCode code = Open(b.Text() + "trailer\n<< /Size 4 /Root 1 0 R >>\n%%EOF\n", true, &doc);
+    results.push_back(std::to_string(code) + (doc ? " " + Objects(doc) : ""));
+    ObxDocClose(doc);
+  }
+  EXPECT_EQ(results[0], results[1]);
+}
+
 TEST_F(DocumentOpenTest, AHugeObjectNumberCostsNoHugeTable) {
   std::string t = "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Big 8000000 0 R >>\nendobj\n"
                   "8000000 0 obj\n7\nendobj\ntrailer\n<< /Root 1 0 R /Size 8000001 >>\n%%EOF\n";
