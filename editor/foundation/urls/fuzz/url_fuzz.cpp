@@ -4,26 +4,20 @@
 #include <string>
 
 #include "editor/foundation/urls/fuzz/url_fuzz_private.h"
-#include "editor/foundation/urls/url_handle.h"
 #include "testing/fuzz_entry.h"
 
 namespace url_fuzz {
 
 int FuzzOne(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    try {
+    return RunWithTables([&] {
         TURL url(text.c_str(), nullptr);
         ReadParts(url);
         if (TURL* made = TURL::CreateURL(text.c_str(), nullptr)) {
             ReadParts(*made);
             made->GetRelativeTo(nullptr);
         }
-    } catch (long) {
-        // The text's own error, such as kURLTooLong.
-    }
-    TURLHandle::NukeTable();
-    TURL::Done();
-    return 0;
+    });
 }
 
 FUZZ_ENTRY("url");

@@ -1,9 +1,11 @@
 #pragma once
-// What the URL fuzz entries share: reading every text and part a URL gives.
+// What the URL fuzz entries share: reading every text and part a URL gives, and a run that
+// leaves the URL and handle tables empty after it.
 
 #include <string>
 
 #include "editor/foundation/urls/url.h"
+#include "editor/foundation/urls/url_handle.h"
 
 namespace url_fuzz {
 
@@ -32,5 +34,18 @@ inline void ReadParts(const TURL& url) {
 
 // The text of a URL answer, which may be null.
 inline std::string Text(const char* answer) { return answer ? answer : ""; }
+
+// Runs the work, a thrown long code (such as kURLTooLong) being the texts' own error, then
+// empties the tables as the program does at exit. Returns 0.
+template <class Work>
+int RunWithTables(Work&& work) {
+    try {
+        work();
+    } catch (long) {
+    }
+    TURLHandle::NukeTable();
+    TURL::Done();
+    return 0;
+}
 
 }  // namespace url_fuzz

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "editor/foundation/urls/fuzz/url_fuzz_private.h"
-#include "editor/foundation/urls/url_handle.h"
 #include "testing/fuzz_entry.h"
 
 namespace url_resolution_fuzz {
@@ -15,7 +14,7 @@ int FuzzOne(const uint8_t* data, size_t size) {
     const size_t end = input.find('\n');
     const std::string baseText = input.substr(0, end);
     const std::string reference = end == std::string::npos ? std::string() : input.substr(end + 1);
-    try {
+    return url_fuzz::RunWithTables([&] {
         TURL* base = TURL::CreateURL(baseText.c_str(), nullptr);
         TURL link(reference.c_str(), base);
         url_fuzz::ReadParts(link);
@@ -27,12 +26,7 @@ int FuzzOne(const uint8_t* data, size_t size) {
             TURL again(relative.c_str(), base);
             url_fuzz::ReadParts(again);
         }
-    } catch (long) {
-        // The texts' own error, such as kURLTooLong.
-    }
-    TURLHandle::NukeTable();
-    TURL::Done();
-    return 0;
+    });
 }
 
 FUZZ_ENTRY("url_resolution");
