@@ -171,7 +171,8 @@ void WriteCrashInput() {
     if (FILE* f = fopen(path.c_str(), "wb")) {
         fwrite(gInput->data(), 1, gInput->size(), f);
         fclose(f);
-        fprintf(stderr, "fuzz entry %s failed on the input written to %s\n", gRunning->name, path.c_str());
+        fprintf(stderr, "fuzz entry %s failed on the input written to %s (run it again with scripts/fuzz's "
+                "build: build-fuzz/bin/fuzz_%s %s)\n", gRunning->name, path.c_str(), gRunning->name, path.c_str());
     }
 }
 
