@@ -192,11 +192,13 @@ TEST_F(FileStreamTest, PathsLongerThanTheOldFixedBuffersWork) {
   EXPECT_EQ(std::string(temp).substr(0, deep.size()), deep);
   QKFileSysRemove(nullptr, temp);
   QKfree(temp);
+  const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(deep);
   auto* full = static_cast<char*>(QKPathFromPlatformPath("file.pdf"));
   EXPECT_EQ(std::string(full), path);
   QKfree(full);
-  std::filesystem::current_path("/");
+  // The tests after this one in the same run read files relative to the repo root.
+  std::filesystem::current_path(before);
 }
 
 TEST_F(FileStreamTest, StreamReadsWholeItemsAndUngetsWhereItMay) {
