@@ -372,7 +372,8 @@ ObxEntry* ObxObjLoad(ObxObj obj) {
   } else {
     s = doc->source;
     if (s == nullptr) QKRaise(obxErrInvalidObj);
-    position = doc->headerOffset + e->location;
+    // Past the largest position (an offset near the top with the header's added) is past the file.
+    position = e->location > INT32_MAX - doc->headerOffset ? INT32_MAX : doc->headerOffset + e->location;
   }
   ObxParseRequest req = {};
   req.doc = doc;

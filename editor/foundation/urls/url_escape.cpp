@@ -61,7 +61,8 @@ const char* TURLEscapes::EscapeSeparatedFilename(const char* path, char separato
     if (!path)
         return area.c_str();
     const char* component = path;
-    for (const char* sep; (sep = std::strchr(component, separator)) != nullptr; component = sep + 1) {
+    // strchr finds a zero separator at the text's end, which separates nothing.
+    for (const char* sep; separator && (sep = std::strchr(component, separator)) != nullptr; component = sep + 1) {
         AppendEscaped(area, component, static_cast<size_t>(sep - component), kURLSafe);
         area += separator;
     }

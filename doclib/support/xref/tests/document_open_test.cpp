@@ -190,6 +190,30 @@ TEST_F(DocumentOpenTest, ALoopOfPrevLinksIsDamage) {
   ObxDocClose(doc);
 }
 
+// An offset near the top of the range, with the header's offset added, reads as one past the
+// end of the file, not as a negative position.
+TEST_F(DocumentOpenTest, OffsetsNearTheTopReadAsPastTheFile) {
+  std::vector<std::string> results;
+  for (const char* offset : {"0000099999", "2147483647"}) {
+    PdfBuilder b = SampleDocument("junk\n%PDF-1.4\n");
+    b.Section("/Root 1 0 R", true);
+    std::string t = b.Text();
+    const std::string entry = PdfBuilder::Line(b.OffsetOf(7));
+    t.replace(t.find(entry), 10, offset);
+    ObxDoc* doc;
+    ASSERT_EQ(Open(t, false, &doc), 0) << offset;
+    QKErrorCode first = 0;
+    std::string objects = Objects(doc, &first);
+    EXPECT_EQ(objects.find(" 7:"), std::string::npos) << offset;
+    ObxDocClose(doc);
+    std::string prev = b.Text();
+    prev.insert(prev.find("/Root 1 0 R", prev.find("trailer")), std::string("/Prev ") + offset + " ");
+    results.push_back(objects + " first " + std::to_string(first) + " prev " + std::to_string(Open(prev, false, &doc)));
+    ObxDocClose(doc);
+  }
+  EXPECT_EQ(results[0], results[1]);
+}
+
 TEST_F(DocumentOpenTest, DamagedFilesAreRepaired) {
   PdfBuilder b = SampleDocument();
   b.Section("/Root 1 0 R", true);

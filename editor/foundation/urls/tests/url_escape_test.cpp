@@ -38,6 +38,8 @@ TEST(URLEscape, SeparatedFilenamesKeepTheirSeparators) {
     for (const Case& c : cases)
         EXPECT_STREQ(TURLEscapes::EscapeSeparatedFilename(c.path, '\\'), c.escaped) << c.path;
     EXPECT_STREQ(TURLEscapes::EscapeSeparatedFilename("/home/a b/c#d", '/'), "/home/a%20b/c%23d");
+    // No text holds the zero byte inside it: the whole path is one component.
+    EXPECT_STREQ(TURLEscapes::EscapeSeparatedFilename("a b/c", '\0'), "a%20b%2Fc");
 }
 
 TEST(URLEscape, UnEscapeDecodesOnceAndKeepsOtherPercentSigns) {
