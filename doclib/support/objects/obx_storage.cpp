@@ -156,10 +156,10 @@ ObxObj containerValue(ObxDoc* doc, uint32_t word) {
   if (static_cast<int32_t>(number) >= tableOf(doc, indirect).count) return ObxObj{0, 0};
   ObxEntry* e = indirect ? ObxDocReadEntry(doc, number) : ObxDocEntry(doc, number, false);
   if (e->location == kLocFree || e->location == kLocUnread || e->location == kLocMemory) return ObxObj{0, 0};
-  if (e->flags & (loaded | pinned)) return ObxObj{0, 0};
+  if (e->flags & (kObxEntryLoaded | kObxEntryPinned)) return ObxObj{0, 0};
   // An indirect entry rebuilt from the file's table has forgotten its type; its parts can be found
   // only by reading it again.
-  if (!(e->flags & typeKnown)) return indirect ? ObxMakeValue(kTypeUnknown, true, e->generation, word) : ObxObj{0, 0};
+  if (!(e->flags & kObxEntryTypeKnown)) return indirect ? ObxMakeValue(kTypeUnknown, true, e->generation, word) : ObxObj{0, 0};
   return ObxMakeValue(e->type & 15, indirect, e->generation, word);
 }
 
@@ -337,7 +337,7 @@ ObxEntry* ObxEntryAlloc(ObxDoc* doc, bool indirect, uint32_t* outSecondWord, boo
 ObxEntry* ObxObjLoad(ObxObj obj) {
   ObxEntry* e = ObxObjEntry(obj);
   if (e == nullptr) return nullptr;
-  if ((e->flags & typeKnown) && ((e->flags & loaded) || (e->type & 15) <= ObxTypeName)) return e;
+  if ((e->flags & kObxEntryTypeKnown) && ((e->flags & kObxEntryLoaded) || (e->type & 15) <= ObxTypeName)) return e;
   ObxDoc* doc = ObxDocAtIndex(ObxObjDocIndex(obj));
   bool indirect = (obj.b & kIndirectTableBit) != 0;
   uint32_t number = obj.b & kNumberMask;
@@ -356,11 +356,11 @@ ObxEntry* ObxObjLoad(ObxObj obj) {
       QK_END_TRY
       climbing--;
       e = ObxDocEntry(doc, number, false);
-      if ((e->flags & typeKnown) && (e->flags & loaded)) return e;
+      if ((e->flags & kObxEntryTypeKnown) && (e->flags & kObxEntryLoaded)) return e;
     }
   }
   // An object being loaded is pinned; reaching it again means its text refers to itself.
-  if (e->flags & pinned) QKRaise(obxSynErrBadObject);
+  if (e->flags & kObxEntryPinned) QKRaise(obxSynErrBadObject);
   bool inTempFile = e->location < kLocMemory;  // bit 31 without being one of the markers
   if (e->location < 0 && !inTempFile) QKRaise(obxErrInvalidObj);
   QKStm* s;
@@ -378,7 +378,7 @@ ObxEntry* ObxObjLoad(ObxObj obj) {
   ObxParseRequest req = {};
   req.doc = doc;
   req.stm = s;
-  req.expectedType = (e->flags & typeKnown) ? (e->type & 15) : kTypeUnknown;
+  req.expectedType = (e->flags & kObxEntryTypeKnown) ? (e->type & 15) : kTypeUnknown;
   if (indirect && req.expectedType == ObxTypeDict) req.expectedType = kExpectDictOrStream;
   req.location = e->location;
   req.readLabel = indirect;
@@ -427,15 +427,15 @@ void* ObxObjContents(ObxObj obj, uint32_t expectedType, ObxEntry** outEntry) {
 }
 
 void ObxEntryPin(ObxEntry* entry, ObxDoc* doc, bool indirect, uint32_t number) {
-  if (entry->flags & pinned) return;
-  entry->flags |= pinned;
+  if (entry->flags & kObxEntryPinned) return;
+  entry->flags |= kObxEntryPinned;
   tableOf(doc, indirect).blocks[number / entriesPerBlock(doc)].pins++;
   if (!indirect) doc->pinnedDirect++;
 }
 
 void ObxEntryUnpin(ObxEntry* entry, ObxDoc* doc, bool indirect, uint32_t number) {
-  if (!(entry->flags & pinned)) return;
-  entry->flags &= ~pinned;
+  if (!(entry->flags & kObxEntryPinned)) return;
+  entry->flags &= ~kObxEntryPinned;
   tableOf(doc, indirect).blocks[number / entriesPerBlock(doc)].pins--;
   if (!indirect) doc->pinnedDirect--;
 }
@@ -474,10 +474,10 @@ void ObxDocFreeContents(ObxDoc* doc, void* contents, size_t bytes) {
 }
 
 void ObxEntryDropContents(ObxDoc* doc, ObxEntry* entry, bool indirect, uint32_t number) {
-  if (!(entry->flags & loaded) || entry->contents == nullptr) return;
+  if (!(entry->flags & kObxEntryLoaded) || entry->contents == nullptr) return;
   ObxDocFreeContents(doc, entry->contents, ObxContentsBytes(entry->type & 15, entry->contents));
   entry->contents = nullptr;
-  entry->flags &= ~loaded;
+  entry->flags &= ~kObxEntryLoaded;
   tableOf(doc, indirect).blocks[number / entriesPerBlock(doc)].loadedCount--;
 }
 
@@ -489,7 +489,7 @@ void ObxDocDropContents(ObxDoc* doc) {
       if (entries == nullptr) continue;
       for (int32_t i = 0; i < entriesPerBlock(doc); i++) {
         ObxEntry* e = &entries[i];
-        if ((e->type & 15) >= ObxTypeString && (e->type & 15) <= ObxTypeStream && (e->flags & typeKnown || !indirect))
+        if ((e->type & 15) >= ObxTypeString && (e->type & 15) <= ObxTypeStream && (e->flags & kObxEntryTypeKnown || !indirect))
           ObxEntryDropContents(doc, e, indirect, b * entriesPerBlock(doc) + i);
       }
     }
@@ -512,8 +512,8 @@ bool ObxDocSwapOut(ObxDoc* doc, bool indirect, int32_t blockIndex, bool mayWrite
     rebuildable = true;
     for (int32_t i = 0; i < entriesPerBlock(doc) && rebuildable; i++) {
       const ObxEntry& e = block.entries[i];
-      rebuildable = !(e.flags & ~(typeKnown | reachable)) && !e.contents;
-      marked = marked || (e.flags & reachable) || e.written != kLocMemory;
+      rebuildable = !(e.flags & ~(kObxEntryTypeKnown | kObxEntryReachable)) && !e.contents;
+      marked = marked || (e.flags & kObxEntryReachable) || e.written != kLocMemory;
     }
     if (!rebuildable && block.spillPos == -2) return false;
     if (rebuildable && !marked && (block.heads == nullptr || !canWrite)) {

@@ -6,14 +6,14 @@
 
 // Entry flags.
 enum : uint8_t {
-  typeKnown = 0x01,
-  loaded = 0x02,
-  changedSinceSpill = 0x04,
-  changedSinceSave = 0x08,
-  pinned = 0x10,
-  reachable = 0x20,
-  chained = 0x40,   // a dropped direct part waiting in its root's chain (position_index.h)
-  building = 0x80,  // made by a parse and not yet put into its container: no purge may take it
+  kObxEntryTypeKnown = 0x01,
+  kObxEntryLoaded = 0x02,
+  kObxEntryChangedSinceSpill = 0x04,
+  kObxEntryChangedSinceSave = 0x08,
+  kObxEntryPinned = 0x10,
+  kObxEntryReachable = 0x20,
+  kObxEntryChained = 0x40,   // a dropped direct part waiting in its root's chain (position_index.h)
+  kObxEntryBuilding = 0x80,  // made by a parse and not yet put into its container: no purge may take it
 };
 
 // Entry locations below 0 (bit 31 with other values: a position in the temporary file).

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr uint8_t kNewFlags = typeKnown | loaded | changedSinceSpill | changedSinceSave;
+constexpr uint8_t kNewFlags = kObxEntryTypeKnown | kObxEntryLoaded | kObxEntryChangedSinceSpill | kObxEntryChangedSinceSave;
 constexpr int32_t kMaxListValues = 32766;
 
 ObxObj nullObj() { return ObxObj{0, 0}; }
@@ -75,7 +75,7 @@ ObxListContents* growList(ObxDoc* doc, ObxObj list, ObxEntry* e, int32_t capacit
   if (capacity > kMaxListValues) QKRaise(obxErrListOverflow);
   const bool indirect = inIndirectTable(list.b);
   const uint32_t number = list.b & kNumberMask;
-  const bool wasPinned = (e->flags & pinned) != 0;
+  const bool wasPinned = (e->flags & kObxEntryPinned) != 0;
   ObxEntryPin(e, doc, indirect, number);
   int32_t old = c->capacity;
   auto* grown = static_cast<ObxListContents*>(QKrealloc(c, ObxListBytes(capacity)));
@@ -131,7 +131,7 @@ int32_t findKey(const ObxListContents* c, QKAtom key) {
 }
 
 void markEntryChanged(ObxEntry* e) {
-  e->flags |= changedSinceSpill | changedSinceSave;
+  e->flags |= kObxEntryChangedSinceSpill | kObxEntryChangedSinceSave;
   e->location = kLocMemory;
 }
 
@@ -145,7 +145,7 @@ void markChainChanged(ObxDoc* doc, uint32_t container) {
     if (e->location == kLocFree) return;
     // A container whose contents are not in memory is read first: once marked, its text in the
     // file no longer counts, so it could never be read again.
-    if (!(e->flags & loaded)) {
+    if (!(e->flags & kObxEntryLoaded)) {
       e = ObxObjLoad(ObxMakeValue(kTypeUnknown, indirect, e->generation, container));
       if (e == nullptr) return;
     }
@@ -161,7 +161,7 @@ void markChainChanged(ObxDoc* doc, uint32_t container) {
 
 void freeEntry(ObxDoc* doc, ObxEntry* e, bool indirect, uint32_t number) {
   e->type &= 0xF0;
-  e->flags = changedSinceSave;
+  e->flags = kObxEntryChangedSinceSave;
   e->location = kLocFree;
   if (e->generation != kGenLast) e->generation++;
   e->contents = nullptr;
@@ -199,7 +199,7 @@ void emptyForDestroy(ObxDoc* doc, int32_t type, bool indirect, uint32_t number) 
   ObxEntry* e = ObxDocEntry(doc, number, indirect);
   // A part read on its own may still be chained: it leaves the chain while its container still
   // leads to the root.
-  if (!indirect && (e->flags & chained)) {
+  if (!indirect && (e->flags & kObxEntryChained)) {
     ObxPosIndexForget(doc, number);
     e = ObxDocEntry(doc, number, false);
   }
@@ -231,7 +231,7 @@ int32_t ObxObjGetType(ObxObj o) {
   ObxEntry* e = ObxObjEntry(o);
   if (e == nullptr) return ObxTypeNull;
   if (t <= ObxTypeStream) return static_cast<int32_t>(t);
-  if ((e->flags & typeKnown) && (e->type & 15) <= ObxTypeStream) return e->type & 15;
+  if ((e->flags & kObxEntryTypeKnown) && (e->type & 15) <= ObxTypeStream) return e->type & 15;
   e = ObxObjLoad(o);
   return e ? e->type & 15 : ObxTypeNull;
 }
@@ -376,7 +376,7 @@ void whilePinned(ObxObj list, Work work) {
   ObxDoc* volatile doc = docOf(list);
   const bool indirect = inIndirectTable(list.b);
   const uint32_t number = list.b & kNumberMask;
-  const bool wasPinned = (e->flags & pinned) != 0;
+  const bool wasPinned = (e->flags & kObxEntryPinned) != 0;
   ObxEntryPin(e, doc, indirect, number);
   QK_TRY
     work();
@@ -517,7 +517,7 @@ void ObxObjDestroy(ObxObj obj) {
   ObxDoc* const doc = docOf(obj);
   const bool indirect = inIndirectTable(obj.b);
   const uint32_t number = obj.b & kNumberMask;
-  const bool wasPinned = (e->flags & pinned) != 0;
+  const bool wasPinned = (e->flags & kObxEntryPinned) != 0;
   ObxEntryPin(e, doc, indirect, number);
   QK_TRY
     emptyForDestroy(doc, type, indirect, number);
@@ -610,7 +610,7 @@ void listValues(ObxPStack* stack, ObxObj obj, int32_t depth) {
   ObxDoc* const doc = docOf(obj);
   const bool indirect = inIndirectTable(obj.b);
   const uint32_t number = obj.b & kNumberMask;
-  const bool wasPinned = (e->flags & pinned) != 0;
+  const bool wasPinned = (e->flags & kObxEntryPinned) != 0;
   const int32_t next = depth < 0 ? -1 : depth < kDeepDestroyLevels ? depth + 1 : kShallow;
   // Pinned while the list grows: a purge inside the growth would drop the contents.
   ObxEntryPin(e, doc, indirect, number);
@@ -672,7 +672,7 @@ ObxObj ObxNewDirectFromContents(ObxDoc* doc, const ObxParseRoot* root, uint32_t 
   }
   e->container = 0;
   e->type = static_cast<uint8_t>((e->type & 0xF0) | type);
-  e->flags = typeKnown | loaded | (root ? building : 0);
+  e->flags = kObxEntryTypeKnown | kObxEntryLoaded | (root ? kObxEntryBuilding : 0);
   e->location = location;
   e->contents = contents;
   return ObxMakeValue(type, false, e->generation, word);
@@ -707,7 +707,7 @@ void ObxLinkValue(ObxObj container, ObxObj value, bool strict) {
   if ((e->container != 0 && strict) || (e->container != 0 && e->container != container.b))
     QKRaise(obxErrInvalidAssignment);
   e->container = container.b;
-  e->flags &= ~building;
+  e->flags &= ~kObxEntryBuilding;
 }
 
 void ObxUnlinkValue(ObxObj value) {

@@ -73,7 +73,7 @@ ObxObj storeOwn(Machine& m, uint32_t type, void* contents) {
   ObxEntryDropContents(m.doc, e, m.r->indirect, m.r->number);
   e->type = static_cast<uint8_t>((e->type & 0xF0) | type);
   e->contents = contents;
-  e->flags |= typeKnown | loaded;
+  e->flags |= kObxEntryTypeKnown | kObxEntryLoaded;
   ObxTable& t = m.r->indirect ? m.doc->indirect : m.doc->direct;
   t.blocks[m.r->number / (m.doc->blockBytes / 20)].loadedCount++;
   return ownValue(m, type);
@@ -83,7 +83,7 @@ ObxObj storeOwnScalar(Machine& m, uint32_t type, uint32_t value) {
   ObxEntry* e = ownEntry(m);
   e->type = static_cast<uint8_t>((e->type & 0xF0) | type);
   e->value = value;
-  e->flags |= typeKnown;
+  e->flags |= kObxEntryTypeKnown;
   return ownValue(m, type);
 }
 
@@ -371,7 +371,7 @@ void releaseUnplaced(Machine& m) {
   for (int32_t i = 0; i < ObxPStackDepth(m.stack) - m.startDepth; i++) {
     ObxObj v = ObxPStackPeek(m.stack, i);
     if ((v.a & kIndirectFlag) || (v.a & 15) < ObxTypeString || (v.a & 15) > ObxTypeStream) continue;
-    if (ObxEntry* e = ObxObjEntry(v)) e->flags &= ~building;
+    if (ObxEntry* e = ObxObjEntry(v)) e->flags &= ~kObxEntryBuilding;
   }
 }
 
@@ -454,7 +454,7 @@ ObxObj ObxDocLoadObjectAt(ObxDoc* doc, uint32_t expectedType, int32_t position) 
                             kIndirectTableBit | static_cast<uint32_t>(number) |
                                 (static_cast<uint32_t>(doc->index) << 24));
   ObxEntry* e = ObxDocEntry(doc, static_cast<uint32_t>(number), true);
-  if ((e->flags & typeKnown) && (e->flags & loaded)) {
+  if ((e->flags & kObxEntryTypeKnown) && (e->flags & kObxEntryLoaded)) {
     QKStmSeek(s, here, 0);
     return ref;
   }

@@ -56,7 +56,7 @@ uint32_t follow(ObxDoc* doc, uint32_t link) {
   uint32_t number = link & kNumberMask;
   if (number == 0 || static_cast<int32_t>(number) >= doc->direct.count) return 0;
   const ObxEntry* e = ObxDocEntry(doc, number, false);
-  return (e->flags & chained) && linkTo(e, number) == link ? number : 0;
+  return (e->flags & kObxEntryChained) && linkTo(e, number) == link ? number : 0;
 }
 
 // Takes the part out of the root's chain; false when the chain does not hold it. Entries are
@@ -70,7 +70,7 @@ bool unlink(ObxDoc* doc, bool rootIndirect, uint32_t root, uint32_t part) {
       if (prev == 0) setHead(doc, rootIndirect, root, follow(doc, next) ? next : 0);
       else ObxDocEntry(doc, prev, false)->nextDropped = next;
       ObxEntry* e = ObxDocEntry(doc, n, false);
-      e->flags &= ~chained;
+      e->flags &= ~kObxEntryChained;
       e->nextDropped = 0;
       return true;
     }
@@ -94,10 +94,10 @@ void ObxPosIndexReserve(ObxDoc* doc, bool rootIndirect, uint32_t root) {
 }
 
 void ObxPosIndexInsert(ObxDoc* doc, bool rootIndirect, uint32_t root, uint32_t part) {
-  if (ObxDocEntry(doc, part, false)->flags & chained) ObxPosIndexForget(doc, part);
+  if (ObxDocEntry(doc, part, false)->flags & kObxEntryChained) ObxPosIndexForget(doc, part);
   uint32_t head = headOf(doc, rootIndirect, root);
   ObxEntry* e = ObxDocEntry(doc, part, false);
-  e->flags |= chained;
+  e->flags |= kObxEntryChained;
   e->nextDropped = head;
   setHead(doc, rootIndirect, root, linkTo(e, part));
 }
@@ -107,7 +107,7 @@ uint32_t ObxPosIndexTake(ObxDoc* doc, bool rootIndirect, uint32_t root, int32_t 
   int32_t steps = 0;
   for (uint32_t n = follow(doc, headOrNone(doc, rootIndirect, root)); n != 0 && steps <= doc->direct.count; steps++) {
     const ObxEntry* e = ObxDocEntry(doc, n, false);
-    if (e->location == location && (e->type & 15) == type && !(e->flags & (loaded | pinned))) {
+    if (e->location == location && (e->type & 15) == type && !(e->flags & (kObxEntryLoaded | kObxEntryPinned))) {
       unlink(doc, rootIndirect, root, n);
       releaseIfEmpty(doc, rootIndirect, root);
       return n | (static_cast<uint32_t>(doc->index) << 24);
@@ -129,7 +129,7 @@ void ObxPosIndexForget(ObxDoc* doc, uint32_t part) {
   }
   // Not found: the link to the part ends its chain there, since the part is no longer chained.
   ObxEntry* e = ObxDocEntry(doc, part, false);
-  e->flags &= ~chained;
+  e->flags &= ~kObxEntryChained;
   e->nextDropped = 0;
 }
 

@@ -22,7 +22,7 @@ bool isDirectComposite(ObxObj v) {
 template <typename Visit>
 void forEachDirectPart(ObxObj obj, Visit visit) {
   ObxEntry* e = ObxObjEntry(obj);
-  if (e == nullptr || !(e->flags & loaded) || e->contents == nullptr) return;
+  if (e == nullptr || !(e->flags & kObxEntryLoaded) || e->contents == nullptr) return;
   const uint32_t type = e->type & 15;
   if (type == ObxTypeStream) {
     ObxObj dict = static_cast<ObxStreamContents*>(e->contents)->dict;
@@ -39,7 +39,7 @@ void forEachDirectPart(ObxObj obj, Visit visit) {
   }
 }
 
-bool hasParts(ObxObj obj, ObxEntry* e) { return (e->flags & loaded) && ObxObjGetType(obj) >= ObxTypeDict; }
+bool hasParts(ObxObj obj, ObxEntry* e) { return (e->flags & kObxEntryLoaded) && ObxObjGetType(obj) >= ObxTypeDict; }
 
 // The number of direct composites below the object, or -1 when one is pinned or has no text
 // to be read again from.
@@ -48,7 +48,7 @@ int32_t countParts(ObxObj obj) {
   forEachDirectPart(obj, [&](ObxObj part) {
     ObxEntry* e = n < 0 ? nullptr : ObxObjEntry(part);
     if (e == nullptr) return;
-    if ((e->flags & pinned) || e->location == kLocMemory) {
+    if ((e->flags & kObxEntryPinned) || e->location == kLocMemory) {
       n = -1;
       return;
     }
@@ -78,7 +78,7 @@ void settle(ObxObj obj) {
   if (e == nullptr) return;
   if (e->written != kLocMemory) {
     e->location = e->written;
-    e->flags &= ~changedSinceSpill;
+    e->flags &= ~kObxEntryChangedSinceSpill;
   }
   e->written = kLocMemory;
   if (hasParts(obj, e)) forEachDirectPart(obj, settle);
@@ -103,7 +103,7 @@ void ObxObjSpill(ObxObj obj) {
   const uint32_t number = ObxObjGetNumber(obj);
   ObxEntry* e = ObxObjEntry(obj);
   if (e == nullptr) return;
-  const bool wasPinned = (e->flags & pinned) != 0;
+  const bool wasPinned = (e->flags & kObxEntryPinned) != 0;
   int32_t here = QKStmTell(out);
   ObxEntryPin(e, doc, indirect, number);
   doc->spillCount++;
@@ -126,10 +126,10 @@ void ObxObjSpill(ObxObj obj) {
 
 bool ObxObjPurgeContents(ObxObj obj, bool allowSpill) {
   ObxEntry* e = ObxObjEntry(obj);
-  if (e == nullptr || !(e->flags & loaded) || (e->flags & pinned)) return false;
+  if (e == nullptr || !(e->flags & kObxEntryLoaded) || (e->flags & kObxEntryPinned)) return false;
   int32_t type = ObxObjGetType(obj);
   if (type < ObxTypeString || type > ObxTypeStream) return false;
-  if ((e->flags & changedSinceSpill) && !allowSpill) return false;
+  if ((e->flags & kObxEntryChangedSinceSpill) && !allowSpill) return false;
   ObxDoc* volatile doc = ObxObjGetDoc(obj);
   const bool indirect = inIndirectTable(obj);
   const uint32_t number = ObxObjGetNumber(obj);
@@ -138,10 +138,10 @@ bool ObxObjPurgeContents(ObxObj obj, bool allowSpill) {
   const bool outer = gObx->purgeDepth == 0;
   if (outer) gObx->purgeDepth++;
   QK_TRY
-    if (e->flags & changedSinceSpill) ObxObjSpill(obj);
+    if (e->flags & kObxEntryChangedSinceSpill) ObxObjSpill(obj);
     // An object that lives only in memory has no text to be read again from.
     e = ObxDocEntry(doc, number, indirect);
-    if (e->location != kLocMemory && (e->flags & loaded)) {
+    if (e->location != kLocMemory && (e->flags & kObxEntryLoaded)) {
       ObxEntryPin(e, doc, indirect, number);
       QK_TRY
         int32_t parts = type >= ObxTypeDict ? countParts(obj) : 0;

@@ -24,17 +24,17 @@ bool containerLoaded(ObxDoc* doc, uint32_t word) {
   uint32_t number = word & kNumberMask;
   if (static_cast<int32_t>(number) >= doc->indirect.count) return false;
   ObxEntry* entries = doc->indirect.blocks[number / perBlock(doc)].entries;
-  return entries != nullptr && (entries[number % perBlock(doc)].flags & loaded);
+  return entries != nullptr && (entries[number % perBlock(doc)].flags & kObxEntryLoaded);
 }
 
 bool purgeable(ObxDoc* doc, const ObxEntry* e, bool indirect, bool spill) {
   if (e->location == kLocFree || e->location == kLocUnread) return false;
-  if (!(e->flags & loaded) || !(e->flags & typeKnown) || (e->flags & (pinned | building))) return false;
+  if (!(e->flags & kObxEntryLoaded) || !(e->flags & kObxEntryTypeKnown) || (e->flags & (kObxEntryPinned | kObxEntryBuilding))) return false;
   uint32_t type = e->type & 15;
   if (type < ObxTypeString || type > ObxTypeStream) return false;
-  if (indirect) return spill || !(e->flags & changedSinceSpill);
+  if (indirect) return spill || !(e->flags & kObxEntryChangedSinceSpill);
   // Direct objects go with a container in memory, and are spilled only with their container.
-  if (e->flags & changedSinceSpill) return false;
+  if (e->flags & kObxEntryChangedSinceSpill) return false;
   return e->container == 0 || !containerLoaded(doc, e->container);
 }
 

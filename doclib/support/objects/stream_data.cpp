@@ -160,7 +160,7 @@ void ObxStreamReplaceData(ObxObj stream, QKStm* source, int32_t offset, QKBool s
   if (dictType != ObxTypeNull && dictType != ObxTypeDict) QKRaise(obxErrExpectedDict);
   ObxEntry* entry;
   auto* c = static_cast<ObxStreamContents*>(ObxObjContents(stream, ObxTypeStream, &entry));
-  if (entry->flags & pinned) QKRaise(obxErrInvalidObj);
+  if (entry->flags & kObxEntryPinned) QKRaise(obxErrInvalidObj);
   ObxDoc* doc = ObxObjGetDoc(stream);
   uint32_t number = ObxObjGetNumber(stream);
   bool inIndirect = (stream.b & kIndirectTableBit) != 0;

@@ -38,12 +38,12 @@ void step(Progress& p) {
 // counts every number, a full save the objects in use.
 bool writeObject(ObxDoc* doc, uint32_t number, QKStm* out, bool full, Progress& p) {
   ObxEntry* e = ObxDocReadEntry(doc, number);
-  bool changed = (e->flags & typeKnown) && (e->type & 15) <= ObxTypeStream && (e->flags & changedSinceSave);
+  bool changed = (e->flags & kObxEntryTypeKnown) && (e->type & 15) <= ObxTypeStream && (e->flags & kObxEntryChangedSinceSave);
   if (e->location == kLocFree || (!changed && !full)) {
     if (!full) step(p);
     return false;
   }
-  const bool wasLoaded = (e->flags & loaded) != 0;
+  const bool wasLoaded = (e->flags & kObxEntryLoaded) != 0;
   if (doc->tempWrite && doc->tempWrite->error) QKRaise(obxErrWriteError);
   ObxObj obj = ObxDocGetIndirect(doc, number);
   // A stream whose data still needs encoding learns its Length before its dictionary is written.
@@ -66,8 +66,8 @@ void putInOrder(void* context, ObxObj obj) {
   if (!ObxObjIsIndirect(obj) || ObxObjGetDoc(obj) != c->doc) return;
   uint32_t number = ObxObjGetNumber(obj);
   ObxEntry* e = ObxDocReadEntry(c->doc, number);
-  if (e->location == kLocFree || (e->flags & reachable)) return;
-  e->flags |= reachable;
+  if (e->location == kLocFree || (e->flags & kObxEntryReachable)) return;
+  e->flags |= kObxEntryReachable;
   ObxDocMarkBlockModified(c->doc, number);
   writeObject(c->doc, number, c->out, true, *c->progress);
 }
@@ -80,8 +80,8 @@ void writeAllObjects(ObxDoc* doc, QKStm* out, const char* header, ObxOrderProc o
   }
   for (int32_t n = 1; n < doc->indirect.count; n++) {
     ObxEntry* e = ObxDocReadEntry(doc, n);
-    if (e->flags & reachable) {
-      e->flags &= ~reachable;
+    if (e->flags & kObxEntryReachable) {
+      e->flags &= ~kObxEntryReachable;
       continue;
     }
     writeObject(doc, n, out, true, p);
@@ -119,7 +119,7 @@ bool listed(ObxDoc* doc, uint32_t n) {
   if (n == 0) return true;
   if (unchangedAndOut(doc, n)) return false;
   ObxEntry* e = ObxDocEntry(doc, n, true);
-  return e->location != kLocUnread && (e->flags & changedSinceSave);
+  return e->location != kLocUnread && (e->flags & kObxEntryChangedSinceSave);
 }
 
 // Visits the numbers from first to end - 1 in order. A block that had to be read in for the walk
@@ -167,10 +167,10 @@ void adoptAppended(ObxDoc* doc) {
       if (e->location == kLocUnread) return;
       if (e->written >= 0 && !(e->written & kObxTempPositionBit)) {
         e->location = e->written;
-        e->flags &= ~changedSinceSpill;
+        e->flags &= ~kObxEntryChangedSinceSpill;
       }
       e->written = kNoPosition;
-      e->flags &= ~changedSinceSave;
+      e->flags &= ~kObxEntryChangedSinceSave;
     });
   }
 }
@@ -180,8 +180,8 @@ void markValue(ObxDoc* doc, ObxObj v) {
   if (ObxObjIsIndirect(v)) {
     if (ObxObjGetDoc(v) != doc) return;
     ObxEntry* e = ObxObjEntry(v);
-    if (e == nullptr || (e->flags & reachable)) return;
-    e->flags |= reachable;
+    if (e == nullptr || (e->flags & kObxEntryReachable)) return;
+    e->flags |= kObxEntryReachable;
     if (type >= ObxTypeDict) ObxPStackPush(doc->parseStack, v);
   } else if (type >= ObxTypeDict && type <= ObxTypeStream) {
     ObxPStackPush(doc->parseStack, v);
@@ -236,19 +236,19 @@ void destroyUnplaced(ObxDoc* doc) {
   for (int32_t b = 0; b < doc->indirect.blockCount; b++) {
     for (int32_t i = 0; doc->indirect.blocks[b].entries && i < perBlock; i++) {
       const ObxEntry& e = doc->indirect.blocks[b].entries[i];
-      if (e.location == kLocFree || !(e.flags & loaded) || (e.type & 15) != ObxTypeStream || !e.contents) continue;
+      if (e.location == kLocFree || !(e.flags & kObxEntryLoaded) || (e.type & 15) != ObxTypeStream || !e.contents) continue;
       auto* c = static_cast<const ObxStreamContents*>(e.contents);
       if (!c->needsEncoding || (c->encodeParms.a & kIndirectFlag) || (c->encodeParms.a & 15) < ObxTypeString) continue;
-      if (ObxEntry* parms = ObxObjEntry(c->encodeParms)) parms->flags |= reachable;
+      if (ObxEntry* parms = ObxObjEntry(c->encodeParms)) parms->flags |= kObxEntryReachable;
     }
   }
   walkNumbers(doc, false, 1, doc->direct.count, true, [&](int32_t n) {
     ObxEntry* e = ObxDocEntry(doc, n, false);
-    const bool kept = (e->flags & reachable) != 0;
-    e->flags &= ~reachable;
+    const bool kept = (e->flags & kObxEntryReachable) != 0;
+    e->flags &= ~kObxEntryReachable;
     const uint32_t type = e->type & 15;
-    if (kept || e->location == kLocFree || e->location == kLocUnread || !(e->flags & typeKnown) ||
-        e->container != 0 || (e->flags & (chained | building)) || type < ObxTypeString || type > ObxTypeStream)
+    if (kept || e->location == kLocFree || e->location == kLocUnread || !(e->flags & kObxEntryTypeKnown) ||
+        e->container != 0 || (e->flags & (kObxEntryChained | kObxEntryBuilding)) || type < ObxTypeString || type > ObxTypeStream)
       return;
     ObxObjDestroyTree(ObxMakeValue(type, false, e->generation, n | (static_cast<uint32_t>(doc->index) << 24)), -1);
   });
@@ -406,11 +406,11 @@ void ObxDocResetSaveState(ObxDoc* doc, int16_t dirty) {
     forgetMarkedCopies(doc);
     forEachEntry(doc, true, [](ObxEntry* e) {
       e->written = kNoPosition;
-      e->flags &= ~reachable;
+      e->flags &= ~kObxEntryReachable;
     });
     forEachEntry(doc, false, [](ObxEntry* e) {
       e->written = kNoPosition;
-      e->flags &= ~reachable;
+      e->flags &= ~kObxEntryReachable;
     });
   QK_CATCH
     doc->dirty = dirty;
@@ -427,7 +427,7 @@ void ObxDocCollectGarbage(ObxDoc* doc, ObxSaveProgress& progress) {
   int32_t count = doc->indirect.count;
   for (int32_t n = 1; n < count; n++) {
     ObxEntry* e = ObxDocReadEntry(doc, n);
-    if (e->location == kLocFree || (e->flags & reachable)) continue;
+    if (e->location == kLocFree || (e->flags & kObxEntryReachable)) continue;
     ObxObj obj = ObxDocGetIndirect(doc, n);
     if (ObxObjGetType(obj) != ObxTypeInteger) ObxObjDestroyDeep(obj);
     step(progress);
@@ -436,7 +436,7 @@ void ObxDocCollectGarbage(ObxDoc* doc, ObxSaveProgress& progress) {
   for (int32_t n = 1; n < count; n++) {
     ObxEntry* e = ObxDocReadEntry(doc, n);
     if (e->location == kLocFree) continue;
-    if (e->flags & reachable) e->flags &= ~reachable;
+    if (e->flags & kObxEntryReachable) e->flags &= ~kObxEntryReachable;
     else ObxObjDestroy(ObxDocGetIndirect(doc, n));
   }
   ObxDocRebuildFreeList(doc);

@@ -170,7 +170,7 @@ void ObxDocRebuildFreeList(ObxDoc* doc) {
   head->location = kLocFree;
   head->generation = kGenLast;
   head->value = 0;
-  head->flags = changedSinceSave;
+  head->flags = kObxEntryChangedSinceSave;
   ObxDocMarkBlockModified(doc, 0);
   const int32_t perBlock = doc->blockBytes / 20;
   for (int32_t n = doc->indirect.count - 1; n >= 1; n--) {
@@ -186,9 +186,9 @@ void ObxDocRebuildFreeList(ObxDoc* doc) {
       e->location = kLocFree;
       e->generation = kGenLast;
       e->value = 0;
-      e->flags = changedSinceSave;
+      e->flags = kObxEntryChangedSinceSave;
     } else if (e->location == kLocFree) {
-      e->flags = changedSinceSave;
+      e->flags = kObxEntryChangedSinceSave;
       e->value = head->value;
       head->value = static_cast<uint32_t>(n);
     } else {

@@ -108,9 +108,9 @@ TEST_F(ParserTest, AFailedParseLeavesWhatItMadeToThePurge) {
     int32_t made = 0;
     for (int32_t n = 1; n < doc_->direct.count; n++) {
       ObxEntry* e = ObxDocEntry(doc_, n, false);
-      if (!(e->flags & loaded)) continue;
+      if (!(e->flags & kObxEntryLoaded)) continue;
       made++;
-      EXPECT_FALSE(e->flags & building) << text << " slot " << n;
+      EXPECT_FALSE(e->flags & kObxEntryBuilding) << text << " slot " << n;
     }
     EXPECT_GT(made, 0) << text;
   }

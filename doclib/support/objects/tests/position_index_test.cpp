@@ -61,14 +61,14 @@ TEST_F(PositionIndex, PartsComeBackByLocationAndTypeInAnyOrder) {
   EXPECT_EQ(Take(300), 0u);
   EXPECT_EQ(RootBlock().heads, nullptr) << "emptied heads are freed";
   EXPECT_EQ(doc_->tableBytes, withParts);
-  for (uint32_t n : {a, b, c}) EXPECT_FALSE(ObxDocEntry(doc_, n, false)->flags & chained);
+  for (uint32_t n : {a, b, c}) EXPECT_FALSE(ObxDocEntry(doc_, n, false)->flags & kObxEntryChained);
 }
 
 TEST_F(PositionIndex, AForgottenPartLeavesTheRestOfItsChain) {
   uint32_t a = DroppedArray(100, RootWord()), b = DroppedArray(200, RootWord()), c = DroppedArray(300, RootWord());
   Chain({a, b, c});
   ObxPosIndexForget(doc_, b);  // found through its container
-  EXPECT_FALSE(ObxDocEntry(doc_, b, false)->flags & chained);
+  EXPECT_FALSE(ObxDocEntry(doc_, b, false)->flags & kObxEntryChained);
   EXPECT_EQ(Take(200), 0u);
   EXPECT_EQ(Take(300), c);
   EXPECT_EQ(Take(100), a);

@@ -43,7 +43,7 @@ TEST_F(Purge, ChangedContentsComeBackFromTheTemporaryFile) {
   ObxDictPut(data, A("Note"), ObxNewString(doc, 0, "changed", 7));
   EXPECT_TRUE(ObxObjDropContents(data));
   ObxEntry* e = ObxObjEntry(data);
-  EXPECT_FALSE(e->flags & loaded);
+  EXPECT_FALSE(e->flags & kObxEntryLoaded);
   EXPECT_TRUE(e->location & kObxTempPositionBit);
   ObxObj list = ObxDictGet(data, A("List"));
   ASSERT_EQ(ObxArrayLength(list), 4);
@@ -54,7 +54,7 @@ TEST_F(Purge, ChangedContentsComeBackFromTheTemporaryFile) {
   // Unchanged contents are simply read again from the file.
   ObxObj pages = ObxDictGet(ObxDocGetRoot(doc), A("Pages"));
   ObxObjPurge(pages);
-  EXPECT_FALSE(ObxObjEntry(pages)->flags & loaded);
+  EXPECT_FALSE(ObxObjEntry(pages)->flags & kObxEntryLoaded);
   EXPECT_EQ(ObxIntegerValue(ObxDictGet(pages, A("Count"))), 0);
 
   // The spilled changes are saved like any other.
@@ -76,7 +76,7 @@ TEST_F(Purge, PinnedPartsAndMemoryOnlyObjectsStay) {
   ObxEntry* part = ObxObjEntry(list);
   ObxEntryPin(part, doc, false, ObxObjGetNumber(list));
   EXPECT_FALSE(ObxObjDropContents(data));
-  EXPECT_TRUE(ObxObjEntry(data)->flags & loaded);
+  EXPECT_TRUE(ObxObjEntry(data)->flags & kObxEntryLoaded);
   ObxEntryUnpin(ObxObjEntry(list), doc, false, ObxObjGetNumber(list));
   EXPECT_TRUE(ObxObjDropContents(data));
   ObxDocClose(doc);
@@ -98,7 +98,7 @@ TEST_F(Purge, AFullSaveLetsGoOfWhatItReadIn) {
   EXPECT_EQ(SaveTo(doc, out, kObxSaveFull), 0);
   EXPECT_LT(doc->contentBytes - before, 20000) << "contents read for the save stayed in memory";
   int32_t loadedObjects = 0;
-  for (int32_t n = 1; n < doc->indirect.count; n++) loadedObjects += (ObxDocEntry(doc, n, true)->flags & loaded) != 0;
+  for (int32_t n = 1; n < doc->indirect.count; n++) loadedObjects += (ObxDocEntry(doc, n, true)->flags & kObxEntryLoaded) != 0;
   EXPECT_EQ(loadedObjects, 0);
   ObxDocClose(doc);
   int status = -1;

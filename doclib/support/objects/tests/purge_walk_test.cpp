@@ -189,8 +189,8 @@ TEST_F(PurgeWalk, AFailedAllocationDropsOnlyUnchangedContentsAndNeverSpills) {
   QKResetMemProcs();
   EXPECT_LT(doc->contentBytes, before / 4);
   EXPECT_EQ(TempFileSize(doc), 0);
-  EXPECT_TRUE(ObxObjEntry(first)->flags & loaded) << "a changed object stays in memory";
-  EXPECT_FALSE(ObxObjEntry(ObxArrayGet(all, kObjects - 1))->flags & loaded);
+  EXPECT_TRUE(ObxObjEntry(first)->flags & kObxEntryLoaded) << "a changed object stays in memory";
+  EXPECT_FALSE(ObxObjEntry(ObxArrayGet(all, kObjects - 1))->flags & kObxEntryLoaded);
 
   // Freed blocks are rebuilt from the cross-reference table.
   EXPECT_EQ(CodeRaisedBy([&] { CheckAll(doc, false); }), 0);
@@ -206,7 +206,7 @@ TEST_F(PurgeWalk, AHeldDirectArrayOfAPurgedDictionaryStaysValid) {
   ObxObj list = ObxDictGet(d, A("List"));
   ObxArrayPut(list, 3, ObxNewInteger(doc, 0, 99));
   ObxObjPurge(d);
-  ASSERT_FALSE(ObxObjEntry(d)->flags & loaded);
+  ASSERT_FALSE(ObxObjEntry(d)->flags & kObxEntryLoaded);
   EXPECT_TRUE(ObxObjEntry(d)->location & kObxTempPositionBit);
 
   // The held value reads its array back from the temporary file, in the same slot.
@@ -221,7 +221,7 @@ TEST_F(PurgeWalk, AHeldDirectArrayOfAPurgedDictionaryStaysValid) {
   EXPECT_EQ(CodeRaisedBy([&] {
     for (int i = 0; i < kObjects; i++) StringOf(ObxDictGet(ObxArrayGet(ObxDictGet(ObxDocGetRoot(doc), A("Objs")), i), A("Text")));
   }), 0);
-  EXPECT_FALSE(ObxObjEntry(d)->flags & loaded) << "the walk let it go";
+  EXPECT_FALSE(ObxObjEntry(d)->flags & kObxEntryLoaded) << "the walk let it go";
   ObxArrayPut(list, 0, ObxNewInteger(doc, 0, -1));
   EXPECT_EQ(ObxIntegerValue(ObxArrayGet(ObxDictGet(d, A("List")), 0)), -1);
   EXPECT_EQ(ObxIntegerValue(ObxArrayGet(list, 3)), 99);
@@ -286,7 +286,7 @@ TEST_F(PurgeWalk, ACopyOfAnUnchangedDocumentLeavesItsTableToTheFile) {
   for (int32_t n = 0; n < doc->indirect.count; n++) {
     ObxEntry* e = ObxDocEntry(doc, n, true);
     EXPECT_EQ(e->written, kLocMemory) << n;
-    EXPECT_FALSE(e->flags & reachable) << n;
+    EXPECT_FALSE(e->flags & kObxEntryReachable) << n;
   }
   CheckBothAndClose(doc, copy);
 }
@@ -325,7 +325,7 @@ TEST_F(PurgeWalk, AnObjectLargerThanTheBudgetKeepsItsPartsInTheirSlots) {
   ObxObj list = ObxDictGet(ObxArrayGet(all, 7), A("List"));
   const int32_t slots = doc->direct.count;
   ObxObjPurge(all);
-  ASSERT_FALSE(ObxObjEntry(all)->flags & loaded);
+  ASSERT_FALSE(ObxObjEntry(all)->flags & kObxEntryLoaded);
 
   // The held array comes back with the whole object, into its own slot, and so does every part.
   ASSERT_EQ(ObxArrayLength(list), 3);
@@ -347,7 +347,7 @@ TEST_F(PurgeWalk, AHeldDirectArrayKeepsItsSlotAcrossAnIncrementalSave) {
   ObxArrayPut(list, 3, ObxNewInteger(doc, 0, 99));
   EXPECT_EQ(SaveTo(doc, path, 0), 0);
   ObxObjPurge(d);
-  ASSERT_FALSE(ObxObjEntry(d)->flags & loaded);
+  ASSERT_FALSE(ObxObjEntry(d)->flags & kObxEntryLoaded);
   EXPECT_FALSE(ObxObjEntry(d)->location & kObxTempPositionBit) << "read from the file now";
   const int32_t slots = doc->direct.count;
 

@@ -470,7 +470,7 @@ TEST_F(DocumentOpenTest, ADestroyThatFailsLeavesNoPin) {
     EXPECT_EQ(doc->pinnedDirect, 0) << allowance;
     if (code != 0) {
       ASSERT_NE(ObxObjEntry(inner), nullptr);
-      EXPECT_FALSE(ObxObjEntry(inner)->flags & pinned) << allowance;
+      EXPECT_FALSE(ObxObjEntry(inner)->flags & kObxEntryPinned) << allowance;
     }
   }
   EXPECT_EQ(code, 0);
