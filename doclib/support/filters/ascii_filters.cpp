@@ -2,7 +2,7 @@
 
 #include <initializer_list>
 
-#include "doclib/support/filters/filter_stream.h"
+#include "doclib/support/filters/filter_stream_private.h"
 
 namespace {
 

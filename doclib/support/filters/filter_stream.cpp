@@ -1,4 +1,4 @@
-#include "doclib/support/filters/filter_stream.h"
+#include "doclib/support/filters/filter_stream_private.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <string.h>
 
-#include "doclib/support/filters/filter_stream.h"
-#include "doclib/support/filters/predictor.h"
+#include "doclib/support/filters/filter_stream_private.h"
+#include "doclib/support/filters/predictor_private.h"
 #include "doclib/support/core/atom_names.h"
 
 namespace {

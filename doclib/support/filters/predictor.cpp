@@ -1,4 +1,4 @@
-#include "doclib/support/filters/predictor.h"
+#include "doclib/support/filters/predictor_private.h"
 
 #include <stdlib.h>
 #include <string.h>

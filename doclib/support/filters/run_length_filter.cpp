@@ -1,6 +1,6 @@
 #include "doclib/support/filters/run_length_filter.h"
 
-#include "doclib/support/filters/filter_stream.h"
+#include "doclib/support/filters/filter_stream_private.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "doclib/support/objects/obx_values.h"
 #include "doclib/support/objects/parser.h"
 #include "doclib/support/objects/purge.h"
-#include "doclib/support/xref/repair.h"
+#include "doclib/support/xref/repair_private.h"
 #include "doclib/support/io/stream.h"
 #include "doclib/support/io/text_output.h"
 #include "qk_exceptions.h"

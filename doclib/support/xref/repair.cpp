@@ -1,4 +1,4 @@
-#include "doclib/support/xref/repair.h"
+#include "doclib/support/xref/repair_private.h"
 
 #include <string.h>
 
@@ -6,7 +6,7 @@
 #include "doclib/support/objects/obx_values.h"
 #include "doclib/support/objects/parser.h"
 #include "doclib/support/io/stream.h"
-#include "doclib/support/xref/xref_reading.h"
+#include "doclib/support/xref/xref_reading_private.h"
 #include "qk_exceptions.h"
 
 namespace {

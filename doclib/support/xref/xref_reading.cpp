@@ -1,4 +1,4 @@
-#include "doclib/support/xref/xref_reading.h"
+#include "doclib/support/xref/xref_reading_private.h"
 
 #include <string.h>
 
@@ -8,7 +8,7 @@
 #include "doclib/support/objects/lexer.h"
 #include "doclib/support/objects/parser.h"
 #include "doclib/support/objects/obx_values.h"
-#include "doclib/support/xref/repair.h"
+#include "doclib/support/xref/repair_private.h"
 #include "doclib/support/io/stream.h"
 #include "doclib/support/io/text_output.h"
 #include "doclib/support/core/atom_names.h"

@@ -7,7 +7,7 @@
 
 #include "doclib/tests/filter_test_support.h"
 #include "doclib/support/filters/flate_filter.h"
-#include "doclib/support/filters/predictor.h"
+#include "doclib/support/filters/predictor_private.h"
 #include "doclib/support/filters/run_length_filter.h"
 
 namespace {
