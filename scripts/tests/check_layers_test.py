@@ -35,6 +35,18 @@ SOUND = {
 
 
 class CheckLayersTest(unittest.TestCase):
+    def test_private_header_serves_only_its_folder(self):
+        tree = dict(SOUND)
+        tree["editor/foundation/text/c_private.h"] = ""
+        tree["editor/foundation/text/a.cpp"] += include("editor/foundation/text/c_private.h")
+        tree["editor/foundation/text/tests/a_test.cpp"] = include("editor/foundation/text/c_private.h")
+        self.assertEqual(run(tree)[0], 0)
+        tree["editor/foundation/urls/d.cpp"] = include("editor/foundation/text/c_private.h")
+        code, out = run(tree)
+        self.assertEqual(code, 1)
+        self.assertIn("editor/foundation/urls/d.cpp includes editor/foundation/text/c_private.h: "
+                      "a private header of another folder", out)
+
     def test_one_way_tree_passes(self):
         self.assertEqual(run(SOUND), (0, "The subsystems depend on each other one way.\n"))
 
