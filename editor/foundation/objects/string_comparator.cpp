@@ -5,7 +5,7 @@
 int TStringComparator::Compare(const void* key, unsigned long hash, void* record) {
     TTokenRecord* token = static_cast<TTokenRecord*>(record);
     if (token == nullptr || token->text == nullptr) return 2;
-    if (token->hash == hash && strcmp(token->text, static_cast<const char*>(key)) == 0) return 0;
+    if (token->key == hash && strcmp(token->text, static_cast<const char*>(key)) == 0) return 0;
     return 1;
 }
 
@@ -17,7 +17,7 @@ int TStringComparator::GetKey(void* record, const void*& key, unsigned long& has
         return 0;
     }
     key = token->text;
-    hash = token->hash;
+    hash = token->key;
     return 1;
 }
 

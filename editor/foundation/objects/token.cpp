@@ -14,21 +14,36 @@ THashTable& TokenTable() {
     return *gTokenTable;
 }
 
-// The sum of the bytes taken as signed values, so bytes above 127 subtract.
-uint32_t HashOf(const char* text) {
+struct THashes {
+    uint32_t sum;  // of the bytes taken as signed values, so bytes above 127 subtract
+    uint32_t key;  // FNV-1a with a final avalanche, so that the low bits depend on every byte
+    size_t length;
+};
+
+THashes HashesOf(const char* text) {
     int32_t sum = 0;
-    for (const signed char* p = reinterpret_cast<const signed char*>(text); *p; p++) sum += *p;
-    return uint32_t(sum);
+    uint32_t key = 2166136261u;
+    const char* p = text;
+    for (; *p; p++) {
+        sum += static_cast<signed char>(*p);
+        key = (key ^ static_cast<unsigned char>(*p)) * 16777619u;
+    }
+    key ^= key >> 16;
+    key *= 0x85ebca6bu;
+    key ^= key >> 13;
+    key *= 0xc2b2ae35u;
+    key ^= key >> 16;
+    return {uint32_t(sum), key, size_t(p - text)};
 }
 
 TTokenRecord* Intern(const char* text) {
     THashTable& table = TokenTable();
-    uint32_t hash = HashOf(text);
-    if (void* found = table.Find(const_cast<char*>(text), hash)) return static_cast<TTokenRecord*>(found);
-    size_t size = strlen(text) + 1;
+    THashes hashes = HashesOf(text);
+    if (void* found = table.Find(const_cast<char*>(text), hashes.key)) return static_cast<TTokenRecord*>(found);
+    size_t size = hashes.length + 1;
     char* copy = new char[size];
     memcpy(copy, text, size);
-    TTokenRecord* record = new TTokenRecord{copy, 0, hash};
+    TTokenRecord* record = new TTokenRecord{copy, 0, hashes.sum, hashes.key};
     table.AdoptRecord(record);
     return record;
 }
