@@ -280,9 +280,7 @@ void TURLHandle::DecrementURLRefCount(TURL* url)
 {
     if (--url->fRefCount != 0 || url->fParent || url->fKids.GetNumberOfValues())
         return;
-    TURLTable* table = TURL::GetURLTable();
-    if (table->Find(url, url->fHash) == url)
-        table->OrphanRecord();
+    TakeOutOfURLTable(url);
     delete url;
 }
 
