@@ -1,6 +1,7 @@
 #include "editor/foundation/objects/string_comparator.h"
 
 #include <cstring>
+#include <new>
 
 int TStringComparator::Compare(const void* key, unsigned long hash, void* record) {
     TTokenRecord* token = static_cast<TTokenRecord*>(record);
@@ -23,7 +24,6 @@ int TStringComparator::GetKey(void* record, const void*& key, unsigned long& has
 
 void TStringComparator::DeleteRecord(void* record) {
     TTokenRecord* token = static_cast<TTokenRecord*>(record);
-    if (token == nullptr) return;
-    delete[] token->text;
-    delete token;
+    // The text lives in the record's own block.
+    ::operator delete(token);
 }
