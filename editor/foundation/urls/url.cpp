@@ -349,6 +349,8 @@ void TURL::ComputeHashValue()
     key ^= key >> 16;
     key *= 0x85ebca6bu;
     key ^= key >> 13;
+    key *= 0xc2b2ae35u;
+    key ^= key >> 16;
     fTableHash = key;
 }
 
