@@ -52,16 +52,21 @@ THashTable::~THashTable() {
     delete fComparator;
 }
 
-void* THashTable::Find(void* const key, unsigned long hash) {
+uint32_t THashTable::HomeSlot(unsigned long hash) const {
     const unsigned long size = fTableSize;
-    uint32_t home;
-    if (hash < size)
-        home = uint32_t(hash);
-    else if (hash < 2 * size)
-        home = uint32_t(hash - size);
-    else
-        home = uint32_t(hash % size);
+    if (hash < size) return uint32_t(hash);
+    if (hash < 2 * size) return uint32_t(hash - size);
+    return uint32_t(hash % size);
+}
 
+void THashTable::CountSearch(uint32_t probes) {
+    fSearches++;
+    fCompares += probes;
+    if (probes > fLongestSearch) fLongestSearch = probes;
+}
+
+void* THashTable::Find(void* const key, unsigned long hash) {
+    uint32_t home = HomeSlot(hash);
     void** firstFree = nullptr;
     void* found = nullptr;
     uint32_t probes = 0;
@@ -96,10 +101,7 @@ void* THashTable::Find(void* const key, unsigned long hash) {
         if (index == home) break;
     }
     fLastSlot = firstFree;
-
-    fSearches++;
-    fCompares += probes;
-    if (probes > fLongestSearch) fLongestSearch = probes;
+    CountSearch(probes);
     return found;
 }
 
@@ -189,8 +191,19 @@ void THashTable::ResizeTable(unsigned int size, int exact) {
         const void* key;
         unsigned long hash;
         if (fComparator->GetKey(record, key, hash)) {
-            Find(const_cast<void*>(key), hash);
-            AdoptRecord(record);
+            // The records of one table are distinct and the new block has no deleted marks, so
+            // the search for the record's place, counted as one, ends at the first empty slot
+            // of its probe run without asking the comparator.
+            uint32_t step = fSecondHashRange - (uint32_t(hash) & fSecondHashMask);
+            uint32_t index = HomeSlot(hash), probes = 1;
+            while (fSlots[index] != nullptr) {
+                index += step;
+                if (index >= fTableSize) index -= fTableSize;
+                probes++;
+            }
+            CountSearch(probes);
+            fSlots[index] = record;
+            fRecordCount++;
         } else {
             fComparator->DeleteRecord(record);
         }

@@ -41,6 +41,8 @@ public:
 
 private:
     void ResizeTable(unsigned int size, int exact);
+    uint32_t HomeSlot(unsigned long hash) const;
+    void CountSearch(uint32_t probes);
 
     THashComparator* fComparator;
     void** fSlots;

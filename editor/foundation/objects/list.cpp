@@ -1,5 +1,6 @@
 #include "editor/foundation/objects/list.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -38,9 +39,8 @@ TList& TList::operator=(const TList& other) {
 
 int TList::operator==(const TList& other) const {
     if (fCount != other.fCount) return 0;
-    for (uint32_t i = 0; i < fCount; ++i)
-        if (fItems[i] != other.fItems[i]) return 0;
-    return 1;
+    return fCount == 0 || fItems == other.fItems ||
+           std::memcmp(fItems, other.fItems, fCount * sizeof(void*)) == 0;
 }
 
 void TList::MakeSlot() {
@@ -51,13 +51,16 @@ void TList::MakeSlot() {
         return;
     }
     if (fCount + 1 > fCapacity) {
-        uint32_t capacity = fCapacity + fGrowIncrement;
+        // At least the grow increment, and half the block, so long lists grow in linear time.
+        uint64_t capacity = uint64_t(fCapacity) + std::max(fGrowIncrement, fCapacity / 2);
+        if (capacity > UINT32_MAX) capacity = UINT32_MAX;
+        if (capacity <= fCapacity) throw std::bad_alloc();
         void** items = new void*[capacity];
         std::memcpy(items, fItems, fCount * sizeof(void*));
         items[fCount] = nullptr;
         delete[] fItems;
         fItems = items;
-        fCapacity = capacity;
+        fCapacity = static_cast<uint32_t>(capacity);
     }
     ++fCount;
 }
@@ -126,7 +129,10 @@ void TList::SetAt(void* p, unsigned long index) {
 
 void TList::SetCount(unsigned long n) {
     if (n > UINT32_MAX) throw std::bad_alloc();
-    if (n > fCount) {
+    if (n > fCount && n <= fCapacity) {
+        // The block has room: only the new slots are cleared.
+        for (unsigned long i = fCount; i < n; ++i) fItems[i] = nullptr;
+    } else if (n > fCount) {
         void** items = new void*[n];
         if (fItems) {
             std::memcpy(items, fItems, fCount * sizeof(void*));

@@ -1,6 +1,6 @@
 #pragma once
-// TList: an untyped growable array of pointers. It never owns what it points at and grows
-// linearly by its grow increment. Misuse throws a long code: 1 for a removal from a list that
+// TList: an untyped growable array of pointers. It never owns what it points at; a full block
+// grows by its grow increment or by half its size, whichever is more. Misuse throws a long code: 1 for a removal from a list that
 // never had a block, 2 for an index at or past the count.
 
 #include <cstdint>

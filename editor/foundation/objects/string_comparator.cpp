@@ -1,11 +1,12 @@
 #include "editor/foundation/objects/string_comparator.h"
 
 #include <cstring>
+#include <new>
 
 int TStringComparator::Compare(const void* key, unsigned long hash, void* record) {
     TTokenRecord* token = static_cast<TTokenRecord*>(record);
     if (token == nullptr || token->text == nullptr) return 2;
-    if (token->hash == hash && strcmp(token->text, static_cast<const char*>(key)) == 0) return 0;
+    if (token->key == hash && strcmp(token->text, static_cast<const char*>(key)) == 0) return 0;
     return 1;
 }
 
@@ -17,13 +18,12 @@ int TStringComparator::GetKey(void* record, const void*& key, unsigned long& has
         return 0;
     }
     key = token->text;
-    hash = token->hash;
+    hash = token->key;
     return 1;
 }
 
 void TStringComparator::DeleteRecord(void* record) {
     TTokenRecord* token = static_cast<TTokenRecord*>(record);
-    if (token == nullptr) return;
-    delete[] token->text;
-    delete token;
+    // The text lives in the record's own block.
+    ::operator delete(token);
 }

@@ -21,7 +21,10 @@ public:
     TToken operator+(const TToken& other) const;
 
     const char* GetString() const { return fRecord ? fRecord->text : nullptr; }
+    // The sum of the bytes taken as signed values; 0 for the empty token.
     unsigned long GetHash() const { return fRecord ? fRecord->hash : 0; }
+    // The hash the token table files the text under, spread over all its bytes; 0 when empty.
+    unsigned long GetTableHash() const { return fRecord ? fRecord->key : 0; }
     unsigned long Length() const;
     int IsEmpty() const { return fRecord == nullptr; }
 

@@ -1,8 +1,9 @@
 #pragma once
-// TZQArray<T>: a typed growable array of values. Elements are copied with their assignment;
-// the block grows and shrinks in steps of the grow increment (4 for every new array), so it
-// always holds the count rounded up to a multiple of it. Indices outside the values throw
-// long 2, the code TList uses.
+// TZQArray<T>: a typed growable array of values. Elements are copied with their assignment.
+// The block's capacity is always a multiple of the grow increment (4 for every new array): it
+// grows by at least one increment and by half its size, so long runs of appends cost linear
+// time, and shrinks to the count rounded up once the count needs no more than half the block.
+// Indices outside the values throw long 2, the code TList uses.
 
 #include <cstdint>
 #include <memory>
@@ -39,6 +40,8 @@ public:
 
 private:
     unsigned long RoundUpSize(unsigned long n) const;
+    // The capacity a block for n values gets; the current one while it fits.
+    unsigned long CapacityFor(unsigned long n) const;
     static T* NewBlock(unsigned long capacity);
 
     uint32_t fGrowIncrement;
@@ -80,6 +83,18 @@ unsigned long TZQArray<T>::RoundUpSize(unsigned long n) const {
 }
 
 template <class T>
+unsigned long TZQArray<T>::CapacityFor(unsigned long n) const {
+    unsigned long needed = RoundUpSize(n);
+    if (needed > fCapacity) {
+        unsigned long geometric = RoundUpSize(fCapacity + fCapacity / 2ul);
+        return geometric > needed ? geometric : needed;
+    }
+    // Shrinking only below half the block keeps a run of appends and removals at one count
+    // from copying the block each time.
+    return needed * 2ul <= fCapacity ? needed : fCapacity;
+}
+
+template <class T>
 void TZQArray<T>::SetGrowIncrement(unsigned long increment) {
     // 0 would make every size round to nothing.
     fGrowIncrement = increment == 0 ? 1 : increment > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(increment);
@@ -92,8 +107,8 @@ void TZQArray<T>::Resize(unsigned long n) {
         delete[] fData;
         fData = nullptr;
         fCapacity = 0;
-    } else if (fCount == 0 || RoundUpSize(n) != fCapacity) {
-        unsigned long capacity = RoundUpSize(n);
+    } else if (unsigned long capacity = fCount == 0 ? RoundUpSize(n) : CapacityFor(n);
+               capacity != fCapacity) {
         std::unique_ptr<T[]> block(NewBlock(capacity));
         unsigned long keep = n < fCount ? n : fCount;
         for (unsigned long i = 0; i < keep; ++i) block[i] = fData[i];
@@ -113,7 +128,8 @@ void TZQArray<T>::Append(const T& value) {
 
 template <class T>
 void TZQArray<T>::AppendIfUnique(const T& value) {
-    for (uint32_t i = 0; i < fCount; ++i)
+    // Values are most often appended again soon after they were added: look at the end first.
+    for (uint32_t i = fCount; i-- > 0;)
         if (fData[i] == value) return;
     Append(value);
 }

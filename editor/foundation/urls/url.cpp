@@ -77,7 +77,7 @@ bool IsServiceWithoutSlash(TURL::EServiceType service)
 
 TURL::TURL()
     : fType(kUnknownKind), fMediaFormat(kUnknownKind), fService('file'), fRelative(1), fParent(nullptr),
-      fLocalAlias(nullptr), fNewLocation(nullptr), fImage(nullptr), fHash(0), fRefCount(-1),
+      fLocalAlias(nullptr), fNewLocation(nullptr), fImage(nullptr), fHash(0), fTableHash(0), fRefCount(-1), fListed(false),
       statusStamp(-1), exists(0), correctCase(0), acceptableCase(0), writable(0), size(0),
       modDate(0), fRemoteStatus(kStatusUnknown)
 {
@@ -108,6 +108,7 @@ TURL& TURL::operator=(const TURL& source)
     fAnchor = source.fAnchor;
     fQuery = source.fQuery;
     fRelative = source.fRelative;
+    fListed = fListed && fParent == source.fParent;
     fParent = source.fParent;
     fKids = source.fKids;
     fPath = source.fPath;
@@ -122,6 +123,7 @@ TURL& TURL::operator=(const TURL& source)
     delete fImage;
     fImage = source.fImage ? source.fImage->Clone() : nullptr;
     fHash = source.fHash;
+    fTableHash = source.fTableHash;
     statusStamp = source.statusStamp;
     exists = source.exists;
     correctCase = source.correctCase;
@@ -149,8 +151,10 @@ TURL::~TURL()
     SetParent(nullptr);
     // A copy holds its source's kids without being their parent: only own kids are let go.
     for (unsigned long i = 0; i < fKids.GetNumberOfValues(); ++i) {
-        if (fKids[i]->fParent == this)
+        if (fKids[i]->fParent == this) {
             fKids[i]->fParent = nullptr;
+            fKids[i]->fListed = false;
+        }
     }
     fKids.Resize(0);
     RemoveLocalAlias();
@@ -333,6 +337,22 @@ void TURL::ComputeHashValue()
 {
     fHash = static_cast<uint32_t>(fFile.GetHash() + fAnchor.GetHash() + fQuery.GetHash() +
                                   fHost.GetHash() + GetPortNumber(0));
+    // Equal URLs expand to the same tokens (Match compares expansions where the fields do not
+    // decide), so a hash of the expansion never parts two URLs that match.
+    static TExpansion expansion;  // kept, so hashing allocates nothing once it has grown
+    ExpandURL(*this, expansion, 0);
+    uint32_t key = 2166136261u ^ static_cast<uint32_t>(fService);
+    for (const TToken* token : expansion.tokens) {
+        key ^= static_cast<uint32_t>(token->GetTableHash());
+        key *= 0x9e3779b1u;
+        key ^= key >> 15;
+    }
+    key ^= key >> 16;
+    key *= 0x85ebca6bu;
+    key ^= key >> 13;
+    key *= 0xc2b2ae35u;
+    key ^= key >> 16;
+    fTableHash = key;
 }
 
 TToken TURL::GetHost(int resolved) const

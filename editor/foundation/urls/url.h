@@ -115,6 +115,9 @@ public:
     virtual TURL* ParentDirectory();
     virtual void RemoveLocalAlias();
 
+    // Sets both hashes: GetHash, the sum of the token hashes of file, anchor, query and host plus
+    // the port number, and GetTableHash, the hash the URL table files the URL under, spread over
+    // every token of the resolved URL, so that equal names in different folders differ.
     void ComputeHashValue();
     unsigned long GetExpandedTokens(const TToken** tokens, unsigned long capacity,
                                     TFieldMap& fieldMap, int followAliases) const;
@@ -122,6 +125,7 @@ public:
     int ParentsRelative() const;
     int IsRelative() const { return fRelative; }
     unsigned long GetHash() const { return fHash; }
+    unsigned long GetTableHash() const { return fTableHash; }
     long GetRefCount() const { return fRefCount; }
     TToken GetPort() const { return fPort; }
 
@@ -187,7 +191,10 @@ protected:
     TToken fTitle;
     TAbstractImageHandle* fImage;
     uint32_t fHash;
+    uint32_t fTableHash;
     int32_t fRefCount;
+    // This URL is in its parent's kids; a copy holds the parent without being one of its kids.
+    bool fListed;
 
 public:
     // The cached file facts, gathered on demand; statusStamp -1 means never.

@@ -2,6 +2,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <queue>
+#include <vector>
 
 #include "editor/foundation/urls/file_kind.h"
 #include "editor/foundation/urls/url_table.h"
@@ -11,8 +16,11 @@ namespace {
 // Blocks of kSlotsPerBlock slots; only the last one may be partly used.
 TZQArray<TURL**>* gBlocks = nullptr;
 unsigned long gUsedInLast = 0;
-// No slot below this index is free.
-unsigned long gFreeHint = 0;
+// The number of each block by its address, to tell a freed slot's index without a walk.
+std::map<TURL**, unsigned long>* gBlockNumbers = nullptr;
+// The indexes of the free slots among the used ones, lowest on top: a new handle takes the first.
+using TFreeSlots = std::priority_queue<unsigned long, std::vector<unsigned long>, std::greater<>>;
+TFreeSlots* gFreeSlots = nullptr;
 // After NukeTable the slots are gone: handles destroyed later leave them alone.
 bool gNuked = false;
 int32_t gSerialCounter = 0;
@@ -32,23 +40,19 @@ TURL** SlotAt(unsigned long index)
     return (*gBlocks)[index / TURLHandle::kSlotsPerBlock] + index % TURLHandle::kSlotsPerBlock;
 }
 
-TURL** NewBlock()
+void AppendBlock()
 {
-    return new TURL*[TURLHandle::kSlotsPerBlock]();
+    TURL** block = new TURL*[TURLHandle::kSlotsPerBlock]();
+    gBlockNumbers->emplace(block, gBlocks->GetNumberOfValues());
+    gBlocks->Append(block);
+    gUsedInLast = 0;
 }
 
 void FreeSlot(TURL** slot)
 {
     *slot = nullptr;
-    for (unsigned long b = 0; b < gBlocks->GetNumberOfValues(); ++b) {
-        TURL** block = (*gBlocks)[b];
-        if (slot >= block && slot < block + TURLHandle::kSlotsPerBlock) {
-            unsigned long index = b * TURLHandle::kSlotsPerBlock + (slot - block);
-            if (index < gFreeHint)
-                gFreeHint = index;
-            return;
-        }
-    }
+    auto block = std::prev(gBlockNumbers->upper_bound(slot));
+    gFreeSlots->push(block->second * TURLHandle::kSlotsPerBlock + (slot - block->first));
 }
 
 template <typename F>
@@ -246,28 +250,22 @@ TURL** TURLHandle::AddToTable(TURL* url)
         return nullptr;
     if (!gBlocks) {
         gBlocks = new TZQArray<TURL**>;
-        gBlocks->Append(NewBlock());
-        gUsedInLast = 0;
-        gFreeHint = 0;
+        gBlockNumbers = new std::map<TURL**, unsigned long>;
+        gFreeSlots = new TFreeSlots;
+        AppendBlock();
         gNuked = false;
     }
     IncrementURLRefCount(url);
-    unsigned long used = UsedSlots();
-    for (unsigned long i = gFreeHint; i < used; ++i) {
-        TURL** slot = SlotAt(i);
-        if (!*slot) {
-            *slot = url;
-            gFreeHint = i + 1;
-            return slot;
-        }
+    TURL** slot;
+    if (!gFreeSlots->empty()) {
+        slot = SlotAt(gFreeSlots->top());
+        gFreeSlots->pop();
+    } else {
+        if (gUsedInLast == kSlotsPerBlock)
+            AppendBlock();
+        slot = (*gBlocks)[gBlocks->GetNumberOfValues() - 1] + gUsedInLast++;
     }
-    if (gUsedInLast == kSlotsPerBlock) {
-        gBlocks->Append(NewBlock());
-        gUsedInLast = 0;
-    }
-    TURL** slot = (*gBlocks)[gBlocks->GetNumberOfValues() - 1] + gUsedInLast++;
     *slot = url;
-    gFreeHint = UsedSlots();
     return slot;
 }
 
@@ -280,9 +278,7 @@ void TURLHandle::DecrementURLRefCount(TURL* url)
 {
     if (--url->fRefCount != 0 || url->fParent || url->fKids.GetNumberOfValues())
         return;
-    TURLTable* table = TURL::GetURLTable();
-    if (table->Find(url, url->fHash) == url)
-        table->OrphanRecord();
+    TakeOutOfURLTable(url);
     delete url;
 }
 
@@ -323,5 +319,9 @@ void TURLHandle::NukeTable()
         delete[] (*gBlocks)[b];
     delete gBlocks;
     gBlocks = nullptr;
+    delete gBlockNumbers;
+    gBlockNumbers = nullptr;
+    delete gFreeSlots;
+    gFreeSlots = nullptr;
     gNuked = true;
 }

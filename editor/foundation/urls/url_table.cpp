@@ -27,7 +27,7 @@ private:
 
 TURL* FindEqual(TURL* url)
 {
-    return static_cast<TURL*>(gURLTable->Find(url, url->GetHash()));
+    return static_cast<TURL*>(gURLTable->Find(url, url->GetTableHash()));
 }
 
 void Discard(TURL* url)
@@ -55,7 +55,7 @@ int TURLComparator::Compare(const void* key, unsigned long hash, void* record)
 {
     const TURL* url = static_cast<const TURL*>(key);
     const TURL* other = static_cast<const TURL*>(record);
-    if (other->GetHash() != hash)
+    if (other->GetTableHash() != hash)
         return 1;
     return url->Match(*other) ? 0 : 1;
 }
@@ -63,7 +63,7 @@ int TURLComparator::Compare(const void* key, unsigned long hash, void* record)
 int TURLComparator::GetKey(void* record, const void*& key, unsigned long& hash)
 {
     key = record;
-    hash = static_cast<TURL*>(record)->GetHash();
+    hash = static_cast<TURL*>(record)->GetTableHash();
     return 1;
 }
 
@@ -94,6 +94,20 @@ bool LookupMissed()
 bool IsInURLTable(const TURL* url)
 {
     return gURLTable && FindEqual(const_cast<TURL*>(url)) == url;
+}
+
+void TakeOutOfURLTable(TURL* url)
+{
+    if (gURLTable && FindEqual(url) == url)
+        gURLTable->OrphanRecord();
+}
+
+bool PutIntoURLTable(TURL* url)
+{
+    if (FindEqual(url))
+        return false;
+    gURLTable->AdoptRecord(url);
+    return true;
 }
 
 TURLTable* TURL::GetURLTable()
@@ -168,7 +182,17 @@ void TURL::ResetURLTable()
 {
     if (!gURLTable)
         return;
+    // Every kids list is emptied at once: leaving parents one by one would search each list
+    // once per kid.
     unsigned long index = 0;
+    while (TURL* url = static_cast<TURL*>(gURLTable->GetNextRecord(index))) {
+        for (unsigned long i = 0; i < url->fKids.GetNumberOfValues(); ++i) {
+            if (url->fKids[i]->fParent == url)
+                url->fKids[i]->fListed = false;
+        }
+        url->fKids.Resize(0);
+    }
+    index = 0;
     while (TURL* url = static_cast<TURL*>(gURLTable->GetNextRecord(index)))
         url->URLResetPrep();
     delete gURLTable;

@@ -4,7 +4,7 @@
 #include "editor/foundation/objects/hash_table.h"
 #include "editor/foundation/urls/url.h"
 
-// Key and hash of a record are the URL and its hash; two URLs are equal when they Match.
+// Key and hash of a record are the URL and its table hash; two URLs are equal when they Match.
 class TURLComparator : public THashComparator {
 public:
     int Compare(const void* key, unsigned long hash, void* record) override;
@@ -23,3 +23,8 @@ public:
 TURL* InternParentURL(TURL* fresh, bool reduce);
 bool LookupMissed();
 bool IsInURLTable(const TURL* url);
+// Takes the URL out of the table, when it is there, under the hash it was filed under.
+void TakeOutOfURLTable(TURL* url);
+// Files the URL under its current hash unless the table holds an equal one; answers whether it
+// was filed.
+bool PutIntoURLTable(TURL* url);

@@ -302,7 +302,8 @@ int TURL::Match(const TURL& other) const
     if (na && nb && fPath[na - 1] != other.fPath[nb - 1] && !IsDotDot(fPath[na - 1]) &&
         !IsDotDot(other.fPath[nb - 1]))
         return 0;
-    TExpansion a, b;
+    // Kept between calls: the table compares often, and the expansions then allocate nothing.
+    static TExpansion a, b;
     ExpandURL(*this, a, 0);
     ExpandURL(other, b, 0);
     if (a.tokens.size() != b.tokens.size() || !(a.map == b.map))
@@ -368,25 +369,51 @@ int TURL::RemapBaseURL(const TURL* from, TURL* to)
 
 void TURL::SetParent(TURL* newParent)
 {
-    if (fParent && fParent != newParent)
-        fParent->fKids.Remove(this);
+    // Whether this URL is among its parent's kids is known, so a folder of many files is
+    // neither searched to add one nor, but from its newest kid back, to take one out.
+    if (fParent == newParent && (fListed || !newParent))
+        return;
+    if (fParent && fListed) {
+        TZQArray<TURL*>& kids = fParent->fKids;
+        for (unsigned long i = kids.GetNumberOfValues(); i-- > 0;) {
+            if (kids[i] == this) {
+                kids.RemoveAt(static_cast<unsigned>(i));
+                break;
+            }
+        }
+    }
+    fListed = false;
     fParent = newParent;
-    if (newParent)
-        newParent->fKids.AppendIfUnique(this);
+    if (newParent) {
+        newParent->fKids.Append(this);
+        fListed = true;
+    }
 }
 
 void TURL::Reparent(TURL* newParent)
 {
     TURLTable* table = GetURLTable();
+    std::vector<TURL*> moved;
     unsigned long index = 0;
     while (TURL* u = static_cast<TURL*>(table->GetNextRecord(index))) {
-        if (u == this || u == newParent || !u->IsWithin(this))
+        if (u != this && u != newParent && u->IsWithin(this))
+            moved.push_back(u);
+    }
+    // What lies below changes its resolved URL, and with it the hash it is filed under.
+    for (TURL* u : moved)
+        TakeOutOfURLTable(u);
+    for (TURL* u : moved) {
+        if (!u->IsWithin(this))  // moved with a folder above it
             continue;
         TURL* below = u;
         while (below->fParent && below->fParent != this)
             below = below->fParent;
         if (below != newParent)
             below->SetParent(newParent);
+    }
+    for (TURL* u : moved) {
+        u->ComputeHashValue();
+        PutIntoURLTable(u);
     }
 }
 

@@ -1,5 +1,5 @@
 // Growth and change costs of the core containers: the gap buffer makes runs of changes at one
-// place cheap, the pointer and value arrays grow in fixed steps.
+// place cheap, the pointer and value arrays grow geometrically (beside the standard vector).
 
 #include <benchmark/benchmark.h>
 
@@ -61,7 +61,7 @@ void BM_LinkListAppendAndWalk(benchmark::State& state) {
 }
 BENCHMARK(BM_LinkListAppendAndWalk)->Range(1 << 8, 1 << 14)->Complexity();
 
-// Linear growth by a small increment: the cost of a long list built by Append.
+// Long runs of appends, 10,000 to 1,000,000: each must cost linear time, as the vector's do.
 void BM_ListAppend(benchmark::State& state) {
     for (auto _ : state) {
         TList list;
@@ -69,8 +69,9 @@ void BM_ListAppend(benchmark::State& state) {
         benchmark::DoNotOptimize(list.GetCount());
     }
     state.SetComplexityN(state.range(0));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_ListAppend)->Range(1 << 6, 1 << 12)->Complexity();
+BENCHMARK(BM_ListAppend)->RangeMultiplier(10)->Range(10000, 1000000)->Arg(300000)->Arg(30000)->Complexity();
 
 void BM_ZQArrayAppend(benchmark::State& state) {
     for (auto _ : state) {
@@ -79,7 +80,19 @@ void BM_ZQArrayAppend(benchmark::State& state) {
         benchmark::DoNotOptimize(array.GetNumberOfValues());
     }
     state.SetComplexityN(state.range(0));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_ZQArrayAppend)->Range(1 << 6, 1 << 12)->Complexity();
+BENCHMARK(BM_ZQArrayAppend)->RangeMultiplier(10)->Range(10000, 1000000)->Arg(300000)->Arg(30000)->Complexity();
+
+void BM_StdVectorAppend(benchmark::State& state) {
+    for (auto _ : state) {
+        std::vector<int> array;
+        for (int64_t i = 0; i < state.range(0); ++i) array.push_back(static_cast<int>(i));
+        benchmark::DoNotOptimize(array.data());
+    }
+    state.SetComplexityN(state.range(0));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_StdVectorAppend)->RangeMultiplier(10)->Range(10000, 1000000)->Arg(300000)->Arg(30000)->Complexity();
 
 }  // namespace

@@ -57,6 +57,13 @@ TEST(Token, HashIsTheSignedByteSum) {
     EXPECT_FALSE(empty.IsEmpty());
     EXPECT_EQ(TToken().GetHash(), 0u);
     EXPECT_EQ(TToken().Length(), 0u);
+    // Longer texts, high bytes anywhere in them.
+    for (std::string text : {"/usr/share/doc/python3/html/library/os.html", "\xFF\x80\x7F 12345678\xC3\xA9t\xC3\xA9"}) {
+        int32_t sum = 0;
+        for (char c : text) sum += static_cast<signed char>(c);
+        EXPECT_EQ(TToken(text.c_str()).GetHash(), (unsigned long)uint32_t(sum)) << text;
+        EXPECT_EQ(TToken(text.c_str()).Length(), text.size());
+    }
 }
 
 TEST(Token, LastReleaseFreesTheTextAndANewTokenGetsAFreshRecord) {

@@ -67,6 +67,27 @@ TEST(TZQArray, CapacityFollowsTheCountInStepsOfFour) {
     EXPECT_EQ(three.GetCapacity(), 5u);
 }
 
+TEST(TZQArray, LongRunsGrowByHalfTheBlockAndShrinkBelowHalf) {
+    TZQArray<int> array;
+    unsigned long blocks = 0, capacity = 0;
+    for (int i = 0; i < 100000; ++i) {
+        array.Append(i);
+        if (array.GetCapacity() != capacity) {
+            ++blocks;
+            capacity = array.GetCapacity();
+            ASSERT_EQ(capacity % 4, 0u);
+        }
+    }
+    EXPECT_LT(blocks, 40u);  // not one block per four values
+    for (int i = 0; i < 100000; i += 997) ASSERT_EQ(array[i], i);
+    array.Resize(capacity / 2 + 4);
+    EXPECT_EQ(array.GetCapacity(), capacity);
+    unsigned long half = (capacity / 2 - 8) / 4 * 4;
+    array.Resize(half);
+    EXPECT_EQ(array.GetCapacity(), half);
+    EXPECT_EQ(array[half - 1], int(half - 1));
+}
+
 TEST(TZQArray, InsertRemoveAndUniqueness) {
     TZQArray<int> array = Of({1, 2, 3});
     array.InsertAt(0, 0);

@@ -126,6 +126,14 @@ TEST_F(URLTest, HandleTableGrowsByBlocksAndReusesSlots)
     TURLHandle next(url);
     EXPECT_EQ(next.GetSlot(), firstSlot);
     EXPECT_EQ(url->GetRefCount(), 513);
+    // Freed slots are taken lowest first, across blocks, whatever the order they were freed in.
+    TURL* const* middle = handles[300]->GetSlot();
+    handles[512].reset();
+    handles[300].reset();
+    TURLHandle first(url), second(url), third(url);
+    EXPECT_EQ(first.GetSlot(), middle);
+    EXPECT_EQ(second.GetSlot(), lastSlot);
+    EXPECT_EQ(third.GetSlot(), lastSlot + 1);
 }
 
 TEST_F(URLTest, ReplaceTableEntryMovesEveryHandle)

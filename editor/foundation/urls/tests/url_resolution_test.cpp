@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -249,6 +250,40 @@ TEST_F(URLTest, ReparentMovesWhatLiesBelow)
     EXPECT_EQ(Text(page->GetEscapedString(1)), "file:///site/new/sub/p.html");
     EXPECT_TRUE(page->IsWithin(newDir));
     EXPECT_FALSE(page->IsWithin(oldDir));
+    // The table finds what moved under its new text, and no longer under the old one.
+    EXPECT_EQ(TURL::GetURL("file:///site/new/sub/p.html", nullptr), page);
+    EXPECT_EQ(TURL::GetURL("file:///site/old/sub/p.html", nullptr), nullptr);
+}
+
+// Names that recur in many folders (index.html, README) are different URLs in each, and every
+// text still gives its one URL, however it is written and however many URLs the table holds.
+TEST_F(URLTest, EqualNamesInOtherFoldersAreOtherURLs)
+{
+    std::vector<TURL*> pages, readmes;
+    for (int i = 0; i < 300; ++i) {
+        std::string folder = "file:///site/d" + std::to_string(i % 30) + "/e" + std::to_string(i) + "/";
+        pages.push_back(TURL::CreateURL((folder + "index.html").c_str(), nullptr));
+        readmes.push_back(TURL::CreateURL((folder + "README").c_str(), nullptr));
+    }
+    std::set<TURL*> distinct(pages.begin(), pages.end());
+    distinct.insert(readmes.begin(), readmes.end());
+    EXPECT_EQ(distinct.size(), 600u);
+    std::set<unsigned long> hashes;
+    for (TURL* url : distinct)
+        hashes.insert(url->GetTableHash());
+    EXPECT_EQ(hashes.size(), 600u);  // the table files each under a hash of its own
+    for (int i = 0; i < 300; i += 37) {
+        SCOPED_TRACE(i);
+        std::string folder = "file:///site/d" + std::to_string(i % 30) + "/e" + std::to_string(i) + "/";
+        EXPECT_EQ(TURL::CreateURL((folder + "index.html").c_str(), nullptr), pages[i]);
+        EXPECT_EQ(TURL::CreateURL((folder + "README").c_str(), nullptr), readmes[i]);
+        TURL* folderURL = pages[i]->GetParent();
+        EXPECT_EQ(folderURL, readmes[i]->GetParent());
+        EXPECT_EQ(TURL::CreateURL("index.html", folderURL), pages[i]);
+        EXPECT_EQ(TURL::CreateURL("./README", pages[i]), readmes[i]);
+        std::string sibling = "../e" + std::to_string(i) + "/index.html";
+        EXPECT_EQ(TURL::CreateURL(sibling.c_str(), readmes[i]), pages[i]);
+    }
 }
 
 TEST_F(URLTest, GetURLNeverAddsToTheTable)
