@@ -11,15 +11,18 @@
 #include <unistd.h>
 
 #include "doclib/support/core/atom_names.h"
+#include "doclib/support/core/error_tables.h"
 #include "qk_atoms.h"
 #include "qk_exceptions.h"
 #include "qk_memory.h"
 
 // System errors travel as error system 13, whose table is keyed by the numbers the library has
-// always used for these conditions; other errno values pass as they are.
+// always used for these conditions. Any other errno passes as itself ("errno 28."), unless a row
+// has its number: then it would read as that row's condition, and is the general failure.
 QKErrorCode QKPosixError(int e) {
   constexpr QKErrorCode kSystemErrors = 0x400D0000;
-  int number = e;
+  constexpr int kGeneralFailure = 31;
+  int number;
   switch (e) {
     case ENOENT: number = 2; break;
     case ENOTDIR: number = 3; break;
@@ -28,12 +31,19 @@ QKErrorCode QKPosixError(int e) {
     case EBADF: number = 6; break;
     case ENOMEM: number = 8; break;
     case EROFS: number = 19; break;
-    case EBUSY: number = 32; break;
+    case EBUSY: case ETXTBSY: number = 32; break;
+    case ENODEV: case ENXIO: number = 39; break;
     case EEXIST: case EISDIR: case ENOTEMPTY: number = 80; break;
-    case EIO: number = 31; break;
-    default: break;
+    case EIO: number = kGeneralFailure; break;
+    default: {
+      number = e & 0xFFFF;
+      const QKErrorTable* table = QKErrorTableOfSystem(QKErrorSystem(kSystemErrors));
+      for (uint32_t i = 0; i < table->count; i++)
+        if (table->rows[i].osNumber == number) number = kGeneralFailure;
+      break;
+    }
   }
-  return kSystemErrors | (number & 0xFFFF);
+  return kSystemErrors | number;
 }
 
 namespace {
