@@ -99,16 +99,20 @@ inline void Walk(ObxObj value, volatile int32_t* budget) {
   }
 }
 
-// Walks each object of the document by number, each under its own frame, so that one bad
-// object leaves the rest to be read.
+// Walks one object by number under a frame of its own, so that a bad object leaves the rest
+// to be read.
+inline void WalkObject(ObxDoc* doc, uint32_t n, volatile int32_t* budget) {
+  QK_TRY
+    Walk(ObxDocGetIndirect(doc, n), budget);
+  QK_CATCH
+  QK_END_TRY
+}
+
+// Walks each object of the document by number.
 inline void WalkDocument(ObxDoc* doc) {
   volatile int32_t budget = kMaxParts;
-  for (uint32_t n = 1; n < static_cast<uint32_t>(doc->indirect.count) && n < kMaxObjects && budget > 0; n++) {
-    QK_TRY
-      Walk(ObxDocGetIndirect(doc, n), &budget);
-    QK_CATCH
-    QK_END_TRY
-  }
+  for (uint32_t n = 1; n < static_cast<uint32_t>(doc->indirect.count) && n < kMaxObjects && budget > 0; n++)
+    WalkObject(doc, n, &budget);
 }
 
 // Opens a document over the bytes as its file, reads its structure (repair: rebuilt by the

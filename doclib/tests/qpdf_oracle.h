@@ -28,13 +28,23 @@ struct Json {
   bool boolean = false;
   std::string text;
   std::vector<Json> items;
-  std::vector<std::pair<std::string, Json>> members;
-  const Json* Get(const std::string& key) const {
-    for (const auto& m : members)
-      if (m.first == key) return &m.second;
-    return nullptr;
-  }
+  struct Member;
+  std::vector<Member> members;
+  const Json* Get(const std::string& key) const;
 };
+
+// A member holds a whole Json, so it is declared once Json is complete: a std::pair<std::string,
+// Json> inside Json does not build with clang.
+struct Json::Member {
+  std::string first;
+  Json second;
+};
+
+inline const Json* Json::Get(const std::string& key) const {
+  for (const auto& m : members)
+    if (m.first == key) return &m.second;
+  return nullptr;
+}
 
 class JsonReader {
  public:
@@ -125,7 +135,7 @@ class JsonReader {
         if (s_[i_++] != ':') return false;
         Json v;
         if (!Value(v)) return false;
-        out.members.emplace_back(std::move(key), std::move(v));
+        out.members.push_back({std::move(key), std::move(v)});
         Space();
         if (s_[i_] == ',') {
           i_++;

@@ -121,7 +121,7 @@ struct A85Table {
     for (int32_t c = 0; c < 256; c++) classOf[c] = kA85Invalid;
     for (int32_t c = '!'; c <= 'u'; c++) classOf[c] = static_cast<uint8_t>(c - '!');
     for (int32_t c : {8, 9, 10, 11, 12, 13, 32}) classOf[c] = kA85Skip;
-    classOf['z'] = classOf['~'] = kA85Mark;
+    for (int32_t c : {'z', '~'}) classOf[c] = kA85Mark;
   }
 };
 constexpr A85Table kA85;

@@ -174,6 +174,18 @@ FlateRecord* openRecord(QKStm* below, ObxObj params, const QKStmProcs* procs, bo
   return r;
 }
 
+// zlib's answer to its start. Refused memory is the library's out of memory, raised once zlib
+// has returned; any other refusal leaves a stream that reports the error on first use.
+void start(FlateRecord* r, int rc) {
+  if (rc == Z_MEM_ERROR) {
+    QKPredictorFree(r->predictor);
+    QKfree(r);
+    QKRaise(genErrNoMemory);
+  }
+  if (rc == Z_OK) r->active = 1;
+  else r->stm.eof = r->stm.error = 1;
+}
+
 }  // namespace
 
 void QKFlateEffortSettings(int32_t effort, int32_t* outLevel, int32_t* outWindowBits, int32_t* outMemLevel) {
@@ -192,12 +204,7 @@ void QKFlateEffortSettings(int32_t effort, int32_t* outLevel, int32_t* outWindow
 
 QKStm* QKFlateDecodeOpen(QKStm* below, ObxObj params) {
   FlateRecord* r = openRecord(below, params, &kFlateDecodeProcs, true);
-  int rc = inflateInit(&r->z);
-  if (rc == Z_OK) {
-    r->active = 1;
-  } else {
-    r->stm.eof = r->stm.error = 1;
-  }
+  start(r, inflateInit(&r->z));
   return &r->stm;
 }
 
@@ -206,10 +213,6 @@ QKStm* QKFlateEncodeOpen(QKStm* below, ObxObj params) {
   FlateRecord* r = openRecord(below, params, &kFlateEncodeProcs, false);
   int32_t level, windowBits, memLevel;
   QKFlateEffortSettings(effort, &level, &windowBits, &memLevel);
-  if (deflateInit2(&r->z, level, Z_DEFLATED, windowBits, memLevel, Z_DEFAULT_STRATEGY) == Z_OK) {
-    r->active = 1;
-  } else {
-    r->stm.eof = r->stm.error = 1;
-  }
+  start(r, deflateInit2(&r->z, level, Z_DEFLATED, windowBits, memLevel, Z_DEFAULT_STRATEGY));
   return &r->stm;
 }

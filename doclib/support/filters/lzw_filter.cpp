@@ -270,14 +270,8 @@ void takeTables(LZWRecord* r, bool encode) {
   }
 }
 
-QKStm* lzwOpen(QKStm* below, ObxObj params, bool encode) {
-  int32_t earlyChange = 1;
-  if (ObxObjGetType(params) == ObxTypeDict) {
-    ObxObj v = ObxDictGet(params, kQKAtomEarlyChange);
-    if (ObxObjGetType(v) != ObxTypeNull) earlyChange = ObxIntegerValue(v) == 0 ? 0 : 1;
-  }
-  bool unsupported = QKPredictorUnsupported(params);
-  QKPredictor* predictor = QKPredictorNew(params, !encode, kLZWBuffer);
+// The record with its tables, taking the predictor; on failure the predictor is freed.
+LZWRecord* newRecord(QKStm* below, bool encode, QKPredictor* predictor) {
   LZWRecord* volatile r = nullptr;
   QK_TRY
     r = QKFilterNew<LZWRecord>(below, encode ? &kLZWEncodeProcs : &kLZWDecodeProcs, kLZWBuffer);
@@ -287,8 +281,19 @@ QKStm* lzwOpen(QKStm* below, ObxObj params, bool encode) {
     QKfree(r);
     QK_RERAISE();
   QK_END_TRY
-  r->earlyChange = earlyChange;
   r->predictor = predictor;
+  return r;
+}
+
+QKStm* lzwOpen(QKStm* below, ObxObj params, bool encode) {
+  int32_t earlyChange = 1;
+  if (ObxObjGetType(params) == ObxTypeDict) {
+    ObxObj v = ObxDictGet(params, kQKAtomEarlyChange);
+    if (ObxObjGetType(v) != ObxTypeNull) earlyChange = ObxIntegerValue(v) == 0 ? 0 : 1;
+  }
+  bool unsupported = QKPredictorUnsupported(params);
+  LZWRecord* r = newRecord(below, encode, QKPredictorNew(params, !encode, kLZWBuffer));
+  r->earlyChange = earlyChange;
   r->predictorFailed = unsupported;
   r->pendingStart = kTableSize;
   resetTable(r);

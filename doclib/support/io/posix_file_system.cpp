@@ -11,29 +11,33 @@
 #include <unistd.h>
 
 #include "doclib/support/core/atom_names.h"
+#include "doclib/support/core/error_tables.h"
 #include "qk_atoms.h"
 #include "qk_exceptions.h"
 #include "qk_memory.h"
 
 // System errors travel as error system 13, whose table is keyed by the numbers the library has
-// always used for these conditions; other errno values pass as they are.
+// always used for these conditions. Any other errno passes as itself ("errno 28."), unless a row
+// has its number: then it would read as that row's condition, and is the general failure.
 QKErrorCode QKPosixError(int e) {
-  constexpr QKErrorCode kSystemErrors = 0x400D0000;
-  int number = e;
   switch (e) {
-    case ENOENT: number = 2; break;
-    case ENOTDIR: number = 3; break;
-    case EMFILE: case ENFILE: number = 4; break;
-    case EACCES: case EPERM: number = 5; break;
-    case EBADF: number = 6; break;
-    case ENOMEM: number = 8; break;
-    case EROFS: number = 19; break;
-    case EBUSY: number = 32; break;
-    case EEXIST: case EISDIR: case ENOTEMPTY: number = 80; break;
-    case EIO: number = 31; break;
+    case ENOENT: return WinBadFileErr;
+    case ENOTDIR: return WinBadPathErr;
+    case EMFILE: case ENFILE: return WinTooManyErr;
+    case EACCES: case EPERM: return WinAccessErr;
+    case EBADF: return WinBadHdlErr;
+    case ENOMEM: return WinMemErr;
+    case EROFS: return WinWrPermErr;
+    case EBUSY: case ETXTBSY: return WinShareErr;
+    case ENODEV: case ENXIO: return WinDeviceErr;
+    case EEXIST: case EISDIR: case ENOTEMPTY: return WinExistsErr;
+    case EIO: return WinGeneralErr;
     default: break;
   }
-  return kSystemErrors | (number & 0xFFFF);
+  const QKErrorTable* table = QKErrorTableOfSystem(QKErrorSystem(WinGeneralErr));
+  for (uint32_t i = 0; i < table->count; i++)
+    if (table->rows[i].osNumber == (e & 0xFFFF)) return WinGeneralErr;
+  return QKErrorCode(0x400D0000 | (e & 0xFFFF));
 }
 
 namespace {

@@ -106,17 +106,22 @@ ObxObj placeValue(Copier& c, ObxObj v) {
   return ObxObjIsDirectScalar(v) ? v : copyScalar(c, v, false);
 }
 
-// The stream's stored bytes, copied into the target's temporary file, as the copy's data. Data
-// still waiting to be encoded is copied as it is, and encoded with the copy's filters.
-void giveStreamData(Copier& c, ObxObj source, ObxObj copy, ObxObj dict) {
+// The stream's stored bytes, read from `in`, copied into the target's temporary file as the
+// copy's data. Data still waiting to be encoded is copied as it is, and encoded with the copy's
+// filters.
+void copyStreamData(Copier& c, ObxObj source, ObxObj copy, ObxObj dict, QKStm* in) {
   auto* f = static_cast<ObxStreamContents*>(ObxObjContents(source, ObxTypeStream, nullptr));
   const bool needsEncoding = f->needsEncoding != 0;
   const int32_t length = needsEncoding ? f->sourceLength : ObxStreamLength(source);
   const ObxObj parms = needsEncoding ? f->encodeParms : ObxNewNull();
+  ObxStreamReplaceData(copy, in, -1, needsEncoding, dict, ObxObjCopy(parms, c.target, nullptr, nullptr), length);
+  ObxStreamSpillData(copy);
+}
+
+void giveStreamData(Copier& c, ObxObj source, ObxObj copy, ObxObj dict) {
   QKStm* in = ObxStreamOpenStm(source, 1);
   QK_TRY
-    ObxStreamReplaceData(copy, in, -1, needsEncoding, dict, ObxObjCopy(parms, c.target, nullptr, nullptr), length);
-    ObxStreamSpillData(copy);
+    copyStreamData(c, source, copy, dict, in);
   QK_CATCH
     QKStmClose(in);
     QK_RERAISE();
@@ -235,25 +240,34 @@ ObxObj ObxObjCopy(ObxObj obj, ObxDoc* target, const ObxCopyProcs* procs, void* c
   if (target == nullptr) QKRaise(genErrBadParm);
   Copier c{target, procs, clientData, nullptr, nullptr, nullptr, nullptr};
   if (!followed(obj)) return ObxObjIsDirectScalar(obj) ? obj : copyScalar(c, obj, false);
+  // What the handler frees is made inside the frame: it is kept where the jump leaves it.
+  ObxPStack* volatile work = nullptr;
+  ObxPStack* volatile results = nullptr;
+  QKHashTable* volatile done = nullptr;
+  QKHashTable* volatile patches = nullptr;
   ObxObj result;
   QK_TRY
-    c.work = ObxPStackNew();
-    c.results = ObxPStackNew();
-    c.done = QKHashTableNew(kBuckets, sizeof(ObxObj), sizeof(Done), hashObject, sameObject);
-    c.patches = QKHashTableNew(kBuckets, sizeof(PatchKey), 1, hashPlace, samePlace);
+    work = ObxPStackNew();
+    results = ObxPStackNew();
+    done = QKHashTableNew(kBuckets, sizeof(ObxObj), sizeof(Done), hashObject, sameObject);
+    patches = QKHashTableNew(kBuckets, sizeof(PatchKey), 1, hashPlace, samePlace);
+    c.work = work;
+    c.results = results;
+    c.done = done;
+    c.patches = patches;
     run(c, obj);
     result = ObxPStackPop(c.results);
   QK_CATCH
-    if (c.work) ObxPStackFree(c.work);
-    if (c.results) ObxPStackFree(c.results);
-    if (c.done) QKHashTableDestroy(c.done);
-    if (c.patches) QKHashTableDestroy(c.patches);
+    if (work) ObxPStackFree(work);
+    if (results) ObxPStackFree(results);
+    if (done) QKHashTableDestroy(done);
+    if (patches) QKHashTableDestroy(patches);
     QK_RERAISE();
   QK_END_TRY
-  ObxPStackFree(c.work);
-  ObxPStackFree(c.results);
-  QKHashTableDestroy(c.done);
-  QKHashTableDestroy(c.patches);
+  ObxPStackFree(work);
+  ObxPStackFree(results);
+  QKHashTableDestroy(done);
+  QKHashTableDestroy(patches);
   return result;
 }
 

@@ -218,6 +218,16 @@ int32_t copyBytes(QKStm* in, QKStm* out, int32_t count, bool mayEndEarly, int32_
   return total;
 }
 
+// Finishes and closes the encoders above the target; false when one of them failed, having taken
+// bytes it never wrote (a predictor it could not make, a zlib that refused to start).
+bool closeEncoders(QKStm* top, QKStm* target) {
+  QKStmFinishChain(top, target, false);
+  bool failed = false;
+  for (QKStm* s = top; s != nullptr; s = QKStmUnder(s)) failed = failed || s->error;
+  QKStmClose(top);
+  return !failed;
+}
+
 // Writes the data to the target, then a CR where the data needs one to end its line; returns
 // the bytes of data written (-1 when the target cannot tell) and whether a filter was stacked.
 int32_t copyData(ObxObj stream, QKStm* target, bool* outFiltered) {
@@ -240,9 +250,9 @@ int32_t copyData(ObxObj stream, QKStm* target, bool* outFiltered) {
       if (out == nullptr) QKRaise(obxErrBadFilterName);
       int32_t before = tellOf(target);
       copyBytes(in, out, count, f.sourceLength < 0, &last);
-      QKStmCloseUpTo(out, target);
+      bool encoded = closeEncoders(out, target);
       out = target;
-      if (target->error) QKRaise(obxErrWriteError);
+      if (!encoded || target->error) QKRaise(obxErrWriteError);
       written = before >= 0 ? tellOf(target) - before : -1;
       *outFiltered = true;
     } else {

@@ -163,6 +163,62 @@ ObxObj containerValue(ObxDoc* doc, uint32_t word) {
   return ObxMakeValue(e->type & 15, indirect, e->generation, word);
 }
 
+// Loads a direct part's container. Direct objects put into each other can form a loop: the
+// climb through containers is bounded.
+int32_t gClimbing = 0;
+void loadContainer(ObxObj container) {
+  gClimbing++;
+  QK_TRY
+    ObxObjLoad(container);
+  QK_CATCH
+    gClimbing--;
+    QK_RERAISE();
+  QK_END_TRY
+  gClimbing--;
+}
+
+// Parses the request's object at the position of its stream, its entry pinned meanwhile. The
+// stream's position, the parse stack and the pin are as they were afterwards, also on a raise.
+void parsePinned(ObxParseRequest* req, int32_t position) {
+  ObxDoc* doc = req->doc;
+  QKStm* s = req->stm;
+  const bool indirect = req->indirect;
+  const uint32_t number = req->number;
+  ObxEntryPin(ObxDocEntry(doc, number, indirect), doc, indirect, number);
+  int32_t here = QKStmTell(s);
+  int32_t depth = ObxPStackDepth(doc->parseStack);
+  QK_TRY
+    QKStmSeek(s, position, 0);
+    ObxParseObject(req);
+  QK_CATCH
+    ObxEntryUnpin(ObxDocEntry(doc, number, indirect), doc, indirect, number);
+    ObxPStackDrop(doc->parseStack, ObxPStackDepth(doc->parseStack) - depth);
+    QKStmSeek(s, here, 0);
+    QK_RERAISE();
+  QK_END_TRY
+  QKStmSeek(s, here, 0);
+  ObxEntryUnpin(ObxDocEntry(doc, number, indirect), doc, indirect, number);
+}
+
+// Writes the block's entries and heads at the end of the temporary file; where they start, or -1
+// when the file refused them. A block goes to the end every time: the read stream may still hold
+// the bytes of an older copy.
+int32_t appendBlock(QKStm* out, const ObxBlock& block, int32_t bytes, int32_t headsLength) {
+  volatile int32_t at = -1;
+  int32_t here = QKStmTell(out);
+  QK_TRY
+    QKStmSeek(out, 0, 2);
+    int32_t start = QKStmTell(out);
+    if (QKStmWrite(block.entries, 1, bytes, out) == bytes &&
+        (block.heads == nullptr || QKStmWrite(block.heads, 1, headsLength, out) == headsLength) &&
+        QKStmFlush(out) >= 0 && !out->error)
+      at = start;
+    QKStmSeek(out, here, 0);
+  QK_CATCH
+  QK_END_TRY
+  return at;
+}
+
 }  // namespace
 
 void ObxStorageInit(ObxTempPathProc tempPathProc, ObxExternalPathProc externalPathProc, int32_t budget) {
@@ -342,19 +398,10 @@ ObxEntry* ObxObjLoad(ObxObj obj) {
   bool indirect = (obj.b & kIndirectTableBit) != 0;
   uint32_t number = obj.b & kNumberMask;
   // A direct part whose container was dropped comes back with it, into its own slot.
-  // Direct objects put into each other can form a loop: the climb is bounded.
-  static int32_t climbing = 0;
-  if (!indirect && e->container != 0 && climbing < kMaxContainerClimb) {
+  if (!indirect && e->container != 0 && gClimbing < kMaxContainerClimb) {
     ObxObj container = containerValue(doc, e->container);
     if (container.a != 0) {
-      climbing++;
-      QK_TRY
-        ObxObjLoad(container);
-      QK_CATCH
-        climbing--;
-        QK_RERAISE();
-      QK_END_TRY
-      climbing--;
+      loadContainer(container);
       e = ObxDocEntry(doc, number, false);
       if ((e->flags & kObxEntryTypeKnown) && (e->flags & kObxEntryLoaded)) return e;
     }
@@ -385,23 +432,8 @@ ObxEntry* ObxObjLoad(ObxObj obj) {
   req.generation = e->generation;
   req.number = number;
   req.indirect = indirect;
-  ObxEntryPin(e, doc, indirect, number);
-  int32_t here = QKStmTell(s);
-  int32_t depth = ObxPStackDepth(doc->parseStack);
-  QK_TRY
-    QKStmSeek(s, position, 0);
-    ObxParseObject(&req);
-  QK_CATCH
-    e = ObxDocEntry(doc, number, indirect);
-    ObxEntryUnpin(e, doc, indirect, number);
-    ObxPStackDrop(doc->parseStack, ObxPStackDepth(doc->parseStack) - depth);
-    QKStmSeek(s, here, 0);
-    QK_RERAISE();
-  QK_END_TRY
-  QKStmSeek(s, here, 0);
-  e = ObxDocEntry(doc, number, indirect);
-  ObxEntryUnpin(e, doc, indirect, number);
-  return e;
+  parsePinned(&req, position);
+  return ObxDocEntry(doc, number, indirect);
 }
 
 QKErrorCode ObxTypeError(uint32_t expectedType) {
@@ -525,20 +557,8 @@ bool ObxDocSwapOut(ObxDoc* doc, bool indirect, int32_t blockIndex, bool mayWrite
       return true;
     }
   }
-  // A block goes to the end every time: the read stream may still hold the bytes of an older copy.
   if (!canWrite) return false;
-  volatile int32_t at = -1;
-  int32_t here = QKStmTell(out);
-  QK_TRY
-    QKStmSeek(out, 0, 2);
-    int32_t start = QKStmTell(out);
-    if (QKStmWrite(block.entries, 1, bytes, out) == bytes &&
-        (block.heads == nullptr || QKStmWrite(block.heads, 1, headsBytes(doc), out) == headsBytes(doc)) &&
-        QKStmFlush(out) >= 0 && !out->error)
-      at = start;
-    QKStmSeek(out, here, 0);
-  QK_CATCH
-  QK_END_TRY
+  int32_t at = appendBlock(out, block, bytes, headsBytes(doc));
   if (at < 0) return false;
   block.spillPos = at;
   block.rebuildable = rebuildable;

@@ -194,6 +194,34 @@ ObxObj linkStreamDict(ObxDoc* doc, ObxObj stream, QKBool sourceNeedsEncoding, in
   return length;
 }
 
+// Links a new stream to its dictionary and writes its data to the temporary file at once,
+// encoded: the caller's source is never read again. On a raise the stream is destroyed and the
+// caller's dictionary goes back as it came.
+void linkAndSpill(ObxDoc* doc, ObxObj stream, QKBool sourceNeedsEncoding, int32_t sourceLength) {
+  auto* c = static_cast<ObxStreamContents*>(ObxObjContents(stream, ObxTypeStream, nullptr));
+  const ObxObj dict = c->dict;
+  ObxObj length = nullObj();
+  QK_TRY
+    length = linkStreamDict(doc, stream, sourceNeedsEncoding, sourceLength);
+  QK_CATCH
+    // A dictionary refused for sitting elsewhere keeps that link: the destroy must not undo it.
+    ObxEntry* d = ObxObjEntry(dict);
+    if (d == nullptr || d->container != stream.b) c->dict = nullObj();
+    ObxObjDestroy(stream);
+    QK_RERAISE();
+  QK_END_TRY
+  QK_TRY
+    ObxStreamSpillData(stream);
+  QK_CATCH
+    ObxObjDestroy(stream);
+    if (ObxObjGetType(length) != ObxTypeNull) {
+      ObxDictRemove(dict, kQKAtomLength);
+      ObxObjDestroy(length);
+    }
+    QK_RERAISE();
+  QK_END_TRY
+}
+
 // Empties a composite being destroyed and unlinks it from its container.
 void emptyForDestroy(ObxDoc* doc, int32_t type, bool indirect, uint32_t number) {
   ObxEntry* e = ObxDocEntry(doc, number, indirect);
@@ -299,29 +327,7 @@ ObxObj ObxNewStream(ObxDoc* doc, QKBool indirect, QKStm* source, int32_t sourceO
   c->needsEncoding = sourceNeedsEncoding ? 1 : 0;
   c->sourceLength = sourceLength;
   ObxObj stream = makeObject(doc, true, ObxTypeStream, 0, c);
-  ObxObj length = nullObj();
-  QK_TRY
-    length = linkStreamDict(doc, stream, sourceNeedsEncoding, sourceLength);
-  QK_CATCH
-    // A dictionary refused for sitting elsewhere keeps that link: the destroy must not undo it.
-    ObxEntry* d = ObxObjEntry(dict);
-    if (d == nullptr || d->container != stream.b) c->dict = nullObj();
-    ObxObjDestroy(stream);
-    QK_RERAISE();
-  QK_END_TRY
-  // The data goes to the temporary file at once, encoded: the caller's source is never read
-  // again.
-  QK_TRY
-    ObxStreamSpillData(stream);
-  QK_CATCH
-    ObxObjDestroy(stream);
-    // The caller's dictionary goes back as it came.
-    if (ObxObjGetType(length) != ObxTypeNull) {
-      ObxDictRemove(dict, kQKAtomLength);
-      ObxObjDestroy(length);
-    }
-    QK_RERAISE();
-  QK_END_TRY
+  linkAndSpill(doc, stream, sourceNeedsEncoding, sourceLength);
   ObxObjPurge(stream);
   return stream;
 }

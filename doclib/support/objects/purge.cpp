@@ -93,6 +93,35 @@ void forgetWritten(ObxObj obj) {
 
 bool inIndirectTable(ObxObj obj) { return (obj.b & kIndirectTableBit) != 0; }
 
+// Drops the contents of a loaded composite, and its direct parts with it, where its text can be
+// read again; spills it first when it changed. Whether the contents went.
+bool dropLoaded(ObxObj obj, int32_t type) {
+  ObxDoc* doc = ObxObjGetDoc(obj);
+  const bool indirect = inIndirectTable(obj);
+  const uint32_t number = ObxObjGetNumber(obj);
+  if (ObxObjEntry(obj)->flags & kObxEntryChangedSinceSpill) ObxObjSpill(obj);
+  // An object that lives only in memory has no text to be read again from.
+  ObxEntry* e = ObxDocEntry(doc, number, indirect);
+  if (e->location == kLocMemory || !(e->flags & kObxEntryLoaded)) return false;
+  ObxEntryPin(e, doc, indirect, number);
+  volatile bool dropped = false;
+  QK_TRY
+    int32_t parts = type >= ObxTypeDict ? countParts(obj) : 0;
+    if (parts > 0) {
+      ObxPosIndexReserve(doc, indirect, number);
+      forEachDirectPart(obj, [&](ObxObj part) { dropPart(doc, indirect, number, part); });
+    }
+    dropped = parts >= 0;
+  QK_CATCH
+    ObxEntryUnpin(ObxDocEntry(doc, number, indirect), doc, indirect, number);
+    QK_RERAISE();
+  QK_END_TRY
+  e = ObxDocEntry(doc, number, indirect);
+  ObxEntryUnpin(e, doc, indirect, number);
+  if (dropped) ObxEntryDropContents(doc, e, indirect, number);
+  return dropped;
+}
+
 }  // namespace
 
 void ObxObjSpill(ObxObj obj) {
@@ -130,34 +159,12 @@ bool ObxObjPurgeContents(ObxObj obj, bool allowSpill) {
   int32_t type = ObxObjGetType(obj);
   if (type < ObxTypeString || type > ObxTypeStream) return false;
   if ((e->flags & kObxEntryChangedSinceSpill) && !allowSpill) return false;
-  ObxDoc* volatile doc = ObxObjGetDoc(obj);
-  const bool indirect = inIndirectTable(obj);
-  const uint32_t number = ObxObjGetNumber(obj);
-  volatile bool dropped = false;
   // Called from outside a purge, this is one.
   const bool outer = gObx->purgeDepth == 0;
   if (outer) gObx->purgeDepth++;
+  volatile bool dropped = false;
   QK_TRY
-    if (e->flags & kObxEntryChangedSinceSpill) ObxObjSpill(obj);
-    // An object that lives only in memory has no text to be read again from.
-    e = ObxDocEntry(doc, number, indirect);
-    if (e->location != kLocMemory && (e->flags & kObxEntryLoaded)) {
-      ObxEntryPin(e, doc, indirect, number);
-      QK_TRY
-        int32_t parts = type >= ObxTypeDict ? countParts(obj) : 0;
-        if (parts > 0) {
-          ObxPosIndexReserve(doc, indirect, number);
-          forEachDirectPart(obj, [&](ObxObj part) { dropPart(doc, indirect, number, part); });
-        }
-        dropped = parts >= 0;
-      QK_CATCH
-        ObxEntryUnpin(ObxDocEntry(doc, number, indirect), doc, indirect, number);
-        QK_RERAISE();
-      QK_END_TRY
-      e = ObxDocEntry(doc, number, indirect);
-      ObxEntryUnpin(e, doc, indirect, number);
-      if (dropped) ObxEntryDropContents(doc, e, indirect, number);
-    }
+    dropped = dropLoaded(obj, type);
   QK_CATCH
     if (outer) gObx->purgeDepth--;
     QK_RERAISE();

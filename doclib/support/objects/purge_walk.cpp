@@ -46,6 +46,17 @@ int32_t nextBlock(const ObxTable& t, uint32_t above) {
   return best;
 }
 
+// Purges one entry's contents; false when the purge raised.
+bool purgeEntry(ObxObj v, bool spill, bool* purgedAny) {
+  volatile bool failed = false;
+  QK_TRY
+    if (ObxObjPurgeContents(v, spill)) *purgedAny = true;
+  QK_CATCH
+    failed = true;
+  QK_END_TRY
+  return !failed;
+}
+
 // Purges one block's entries; false when an entry's purge raised.
 bool purgeBlockEntries(ObxDoc* doc, bool indirect, int32_t b, bool spill, bool* purgedAny) {
   ObxTable& t = tableOf(doc, indirect);
@@ -58,13 +69,7 @@ bool purgeBlockEntries(ObxDoc* doc, bool indirect, int32_t b, bool spill, bool* 
     uint32_t number = static_cast<uint32_t>(b * perBlock(doc) + i);
     ObxObj v = ObxMakeValue(e->type & 15, indirect, e->generation,
                             (indirect ? kIndirectTableBit : 0) | number | (static_cast<uint32_t>(doc->index) << 24));
-    volatile bool failed = false;
-    QK_TRY
-      if (ObxObjPurgeContents(v, spill)) *purgedAny = true;
-    QK_CATCH
-      failed = true;
-    QK_END_TRY
-    if (failed) return false;
+    if (!purgeEntry(v, spill, purgedAny)) return false;
   }
   return true;
 }
@@ -92,16 +97,21 @@ bool purgeTable(ObxDoc* doc, bool indirect, bool spill, bool mayWrite) {
   return false;
 }
 
+// The indirect table first, the direct one when that gave nothing; a raise ends the step.
+void purgeTables(ObxDoc* doc, bool spill, bool mayWrite) {
+  QK_TRY
+    if (!purgeTable(doc, true, spill, mayWrite)) purgeTable(doc, false, spill, mayWrite);
+  QK_CATCH
+  QK_END_TRY
+}
+
 // The bytes one step freed of the document.
 int32_t purgeStep(ObxDoc* doc, bool allowSpill) {
   if (writeFailed(doc)) return 0;
   const bool spill = allowSpill && doc->spillCount == 0 && doc->pinnedDirect == 0 && doc->saveCount == 0;
   const int32_t before = heldBytes(doc);
   gObx->purgeDepth++;
-  QK_TRY
-    if (!purgeTable(doc, true, spill, allowSpill)) purgeTable(doc, false, spill, allowSpill);
-  QK_CATCH
-  QK_END_TRY
+  purgeTables(doc, spill, allowSpill);
   gObx->purgeDepth--;
   return before - heldBytes(doc);
 }

@@ -256,10 +256,9 @@ void destroyUnplaced(ObxDoc* doc) {
 
 // Where the written file was not put in place: the document is as it was before the save.
 void forgetWritten(ObxDoc* doc) {
-  ObxSaveState& state = ObxDocSaveState(doc);
-  if (!state.written) return;
+  if (!ObxDocSaveState(doc).written) return;
   QK_TRY
-    ObxDocResetSaveState(doc, state.dirtyBefore);
+    ObxDocResetSaveState(doc, ObxDocSaveState(doc).dirtyBefore);
   QK_CATCH
   QK_END_TRY
 }
@@ -309,6 +308,17 @@ void writeToFile(ObxDoc* doc, QKFile* file, uint32_t flags, const ObxSaveParams*
     QK_RERAISE();
   QK_END_TRY
   QKStmClose(out);
+}
+
+// A step that takes the saved file on: whatever it raises, the document no longer matches its
+// file.
+template <typename Step>
+void afterSave(Step step) {
+  QK_TRY
+    step();
+  QK_CATCH
+    QKRaise(obxErrAfterSave);
+  QK_END_TRY
 }
 
 bool hasIDs(ObxDoc* doc) { return doc->firstID != nullptr || doc->secondID != nullptr; }
@@ -518,14 +528,12 @@ void ObxDocAdoptSavedFile(ObxDoc* doc, QKFile* file) {
   ObxSaveState& state = ObxDocSaveState(doc);
   if (!state.written) return;
   if (!state.full) {
-    QK_TRY
+    afterSave([&] {
       adoptAppended(doc);
       doc->dirty = 0;
       doc->newestStartXref = state.startxref;
       doc->sectionCount++;
-    QK_CATCH
-      QKRaise(obxErrAfterSave);
-    QK_END_TRY
+    });
     state.written = 0;
     return;
   }
@@ -540,11 +548,7 @@ void ObxDocAdoptSavedFile(ObxDoc* doc, QKFile* file) {
     QKRaise(obxErrAfterSave);
   }
   state.written = 0;
-  QK_TRY
-    readFrom(doc, own, state.startxref, state.firstLine);
-  QK_CATCH
-    QKRaise(obxErrAfterSave);
-  QK_END_TRY
+  afterSave([&] { readFrom(doc, own, state.startxref, state.firstLine); });
 }
 
 void ObxDocSaveToFile(ObxDoc* doc, QKFile* file, uint32_t flags, const ObxSaveParams* params) {

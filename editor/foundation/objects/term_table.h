@@ -42,8 +42,9 @@ public:
     public:
         explicit TTermList(int capacity) : TObjectList(capacity, 0) {}
         ~TTermList() override;
-        // Binary search of a list in name order.
+        // Binary search of a list in name order. The container's search stays callable beside it.
         TTerm* Find(const char* name);
+        using TObjectList::Find;
     };
 
 private:

@@ -106,6 +106,25 @@ TEST(ErrorTextsTest, EveryCodeOfEveryTableHasANameAndText) {
     EXPECT_EQ(QKErrorTableOfSystem(system), nullptr) << system;
 }
 
+TEST(ErrorTextsTest, PublishedSystemCodesAreTheOnesRaisedForTheirRows) {
+  struct Published {
+    QKErrorCode code;
+    const char* name;
+  };
+  const Published published[] = {
+      {WinBadFileErr, "WinBadFileErr"}, {WinBadPathErr, "WinBadPathErr"},   {WinTooManyErr, "WinTooManyErr"},
+      {WinAccessErr, "WinAccessErr"},   {WinBadHdlErr, "WinBadHdlErr"},     {WinMemErr, "WinMemErr"},
+      {WinBadDiskErr, "WinBadDiskErr"}, {WinBadDriveErr, "WinBadDriveErr"}, {WinWrPermErr, "WinWrPermErr"},
+      {WinNotDosErr, "WinNotDosErr"},   {WinGeneralErr, "WinGeneralErr"},   {WinShareErr, "WinShareErr"},
+      {WinLockErr, "WinLockErr"},       {WinDeviceErr, "WinDeviceErr"},     {WinExistsErr, "WinExistsErr"},
+  };
+  for (const Published& p : published) {
+    EXPECT_STREQ(QKErrorCodeName(p.code), p.name) << std::hex << p.code;
+    EXPECT_EQ(uint32_t(p.code) >> 28, 4u) << p.name;
+  }
+  EXPECT_EQ(Text(WinAccessErr), "Access denied.");
+}
+
 TEST(ErrorTextsTest, LookupsByCode) {
   struct Case {
     QKErrorCode code;

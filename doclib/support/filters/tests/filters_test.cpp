@@ -184,6 +184,18 @@ TEST_F(FilterTest, FormatEdgeCases) {
   EXPECT_EQ(Encode(Name("RL"), ObxNewInteger(doc_, 0, 3), "aaaaaa"), Bytes({0xFE, 'a', 0xFE, 'a', 0x80}));
 }
 
+TEST_F(FilterTest, BytesAboveAsciiEndTheAsciiDecodersWithTheirError) {
+  for (int b = 0x80; b <= 0xFF; b++) {
+    const std::string high(1, static_cast<char>(b));
+    Decoded hex = Decode(Name("AHx"), ObxNewNull(), "41" + high + "42>");
+    EXPECT_EQ(hex.bytes, "A") << b;
+    EXPECT_TRUE(hex.error) << b;
+    Decoded a85 = Decode(Name("A85"), ObxNewNull(), "87cUR" + high + "D]i,\"~>");
+    EXPECT_EQ(a85.bytes, "Hell") << b;
+    EXPECT_TRUE(a85.error) << b;
+  }
+}
+
 TEST_F(FilterTest, LzwEarlyChangeAndMissingEndCode) {
   std::string input = RandomBytes(3000, 5, 16);
   std::string late = Encode(Name("LZW"), Params({{"EarlyChange", 0}}), input);

@@ -1,10 +1,13 @@
+#include <errno.h>
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "doclib/support/core/error_texts.h"
 #include "doclib/support/io/posix_file_system.h"
 #include "doclib/support/io/stream.h"
 #include "doclib/tests/object_layer_fixture.h"
@@ -157,6 +160,53 @@ TEST_F(FileStreamTest, FailedSyncsClosesAndRenamesAreReportedWithTheSystemCodes)
   EXPECT_EQ(QKFileRename(f, const_cast<char*>(PathOf("folder").c_str())), static_cast<QKErrorCode>(0x400D0050));
   QKFileClose(f);
   EXPECT_EQ(Read(path), "data");
+}
+
+TEST(PosixErrorTest, EveryErrnoReadsAsItsOwnConditionOrTheGeneralFailure) {
+  struct Mapped {
+    int e;
+    const char* text;
+  };
+  const Mapped mapped[] = {
+      {ENOENT, "The file does not exist."},
+      {ENOTDIR, "The path does not exist."},
+      {EMFILE, "Too many open files."},
+      {ENFILE, "Too many open files."},
+      {EACCES, "Access denied."},
+      {EPERM, "Access denied."},
+      {EBADF, "Bad file handle."},
+      {ENOMEM, "Not enough memory."},
+      {EROFS, "You do not have write permission."},
+      {EBUSY, "Sharing violation."},
+      {ETXTBSY, "Sharing violation."},
+      {ENODEV, "Device does not exist."},
+      {ENXIO, "Device does not exist."},
+      {EEXIST, "File already exists."},
+      {EISDIR, "File already exists."},
+      {ENOTEMPTY, "File already exists."},
+      {EIO, "General failure."},
+  };
+  char buffer[64];
+  int named = 0;
+  for (int e = 1; e < 4096; e++) {
+    const char* name = strerrorname_np(e);
+    if (name == nullptr) continue;
+    named++;
+    QKErrorCode code = QKPosixError(e);
+    ASSERT_EQ(QKErrorSystem(code), 13u) << name;
+    std::string text = QKErrorTextProc(code, buffer, sizeof buffer);
+    const Mapped* m = std::find_if(std::begin(mapped), std::end(mapped), [&](const Mapped& r) { return r.e == e; });
+    if (m != std::end(mapped)) {
+      EXPECT_EQ(text, m->text) << name;
+    } else {
+      // Unmapped: its own number, or the general failure where a row already has that number.
+      EXPECT_TRUE(text == "errno " + std::to_string(e) + "." || text == "General failure.") << name << ": " << text;
+    }
+  }
+  EXPECT_GT(named, 100);
+  EXPECT_EQ(std::string(QKErrorTextProc(QKPosixError(EAGAIN), buffer, sizeof buffer)), "General failure.");
+  EXPECT_EQ(std::string(QKErrorTextProc(QKPosixError(EPIPE), buffer, sizeof buffer)), "General failure.");
+  EXPECT_EQ(std::string(QKErrorTextProc(QKPosixError(ENOSPC), buffer, sizeof buffer)), "errno 28.");
 }
 
 TEST_F(FileStreamTest, TemporaryNamesAreNewFilesInTheNamedFolder) {

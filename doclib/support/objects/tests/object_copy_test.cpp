@@ -3,6 +3,7 @@
 #include "doclib/support/xref/document_save.h"
 #include "doclib/support/objects/obx_values.h"
 #include "doclib/tests/filter_test_support.h"
+#include "doclib/tests/limited_memory.h"
 #include "doclib/tests/qpdf_streams.h"
 #include "obx_copy.h"
 #include "obx_stream_data.h"
@@ -124,6 +125,29 @@ TEST_F(ObjectCopy, SubstitutionsAndNoRefs) {
   EXPECT_EQ(ObxObjGetType(ObxDictGet(bare, A("Parent"))), ObxTypeNull);
   EXPECT_EQ(ObxObjGetType(ObxArrayGet(ObxDictGet(bare, A("Annots")), 0)), ObxTypeNull);
   EXPECT_EQ(ObxObjGetType(ObxDictGet(ObxDictGet(ObxDictGet(bare, A("Resources")), A("Font")), A("F1"))), ObxTypeNull);
+}
+
+// Every allocation of a copy fails once in turn: the copy raises out of memory and frees what it
+// made, and the target takes the next copy whole.
+TEST_F(ObjectCopy, ACopyOutOfMemoryRaisesAndFreesWhatItMade) {
+  ObxObj page = MakePage();
+  ObxObj copy = ObxNewNull();
+  QKErrorCode code = 1;
+  int32_t failures = 0;
+  for (int32_t allowance = 0; code != 0 && allowance < 2000; allowance++) {
+    limited_memory::Limit(allowance);
+    code = CodeRaisedBy([&] { copy = ObxObjCopy(page, target_, nullptr, nullptr); });
+    limited_memory::Unlimit();
+    if (code != 0) {
+      failures++;
+      EXPECT_TRUE(QKErrorSame(code, genErrNoMemory)) << std::hex << code << " at " << std::dec << allowance;
+    }
+  }
+  ASSERT_EQ(code, 0);
+  EXPECT_GT(failures, 5);
+  char decoded[19] = {};
+  EXPECT_EQ(ObxStreamReadBytes(ObxDictGet(copy, A("Contents")), decoded, 18), 18);
+  EXPECT_STREQ(decoded, "0 0 m 100 100 l S\n");
 }
 
 TEST_F(ObjectCopy, WholeSampleFilesCopiedIntoNewDocumentsStayWhole) {

@@ -5,6 +5,7 @@
 #include "doclib/support/objects/obx_document.h"
 #include "doclib/support/objects/obx_values.h"
 #include "obx_stream_data.h"
+#include "doclib/tests/limited_memory.h"
 #include "doclib/tests/object_layer_fixture.h"
 #include "qk_atoms.h"
 
@@ -213,6 +214,48 @@ TEST_F(ObjectValuesTest, ANewStreamTakesItsDataAtOnce) {
   EXPECT_EQ(ObxDocObjectCount(doc_), objects + 2);
   for (int32_t n = objects; n < ObxDocObjectCount(doc_); n++) EXPECT_EQ(ObxObjGetType(ObxDocGetIndirect(doc_, n)), ObxTypeNull);
   EXPECT_EQ(CodeRaisedBy([&] { ObxDictPut(ObxDocGetRoot(doc_), A("Free"), refused); }), 0);  // no container
+}
+
+// Every allocation of a new stream fails once in turn: nothing is made, and the caller's
+// dictionary comes back as it was.
+TEST_F(ObjectValuesTest, ANewStreamOutOfMemoryIsNotMade) {
+  const std::string bytes(3000, 'q');
+  ObxObj dict = ObxNewDict(doc_, 0, 1);
+  ObxDictPut(dict, A("Filter"), ObxNewName(doc_, 0, A("FlateDecode")));
+  ObxObj s = ObxNewNull();
+  QKErrorCode code = 1;
+  int32_t failures = 0;
+  for (int32_t allowance = 0; code != 0 && allowance < 2000; allowance++) {
+    const int32_t objects = ObxDocObjectCount(doc_);
+    QKStm* source = QKMemStmRdOpen(bytes.data(), static_cast<int32_t>(bytes.size()));
+    limited_memory::Limit(allowance);
+    code = CodeRaisedBy([&] { s = ObxNewStream(doc_, 1, source, 0, 1, dict, ObxNewNull(), 3000); });
+    limited_memory::Unlimit();
+    QKStmClose(source);
+    if (code == 0) break;
+    failures++;
+    EXPECT_TRUE(QKErrorSame(code, genErrNoMemory)) << std::hex << code << " at " << std::dec << allowance;
+    EXPECT_FALSE(ObxDictKnown(dict, A("Length"))) << allowance;
+    for (int32_t n = objects; n < ObxDocObjectCount(doc_); n++)
+      EXPECT_EQ(ObxObjGetType(ObxDocGetIndirect(doc_, n)), ObxTypeNull) << allowance;
+  }
+  ASSERT_EQ(code, 0);
+  EXPECT_GT(failures, 3);
+  std::string back(4000, '\0');
+  back.resize(ObxStreamReadBytes(s, back.data(), 4000));
+  EXPECT_EQ(back, bytes);
+
+  // An encoder that cannot be made (a predictor of 16-bit components) takes the bytes and writes
+  // none: that is a failure too, never an empty stream.
+  ObxObj parms = ObxNewDict(doc_, 0, 3);
+  ObxDictPut(parms, A("Predictor"), ObxNewInteger(doc_, 0, 2));
+  ObxDictPut(parms, A("BitsPerComponent"), ObxNewInteger(doc_, 0, 16));
+  ObxDictPut(parms, A("Columns"), ObxNewInteger(doc_, 0, 4));
+  QKStm* source = QKMemStmRdOpen(bytes.data(), 100);
+  ObxObj plain = ObxNewDict(doc_, 0, 1);
+  ObxDictPut(plain, A("Filter"), ObxNewName(doc_, 0, A("FlateDecode")));
+  EXPECT_EQ(CodeRaisedBy([&] { ObxNewStream(doc_, 1, source, 0, 1, plain, parms, 100); }), obxErrWriteError);
+  QKStmClose(source);
 }
 
 TEST_F(ObjectValuesTest, TheDocumentTableHoldsTwoHundredAndFiftySixDocuments) {

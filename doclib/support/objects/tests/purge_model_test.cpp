@@ -130,7 +130,9 @@ TEST_F(PurgeModel, EveryValueReadsAsTheModelSaysThroughPurgesAndSaves) {
         ObxObjPurge(Item(doc, i));
         break;
       case 18:
-        if (step % 7 == 0) ASSERT_NO_FATAL_FAILURE(Save(doc, path, 0)) << "incremental at step " << step;
+        if (step % 7 == 0) {
+          ASSERT_NO_FATAL_FAILURE(Save(doc, path, 0)) << "incremental at step " << step;
+        }
         break;
       case 19:
         if (step % 11 == 0 && copies < 3) {

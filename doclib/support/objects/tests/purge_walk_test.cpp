@@ -79,7 +79,9 @@ void CheckAll(ObxDoc* doc, bool changed, bool bounded = true) {
     if (changed) {
       ASSERT_EQ(StringOf(ObxDictGet(d, A("Note"))), "changed " + TextOf(i)) << i;
     }
-    if (bounded) ASSERT_LT(Held(doc), Bound()) << i;
+    if (bounded) {
+      ASSERT_LT(Held(doc), Bound()) << i;
+    }
   }
 }
 
@@ -263,9 +265,11 @@ TEST_F(PurgeWalk, ASaveLeavesTheTablesWithinTheBudgetAndHeldValuesValid) {
   std::string copy = PathOf("copy.pdf");
   EXPECT_LT(SaveCopyWatched(doc, copy), Bound());
   EXPECT_LT(Held(doc), Bound());
-  for (int32_t b = 0; b < doc->direct.blockCount; b++)
-    if (doc->direct.blocks[b].entries)
+  for (int32_t b = 0; b < doc->direct.blockCount; b++) {
+    if (doc->direct.blocks[b].entries) {
       for (int32_t i = 0; i < doc->blockBytes / 20; i++) EXPECT_EQ(doc->direct.blocks[b].entries[i].written, kLocMemory);
+    }
+  }
 
   ASSERT_EQ(ObxArrayLength(list), 3);
   for (int k = 0; k < 3; k++) EXPECT_EQ(ObxIntegerValue(ObxArrayGet(list, k)), 70 + k);

@@ -123,8 +123,9 @@ TEST(TPreferencesTest, ResetWritesTheFactoryValues)
     for (const Setting& s : kSettings)
         EXPECT_EQ(prefs.*s.field, s.reset) << s.name;
     for (int i = 0; i < 8; ++i) {
-        if (i != 4)
+        if (i != 4) {
             EXPECT_EQ(prefs.pageColors[i], kDefaultColors[i]) << i;
+        }
     }
     EXPECT_EQ(prefs.pageColors[4], TRGBColor(9, 9, 9));  // no setting uses it: kept
     EXPECT_EQ(prefs.paletteVisible[0], 1);
@@ -176,8 +177,9 @@ TEST(TPreferencesTest, AssignmentCopiesAllButLaunchedAndCustomColours)
     target = source;
 
     for (const Setting& s : kSettings) {
-        if (s.field != &TPreferences::launched)
+        if (s.field != &TPreferences::launched) {
             EXPECT_EQ(target.*s.field, 77) << s.name;
+        }
     }
     EXPECT_EQ(target.launched, 0);
     EXPECT_EQ(target.customColors[3], 0xFFFFFFu);
