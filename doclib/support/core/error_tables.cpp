@@ -1,5 +1,5 @@
 // The name and text of every error code, by system and index.
-#include "doclib/support/core/error_tables_private.h"
+#include "doclib/support/core/error_tables.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "doclib/support/core/error_tables_private.h"
+#include "doclib/support/core/error_tables.h"
 #include "doclib/support/core/memory.h"
 #include "doclib/support/core/strings.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "doclib/support/core/error_tables_private.h"
+#include "doclib/support/core/error_tables.h"
 #include "doclib/support/core/error_texts.h"
 #include "testing/raised_code.h"
 
