@@ -10,6 +10,7 @@
 #include "obx_save.h"
 #include "obx_stream_data.h"
 #include "pd_doc.h"
+#include "pd_page.h"
 #include "pd_sys_fonts.h"
 #include "pde_edit.h"
 #include "qk_atoms.h"
@@ -86,6 +87,7 @@ static void CreatedDocument(void) {
   QK_TRY
     doc = PDDocCreate();
     CHECK(PDDocGetNumPages(doc) == 0);
+    CHECK(PDPageNumFromObxObj(PDDocGetCatalog(doc)) == -1);
     CHECK(ObxObjGetType(PDDocGetCatalog(doc)) == ObxTypeDict);
     CHECK((PDDocGetFlags(doc) & PDDocRequiresFullSave) != 0);
     PDDocClose(doc);

@@ -54,7 +54,10 @@ int32_t PDDocGetFileName(PDDoc doc, char* buffer, int32_t bufferSize);
 void PDDocRecordError(PDDoc doc, QKErrorCode code, const char* text);
 uint32_t PDDocGetPageFlags(PDDoc doc, int32_t page);
 void PDDocRememberPageFlags(PDDoc doc, int32_t page, uint32_t flags);
+void PDDocForgetPageFlags(PDDoc doc, int32_t page);
 // The document whose object document holds the object; null when none.
 PDDoc PDDocFromObxObj(ObxObj obj);
 // Drops what the page records hold; true when anything was released. Used by the purge.
 QKBool PDDocPurgePageCache(PDDoc doc);
+// Frees every page record.
+void PDDocFreePageCache(PDDoc doc);

@@ -87,7 +87,7 @@ PDDoc NewRecord(bool slowFile) {
 }
 
 void FreeRecord(PDDoc doc) {
-  PDDocPurgePageCache(doc);
+  PDDocFreePageCache(doc);
   PDFontCacheDestroy(static_cast<PDFontCache*>(doc->fontCache));
   doc->fontCache = nullptr;
   int32_t index = IndexOfDoc(doc);
@@ -552,6 +552,11 @@ void PDDocRememberPageFlags(PDDoc doc, int32_t page, uint32_t flags) {
   QK_END_TRY
 }
 
-PDDoc PDDocFromObxObj(ObxObj obj) { return static_cast<PDDoc>(ObxDocGetClientData(ObxObjGetDoc(obj))); }
+void PDDocForgetPageFlags(PDDoc doc, int32_t page) {
+  for (uint16_t i = 0; i < doc->pageFlags->count; i++) {
+    PageFlagPair* pair = QKArrayElement<PageFlagPair>(doc->pageFlags, i);
+    if (pair->page == page) pair->flags = 0;
+  }
+}
 
-QKBool PDDocPurgePageCache(PDDoc) { return 0; }
+PDDoc PDDocFromObxObj(ObxObj obj) { return static_cast<PDDoc>(ObxDocGetClientData(ObxObjGetDoc(obj))); }

@@ -4,6 +4,7 @@
 #include <string.h>
 #include <time.h>
 
+#include "doclib/include/obx_copy.h"
 #include "doclib/include/qk_atoms.h"
 #include "doclib/include/qk_exceptions.h"
 #include "doclib/support/core/atom_names.h"
@@ -87,6 +88,36 @@ char* PDCopyText(ObxObj string) {
 void PDGetFloatArray(int32_t count, float* out, ObxObj array) {
   if (ObxArrayLength(array) != count) QKRaise(obxErrArrayBounds);
   for (int32_t i = 0; i < count; i++) out[i] = static_cast<float>(ObxFixedValue(ObxArrayGet(array, i))) / 65536.0f;
+}
+
+namespace {
+
+int32_t KeepReference(void*, ObxObj source, ObxObj, QKAtom, int32_t, ObxObj* outReplacement) {
+  *outReplacement = source;
+  return kObxCopyReplaceOnly;
+}
+
+struct EntryCopy {
+  ObxObj to;
+  QKAtom skip;
+};
+
+}  // namespace
+
+void PDCopyDictEntries(ObxObj from, ObxObj to, QKAtom skip) {
+  EntryCopy copy{to, skip};
+  ObxObjEnum(
+      from,
+      [](ObxObj key, ObxObj value, void* data) -> QKBool {
+        static const ObxCopyProcs kKeep{KeepReference, nullptr, nullptr};
+        auto* c = static_cast<EntryCopy*>(data);
+        QKAtom atom = ObxNameValue(key);
+        if (atom == c->skip) return 1;
+        ObxDictPut(c->to, atom,
+                   ObxObjIsIndirect(value) ? value : ObxObjCopy(value, ObxObjGetDoc(c->to), &kKeep, nullptr));
+        return 1;
+      },
+      &copy);
 }
 
 QKBool PDGetDictValue(ObxObj dict, QKAtom key, ObxObj* outValue) {

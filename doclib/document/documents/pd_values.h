@@ -20,6 +20,9 @@ void PDSetDictText(ObxObj dict, const char* key, const void* bytes, int32_t leng
 char* PDCopyText(ObxObj string);
 // Raises obxErrArrayBounds unless the array has exactly `count` elements.
 void PDGetFloatArray(int32_t count, float* out, ObxObj array);
+// Puts every entry of `from` but `skip` into `to`: direct values are copied, references to
+// indirect objects still refer to the same objects.
+void PDCopyDictEntries(ObxObj from, ObxObj to, QKAtom skip);
 QKBool PDGetDictValue(ObxObj dict, QKAtom key, ObxObj* outValue);
 // Raises obxErrInt16OutOfRange unless above 0.
 int32_t PDGetPositiveInt(ObxObj integer);
