@@ -44,7 +44,7 @@ PDFontCache* PDFontCacheNew(PDDoc doc) {
     cache->spare = -1;
     cache->loadedFonts = QKPtrListNew(4);
     cache->mappers = QKPtrListNew(4);
-    QK_CATCH
+  QK_CATCH
     if (cache->loadedFonts) QKPtrListDestroy(cache->loadedFonts);
     QKfree(cache);
     QK_RERAISE();

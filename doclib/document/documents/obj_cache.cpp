@@ -31,7 +31,7 @@ int32_t DocNumberOf(ObxObj obj) {
   volatile int32_t number = -1;
   QK_TRY
     number = ObxDocGetIndex(ObxObjGetDoc(obj));
-    QK_CATCH
+  QK_CATCH
   QK_END_TRY
   return number;
 }
@@ -69,7 +69,7 @@ void MakeCache() {
   auto* cache = static_cast<ObjCache*>(QKcallocOrRaise(1, sizeof(ObjCache)));
   QK_TRY
     cache->types = QKPtrListNew(5);
-    QK_CATCH
+  QK_CATCH
     QKfree(cache);
     QK_RERAISE();
   QK_END_TRY
@@ -94,7 +94,7 @@ void PDObjCacheRegisterType(int16_t type, int32_t entrySize, PDObjCacheBuildProc
   *t = {type, entrySize, build, destroy};
   QK_TRY
     QKPtrListInsert(gCache->types, 0x7FFFFFFF, t);
-    QK_CATCH
+  QK_CATCH
     QKfree(t);
     QK_RERAISE();
   QK_END_TRY
@@ -116,7 +116,7 @@ PDObjCacheEntry* PDObjCacheAcquire(int16_t type, ObxObj obj, void* argument) {
       volatile QKBool built = 0;
       QK_TRY
         built = rebuilt->build(rebuilt, argument);
-        QK_CATCH
+      QK_CATCH
       QK_END_TRY
       if (!built) {
         Unlink(bucket, rebuilt);
@@ -139,7 +139,7 @@ PDObjCacheEntry* PDObjCacheAcquire(int16_t type, ObxObj obj, void* argument) {
   volatile QKBool built = 0;
   QK_TRY
     built = t->build(entry, argument);
-    QK_CATCH
+  QK_CATCH
     QKfree(entry);
     QK_RERAISE();
   QK_END_TRY

@@ -74,7 +74,7 @@ PDDoc NewRecord(bool slowFile) {
     doc->pageFlags = QKArrayNewEx(sizeof(PageFlagPair), 0, 16);
     doc->fontCache = PDFontCacheNew(doc);
     QKArrayPushPtr(OpenDocs(), doc);
-    QK_CATCH
+  QK_CATCH
     PDFontCacheDestroy(static_cast<PDFontCache*>(doc->fontCache));
     if (doc->pageFlags) QKArrayDestroy(doc->pageFlags);
     if (doc->thumbCache) QKArrayDestroy(doc->thumbCache);
@@ -164,7 +164,7 @@ PDDoc OpenFromFile(QKFile* file, const AuthCall* auth, QKBool doRepair) {
     if (pages == 0) QKRaise(pdErrZeroPageFile);
     if (pages > kMaxOpenPages) QKRaise(pdErrTooManyPagesForOpen);
     doc->pageCount = pages;
-    QK_CATCH
+  QK_CATCH
     QKErrorCode code = QK_ERROR_CODE;
     QKFileSetModeFlag(file, oldMode);
     if (doc != nullptr) {
@@ -193,7 +193,7 @@ PDDoc OpenPath(QKPathName path, QKFileSys* fileSys, const AuthCall* auth, QKBool
   PDDoc volatile doc = nullptr;
   QK_TRY
     doc = OpenFromFile(file, auth, doRepair);
-    QK_CATCH
+  QK_CATCH
     QKFileClose(file);
     QK_RERAISE();
   QK_END_TRY
@@ -309,7 +309,7 @@ PDDoc PDDocCreate() {
     doc->pageCount = 0;
     PDDocSetFlags(doc, PDDocRequiresFullSave | PDDocDeleteOnClose);
     QKFileSysReleasePathName(fileSys, temp);
-    QK_CATCH
+  QK_CATCH
     QKErrorCode code = QK_ERROR_CODE;
     if (file != nullptr) doc->flags |= PDDocDeleteOnClose;
     PDDocClose(doc);
@@ -377,7 +377,7 @@ int32_t PDDocGetNumPages(PDDoc doc) {
   volatile int32_t count = 0;
   QK_TRY
     count = PDPageTreeGetCount(doc->pagesRoot);
-    QK_CATCH
+  QK_CATCH
     QKFileSetModeFlag(doc->file, oldMode);
     QK_RERAISE();
   QK_END_TRY
@@ -548,7 +548,7 @@ void PDDocRememberPageFlags(PDDoc doc, int32_t page, uint32_t flags) {
   PageFlagPair pair{page, flags};
   QK_TRY
     QKArrayAppend(doc->pageFlags, &pair);
-    QK_CATCH
+  QK_CATCH
   QK_END_TRY
 }
 

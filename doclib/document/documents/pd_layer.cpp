@@ -34,7 +34,7 @@ QKBool PDPageCachePurge(int32_t wanted, void*) {
     int32_t before = Available();
     QK_TRY
       if (PDDocPurgePageCache(doc)) released = true;
-      QK_CATCH
+    QK_CATCH
     QK_END_TRY
     total += Available() - before;
     if (wanted > 0 && total >= wanted) break;
@@ -59,11 +59,11 @@ void PDLayerInit() {
     gLayer->charMapperTable = nullptr;
     QKRegisterPurgeProc(PDPageCachePurge, nullptr, kPageCachePriority);
     QKRegisterPurgeProc(PDType3CachePurge, nullptr, kType3CachePriority);
-    QK_CATCH
+  QK_CATCH
     QKErrorCode code = QK_ERROR_CODE;
     QK_TRY
       PDLayerTerm();
-      QK_CATCH
+    QK_CATCH
     QK_END_TRY
     QKRaise(code);
   QK_END_TRY

@@ -104,7 +104,7 @@ void PDPageTreeRecount(ObxObj root) {
     }
     QKfree(stack);
     QKfreeIfSet(seen.bits);
-    QK_CATCH
+  QK_CATCH
     QKfreeIfSet(stack);
     QKfreeIfSet(seenPtr->bits);
     QK_RERAISE();
@@ -171,7 +171,7 @@ ObxObj NewSibling(ObxDoc* doc, ObxObj node, int32_t from, int32_t to) {
       count += KidCount(kid);
     }
     SetCount(doc, *sibling, count);
-    QK_CATCH
+  QK_CATCH
     if (ObxObjGetType(*sibling) != ObxTypeNull) ObxObjDestroy(*sibling);
     QK_RERAISE();
   QK_END_TRY
@@ -214,7 +214,7 @@ ObxObj Split(ObxDoc* doc, ObxObj root, ObxObj node, int32_t f, int32_t* e) {
     QK_TRY
       ObxDictPut(sibling, kQKAtomParent, parent);
       ObxArrayInsert(parentKids, at + 1, sibling);
-      QK_CATCH
+    QK_CATCH
       ObxObjDestroy(sibling);
       QK_RERAISE();
     QK_END_TRY
@@ -235,7 +235,7 @@ ObxObj Split(ObxDoc* doc, ObxObj root, ObxObj node, int32_t f, int32_t* e) {
     made[1] = NewSibling(doc, node, 5, length);
     ObxDictPut(made[0], kQKAtomParent, node);
     ObxDictPut(made[1], kQKAtomParent, node);
-    QK_CATCH
+  QK_CATCH
     ObxObjDestroy(made[0]);
     if (ObxObjGetType(made[1]) != ObxTypeNull) ObxObjDestroy(made[1]);
     QK_RERAISE();
@@ -262,7 +262,7 @@ ObxObj PDPageTreeFindPage(ObxObj root, int32_t n) {
     int32_t index = 0;
     ObxObj leaf = FindLeaf(root, n, &parent, &index);
     if (ObxObjGetType(leaf) == ObxTypeDict && PDPageTreePageNum(leaf) == n) *found = leaf;
-    QK_CATCH
+  QK_CATCH
   QK_END_TRY
   return result;
 }
@@ -341,7 +341,7 @@ void PDPageTreeInsert(ObxDoc* doc, ObxObj root, ObxObj page, int32_t after) {
   ObxDictPut(page, kQKAtomParent, root);
   QK_TRY
     InsertInto(doc, root, page, after);
-    QK_CATCH
+  QK_CATCH
     if (!hadParent) ObxDictRemove(page, kQKAtomParent);
     QK_RERAISE();
   QK_END_TRY

@@ -123,7 +123,7 @@ void ReadBoxes(PDPage page) {
         page->flags |= PDPageHasNoContents;
       CheckSize(page);
     }
-    QK_CATCH
+  QK_CATCH
     page->flags |= PDPageIsBad;
   QK_END_TRY
 }
@@ -144,7 +144,7 @@ PDPage TakeRecord(PDDoc doc) {
   auto* page = static_cast<PDPage>(QKcallocOrRaise(1, sizeof(PDPageRec)));
   QK_TRY
     QKArrayPushPtr(doc->pageCache, page);
-    QK_CATCH
+  QK_CATCH
     QKfree(page);
     QK_RERAISE();
   QK_END_TRY
@@ -159,7 +159,7 @@ void LoadPage(PDPage page) {
     page->pageDict = PDPageTreeFindPage(doc->pagesRoot, page->pageNum);
     if (ObxObjGetType(page->pageDict) != ObxTypeDict) QKRaise((obxErrExpectedDict & 0x0FFFFFFF) | 0x40000000);
     ReadBoxes(page);
-    QK_CATCH
+  QK_CATCH
     failure = QK_ERROR_CODE;
   QK_END_TRY
   if (doc->file) QKFileSetModeFlag(doc->file, oldMode);
@@ -278,7 +278,7 @@ void PDPageSetRotate(PDPage page, int32_t degrees) {
       ObxDictPut(dict, kQKAtomRotate, ObxNewInteger(page->doc->obxDoc, 0, degrees));
     CheckSize(page);
     RemoveThumb(dict);
-    QK_CATCH
+  QK_CATCH
     error = QK_ERROR_CODE;
   QK_END_TRY
   DidChange(page, kRotateSet, error);
@@ -296,7 +296,7 @@ void PDPageSetMediaBox(PDPage page, const FixedRect* box) {
   QK_TRY
     PDPutRectInDict(page->doc->obxDoc, page->pageDict, kQKAtomMediaBox, box);
     ReadBoxes(page);
-    QK_CATCH
+  QK_CATCH
     error = QK_ERROR_CODE;
   QK_END_TRY
   DidChange(page, kMediaBoxSet, error);
@@ -324,7 +324,7 @@ void PDPageSetCropBox(PDPage page, const FixedRect* box) {
       page->bboxValid = 0;
       if (ObxDictKnown(page->pageDict, kQKAtomBBox)) ObxDictRemove(page->pageDict, kQKAtomBBox);
     }
-    QK_CATCH
+  QK_CATCH
     error = QK_ERROR_CODE;
   QK_END_TRY
   DidChange(page, kCropBoxSet, error);
@@ -396,7 +396,7 @@ void PDPageNotifyContentsDidChangeEx(PDPage page, QKBool changed) {
     PDDocForgetPageFlags(page->doc, page->pageNum);
     PDPageContentChanged(page);
     PDFontCacheContentsChanged(static_cast<PDFontCache*>(page->doc->fontCache));
-    QK_CATCH
+  QK_CATCH
   QK_END_TRY
 }
 
@@ -512,7 +512,7 @@ void PDDocDeletePages(PDDoc doc, int32_t firstPage, int32_t lastPage, ObxProgres
         skipped = skipped + 1;
       }
       PDPageRelease(page);
-      QK_CATCH
+    QK_CATCH
       error = QK_ERROR_CODE;
       if (page != nullptr) PDPageRelease(page);
     QK_END_TRY
