@@ -13,6 +13,7 @@
 #include "doclib/support/core/atom_names.h"
 #include "doclib/tests/qpdf_oracle.h"
 #include "doclib/tests/started_library.h"
+#include "doclib/tests/typeset_pdfs.h"
 #include "testing/pdf_builder.h"
 #include "testing/raised_code.h"
 
@@ -55,6 +56,10 @@ TEST_F(Documents, CorpusFilesOpenWithQpdfsPageCountInfoAndID) {
   std::vector<std::string> files = qpdf_oracle::CorpusFiles();
   REQUIRE_QPDF_AND_SAMPLES(files);
   int opened = 0;
+  ASSERT_TYPESETTING();
+  std::vector<std::string> typeset = TypesetManPages(folder_);
+  EXPECT_EQ(typeset.size(), 3u);
+  files.insert(files.end(), typeset.begin(), typeset.end());
   for (const std::string& original : files) {
     SCOPED_TRACE(original);
     std::string classic = folder_ + "/classic.pdf";

@@ -19,6 +19,7 @@
 #include "doclib/support/core/atom_names.h"
 #include "doclib/tests/qpdf_oracle.h"
 #include "doclib/tests/started_library.h"
+#include "doclib/tests/typeset_pdfs.h"
 #include "testing/pdf_builder.h"
 #include "testing/raised_code.h"
 
@@ -101,6 +102,10 @@ void ExpectBox(const FixedRect& r, const Box& want, const char* what) {
 TEST_F(Pages, CorpusPagesHavePdfinfosBoxesAndRotation) {
   std::vector<std::string> files = qpdf_oracle::CorpusFiles();
   REQUIRE_QPDF_AND_SAMPLES(files);
+  ASSERT_TYPESETTING();
+  std::vector<std::string> typeset = TypesetManPages(folder_);
+  EXPECT_EQ(typeset.size(), 3u);
+  files.insert(files.end(), typeset.begin(), typeset.end());
   ASSERT_EQ(system("pdfinfo -v > /dev/null 2>&1"), 0) << "pdfinfo is not installed (scripts/setup installs it)";
   int compared = 0;
   for (const std::string& original : files) {
