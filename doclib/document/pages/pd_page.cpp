@@ -83,12 +83,16 @@ void CheckSize(PDPage page) {
   page->height = static_cast<int16_t>(turned ? width : height);
 }
 
-void ReadBoxes(PDPage page) {
+void SetDefaultBoxes(PDPage page) {
   page->mediaBox = page->cropBox = kDefaultBox;
   page->width = 612;
   page->height = 792;
   page->bboxValid = 0;
   page->bbox = {32767, 32767, -32768, -32768};
+}
+
+void ReadBoxes(PDPage page) {
+  SetDefaultBoxes(page);
   QK_TRY
     if (ObxObjGetType(page->pageDict) != ObxTypeDict) {
       page->flags = PDPageIsBad;
@@ -155,6 +159,7 @@ void LoadPage(PDPage page) {
   PDDoc doc = page->doc;
   int16_t oldMode = doc->file ? QKFileSetModeFlag(doc->file, 0) : 0;
   volatile QKErrorCode failure = 0;
+  SetDefaultBoxes(page);
   QK_TRY
     page->pageDict = PDPageTreeFindPage(doc->pagesRoot, page->pageNum);
     if (ObxObjGetType(page->pageDict) != ObxTypeDict) QKRaise((obxErrExpectedDict & 0x0FFFFFFF) | 0x40000000);

@@ -141,6 +141,39 @@ TEST_F(Pages, CorpusPagesHavePdfinfosBoxesAndRotation) {
   EXPECT_GT(compared, 0);
 }
 
+TEST_F(Pages, CountsThatDisagreeWithTheTreeOpenAndMarkTheMissingPagesBad) {
+  struct Case {
+    const char* count;
+    QKErrorCode open;
+  } cases[] = {{"3", 0}, {"32001", pdErrTooManyPagesForOpen}};
+  for (const Case& c : cases) {
+    PdfBuilder b;
+    b.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    b.Object(2, std::string("<< /Type /Pages /Kids [3 0 R 4 0 R] /Count ") + c.count + " >>");
+    b.Object(3, "<< /Type /Page /Parent 2 0 R >>");
+    b.Object(4, "<< /Type /Page /Parent 2 0 R >>");
+    b.Section("/Root 1 0 R", true);
+    std::string path = folder_ + "/count.pdf";
+    ScratchFolder::Put(path, b.Text());
+    QKPathName p = QKPathFromPlatformPath(path.c_str());
+    PDDoc doc = nullptr;
+    EXPECT_EQ(CodeRaisedBy([&] { doc = PDDocOpen(p, nullptr, nullptr, 1); }), c.open) << c.count;
+    QKFileSysReleasePathName(nullptr, p);
+    if (doc == nullptr) continue;
+    EXPECT_EQ(PDDocGetNumPages(doc), 3);
+    PDPage missing = PDDocAcquirePage(doc, 2);
+    EXPECT_TRUE(PDPageGetFlags(missing) & PDPageIsBad);
+    FixedRect box;
+    PDPageGetMediaBox(missing, &box);
+    EXPECT_EQ(box.right, 612 * fixedOne) << "a bad page has the default boxes";
+    PDPageRelease(missing);
+    PDPage present = PDDocAcquirePage(doc, 1);
+    EXPECT_FALSE(PDPageGetFlags(present) & PDPageIsBad);
+    PDPageRelease(present);
+    PDDocClose(doc);
+  }
+}
+
 TEST_F(Pages, TheCacheServesAgainAndReusesLeastHitRecords) {
   PDDoc doc = Make(7);
   PDPage third = PDDocAcquirePage(doc, 3);
