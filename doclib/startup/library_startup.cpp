@@ -114,8 +114,9 @@ void UndoStages(int32_t stage) {
       PDCMapCacheTerm();
       PDFileSpecHandlersTerm();
       PDCopyFormFieldsUnregister();
-      QVExtensionMgrTermNotifications();
+      // Documents still open are closed with their will-close notification heard.
       PDLayerTerm();
+      QVExtensionMgrTermNotifications();
       [[fallthrough]];
     case 1:
       QKSupportTerm();
@@ -187,8 +188,8 @@ int32_t XPKTerm() {
     PDFileSpecHandlersTerm();
     ReleaseStartConfig();
     PDCopyFormFieldsUnregister();
-    QVExtensionMgrTermNotifications();
     PDLayerTerm();
+    QVExtensionMgrTermNotifications();
     QKSupportTerm();
     gInstance = nullptr;
     QKSetResourceModule(nullptr);

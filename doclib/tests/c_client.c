@@ -9,6 +9,8 @@
 #include "obx_purge.h"
 #include "obx_save.h"
 #include "obx_stream_data.h"
+#include "pd_doc.h"
+#include "pd_page.h"
 #include "pd_sys_fonts.h"
 #include "pde_edit.h"
 #include "qk_atoms.h"
@@ -79,6 +81,23 @@ static void DocumentInMemory(void) {
   QK_END_TRY
 }
 
+/* A created document has its catalog and page tree and no pages. */
+static void CreatedDocument(void) {
+  PDDoc volatile doc = NULL;
+  QK_TRY
+    doc = PDDocCreate();
+    CHECK(PDDocGetNumPages(doc) == 0);
+    CHECK(PDPageNumFromObxObj(PDDocGetCatalog(doc)) == -1);
+    CHECK(ObxObjGetType(PDDocGetCatalog(doc)) == ObxTypeDict);
+    CHECK((PDDocGetFlags(doc) & PDDocRequiresFullSave) != 0);
+    PDDocClose(doc);
+  QK_CATCH
+    fprintf(stderr, "the created document raised %ld\n", (long)QK_ERROR_CODE);
+    ++failures;
+    if (doc) PDDocClose(doc);
+  QK_END_TRY
+}
+
 int main(void) {
   XPKInitRecord record;
   memset(&record, 0, sizeof record);
@@ -92,6 +111,7 @@ int main(void) {
   RaisedCodeIsCaught();
   AtomsComeBack();
   DocumentInMemory();
+  CreatedDocument();
   CHECK(XPKTerm() == 0);
   CHECK(QKGetConfiguration(QKConfigCanEdit) == -1);
   if (failures == 0) printf("The C client ran through the library.\n");

@@ -1,6 +1,11 @@
 #include "doclib/document/documents/pd_layer.h"
 
+#include "doclib/document/documents/doc_record.h"
+#include "doclib/document/documents/obj_cache.h"
+#include "doclib/fonts/records/font_services.h"
+#include "doclib/include/pd_doc.h"
 #include "doclib/include/qk_exceptions.h"
+#include "doclib/include/qk_memory.h"
 #include "doclib/support/core/array.h"
 #include "doclib/support/core/memory.h"
 #include "doclib/support/objects/obx_layer.h"
@@ -12,10 +17,32 @@ bool gObjectLayerStarted;
 
 constexpr uint32_t kPageCachePriority = 150;
 constexpr uint32_t kType3CachePriority = 140;
+constexpr int32_t kReclaimRuns = 11;
 
-// Page contents, thumbnails and Type 3 glyph caches belong to open documents; the layer
-// gives back what they hold. No document caches any of them yet.
-QKBool PDPageCachePurge(int32_t, void*) { return 0; }
+int32_t Available() {
+  size_t n = QKMemAvailable();
+  return n > INT32_MAX ? INT32_MAX : static_cast<int32_t>(n);
+}
+
+// Each document's page records give back their contents; the gain is measured, not guessed.
+QKBool PDPageCachePurge(int32_t wanted, void*) {
+  int64_t total = 0;
+  bool released = false;
+  QKArray* docs = gLayer->openDocs;
+  for (uint16_t i = 0; i < docs->count; i++) {
+    PDDoc doc = *QKArrayElement<PDDoc>(docs, i);
+    int32_t before = Available();
+    QK_TRY
+      if (PDDocPurgePageCache(doc)) released = true;
+    QK_CATCH
+    QK_END_TRY
+    total += Available() - before;
+    if (wanted > 0 && total >= wanted) break;
+  }
+  return released && total >= 0;
+}
+
+// Type 3 glyph caches are made by the font layer; a document holds none until it fills them.
 QKBool PDType3CachePurge(int32_t, void*) { return 0; }
 
 }  // namespace
@@ -28,6 +55,8 @@ void PDLayerInit() {
     gLayer->openDocs = QKArrayNewEx(sizeof(void*), 0, 16);
     ObxLayerInit(kPDObjectBudget);
     gObjectLayerStarted = true;
+    if (!PDEncodingTablesInit(gLayer->hostToDoc, gLayer->docToHost)) QKRaise(pdModErrEncTablesFailed);
+    gLayer->charMapperTable = nullptr;
     QKRegisterPurgeProc(PDPageCachePurge, nullptr, kPageCachePriority);
     QKRegisterPurgeProc(PDType3CachePurge, nullptr, kType3CachePriority);
   QK_CATCH
@@ -42,9 +71,16 @@ void PDLayerInit() {
 
 void PDLayerTerm() {
   if (gLayer == nullptr) return;
+  PDObjCacheTerm();
+  while (gLayer->openDocs != nullptr && gLayer->openDocs->count > 0) {
+    PDDoc doc = *QKArrayElement<PDDoc>(gLayer->openDocs, 0);
+    doc->useCount = 1;
+    PDDocClose(doc);
+  }
   QKUnregisterPurgeProc(PDPageCachePurge, nullptr);
   QKUnregisterPurgeProc(PDType3CachePurge, nullptr);
-  QKArrayDestroy(gLayer->openDocs);
+  if (gLayer->openDocs != nullptr) QKArrayDestroy(gLayer->openDocs);
+  PDCharMapperTableDestroy(gLayer->charMapperTable);
   if (gObjectLayerStarted) ObxLayerTerm();
   gObjectLayerStarted = false;
   QKfree(gLayer);
@@ -52,3 +88,19 @@ void PDLayerTerm() {
 }
 
 PDLayerState* PDGetLayerState() { return gLayer; }
+void* PDGetCryptHandlerList() { return gLayer ? gLayer->cryptHandlers : nullptr; }
+int16_t PDGetGraphicDefaultA() { return gLayer->graphicDefaultA; }
+int16_t PDGetGraphicDefaultB() { return gLayer->graphicDefaultB; }
+int16_t PDGetGraphicDefaultC() { return gLayer->graphicDefaultC; }
+int16_t PDGetInlineImageSwitch() { return gLayer->inlineImageSwitch; }
+int16_t PDGetReservedSwitch() { return 0; }
+
+int32_t QKMemReclaim(int32_t bytesWanted) {
+  int32_t start = Available();
+  for (int32_t run = 1; run <= kReclaimRuns; run++) {
+    if (!QKPurge(bytesWanted)) break;
+    if (run < kReclaimRuns && Available() >= bytesWanted) break;
+  }
+  int32_t gained = Available() - start;
+  return gained > 0 ? gained : 0;
+}

@@ -1,20 +1,40 @@
 #pragma once
-// The document layer's library-wide state and its start and stop.
+// The document layer's library-wide state, its start and stop, and the memory reclaim step.
 
 #include <stdint.h>
+
+#include "doclib/include/qk_types.h"
 
 struct QKArray;
 
 struct PDLayerState {
-  QKArray* openDocs;  // PDDoc pointers in order of opening
+  QKArray* openDocs;       // PDDoc pointers in order of opening
+  int16_t hostToDoc[256];  // host code to document-encoding code, -1 none
+  int16_t docToHost[256];
+  int16_t graphicDefaultA;
+  int16_t graphicDefaultB;
   int16_t inlineImageSwitch;
+  int16_t graphicDefaultC;
+  void* cryptHandlers;    // registered security handlers; none are registered yet
+  void* charMapperTable;  // made on demand by the font layer
 };
 
 // Raises after undoing what it did.
 void PDLayerInit();
-// Nothing when the layer is not started.
+// Closes every document still open. Nothing when the layer is not started.
 void PDLayerTerm();
 // Null when the layer is not started.
 PDLayerState* PDGetLayerState();
+void* PDGetCryptHandlerList();
+
+int16_t PDGetGraphicDefaultA();
+int16_t PDGetGraphicDefaultB();
+int16_t PDGetGraphicDefaultC();
+int16_t PDGetInlineImageSwitch();
+int16_t PDGetReservedSwitch();
+
+// Runs the purge procedures until the memory wanted is free or a run frees nothing; returns the
+// growth of the free memory over the call, 0 when it did not grow.
+int32_t QKMemReclaim(int32_t bytesWanted);
 
 constexpr int32_t kPDObjectBudget = 200000;

@@ -252,6 +252,7 @@ QKBool ObxDocWasRepaired(ObxDoc* doc) { return doc->repaired; }
 void ObxDocSetClientData(ObxDoc* doc, void* clientData) { doc->clientData = clientData; }
 void* ObxDocGetClientData(ObxDoc* doc) { return doc->clientData; }
 uint32_t ObxDocGetSerial(ObxDoc* doc) { return doc->serial; }
+int32_t ObxDocGetIndex(ObxDoc* doc) { return doc->index; }
 QKStm* ObxDocGetSourceStm(ObxDoc* doc) { return doc->source; }
 
 void ObxDocSetSourceStm(ObxDoc* doc, QKStm* source) {

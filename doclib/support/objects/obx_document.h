@@ -70,6 +70,8 @@ QKBool ObxDocWasRepaired(ObxDoc* doc);
 void ObxDocSetClientData(ObxDoc* doc, void* clientData);
 void* ObxDocGetClientData(ObxDoc* doc);
 uint32_t ObxDocGetSerial(ObxDoc* doc);
+// The document's slot in the document table; -1 while it is not registered.
+int32_t ObxDocGetIndex(ObxDoc* doc);
 QKStm* ObxDocGetSourceStm(ObxDoc* doc);
 void ObxDocSetSourceStm(ObxDoc* doc, QKStm* source);
 QKFile* ObxDocGetTempFile(ObxDoc* doc);
