@@ -54,6 +54,14 @@ void AppendToChain(QKHashLink* slot, void* entry, QKHashLink** spare) {
   slot->next = link;
 }
 
+void GiveBack(QKHashTable* table, QKHashLink* links) {
+  while (links != nullptr) {
+    QKHashLink* next = links->next;
+    QKPoolFree(table->linkPool, links);
+    links = next;
+  }
+}
+
 // Calls visit(entry, link or null) for every entry in enumeration order; the link may be
 // reused by the visit, so its successor is read first.
 template <typename Visit>
@@ -92,11 +100,7 @@ void Grow(QKHashTable* table) {
   for (uint32_t i = 0; i < shortfall; ++i) {
     auto* link = static_cast<QKHashLink*>(QKPoolAllocNoRaise(table->linkPool));
     if (link == nullptr) {
-      while (spare != nullptr) {
-        QKHashLink* next = spare->next;
-        QKPoolFree(table->linkPool, spare);
-        spare = next;
-      }
+      GiveBack(table, spare);
       QKfree(buckets);
       QKRaise(genErrNoMemory);
     }
@@ -110,11 +114,7 @@ void Grow(QKHashTable* table) {
     }
     AppendToChain(&buckets[IndexOf(table, entry, count)], entry, &spare);
   });
-  while (spare != nullptr) {
-    QKHashLink* next = spare->next;
-    QKPoolFree(table->linkPool, spare);
-    spare = next;
-  }
+  GiveBack(table, spare);
   QKfree(table->buckets);
   table->buckets = buckets;
   table->bucketCount = count;
