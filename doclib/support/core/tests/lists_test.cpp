@@ -11,6 +11,8 @@
 #include "doclib/support/core/memory.h"
 #include "doclib/support/core/ptr_list.h"
 #include "doclib/support/core/sort.h"
+#include "doclib/tests/limited_memory.h"
+#include "testing/raised_code.h"
 
 namespace {
 
@@ -104,6 +106,79 @@ TEST(HashTableTest, DuplicatesRemovalAndEnumeration) {
   QKHashTableDestroy(nullptr);
   EXPECT_EQ(QKHashDefault("ab", 2, 1000), ('a' * 32 + 'b') % 1000);
   EXPECT_EQ(QKHashDefault("ab", 0, 1000), 0);
+}
+
+// The keys and values in enumeration order.
+std::vector<std::pair<uint32_t, int32_t>> Entries(const QKHashTable* table) {
+  std::vector<std::pair<uint32_t, int32_t>> out;
+  QKHashTableEnum(table, [](void* data, void* key, void* value) -> int16_t {
+    static_cast<std::vector<std::pair<uint32_t, int32_t>>*>(data)->emplace_back(*static_cast<uint32_t*>(key),
+                                                                                  *static_cast<int32_t*>(value));
+    return 1;
+  }, &out);
+  return out;
+}
+
+TEST(HashTableTest, GrowsKeepingEveryEntryAndTheOrderOfEqualKeys) {
+  QKHashTable* table = QKHashTableNew(7, sizeof(uint32_t), sizeof(int32_t), nullptr, nullptr);
+  const uint32_t twice = 3;
+  const int32_t first = -1, second = -2;
+  QKHashTablePut(table, &twice, &first);
+  for (uint32_t key = 0; key < 5000; ++key) {
+    int32_t value = int32_t(key);
+    QKHashTablePut(table, &key, key == twice ? &second : &value);
+  }
+  EXPECT_GT(table->bucketCount, 5000 / 4) << "the buckets grew";
+  EXPECT_EQ(table->entryCount, 5001u);
+  for (uint32_t key = 0; key < 5000; ++key)
+    ASSERT_EQ(*static_cast<int32_t*>(QKHashTableGet(table, &key)), key == twice ? first : int32_t(key)) << key;
+  EXPECT_EQ(Entries(table).size(), 5001u);
+  EXPECT_TRUE(QKHashTableRemove(table, &twice));
+  EXPECT_EQ(*static_cast<int32_t*>(QKHashTableGet(table, &twice)), second);
+  EXPECT_EQ(table->entryCount, 5000u);
+  QKHashTableDestroy(table);
+}
+
+// Spreads keys over the first bucket count and sends them all to bucket 0 after growth, so the
+// growth needs more links than the old chains give back.
+uint16_t gStartBuckets;
+uint16_t CrowdAfterGrowth(const void* key, uint16_t, uint16_t buckets) {
+  return buckets == gStartBuckets ? uint16_t(*static_cast<const uint32_t*>(key) % buckets) : 0;
+}
+
+TEST(HashTableTest, RunningOutOfMemoryWhileGrowingLeavesTheTableAsItWas) {
+  gStartBuckets = 101;
+  QKHashTable* table = QKHashTableNew(gStartBuckets, sizeof(uint32_t), sizeof(int32_t), CrowdAfterGrowth, nullptr);
+  for (uint32_t key = 0; key < 2u * gStartBuckets; ++key) {
+    int32_t value = int32_t(key) * 3;
+    QKHashTablePut(table, &key, &value);
+  }
+  const auto before = Entries(table);
+  const uint32_t key = 7;  // a second entry with this key goes behind the first
+  const int32_t value = 1000;
+  QKErrorCode code = 1;
+  int32_t failures = 0;
+  for (int32_t allowance = 0; code != 0 && allowance < 10; ++allowance) {
+    limited_memory::Limit(allowance);
+    code = CodeRaisedBy([&] { QKHashTablePut(table, &key, &value); });
+    limited_memory::Unlimit();
+    if (code == 0) break;
+    ++failures;
+    EXPECT_EQ(code, genErrNoMemory);
+    EXPECT_EQ(table->bucketCount, gStartBuckets);
+    EXPECT_EQ(Entries(table), before) << "allowance " << allowance;
+  }
+  ASSERT_EQ(code, 0);
+  EXPECT_GE(failures, 2) << "both the bucket array and the extra links failed once";
+  EXPECT_GT(table->bucketCount, gStartBuckets);
+  auto after = Entries(table);
+  ASSERT_EQ(after.size(), before.size() + 1);
+  EXPECT_EQ(*static_cast<int32_t*>(QKHashTableGet(table, &key)), 21);
+  EXPECT_TRUE(QKHashTableRemove(table, &key));
+  EXPECT_EQ(*static_cast<int32_t*>(QKHashTableGet(table, &key)), value);
+  for (uint32_t k = 0; k < 2u * gStartBuckets; ++k)
+    EXPECT_EQ(*static_cast<int32_t*>(QKHashTableGet(table, &k)), k == key ? value : int32_t(k) * 3);
+  QKHashTableDestroy(table);
 }
 
 TEST(CharBufTest, GrowsByStepsOf255AndStopsAt65535) {
