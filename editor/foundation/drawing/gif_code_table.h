@@ -87,6 +87,9 @@ int TGifCodeTable::Decode(unsigned short code, PixelIterator* out)
 
     // Every entry's prefix is a smaller code, so a string is at most one byte per entry and
     // the last byte of the code not yet in the table: never more than the stack's 4096.
+    // The tables are held in locals, since the pixels written may alias the members.
+    uint16_t* const prefixes = prefix.get();
+    uint8_t* const suffixes = suffix.get();
     uint8_t* const bottom = stack.get();
     uint8_t* top = bottom;
     int32_t c = code;
@@ -95,18 +98,20 @@ int TGifCodeTable::Decode(unsigned short code, PixelIterator* out)
         *top++ = uint8_t(firstChar);
         c = oldCode;
     }
-    while (c > clearCode) {
-        *top++ = suffix[c];
-        c = prefix[c];
+    const int32_t clear = clearCode;
+    while (c > clear) {
+        *top++ = suffixes[c];
+        c = prefixes[c];
     }
-    firstChar = suffix[c];
-    *top++ = uint8_t(firstChar);
+    const uint8_t first = suffixes[c];
+    *top++ = first;
     while (top != bottom)
         out->PutNextPixel(*--top);
 
+    firstChar = first;
     if (nextCode < kEntries) {
-        prefix[nextCode] = uint16_t(oldCode);
-        suffix[nextCode] = uint8_t(firstChar);
+        prefixes[nextCode] = uint16_t(oldCode);
+        suffixes[nextCode] = first;
         nextCode++;
         if (nextCode > codeMask && codeSize < kWidestCode)
             SetCodeSize(codeSize + 1);

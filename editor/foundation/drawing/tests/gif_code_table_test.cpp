@@ -45,7 +45,7 @@ TEST_P(GifCodeTableCases, WritesThePixelsOfEachCode)
         EXPECT_EQ(thrown, kThrownUnsupportedOrOutOfRange);
     else
         EXPECT_EQ(answer, c.lastAnswer);
-    EXPECT_EQ(out.pixels, c.pixels);
+    EXPECT_EQ(out.Take(), c.pixels);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -136,7 +136,7 @@ TEST(GifCodeTable, RootCodeSizesBeyondTheTablesAreRefused)
             << root;
         TPixelBuffer out(10);
         EXPECT_EQ(ThrownCode([&] { table.Decode(0, &out); }), kThrownUnsupportedOrOutOfRange);
-        EXPECT_TRUE(out.pixels.empty());
+        EXPECT_TRUE(out.Take().empty());
     }
     // The widest root size that fits: 12-bit codes from the start, clear code 2048.
     TGifCodeTable table;
@@ -146,7 +146,7 @@ TEST(GifCodeTable, RootCodeSizesBeyondTheTablesAreRefused)
     EXPECT_EQ(table.Decode(2047, &out), 1);
     EXPECT_EQ(table.Decode(2050, &out), 1);
     EXPECT_EQ(table.Decode(2049, &out), 0);
-    EXPECT_EQ(out.pixels, (std::vector<uint8_t>{255, 255, 255}));
+    EXPECT_EQ(out.Take(), (std::vector<uint8_t>{255, 255, 255}));
 }
 
 TEST(GifCodeTable, CodesBeforeResetAreRefused)
@@ -154,7 +154,7 @@ TEST(GifCodeTable, CodesBeforeResetAreRefused)
     TGifCodeTable table;
     TPixelBuffer out(10);
     EXPECT_EQ(ThrownCode([&] { table.Decode(0, &out); }), kThrownUnsupportedOrOutOfRange);
-    EXPECT_TRUE(out.pixels.empty());
+    EXPECT_TRUE(out.Take().empty());
 }
 
 std::string ReadFile(const fs::path& path)
@@ -174,7 +174,8 @@ std::string GiflibIndices(const fs::path& gif)
 
 std::string OurIndices(const fs::path& gif)
 {
-    const std::vector<TGifImageData> images = GifImages(ReadFile(gif));
+    const std::string file = ReadFile(gif);
+    const std::vector<TGifImageData> images = GifImages(file);
     EXPECT_FALSE(images.empty()) << gif;
     std::string all;
     for (const TGifImageData& image : images) {
@@ -239,8 +240,10 @@ protected:
                 EXPECT_EQ(status, 0);
                 Capture("gifbuild -d " + Quote(made) + " | gifbuild > " + Quote(remade), &status);
                 EXPECT_EQ(status, 0);
-                files.push_back(made);
-                files.push_back(remade);
+                files.push_back(ReadFile(made));
+                files.push_back(ReadFile(remade));
+                names.push_back(made);
+                names.push_back(remade);
             }
         }
     }
@@ -249,53 +252,57 @@ protected:
         delete folder;
         folder = nullptr;
         files.clear();
+        names.clear();
     }
     static ScratchFolder* folder;
-    static std::vector<std::string> files;
+    static std::vector<std::string> files;  // the bytes of each file
+    static std::vector<std::string> names;
 };
 ScratchFolder* GifCodeTableMadeFiles::folder = nullptr;
 std::vector<std::string> GifCodeTableMadeFiles::files;
+std::vector<std::string> GifCodeTableMadeFiles::names;
 
 TEST_F(GifCodeTableMadeFiles, EveryCodeSizeDecodesAsGiflibDecodesIt)
 {
     std::set<int> rootSizes;
-    for (const std::string& file : files) {
-        for (const TGifImageData& image : GifImages(ReadFile(file)))
+    for (size_t i = 0; i < files.size(); i++) {
+        for (const TGifImageData& image : GifImages(files[i]))
             rootSizes.insert(image.rootCodeSize);
-        EXPECT_EQ(OurIndices(file), GiflibIndices(file)) << file;
+        EXPECT_EQ(OurIndices(names[i]), GiflibIndices(names[i])) << names[i];
     }
     EXPECT_EQ(rootSizes, (std::set<int>{2, 3, 4, 5, 6, 7, 8}));
 }
 
-// Data cut anywhere decodes to a beginning of the whole image's pixels, or is refused.
+// Sub-blocks cut anywhere decode to a beginning of the whole image's pixels, or is refused.
 TEST_F(GifCodeTableMadeFiles, TruncatedDataGivesABeginningOrIsRefused)
 {
-    for (const std::string& file : files) {
-        const TGifImageData image = GifImages(ReadFile(file)).at(0);
+    for (size_t i = 0; i < files.size(); i++) {
+        const TGifImageData image = GifImages(files[i]).at(0);
         const std::vector<uint8_t> whole = DecodeGifImage(image);
-        for (size_t cut = 0; cut < image.lzw.size(); cut += 1 + cut / 8) {
+        for (size_t cut = 0; cut < image.blocks.size(); cut += 1 + cut / 8) {
             TGifImageData part = image;
-            part.lzw.resize(cut);
+            part.blocks = image.blocks.substr(0, cut);
             const std::vector<uint8_t> pixels = DecodeGifImage(part);
             ASSERT_LE(pixels.size(), whole.size());
-            EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), whole.begin())) << file << " cut " << cut;
+            EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), whole.begin())) << names[i] << " cut " << cut;
         }
     }
 }
 
-// Mutated data and root code sizes are decoded or refused with the table's own code; the
+// Mutated sub-blocks and root code sizes are decoded or refused with the table's own code; the
 // sanitizer build shows that nothing is read or written outside the tables.
 TEST_F(GifCodeTableMadeFiles, MutatedDataIsDecodedOrRefused)
 {
     std::vector<TGifImageData> images;
     for (const std::string& file : files)
-        images.push_back(GifImages(ReadFile(file)).at(0));
+        images.push_back(GifImages(file).at(0));
     FuzzMutator mutator(20261217);
     int refused = 0;
     for (int round = 0; round < 2000; round++) {
         TGifImageData image = images[mutator.Below(images.size())];
         const TGifImageData& other = images[mutator.Below(images.size())];
-        image.lzw = mutator.Mutate(image.lzw, other.lzw, 1 << 16);
+        const std::string mutant = mutator.Mutate(std::string(image.blocks), std::string(other.blocks), 1 << 16);
+        image.blocks = mutant;
         if (mutator.Below(8) == 0)
             image.rootCodeSize = static_cast<unsigned char>(mutator.Below(256));
         std::vector<uint8_t> pixels;

@@ -5,20 +5,24 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "editor/foundation/drawing/gif_code_table.h"
 
-// One image of a GIF file: its size, LZW minimum code size and data, sub-blocks joined.
+// One image of a GIF file: its size, LZW minimum code size and data sub-blocks, from the first
+// sub-block's length byte through the zero-length one, viewed in the file's bytes.
 struct TGifImageData {
     int width = 0;
     int height = 0;
     unsigned char rootCodeSize = 0;
-    std::string lzw;
+    std::string_view blocks;
 };
 
-// The images of a GIF file in file order; empty when the bytes are no GIF or end inside one.
+// The images of a GIF file in file order, viewing the file's bytes; empty when the bytes are no
+// GIF or end inside one.
 inline std::vector<TGifImageData> GifImages(const std::string& file)
 {
     std::vector<TGifImageData> images;
@@ -55,15 +59,11 @@ inline std::vector<TGifImageData> GifImages(const std::string& file)
             if (at >= file.size())
                 return {};
             image.rootCodeSize = byte(at++);
-            while (at < file.size() && byte(at) != 0) {
-                const size_t n = byte(at);
-                if (at + 1 + n > file.size())
-                    return {};
-                image.lzw.append(file, at + 1, n);
-                at += n + 1;
-            }
-            at++;
-            images.push_back(std::move(image));
+            const size_t first = at;
+            if (!skipBlocks())
+                return {};
+            image.blocks = std::string_view(file).substr(first, at - first);
+            images.push_back(image);
         } else {
             return {};
         }
@@ -73,40 +73,57 @@ inline std::vector<TGifImageData> GifImages(const std::string& file)
 
 // A pixel walk over a row-major buffer of limit pixels, as the pixel iterator makes over a
 // pixmap: pixels past the end are refused and dropped.
-struct TPixelBuffer {
-    explicit TPixelBuffer(size_t limit) : limit(limit) { pixels.reserve(limit); }
+class TPixelBuffer {
+public:
+    explicit TPixelBuffer(size_t limit) : pixels(limit), cur(pixels.data()), end(cur + limit) {}
 
     int PutNextPixel(unsigned value)
     {
-        if (pixels.size() == limit)
+        if (cur == end)
             return 0;
-        pixels.push_back(static_cast<uint8_t>(value));
+        *cur++ = static_cast<uint8_t>(value);
         return 1;
     }
 
-    size_t limit;
+    // The pixels written, the buffer being left empty.
+    std::vector<uint8_t> Take()
+    {
+        pixels.resize(size_t(cur - pixels.data()));
+        cur = end = nullptr;
+        return std::move(pixels);
+    }
+
+private:
     std::vector<uint8_t> pixels;
+    uint8_t* cur;
+    uint8_t* end;
 };
 
-// Decodes LZW data as the GIF reader does: the bytes go least significant bit first into a
-// 32-bit buffer, and each code is its low codeSize bits, until the end code or the data's end.
+// Decodes LZW data sub-blocks as the GIF reader does: the bytes go least significant bit first
+// into a 32-bit buffer, and each code is its low codeSize bits, until the end code, the
+// zero-length sub-block or the end of the bytes (a short sub-block is taken as far as it goes).
 template <class PixelIterator>
-void DecodeGifData(TGifCodeTable& table, unsigned char rootCodeSize, const std::string& lzw,
+void DecodeGifData(TGifCodeTable& table, unsigned char rootCodeSize, std::string_view blocks,
                    PixelIterator* out)
 {
     table.Reset(rootCodeSize);
     uint32_t bits = 0;
     int count = 0;
-    for (unsigned char c : lzw) {
-        bits |= uint32_t(c) << count;
-        count += 8;
-        while (count >= table.codeSize) {
-            const unsigned short code = static_cast<unsigned short>(bits & table.codeMask);
-            const int size = table.codeSize;
-            bits >>= size;
-            count -= size;
-            if (table.Decode(code, out) == 0)
-                return;
+    const unsigned char* at = reinterpret_cast<const unsigned char*>(blocks.data());
+    const unsigned char* const end = at + blocks.size();
+    while (at < end && *at != 0) {
+        const unsigned char* const blockEnd = at + 1 + std::min<size_t>(*at, size_t(end - at - 1));
+        for (at++; at < blockEnd; at++) {
+            bits |= uint32_t(*at) << count;
+            count += 8;
+            while (count >= table.codeSize) {
+                const unsigned short code = static_cast<unsigned short>(bits & table.codeMask);
+                const int size = table.codeSize;
+                bits >>= size;
+                count -= size;
+                if (table.Decode(code, out) == 0)
+                    return;
+            }
         }
     }
 }
@@ -117,6 +134,6 @@ inline std::vector<uint8_t> DecodeGifImage(const TGifImageData& image)
 {
     TGifCodeTable table;
     TPixelBuffer out(size_t(image.width) * size_t(image.height));
-    DecodeGifData(table, image.rootCodeSize, image.lzw, &out);
-    return out.pixels;
+    DecodeGifData(table, image.rootCodeSize, image.blocks, &out);
+    return out.Take();
 }
