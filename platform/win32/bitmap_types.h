@@ -1,6 +1,6 @@
 #pragma once
-// The headers and colour entries of device-independent bitmaps, with the byte layout of the BMP
-// file format (little-endian, as the hosts the program runs on).
+// The headers and colour entries of device-independent bitmaps and palette entries, with the
+// byte layout of the BMP and palette files (little-endian, as the hosts the program runs on).
 
 #include <stddef.h>
 
@@ -60,3 +60,13 @@ struct RGBTRIPLE {
 
 static_assert(sizeof(BITMAPFILEHEADER) == 14 && sizeof(BITMAPINFOHEADER) == 40 &&
               sizeof(BITMAPCOREHEADER) == 12 && sizeof(RGBQUAD) == 4 && sizeof(RGBTRIPLE) == 3);
+
+// A palette entry, as palette files store it.
+struct PALETTEENTRY {
+    BYTE peRed;
+    BYTE peGreen;
+    BYTE peBlue;
+    BYTE peFlags;
+};
+
+static_assert(sizeof(PALETTEENTRY) == 4);
