@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "editor/foundation/drawing/little_endian.h"
 #include "editor/foundation/text/stream.h"
 
 namespace {
@@ -16,15 +17,6 @@ constexpr uint64_t kMostPixelBytes = uint64_t(1) << 30;
 
 constexpr size_t kInfoSize = sizeof(BITMAPINFOHEADER);
 constexpr size_t kTableSize = 256 * sizeof(RGBQUAD);
-
-// A little-endian value of the bytes at p.
-uint32_t Little(const uint8_t* p, int count)
-{
-    uint32_t value = 0;
-    for (int i = count - 1; i >= 0; i--)
-        value = value << 8 | p[i];
-    return value;
-}
 
 // A channel of a masked pixel scaled to 8 bits.
 struct TChannel {
@@ -132,7 +124,7 @@ uint32_t CDIB::GetPixel(int x, int y) const
         return 0;
     if (GetBitCount() == 8)
         return *p;
-    return GetBitCount() == 32 ? Little(p, 4) : 0;
+    return GetBitCount() == 32 ? ReadLittleEndian(p, 4) : 0;
 }
 
 uint32_t CDIB::GetColorEntry(int index) const
@@ -283,7 +275,7 @@ int CDIB::CreateFromPackedDIB(const BITMAPINFOHEADER* header, size_t headerBytes
                     memcpy(row + 4 * x, in + 3 * x, 3);
                     break;
                 default: {
-                    const uint32_t pixel = Little(in + x * (depth / 8), depth / 8);
+                    const uint32_t pixel = ReadLittleEndian(in + x * (depth / 8), depth / 8);
                     row[4 * x] = blue.Of(pixel);
                     row[4 * x + 1] = green.Of(pixel);
                     row[4 * x + 2] = red.Of(pixel);
@@ -311,17 +303,17 @@ int CDIB::Read(TInputStream& stream, int withFileHeader)
     size_t at = 0;
     uint64_t offset = 0, declared = 0;  // of the pixels, from the start
     if (withFileHeader) {
-        if (file.size() < 14 || Little(bytes, 2) != 19778)
+        if (file.size() < 14 || ReadLittleEndian(bytes, 2) != 19778)
             return 0;
-        offset = Little(bytes + 10, 4);
-        declared = uint64_t(Little(bytes + 2, 4)) - offset;  // wraps to a size no file has
+        offset = ReadLittleEndian(bytes + 10, 4);
+        declared = uint64_t(ReadLittleEndian(bytes + 2, 4)) - offset;  // wraps to a size no file has
         at = 14;
     }
     // The header, read into aligned memory with room for the conversion of a core header.
     BITMAPINFOHEADER header = {};
     if (file.size() < at + 4)
         return 0;
-    const uint32_t storedSize = Little(bytes + at, 4);
+    const uint32_t storedSize = ReadLittleEndian(bytes + at, 4);
     if ((storedSize != 40 && storedSize != 12) || file.size() < at + storedSize)
         return 0;
     memcpy(&header, bytes + at, storedSize);

@@ -5,16 +5,15 @@
 
 #include <algorithm>
 
+#include "editor/foundation/drawing/little_endian.h"
+
 namespace {
 
 constexpr uint16_t kPaletteVersion = 0x0300;
 
 uint32_t Little(const std::string& s, size_t at, int count)
 {
-    uint32_t v = 0;
-    for (int i = count - 1; i >= 0; i--)
-        v = v << 8 | uint8_t(s[at + i]);
-    return v;
+    return ReadLittleEndian(reinterpret_cast<const uint8_t*>(s.data()) + at, count);
 }
 
 void PutLittle(std::string& s, uint32_t value, int count)

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/foundation/drawing/little_endian.h"
 #include "editor/foundation/text/memory_buffer.h"
 #include "editor/foundation/text/stream.h"
 #include "testing/command_output.h"
@@ -77,10 +78,7 @@ void Put(std::string& s, size_t at, uint32_t value, int count)
 
 uint32_t Get(const std::string& s, size_t at, int count)
 {
-    uint32_t v = 0;
-    for (int i = count - 1; i >= 0; i--)
-        v = v << 8 | uint8_t(s[at + i]);
-    return v;
+    return ReadLittleEndian(reinterpret_cast<const uint8_t*>(s.data()) + at, count);
 }
 
 // A BMP file of the given info header fields, masks or colour table, and pixel data.
