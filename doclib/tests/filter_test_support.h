@@ -82,6 +82,17 @@ class FilterTest : public ObjectLayerTest {
 // Documents opened from files.
 class DocumentTest : public FilterTest {
  protected:
+  // A document made in memory with a catalog and its empty page tree.
+  static ObxDoc* MadeWithPages() {
+    ObxDoc* made = ObxDocCreate(1);
+    ObxObj pages = ObxNewDict(made, 1, 3);
+    ObxDictPut(pages, QKAtomFromString("Type"), Name("Pages"));
+    ObxDictPut(pages, QKAtomFromString("Kids"), ObxNewArray(made, 0, 0));
+    ObxDictPut(pages, QKAtomFromString("Count"), ObxNewInteger(made, 0, 0));
+    ObxDictPut(ObxDocGetRoot(made), QKAtomFromString("Type"), Name("Catalog"));
+    ObxDictPut(ObxDocGetRoot(made), QKAtomFromString("Pages"), pages);
+    return made;
+  }
   static ObxDoc* Open(const std::string& path) {
     ObxDocOpenParams p{sizeof(ObxDocOpenParams), 0, nullptr, QKPathFromPlatformPath(path.c_str()), nullptr};
     ObxDoc* doc = nullptr;

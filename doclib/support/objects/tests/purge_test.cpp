@@ -17,14 +17,8 @@ class Purge : public DocumentTest {
  protected:
   // A small file: a catalog with a page tree and a dictionary holding an array.
   std::string MakeFile() {
-    ObxDoc* made = ObxDocCreate(1);
+    ObxDoc* made = MadeWithPages();
     ObxObj root = ObxDocGetRoot(made);
-    ObxObj pages = ObxNewDict(made, 1, 3);
-    ObxDictPut(pages, A("Type"), Name("Pages"));
-    ObxDictPut(pages, A("Kids"), ObxNewArray(made, 0, 0));
-    ObxDictPut(pages, A("Count"), ObxNewInteger(made, 0, 0));
-    ObxDictPut(root, A("Type"), Name("Catalog"));
-    ObxDictPut(root, A("Pages"), pages);
     ObxObj data = ObxNewDict(made, 1, 2);
     ObxObj list = ObxNewArray(made, 0, 3);
     for (int i = 0; i < 3; i++) ObxArrayInsert(list, i, ObxNewInteger(made, 0, i * 10));

@@ -78,17 +78,6 @@ class DocumentSave : public DocumentTest {
     ObxObj info = ObxDocGetInfoDict(doc);
     if (ObxObjGetType(info) == ObxTypeDict) ObxDictPut(info, QKAtomFromString("Producer"), ObxNewString(doc, 0, "Dorrick", 7));
   }
-  // A document made in memory with a catalog, its page tree and an Info dictionary.
-  static ObxDoc* MadeWithPages() {
-    ObxDoc* made = ObxDocCreate(1);
-    ObxObj pages = ObxNewDict(made, 1, 3);
-    ObxDictPut(pages, QKAtomFromString("Type"), Name("Pages"));
-    ObxDictPut(pages, QKAtomFromString("Kids"), ObxNewArray(made, 0, 0));
-    ObxDictPut(pages, QKAtomFromString("Count"), ObxNewInteger(made, 0, 0));
-    ObxDictPut(ObxDocGetRoot(made), QKAtomFromString("Type"), Name("Catalog"));
-    ObxDictPut(ObxDocGetRoot(made), QKAtomFromString("Pages"), pages);
-    return made;
-  }
   // The marker the changes left, read from the reopened file.
   void ExpectChanges(const std::string& path) {
     ObxDoc* doc = Open(path);
@@ -144,14 +133,8 @@ TEST_F(DocumentSave, ChangedSampleFilesPassQpdfCheckFullAndIncremental) {
 
 TEST_F(DocumentSave, MadeInMemoryThenSavedTwice) {
   ASSERT_QPDF();
-  ObxDoc* doc = ObxDocCreate(1);
+  ObxDoc* doc = MadeWithPages();
   ObxObj root = ObxDocGetRoot(doc);
-  ObxObj pages = ObxNewDict(doc, 1, 3);
-  ObxDictPut(pages, QKAtomFromString("Type"), Name("Pages"));
-  ObxDictPut(pages, QKAtomFromString("Kids"), ObxNewArray(doc, 0, 0));
-  ObxDictPut(pages, QKAtomFromString("Count"), ObxNewInteger(doc, 0, 0));
-  ObxDictPut(root, QKAtomFromString("Type"), Name("Catalog"));
-  ObxDictPut(root, QKAtomFromString("Pages"), pages);
   ObxNewDict(doc, 1, 1);  // unreachable: collect drops it
   std::string path = folder_ + "/made.pdf";
   // A document made in memory has no file to append to.
