@@ -188,6 +188,12 @@ int32_t fileFlushBuffer(int32_t byte, QKStm* stm) {
     stm->count = static_cast<int16_t>(stm->bufferSize);
     return -1;
   }
+  // Positions are 32-bit: bytes that would carry the stream past the largest one fail instead of
+  // wrapping its position round to before its start.
+  if (held > 0 && r->position > INT32_MAX - stm->bufferSize - held) {
+    stm->error = 1;
+    QKRaise(fileErrDiskFull);
+  }
   if (held > 0) {
     QK_TRY
       QKFileSetPos(r->file, r->position);
@@ -208,7 +214,7 @@ int32_t fileFinish(QKStm*) { return -1; }
 
 int32_t fileWriteSeek(QKStm* stm, int32_t offset, int32_t whence) {
   auto* r = recordOf<FileWriteStm>(stm);
-  int32_t here = r->position + stm->bufferSize - stm->count;
+  int32_t here = r->position + (stm->bufferSize - stm->count);
   int32_t target = offset;
   if (whence == 1) target += here;
   else if (whence == 2) target += QKFileGetEOF(r->file);
@@ -220,7 +226,7 @@ int32_t fileWriteSeek(QKStm* stm, int32_t offset, int32_t whence) {
 
 int32_t fileWriteTell(QKStm* stm) {
   auto* r = recordOf<FileWriteStm>(stm);
-  return r->position + stm->bufferSize - stm->count;
+  return r->position + (stm->bufferSize - stm->count);
 }
 
 const QKStmProcs kFileWrProcs = {fileFlushBuffer, nullptr, fileFinish, nullptr, fileWriteSeek, fileWriteTell};

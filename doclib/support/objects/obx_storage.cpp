@@ -48,6 +48,15 @@ bool readTemp(ObxDoc* doc, int32_t position, void* into, int32_t bytes) {
   return got == bytes;
 }
 
+// Whether the temporary file holds these bytes at the position.
+bool sameAsTemp(ObxDoc* doc, int32_t position, const void* bytes, int32_t count) {
+  void* copy = QKmalloc(count);
+  const bool same =
+      copy != nullptr && readTemp(doc, position, copy, count) && memcmp(copy, bytes, count) == 0;
+  QKfree(copy);
+  return same;
+}
+
 void swapIn(ObxDoc* doc, ObxBlock* block) {
   size_t bytes = sizeof(ObxEntry) * entriesPerBlock(doc);
   auto* entries = static_cast<ObxEntry*>(QKcalloc(1, bytes));
@@ -557,8 +566,12 @@ bool ObxDocSwapOut(ObxDoc* doc, bool indirect, int32_t blockIndex, bool mayWrite
       return true;
     }
   }
-  if (!canWrite) return false;
-  int32_t at = appendBlock(out, block, bytes, headsBytes(doc));
+  // A block read back from the temporary file and not changed since keeps its copy there: written
+  // again at every swap, the file would grow with each pass over the tables.
+  const bool copyHolds =
+      block.spillPos >= 0 && block.heads == nullptr && sameAsTemp(doc, block.spillPos, block.entries, bytes);
+  if (!copyHolds && !canWrite) return false;
+  int32_t at = copyHolds ? block.spillPos : appendBlock(out, block, bytes, headsBytes(doc));
   if (at < 0) return false;
   block.spillPos = at;
   block.rebuildable = rebuildable;

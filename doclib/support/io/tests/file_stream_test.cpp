@@ -368,3 +368,23 @@ TEST_F(FileStreamTest, ProcedureStreams) {
 }
 
 }  // namespace
+
+// A file near the largest position a stream can name (sparse, so nothing is stored): bytes that
+// would pass it fail, and the file keeps its length, rather than the position wrapping round.
+TEST_F(FileStreamTest, FileWriteStreamRefusesBytesPastTheLargestPosition) {
+  std::string path = Write("huge.bin", "");
+  std::filesystem::resize_file(path, INT32_MAX - 3000);
+  QKFile* f = Open(path, kQKFileRead | kQKFileWrite);
+  QKStm* s = QKFileStmWrOpen(f, 0);
+  EXPECT_EQ(QKStmTell(s), INT32_MAX - 3000);
+  std::string bytes(10000, 'x');
+  EXPECT_EQ(CodeRaisedBy([&] {
+              QKStmWrite(bytes.data(), 1, static_cast<int32_t>(bytes.size()), s);
+              QKStmFlush(s);
+            }),
+            fileErrDiskFull);
+  EXPECT_TRUE(s->error);
+  QKStmClose(s);
+  QKFileClose(f);
+  EXPECT_EQ(std::filesystem::file_size(path), static_cast<uintmax_t>(INT32_MAX - 3000));
+}

@@ -174,3 +174,40 @@ TEST_F(ObjectCopy, WholeSampleFilesCopiedIntoNewDocumentsStayWhole) {
   }
   EXPECT_GT(copied, 3);
 }
+
+// A source made in memory far beyond the budget: its objects and table blocks go to the
+// temporary file while it is made and copied. Every object reads back as it was made, and passes
+// that only read it write nothing more there: a file that grew with every pass would in the end
+// pass the largest position and be read from the wrong place.
+TEST_F(ObjectCopy, ObjectsSpilledWhileMadeCopyAndReadBackWholeWithoutGrowingTheTemporaryFile) {
+  constexpr int32_t kCount = 20000;
+  constexpr int32_t kGroup = 1000;
+  ObxDoc* source = ObxDocCreate(0);
+  ObxObj root = ObxNewArray(source, 1, kCount / kGroup);
+  ObxObj group = ObxNewNull();
+  for (int32_t i = 0; i < kCount; i++) {
+    if (i % kGroup == 0) {
+      group = ObxNewArray(source, 1, kGroup);
+      ObxArrayInsert(root, ObxArrayLength(root), group);
+    }
+    ObxObj dict = ObxNewDict(source, 1, 1);
+    ObxDictPut(dict, A("N"), ObxNewInteger(source, 0, i));
+    ObxArrayInsert(group, ObxArrayLength(group), dict);
+  }
+  ObxObj copy{};
+  ASSERT_EQ(CodeRaisedBy([&] { copy = ObxObjCopy(root, target_, nullptr, nullptr); }), 0);
+  const int32_t spilled = QKFileGetEOF(ObxDocGetTempFile(source));
+  EXPECT_GT(spilled, 0);
+  ObxDoc* again = ObxDocCreate(0);
+  ASSERT_EQ(CodeRaisedBy([&] { ObxObjCopy(root, again, nullptr, nullptr); }), 0);
+  ObxDocClose(again);
+  for (ObxObj top : {root, copy}) {
+    ASSERT_EQ(ObxArrayLength(top), kCount / kGroup);
+    for (int32_t i = 0; i < kCount; i++) {
+      ObxObj dict = ObxArrayGet(ObxArrayGet(top, i / kGroup), i % kGroup);
+      ASSERT_EQ(ObxIntegerValue(ObxDictGet(dict, A("N"))), i) << i;
+    }
+  }
+  EXPECT_EQ(QKFileGetEOF(ObxDocGetTempFile(source)), spilled);
+  ObxDocClose(source);
+}
