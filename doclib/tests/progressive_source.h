@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "qk_atoms.h"
+#include "qk_error_codes.h"
 #include "qk_files.h"
 
 class ProgressiveSource {
@@ -32,7 +33,7 @@ class ProgressiveSource {
     std::vector<std::pair<int32_t, int32_t>> pieces;
     for (auto [offset, length] : pending_) {
       while (length > 0) {
-        int32_t n = std::min<int32_t>(length, 1 + int32_t(random_() % 700));
+        int32_t n = std::min<int32_t>(length, 1 + int32_t(random_() % uint32_t(largestPiece)));
         pieces.push_back({offset, n});
         if (random_() % 8 == 0) pieces.push_back({offset, n});
         offset += n;
@@ -43,9 +44,25 @@ class ProgressiveSource {
     std::shuffle(pieces.begin(), pieces.end(), random_);
     for (auto [offset, length] : pieces) Push(offset, length);
     // Bytes past the end are not part of the file and must be ignored.
-    QKFilePushData(file_, "tail", int32_t(bytes_.size()), 4);
+    if (file_) QKFilePushData(file_, "tail", int32_t(bytes_.size()), 4);
   }
-  void Push(int32_t offset, int32_t length) { QKFilePushData(file_, bytes_.data() + offset, offset, length); }
+  void Push(int32_t offset, int32_t length) {
+    if (file_ == nullptr) return;
+    delivered_.push_back({offset, length});
+    QKFilePushData(file_, bytes_.data() + offset, offset, length);
+  }
+  // Delivers the whole file, in pieces and out of order.
+  void DeliverAll() {
+    pending_.assign(1, {0, int32_t(bytes_.size())});
+    DeliverRequested();
+  }
+  // How many bytes of [from, to) have been delivered.
+  int32_t DeliveredWithin(int32_t from, int32_t to) const {
+    std::vector<bool> seen(size_t(std::max(0, to - from)));
+    for (auto [offset, length] : delivered_)
+      for (int32_t i = std::max(offset, from); i < std::min(offset + length, to); i++) seen[size_t(i - from)] = true;
+    return int32_t(std::count(seen.begin(), seen.end(), true));
+  }
 
   // What a yield does; by default it delivers what was asked for.
   std::function<void()> onYield = [this] { DeliverRequested(); };
@@ -57,6 +74,9 @@ class ProgressiveSource {
   int drops = 0;
   int directReads = 0;
   bool stopped = false;
+  int32_t largestPiece = 700;
+  // Bit value 4: progressive; 1 or 2 as well: ranged (a linearized file is read by its hints).
+  uint32_t flags = 4;
 
  private:
   static ProgressiveSource* Of(void* handle) { return static_cast<ProgressiveSource*>(handle); }
@@ -68,7 +88,11 @@ class ProgressiveSource {
       *out = path;
       return 0;
     };
-    fs.close = [](QKMDFile) -> QKErrorCode { return 0; };
+    fs.close = [](QKMDFile h) -> QKErrorCode {
+      Of(h)->file_ = nullptr;
+      Of(h)->pending_.clear();
+      return 0;
+    };
     fs.flush = [](QKMDFile) -> QKErrorCode { return 0; };
     fs.setPos = [](QKMDFile, int32_t) -> QKErrorCode { return 0; };
     fs.getPos = [](QKMDFile, int32_t* out) -> QKErrorCode {
@@ -100,7 +124,7 @@ class ProgressiveSource {
     fs.releasePathName = [](QKPathName) {};
     fs.getName = []() -> QKAtom { return QKAtomFromString("Progressive"); };
     fs.getFreeSpace = [](QKPathName) -> int32_t { return 0; };
-    fs.getFlags = [](QKMDFile) -> uint32_t { return 4; };
+    fs.getFlags = [](QKMDFile h) -> uint32_t { return Of(h)->flags; };
     fs.yield = [](QKMDFile h) {
       Of(h)->yields++;
       Of(h)->onYield();
@@ -128,4 +152,5 @@ class ProgressiveSource {
   QKFile* file_ = nullptr;
   std::vector<std::pair<int32_t, int32_t>> requested_;
   std::vector<std::pair<int32_t, int32_t>> pending_;
+  std::vector<std::pair<int32_t, int32_t>> delivered_;
 };

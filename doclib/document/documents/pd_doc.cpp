@@ -14,6 +14,7 @@
 #include "doclib/support/core/memory.h"
 #include "doclib/support/core/notify_broadcasts.h"
 #include "doclib/support/io/file_system.h"
+#include "doclib/support/linear/linear_reading.h"
 #include "doclib/support/objects/obx_document.h"
 
 namespace {
@@ -88,6 +89,8 @@ PDDoc NewRecord(bool slowFile) {
 
 void FreeRecord(PDDoc doc) {
   PDDocFreePageCache(doc);
+  PDLinearDataDestroy(static_cast<PDLinearData*>(doc->linearized));
+  doc->linearized = nullptr;
   PDFontCacheDestroy(static_cast<PDFontCache*>(doc->fontCache));
   doc->fontCache = nullptr;
   int32_t index = IndexOfDoc(doc);
@@ -130,9 +133,19 @@ PDDoc OpenFromFile(QKFile* file, const AuthCall* auth, QKBool doRepair) {
     bool slow = (QKFileGetStatus(file) & 3) != 0;
     doc = NewRecord(slow);
     doc->file = file;
+    // A linearized file is read from its first-page section and its main entries, so that
+    // neither the end of the file nor the whole table is needed first.
+    int32_t firstXref = 0, mainEntries = 0;
+    PDLinearData* linear = nullptr;
+    QK_TRY
+      PDLinearDataOpen(&linear, file, slow ? 1024 : 4096, &firstXref, &mainEntries);
+    QK_CATCH
+      if (!QKErrorSame(QK_ERROR_CODE, obxErrOldLinFormat)) QK_RERAISE();
+    QK_END_TRY
+    doc->linearized = linear;
     doc->readStm = QKFileStmRdOpen(file, slow ? 1024 : 4096);
-    // No linearized reader is attached: linearized files are read through their tables.
-    ObxDocParse(doc->obxDoc, doc->readStm, nullptr, doRepair != 0, 0, 0, false);
+    ObxDocParse(doc->obxDoc, doc->readStm, nullptr, doRepair != 0, firstXref, mainEntries, false);
+    PDLinearDataSetDoc(linear, doc->obxDoc);
     ObxObj root = ObxDocGetRoot(doc->obxDoc);
     if (ObxObjGetType(root) != ObxTypeDict) QKRaise(pdErrBadRootObj);
     doc->catalog = root;
@@ -160,7 +173,8 @@ PDDoc OpenFromFile(QKFile* file, const AuthCall* auth, QKBool doRepair) {
       doc->flags |= PDDocOldVersion;
     }
     // A catalog without a page tree holds no pages, whatever a count of its absent root says.
-    int32_t pages = ObxObjGetType(doc->pagesRoot) == ObxTypeDict ? PDPageTreeGetCount(doc->pagesRoot) : 0;
+    int32_t pages = PDLinearDataGetNumPages(linear);
+    if (pages < 0) pages = ObxObjGetType(doc->pagesRoot) == ObxTypeDict ? PDPageTreeGetCount(doc->pagesRoot) : 0;
     if (pages == 0) QKRaise(pdErrZeroPageFile);
     if (pages > kMaxOpenPages) QKRaise(pdErrTooManyPagesForOpen);
     doc->pageCount = pages;

@@ -15,6 +15,7 @@
 #include "doclib/support/core/memory.h"
 #include "doclib/support/core/notify_broadcasts.h"
 #include "doclib/support/io/file_system.h"
+#include "doclib/support/linear/linear_reading.h"
 #include "doclib/support/objects/obx_document.h"
 #include "doclib/support/objects/obx_values.h"
 
@@ -161,7 +162,8 @@ void LoadPage(PDPage page) {
   volatile QKErrorCode failure = 0;
   SetDefaultBoxes(page);
   QK_TRY
-    page->pageDict = PDPageTreeFindPage(doc->pagesRoot, page->pageNum);
+    page->pageDict = PDLinearDataGetPageObj(static_cast<PDLinearData*>(doc->linearized), doc->pagesRoot, page->pageNum);
+    if (ObxObjGetType(page->pageDict) != ObxTypeDict) page->pageDict = PDPageTreeFindPage(doc->pagesRoot, page->pageNum);
     if (ObxObjGetType(page->pageDict) != ObxTypeDict) QKRaise((obxErrExpectedDict & 0x0FFFFFFF) | 0x40000000);
     ReadBoxes(page);
   QK_CATCH

@@ -402,6 +402,7 @@ void readPageTable(const Reader& r, PDHintTables* out, PageScratch* s) {
 
   out->pages = newArray<PDHintPage>(n);
   out->pageCount = n;
+  out->numeratorBits = int32_t(numeratorBits);
   int64_t offset = firstPosition, firstObject = r.context->firstPageObject;
   for (int32_t i = 0, k = 0; i < n; i++) {
     PDHintPage& page = out->pages[i];

@@ -67,6 +67,7 @@ struct PDHintThumbnails {
 };
 
 struct PDHintTables {
+  int32_t numeratorBits;
   int32_t pageCount;
   PDHintPage* pages;
   PDHintSharedTable shared;
