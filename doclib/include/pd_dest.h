@@ -13,7 +13,7 @@ typedef ObxObj PDViewDest;
 
 /* A new direct array: the fit kind is an atom of XYZ, Fit, FitH, FitV, FitR, FitB, FitBH or
    FitBV (any other raises pdErrBadAction); the point that a kind takes is the corner of the
-   rectangle that is the upper left as the rotated page is shown. */
+   rectangle that is the upper left as the rotated page is shown. A null rectangle is all 0. */
 DORRICK_API PDViewDest PDViewDestCreate(PDDoc doc, PDPage page, QKAtom fitType, const FixedRect* destRect,
                                         Fixed zoom);
 /* Each out may be null; edges and zoom the destination leaves open read PDViewDestUnknown.

@@ -27,11 +27,19 @@ class DocumentFiles : public StartedLibrary {
     return doc;
   }
   // A document whose values are stale afterwards: it reads the new file from then on.
-  QKErrorCode SaveFull(PDDoc doc, const std::string& path) {
-    return Save(doc, path, kObxSaveFull);
+  QKErrorCode SaveFull(PDDoc doc, const std::string& path) { return Save(doc, path, kObxSaveFull); }
+  // Appends a section to the document's own file at the path, through a handle that may write.
+  QKErrorCode SaveIncremental(PDDoc doc, const std::string& path) {
+    QKPathName p = QKPathFromPlatformPath(path.c_str());
+    QKFile* file = nullptr;
+    QKErrorCode code = QKFileSysOpenFile(nullptr, p, kQKFileRead | kQKFileWrite, &file);
+    QKFileSysReleasePathName(nullptr, p);
+    if (code != 0) return code;
+    ObxSaveParams params{sizeof(ObxSaveParams), nullptr, nullptr, 0, nullptr, nullptr};
+    code = CodeRaisedBy([&] { ObxDocSaveToFile(PDDocGetObxDoc(doc), file, 0, &params); });
+    QKErrorCode closed = QKFileClose(file);
+    return code != 0 ? code : closed;
   }
-  // Appends a section to the document's own file.
-  QKErrorCode SaveIncremental(PDDoc doc, const std::string& path) { return Save(doc, path, 0); }
 
  private:
   QKErrorCode Save(PDDoc doc, const std::string& path, uint32_t flags) {

@@ -115,6 +115,14 @@ void ReadFromDict(ObxObj dict, ObxObj* out) {
   *out = ObxDictKnown(dict, kQKAtomDest) ? ObxDictGet(dict, kQKAtomDest) : ObxDictGet(dict, kQKAtomA);
 }
 
+// A destination that holds objects must be the document's own: a value of another document
+// cannot be stored in this one.
+void CheckDestOf(PDDoc doc, ObxObj dest) {
+  int32_t type = ObxObjGetType(dest);
+  if (type < ObxTypeString) return;
+  if (ObxObjGetDoc(dest) != PDDocGetObxDoc(doc)) QKRaise(pdErrBadAction);
+}
+
 }  // namespace
 
 PDAction PDActionNew(PDDoc doc, QKAtom subtype) {
@@ -124,6 +132,7 @@ PDAction PDActionNew(PDDoc doc, QKAtom subtype) {
 
 PDAction PDActionNewFromDest(PDDoc doc, ObxObj dest, PDDoc destDoc) {
   PDDocCheckPermission(doc, pdPermEdit);
+  CheckDestOf(doc, dest);
   if (doc != destDoc) {
     PDDocCheckValid(destDoc);
     return NewRemoteAction(doc, dest, destDoc);

@@ -77,6 +77,8 @@ PDViewDest PDViewDestCreate(PDDoc doc, PDPage page, QKAtom fitType, const FixedR
   int32_t parameters = ParameterCount(fitType);
   if (parameters < 0) QKRaise(pdErrBadAction);
   ObxDoc* obx = PDDocGetObxDoc(doc);
+  const FixedRect none{0, 0, 0, 0};
+  if (destRect == nullptr) destRect = &none;
   Corner corner = CornerOf(destRect, PDPageGetRotate(page));
   ObxObj dest = ObxNewArray(obx, 0, 6);
   QK_TRY
