@@ -10,6 +10,8 @@
 #include "obx_save.h"
 #include "obx_stream_data.h"
 #include "pd_action.h"
+#include "pd_annot.h"
+#include "pd_bookmark.h"
 #include "pd_date.h"
 #include "pd_dest.h"
 #include "pd_doc.h"
