@@ -14,6 +14,7 @@
 #include "doclib/support/core/notify_broadcasts.h"
 #include "doclib/support/objects/obx_document.h"
 #include "doclib/support/objects/obx_storage.h"
+#include "doclib/support/objects/obx_values.h"
 
 namespace {
 
@@ -40,12 +41,39 @@ int32_t RawCount(ObxObj b) {
 // any more and it goes round a loop.
 int32_t StepsIn(ObxObj b) { return ObxDocObjectCount(ObxObjGetDoc(b)) + 1; }
 
+// The number of different items on the way from the node through the key until null, also when
+// the way ends in a loop (Floyd's walk: the meeting point, then the loop's start and length).
+int32_t ChainLength(ObxObj node, QKAtom key) {
+  if (IsNull(node)) return 0;
+  ObxObj slow = node, fast = node;
+  for (;;) {
+    fast = ObxDictGet(fast, key);
+    if (IsNull(fast)) break;
+    fast = ObxDictGet(fast, key);
+    if (IsNull(fast)) break;
+    slow = ObxDictGet(slow, key);
+    if (ObxObjEqual(slow, fast)) {
+      int32_t start = 0;
+      for (slow = node; !ObxObjEqual(slow, fast); start++) {
+        slow = ObxDictGet(slow, key);
+        fast = ObxDictGet(fast, key);
+      }
+      int32_t loop = 1;
+      for (fast = ObxDictGet(slow, key); !ObxObjEqual(slow, fast); loop++) fast = ObxDictGet(fast, key);
+      return start + loop;
+    }
+  }
+  int32_t length = 0;
+  for (; !IsNull(node); length++) node = ObxDictGet(node, key);
+  return length;
+}
+
 // The visible count of every open item from the node up changes by delta; a closed item takes
 // the change into its hidden count and ends the walk.
 void AdjustCounts(ObxObj node, int32_t delta) {
   if (IsNull(node)) return;
   ObxDoc* doc = ObxObjGetDoc(node);
-  for (int32_t steps = StepsIn(node); !IsNull(node) && steps > 0; steps--) {
+  for (int32_t steps = ChainLength(node, kQKAtomParent); steps > 0; steps--) {
     int32_t c = RawCount(node);
     Put(node, kQKAtomCount, ObxNewInteger(doc, 0, c >= 0 ? c + delta : c - delta));
     if (c < 0) return;
@@ -54,11 +82,7 @@ void AdjustCounts(ObxObj node, int32_t delta) {
 }
 
 PDBookmark RootOf(PDBookmark b) {
-  for (int32_t steps = StepsIn(b); steps > 0; steps--) {
-    ObxObj parent = ObxDictGet(b, kQKAtomParent);
-    if (IsNull(parent)) break;
-    b = parent;
-  }
+  for (int32_t steps = ChainLength(b, kQKAtomParent); steps > 1; steps--) b = ObxDictGet(b, kQKAtomParent);
   return b;
 }
 
@@ -126,14 +150,32 @@ struct Visit {
   bool top;  // the item the search began at: its siblings are not searched
 };
 
-// Pre-order through an explicit stack: a damaged tree can be deep or loop, the stack and the
-// steps stay within the document's object count.
-void Search(PDBookmark b, const char* title, int32_t length, int32_t depth, Visit* stack, PDBookmark* out) {
-  int32_t top = 0;
+// Pre-order through an explicit stack, each item once: a damaged tree can be deep or loop. An
+// item met before is marked in `met`, one bit an object number.
+struct SearchState {
+  Visit* stack;
+  size_t room;
+  uint8_t* met;
+  uint32_t objects;
+};
+
+void Search(PDBookmark b, const char* title, int32_t length, int32_t depth, SearchState* s, PDBookmark* out) {
+  size_t top = 0;
+  Visit* stack = s->stack;
+  uint8_t* met = s->met;
   stack[top++] = {b, depth, true};
-  for (int32_t steps = StepsIn(b); top > 0 && steps > 0; steps--) {
+  while (top > 0) {
+    if (top + 2 > s->room) {
+      s->stack = stack = static_cast<Visit*>(QKreallocOrRaise(stack, sizeof(Visit) * s->room * 2));
+      s->room *= 2;
+    }
     Visit v = stack[--top];
     if (IsNull(v.node)) continue;
+    if (ObxObjIsIndirect(v.node)) {
+      uint32_t n = ObxObjGetNumber(v.node);
+      if (n >= s->objects || (met[n / 8] & (1 << n % 8)) != 0) continue;
+      met[n / 8] |= static_cast<uint8_t>(1 << n % 8);
+    }
     if (SameBytes(ObxDictGet(v.node, kQKAtomTitle), title, length)) {
       *out = v.node;
       return;
@@ -247,12 +289,7 @@ int32_t PDBookmarkGetCount(PDBookmark bookmark) {
 QKBool PDBookmarkIsOpen(PDBookmark bookmark) { return PDBookmarkGetCount(bookmark) > 0; }
 
 int32_t PDBookmarkGetIndent(PDBookmark bookmark) {
-  int32_t parents = 0;
-  ObxObj node = Get(bookmark, kQKAtomParent);
-  for (int32_t steps = IsNull(node) ? 0 : StepsIn(node); !IsNull(node) && steps > 0; steps--) {
-    parents++;
-    node = ObxDictGet(node, kQKAtomParent);
-  }
+  int32_t parents = ChainLength(Get(bookmark, kQKAtomParent), kQKAtomParent);
   return parents > 0 ? parents - 1 : 0;
 }
 
@@ -394,16 +431,18 @@ void PDBookmarkAddSubtree(PDBookmark parent, PDBookmark subtreeRoot, const char*
 
 PDBookmark PDBookmarkGetByTitle(PDBookmark bookmark, const char* title, int32_t titleLength, int32_t depth) {
   if (IsNull(bookmark)) return bookmark;
-  // Each step takes one item off the stack and puts at most two on.
-  int32_t room = StepsIn(bookmark) + 2;
-  auto* stack = static_cast<Visit*>(QKmallocOrRaise(sizeof(Visit) * static_cast<size_t>(room)));
+  SearchState s{nullptr, 64, nullptr, static_cast<uint32_t>(StepsIn(bookmark))};
   PDBookmark found = ObxNewNull();
   QK_TRY
-    Search(bookmark, title, titleLength, depth, stack, &found);
+    s.stack = static_cast<Visit*>(QKmallocOrRaise(sizeof(Visit) * s.room));
+    s.met = static_cast<uint8_t*>(QKcallocOrRaise(s.objects / 8 + 1, 1));
+    Search(bookmark, title, titleLength, depth, &s, &found);
   QK_CATCH
-    QKfree(stack);
+    QKfreeIfSet(s.met);
+    QKfreeIfSet(s.stack);
     QK_RERAISE();
   QK_END_TRY
-  QKfree(stack);
+  QKfree(s.met);
+  QKfree(s.stack);
   return found;
 }
