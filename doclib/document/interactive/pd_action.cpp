@@ -3,6 +3,7 @@
 #include "doclib/document/interactive/action_dict.h"
 
 #include "doclib/document/documents/doc_record.h"
+#include "doclib/document/documents/guarded_calls.h"
 #include "doclib/include/qk_exceptions.h"
 #include "doclib/support/core/atom_names.h"
 #include "doclib/support/io/file_system.h"
@@ -75,17 +76,6 @@ PDAction NewRemoteAction(PDDoc doc, ObxObj dest, PDDoc destDoc) {
   return parts.action;
 }
 
-void ReadSubtype(PDAction action, QKAtom* out) {
-  if (ObxObjGetType(action) == ObxTypeDict) {
-    ObxObj s = ObxDictGet(action, kQKAtomS);
-    *out = ObxObjGetType(s) == ObxTypeName ? ObxNameValue(s) : QKAtomNone;
-  } else if (IsBareDest(action)) {
-    *out = kQKAtomGoTo;
-  }
-}
-
-void ReadDest(PDAction action, ObxObj* out) { *out = IsBareDest(action) ? action : ObxDictGet(action, kQKAtomD); }
-
 void MakeWithSpec(PDDoc doc, QKAtom subtype, PDFileSpec spec, PDAction* out) {
   *out = NewActionDict(doc, subtype);
   ObxDictPut(*out, kQKAtomF, spec);
@@ -109,10 +99,6 @@ void StoreInDict(ObxObj dict, PDAction action) {
     default:
       QKRaise(pdErrBadAction);
   }
-}
-
-void ReadFromDict(ObxObj dict, ObxObj* out) {
-  *out = ObxDictKnown(dict, kQKAtomDest) ? ObxDictGet(dict, kQKAtomDest) : ObxDictGet(dict, kQKAtomA);
 }
 
 // A destination that holds objects must be the document's own: a value of another document
@@ -160,32 +146,24 @@ PDAction PDActionNewFromFileSpec(PDDoc doc, QKAtom subtype, PDFileSpec fileSpec)
 }
 
 QKBool PDActionIsValid(ObxObj obj) {
-  volatile QKBool valid = 0;
-  QK_TRY
-    valid = IsBareDest(obj) || (ObxObjGetType(obj) == ObxTypeDict && ObxDictKnown(obj, kQKAtomS));
-  QK_CATCH
-  QK_END_TRY
-  return valid;
+  return PDAnswerOr<QKBool>(0, [&] {
+    return IsBareDest(obj) || (ObxObjGetType(obj) == ObxTypeDict && ObxDictKnown(obj, kQKAtomS));
+  });
 }
 
 QKAtom PDActionGetSubtype(PDAction action) {
-  QKAtom subtype = QKAtomNone;
-  QK_TRY
-    ReadSubtype(action, &subtype);
-  QK_CATCH
-    QKRaise(pdErrBadAction);
-  QK_END_TRY
-  return subtype;
+  return PDAnswerOrRaise<QKAtom>(pdErrBadAction, [&] {
+    if (ObxObjGetType(action) == ObxTypeDict) {
+      ObxObj s = ObxDictGet(action, kQKAtomS);
+      return ObxObjGetType(s) == ObxTypeName ? ObxNameValue(s) : QKAtomNone;
+    }
+    return IsBareDest(action) ? static_cast<QKAtom>(kQKAtomGoTo) : QKAtomNone;
+  });
 }
 
 ObxObj PDActionGetDest(PDAction action) {
-  ObxObj dest = ObxNewNull();
-  QK_TRY
-    ReadDest(action, &dest);
-  QK_CATCH
-    QKRaise(pdErrBadAction);
-  QK_END_TRY
-  return dest;
+  return PDAnswerOrRaise<ObxObj>(pdErrBadAction,
+                                 [&] { return IsBareDest(action) ? action : ObxDictGet(action, kQKAtomD); });
 }
 
 PDFileSpec PDActionGetFileSpec(PDAction action) { return ObxDictGet(action, kQKAtomF); }
@@ -208,11 +186,7 @@ void PDActionSetInDict(ObxObj dict, PDAction action) {
 }
 
 PDAction PDActionGetFromDict(ObxObj dict) {
-  ObxObj action = ObxNewNull();
-  QK_TRY
-    ReadFromDict(dict, &action);
-  QK_CATCH
-    QKRaise(pdErrBadAction);
-  QK_END_TRY
-  return action;
+  return PDAnswerOrRaise<ObxObj>(pdErrBadAction, [&] {
+    return ObxDictKnown(dict, kQKAtomDest) ? ObxDictGet(dict, kQKAtomDest) : ObxDictGet(dict, kQKAtomA);
+  });
 }

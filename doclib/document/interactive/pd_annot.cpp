@@ -5,8 +5,10 @@
 #include <string.h>
 
 #include "doclib/document/documents/doc_record.h"
+#include "doclib/document/documents/guarded_calls.h"
 #include "doclib/document/documents/pd_values.h"
 #include "doclib/document/interactive/action_dict.h"
+#include "doclib/document/interactive/key_change.h"
 #include "doclib/include/qk_exceptions.h"
 #include "doclib/support/core/atom_names.h"
 #include "doclib/support/core/clock.h"
@@ -38,16 +40,8 @@ const PDColorValue* DefaultColor(PDAnnot annot) {
 
 // Announces the change of the key around the work; the work's error is announced and raised.
 template <class Work>
-void ChangeKey(PDAnnot annot, QKAtom key, Work&& work) {
-  PDNotifyAnnotWillChange(annot, key);
-  volatile QKErrorCode error = 0;
-  QK_TRY
-    work();
-  QK_CATCH
-    error = QK_ERROR_CODE;
-  QK_END_TRY
-  PDNotifyAnnotDidChange(annot, key, error);
-  if (error != 0) QKRaise(error);
+void ChangeKey(ObxObj obj, QKAtom key, Work&& work) {
+  PDChangeKey(PDNotifyAnnotWillChange<ObxObj>, PDNotifyAnnotDidChange<ObxObj>, obj, key, work);
 }
 
 // Puts a new direct value under the key; when that fails the value goes and the dictionary
@@ -232,12 +226,7 @@ void PDPageRemoveAnnot(PDPage page, int32_t index) {
 }
 
 QKBool PDAnnotIsValid(ObxObj obj) {
-  volatile QKBool valid = 0;
-  QK_TRY
-    valid = ObxObjGetType(obj) == ObxTypeDict && ObxDictKnown(obj, kQKAtomRect);
-  QK_CATCH
-  QK_END_TRY
-  return valid;
+  return PDAnswerOr<QKBool>(0, [&] { return ObxObjGetType(obj) == ObxTypeDict && ObxDictKnown(obj, kQKAtomRect); });
 }
 
 QKBool PDAnnotEqual(PDAnnot a, PDAnnot b) { return ObxObjEqual(a, b); }

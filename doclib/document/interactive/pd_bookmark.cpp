@@ -7,6 +7,7 @@
 #include "doclib/document/documents/doc_record.h"
 #include "doclib/document/documents/pd_values.h"
 #include "doclib/document/interactive/action_dict.h"
+#include "doclib/document/interactive/key_change.h"
 #include "doclib/fonts/records/font_services.h"
 #include "doclib/include/qk_exceptions.h"
 #include "doclib/support/core/atom_names.h"
@@ -103,16 +104,8 @@ int32_t TitleLength(const char* title) {
 }
 
 template <class Work>
-void ChangeKey(PDBookmark b, QKAtom key, Work&& work) {
-  PDNotifyBookmarkWillChange(b, key);
-  volatile QKErrorCode error = 0;
-  QK_TRY
-    work();
-  QK_CATCH
-    error = QK_ERROR_CODE;
-  QK_END_TRY
-  PDNotifyBookmarkDidChange(b, key, error);
-  if (error != 0) QKRaise(error);
+void ChangeKey(ObxObj obj, QKAtom key, Work&& work) {
+  PDChangeKey(PDNotifyBookmarkWillChange<ObxObj>, PDNotifyBookmarkDidChange<ObxObj>, obj, key, work);
 }
 
 PDBookmark NewItem(PDBookmark near, const char* title) {

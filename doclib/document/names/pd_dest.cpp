@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "doclib/document/documents/doc_record.h"
+#include "doclib/document/documents/guarded_calls.h"
 #include "doclib/document/documents/pd_values.h"
 #include "doclib/include/qk_exceptions.h"
 #include "doclib/support/core/atom_names.h"
@@ -163,15 +164,11 @@ void PDViewDestGetAttr(PDViewDest dest, int32_t* outPageNum, QKAtom* outFitType,
 }
 
 QKBool PDViewDestIsValid(ObxObj obj) {
-  volatile QKBool valid = 0;
-  QK_TRY
-    if (ObxObjGetType(obj) == ObxTypeArray) {
-      int32_t type = ObxObjGetType(ObxArrayGet(obj, 0));
-      valid = type == ObxTypeDict || type == ObxTypeInteger;
-    }
-  QK_CATCH
-  QK_END_TRY
-  return valid;
+  return PDAnswerOr<QKBool>(0, [&] {
+    if (ObxObjGetType(obj) != ObxTypeArray) return false;
+    int32_t type = ObxObjGetType(ObxArrayGet(obj, 0));
+    return type == ObxTypeDict || type == ObxTypeInteger;
+  });
 }
 
 ObxObj PDViewDestGetObxObj(PDViewDest dest) { return PDViewDestIsValid(dest) ? dest : ObxNewNull(); }

@@ -2,6 +2,7 @@
 #include "doclib/include/pd_trans.h"
 
 #include "doclib/document/documents/doc_record.h"
+#include "doclib/document/documents/guarded_calls.h"
 #include "doclib/include/qk_exceptions.h"
 #include "doclib/support/core/atom_names.h"
 
@@ -9,22 +10,22 @@ namespace {
 
 constexpr Fixed kNoDuration = -fixedOne;
 
-void ReadTransition(ObxObj dict, ObxObj* out) {
-  ObxObj trans = ObxDictGet(dict, kQKAtomTrans);
-  if (PDTransIsValid(trans)) *out = trans;
-}
-
 // The dictionary's Trans when it is a transition; null otherwise and on any error.
 ObxObj TransitionIn(ObxObj dict) {
-  ObxObj found = ObxNewNull();
-  QK_TRY
-    ReadTransition(dict, &found);
-  QK_CATCH
-  QK_END_TRY
-  return found;
+  return PDAnswerOr(ObxNewNull(), [&] {
+    ObxObj trans = ObxDictGet(dict, kQKAtomTrans);
+    return PDTransIsValid(trans) ? trans : ObxNewNull();
+  });
 }
 
-void ReadPageTransition(PDPage page, ObxObj* out) { *out = TransitionIn(PDPageGetObxObj(page)); }
+// D or Dur as seconds; the fallback when it is absent or no number.
+Fixed SecondsIn(ObxObj dict, QKAtom key, Fixed fallback) {
+  return PDAnswerOr(fallback, [&] {
+    ObxObj d = ObxDictGet(dict, key);
+    int32_t type = ObxObjGetType(d);
+    return type == ObxTypeInteger || type == ObxTypeFixed ? ObxFixedValue(d) : fallback;
+  });
+}
 
 // Replaces the dictionary's Trans unless it holds that transition already.
 void PutTransition(ObxObj dict, PDTrans trans) {
@@ -36,12 +37,7 @@ void PutTransition(ObxObj dict, PDTrans trans) {
 }  // namespace
 
 QKBool PDTransIsValid(ObxObj obj) {
-  volatile QKBool valid = 0;
-  QK_TRY
-    valid = ObxObjGetType(obj) == ObxTypeDict && ObxDictKnown(obj, kQKAtomS);
-  QK_CATCH
-  QK_END_TRY
-  return valid;
+  return PDAnswerOr<QKBool>(0, [&] { return ObxObjGetType(obj) == ObxTypeDict && ObxDictKnown(obj, kQKAtomS); });
 }
 
 PDTrans PDTransNull() { return ObxNewNull(); }
@@ -71,32 +67,19 @@ PDTrans PDTransNewFromObxDoc(ObxDoc* doc, QKAtom style, Fixed duration) {
 }
 
 QKAtom PDTransGetSubtype(PDTrans trans) {
-  volatile QKAtom style = kQKAtomUnknown;
-  QK_TRY
-    if (PDTransIsValid(trans)) style = ObxNameValue(ObxDictGet(trans, kQKAtomS));
-  QK_CATCH
-  QK_END_TRY
-  return style;
+  const QKAtom unknown = kQKAtomUnknown;
+  return PDAnswerOr(unknown, [&] {
+    return PDTransIsValid(trans) ? ObxNameValue(ObxDictGet(trans, kQKAtomS)) : unknown;
+  });
 }
 
-Fixed PDTransGetDuration(PDTrans trans) {
-  volatile Fixed duration = fixedOne;
-  QK_TRY
-    ObxObj d = ObxDictGet(trans, kQKAtomD);
-    if (ObxObjGetType(d) == ObxTypeInteger || ObxObjGetType(d) == ObxTypeFixed) duration = ObxFixedValue(d);
-  QK_CATCH
-  QK_END_TRY
-  return duration;
-}
+Fixed PDTransGetDuration(PDTrans trans) { return SecondsIn(trans, kQKAtomD, fixedOne); }
 
 QKBool PDDocHasTransition(PDDoc doc) {
-  volatile QKBool has = 0;
-  QK_TRY
+  return PDAnswerOr<QKBool>(0, [&] {
     PDDocCheckValid(doc);
-    has = ObxDictKnown(doc->catalog, kQKAtomTrans);
-  QK_CATCH
-  QK_END_TRY
-  return has;
+    return ObxDictKnown(doc->catalog, kQKAtomTrans);
+  });
 }
 
 PDTrans PDDocGetTransition(PDDoc doc) {
@@ -114,21 +97,11 @@ void PDDocSetTransition(PDDoc doc, PDTrans trans) {
 }
 
 QKBool PDPageHasTransition(PDPage page) {
-  volatile QKBool has = 0;
-  QK_TRY
-    has = ObxDictKnown(PDPageGetObxObj(page), kQKAtomTrans);
-  QK_CATCH
-  QK_END_TRY
-  return has;
+  return PDAnswerOr<QKBool>(0, [&] { return ObxDictKnown(PDPageGetObxObj(page), kQKAtomTrans); });
 }
 
 PDTrans PDPageGetTransition(PDPage page) {
-  ObxObj trans = ObxNewNull();
-  QK_TRY
-    ReadPageTransition(page, &trans);
-  QK_CATCH
-  QK_END_TRY
-  return trans;
+  return PDAnswerOr(ObxNewNull(), [&] { return TransitionIn(PDPageGetObxObj(page)); });
 }
 
 void PDPageSetTransition(PDPage page, PDTrans trans) {
@@ -138,13 +111,7 @@ void PDPageSetTransition(PDPage page, PDTrans trans) {
 }
 
 Fixed PDPageGetDuration(PDPage page) {
-  volatile Fixed duration = kNoDuration;
-  QK_TRY
-    ObxObj dur = ObxDictGet(PDPageGetObxObj(page), kQKAtomDur);
-    if (ObxObjGetType(dur) != ObxTypeNull) duration = ObxFixedValue(dur);
-  QK_CATCH
-  QK_END_TRY
-  return duration;
+  return PDAnswerOr(kNoDuration, [&] { return SecondsIn(PDPageGetObxObj(page), kQKAtomDur, kNoDuration); });
 }
 
 void PDPageSetDuration(PDPage page, Fixed duration) {
