@@ -7,11 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "doclib/include/pd_dest.h"
 #include "doclib/include/qk_atoms.h"
 #include "doclib/support/core/atom_names.h"
 #include "doclib/support/objects/obx_document.h"
 #include "doclib/support/objects/obx_values.h"
 #include "doclib/tests/document_files.h"
+#include "doclib/tests/qpdf_oracle.h"
+#include "testing/command_output.h"
 #include "testing/pdf_builder.h"
 
 namespace {
@@ -194,6 +197,55 @@ TEST_F(Bookmarks, DamagedOutlinesWalkWithoutHanging) {
   EXPECT_EQ(Walk(root).find("One"), std::string::npos);
   std::string saved = folder_ + "/damaged-saved.pdf";
   ASSERT_EQ(SaveFull(doc_, saved), 0);
+}
+
+// The outline as qpdf reports it: each item's title, its kids, and the page of an explicit
+// destination.
+void ExpectSameOutline(PDDoc doc, PDBookmark parent, const qpdf_oracle::Json& items, int* compared) {
+  PDBookmark b = PDBookmarkGetFirstChild(parent);
+  for (const qpdf_oracle::Json& item : items.items) {
+    ASSERT_TRUE(PDBookmarkIsValid(b));
+    const std::string& title = item.Get("title")->text;
+    SCOPED_TRACE(title);
+    char bytes[512];
+    int32_t n = PDBookmarkGetTitle(b, bytes, sizeof bytes);
+    EXPECT_TRUE(qpdf_oracle::TextMatches(reinterpret_cast<uint8_t*>(bytes), n, title));
+    const qpdf_oracle::Json* page = item.Get("destpageposfrom1");
+    if (page != nullptr && page->kind == qpdf_oracle::Json::Number) {
+      PDAction action = PDBookmarkGetAction(b);
+      EXPECT_EQ(PDActionGetSubtype(action), kQKAtomGoTo);
+      int32_t number = -1;
+      PDViewDestGetAttr(PDViewDestResolve(PDActionGetDest(action), doc), &number, nullptr, nullptr, nullptr);
+      EXPECT_EQ(number + 1, atoi(page->text.c_str()));
+    }
+    ExpectSameOutline(doc, b, *item.Get("kids"), compared);
+    ++*compared;
+    b = PDBookmarkGetNext(b);
+  }
+  EXPECT_FALSE(PDBookmarkIsValid(b)) << "more items than qpdf reports";
+}
+
+TEST_F(Bookmarks, CorpusOutlinesWalkAsQpdfReportsThem) {
+  std::vector<std::string> files = qpdf_oracle::CorpusFiles();
+  REQUIRE_QPDF_AND_SAMPLES(files);
+  int compared = 0;
+  for (const std::string& original : files) {
+    std::string classic = folder_ + "/classic.pdf";
+    std::remove(classic.c_str());
+    if (!qpdf_oracle::MakeClassic(original, classic) || qpdf_oracle::IsEncrypted(classic)) continue;
+    qpdf_oracle::Json report;
+    if (!qpdf_oracle::JsonReader(Capture("qpdf --json --json-key=outlines " + Quote(classic) + " 2>/dev/null"))
+             .Read(report))
+      continue;
+    const qpdf_oracle::Json* outlines = report.Get("outlines");
+    if (outlines == nullptr || outlines->items.empty()) continue;
+    SCOPED_TRACE(original);
+    PDDoc doc = Open(classic);
+    ASSERT_NE(doc, nullptr);
+    ExpectSameOutline(doc, PDDocGetBookmarkRoot(doc), *outlines, &compared);
+    PDDocClose(doc);
+  }
+  EXPECT_GT(compared, 50);
 }
 
 }  // namespace
