@@ -17,6 +17,7 @@
 #include "doclib/include/qv_notifications.h"
 #include "doclib/support/core/array.h"
 #include "doclib/support/core/atom_names.h"
+#include "doclib/tests/document_files.h"
 #include "doclib/tests/qpdf_oracle.h"
 #include "doclib/tests/started_library.h"
 #include "doclib/tests/typeset_pdfs.h"
@@ -25,16 +26,8 @@
 
 namespace {
 
-class Pages : public StartedLibrary {
+class Pages : public DocumentFiles {
  protected:
-  PDDoc Open(const std::string& path) {
-    QKPathName p = QKPathFromPlatformPath(path.c_str());
-    PDDoc doc = nullptr;
-    QKErrorCode code = CodeRaisedBy([&] { doc = PDDocOpen(p, nullptr, nullptr, 1); });
-    QKFileSysReleasePathName(nullptr, p);
-    EXPECT_EQ(code, 0) << path;
-    return doc;
-  }
   // Pages 10.. under a root that holds Resources and Rotate; `extra` goes into each page.
   PDDoc Make(int pages, const std::string& rootExtra = "", const std::map<int, std::string>& extra = {}) {
     PdfBuilder b;
@@ -52,14 +45,6 @@ class Pages : public StartedLibrary {
     std::string path = folder_ + "/made" + std::to_string(made_++) + ".pdf";
     ScratchFolder::Put(path, b.Text());
     return Open(path);
-  }
-  std::string SaveFull(PDDoc doc, const std::string& name) {
-    std::string path = folder_ + "/" + name;
-    QKPathName p = QKPathFromPlatformPath(path.c_str());
-    ObxSaveParams params{sizeof(ObxSaveParams), nullptr, nullptr, 0, nullptr, nullptr};
-    EXPECT_EQ(CodeRaisedBy([&] { ObxDocSaveToPath(PDDocGetObxDoc(doc), nullptr, p, kObxSaveFull, &params); }), 0);
-    QKFileSysReleasePathName(nullptr, p);
-    return path;
   }
   int made_ = 0;
 };
@@ -299,7 +284,8 @@ TEST_F(Pages, DeletedPagesLeaveAFileThatQpdfChecks) {
     EXPECT_TRUE(ObxObjEqual(PDPageGetObxObj(page), kept[i])) << i;
     PDPageRelease(page);
   }
-  std::string saved = SaveFull(doc, "deleted.pdf");
+  std::string saved = folder_ + "/deleted.pdf";
+  EXPECT_EQ(SaveFull(doc, saved), 0);
   int status = 0;
   std::string report = Capture("qpdf --check " + Quote(saved) + " 2>&1", &status);
   EXPECT_EQ(status, 0) << report;
