@@ -11,6 +11,7 @@
 #include "obx_stream_data.h"
 #include "pd_doc.h"
 #include "pd_page.h"
+#include "pd_save.h"
 #include "pd_sys_fonts.h"
 #include "pde_edit.h"
 #include "qk_atoms.h"
@@ -90,6 +91,9 @@ static void CreatedDocument(void) {
     CHECK(PDPageNumFromObxObj(PDDocGetCatalog(doc)) == -1);
     CHECK(ObxObjGetType(PDDocGetCatalog(doc)) == ObxTypeDict);
     CHECK((PDDocGetFlags(doc) & PDDocRequiresFullSave) != 0);
+    /* Saved onto its temporary file, it no longer needs a full save. */
+    PDDocSave(doc, 0, NULL, NULL, NULL, NULL);
+    CHECK((PDDocGetFlags(doc) & PDDocRequiresFullSave) == 0);
     PDDocClose(doc);
   QK_CATCH
     fprintf(stderr, "the created document raised %ld\n", (long)QK_ERROR_CODE);

@@ -301,9 +301,10 @@ PDDoc PDDocCreate() {
     file = opened;
     doc->file = opened;
     doc->ownsFile = 1;
-    ObxSaveParams params{sizeof(ObxSaveParams), nullptr, nullptr, 0, nullptr, nullptr};
+    ObxSaveParams params{sizeof(ObxSaveParams), nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr};
     ObxDocSaveToFile(obx, opened, kObxSaveFull | kObxSaveAdopt, &params);
-    // The save gave every object a new value.
+    // The save gave every object a new value, and the object document its record anew.
+    ObxDocSetClientData(obx, doc);
     doc->catalog = ObxDocGetRoot(obx);
     doc->pagesRoot = ObxDictGet(doc->catalog, kQKAtomPages);
     doc->pageCount = 0;

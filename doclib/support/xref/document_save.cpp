@@ -301,7 +301,7 @@ void writeToFile(ObxDoc* doc, QKFile* file, uint32_t flags, const ObxSaveParams*
   QKStm* out = QKFileStmWrOpen(file, 0);
   QK_TRY
     ObxDocSave(doc, out, flags, p.header, p.key, p.keyLength, nullptr, nullptr, p.monitor, p.monitorClientData,
-               nullptr, nullptr);
+               p.cancel, p.cancelClientData);
   QK_CATCH
     out->error = 1;  // what is buffered stays unwritten
     QKStmClose(out);

@@ -56,7 +56,7 @@ class Pages : public StartedLibrary {
   std::string SaveFull(PDDoc doc, const std::string& name) {
     std::string path = folder_ + "/" + name;
     QKPathName p = QKPathFromPlatformPath(path.c_str());
-    ObxSaveParams params{sizeof(ObxSaveParams), nullptr, nullptr, 0, nullptr, nullptr};
+    ObxSaveParams params{sizeof(ObxSaveParams), nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr};
     EXPECT_EQ(CodeRaisedBy([&] { ObxDocSaveToPath(PDDocGetObxDoc(doc), nullptr, p, kObxSaveFull, &params); }), 0);
     QKFileSysReleasePathName(nullptr, p);
     return path;
