@@ -12,6 +12,7 @@
 #include "pd_doc.h"
 #include "pd_page.h"
 #include "pd_save.h"
+#include "pd_thread.h"
 #include "pd_sys_fonts.h"
 #include "pde_edit.h"
 #include "qk_atoms.h"
@@ -91,6 +92,7 @@ static void CreatedDocument(void) {
     CHECK(PDPageNumFromObxObj(PDDocGetCatalog(doc)) == -1);
     CHECK(ObxObjGetType(PDDocGetCatalog(doc)) == ObxTypeDict);
     CHECK((PDDocGetFlags(doc) & PDDocRequiresFullSave) != 0);
+    CHECK(PDDocGetNumThreads(doc) == 0);
     /* Saved onto its temporary file, it no longer needs a full save. */
     PDDocSave(doc, 0, NULL, NULL, NULL, NULL);
     CHECK((PDDocGetFlags(doc) & PDDocRequiresFullSave) == 0);
