@@ -13,6 +13,7 @@
 #include "pd_page.h"
 #include "pd_save.h"
 #include "pd_thread.h"
+#include "pd_thumbs.h"
 #include "pd_sys_fonts.h"
 #include "pde_edit.h"
 #include "qk_atoms.h"

@@ -5,6 +5,7 @@
 #include "doclib/document/documents/font_cache.h"
 #include "doclib/document/documents/pd_layer.h"
 #include "doclib/document/pages/page_tree.h"
+#include "doclib/document/pages/thumb_cache.h"
 #include "doclib/include/obx_save.h"
 #include "doclib/include/qk_atoms.h"
 #include "doclib/include/qk_exceptions.h"
@@ -87,6 +88,7 @@ PDDoc NewRecord(bool slowFile) {
 }
 
 void FreeRecord(PDDoc doc) {
+  PDThumbCacheFlush(doc, 1);
   PDDocFreePageCache(doc);
   PDFontCacheDestroy(static_cast<PDFontCache*>(doc->fontCache));
   doc->fontCache = nullptr;
