@@ -247,6 +247,57 @@ TEST_F(Save, PagesInsertedDeletedAndMovedSaveIncrementallyThenInFull) {
       << "a temporary file was left behind";
 }
 
+TEST_F(Save, CorpusFilesWithAPageMovedOrAddedSaveIncrementallyAndInFull) {
+  std::vector<std::string> files = qpdf_oracle::CorpusFiles();
+  REQUIRE_QPDF_AND_SAMPLES(files);
+  int saved = 0;
+  for (const std::string& original : files) {
+    SCOPED_TRACE(original);
+    std::string path = folder_ + "/classic.pdf";
+    std::string copy = folder_ + "/copy.pdf";
+    std::filesystem::remove(path);
+    std::filesystem::remove(copy);
+    if (!qpdf_oracle::MakeClassic(original, path) || qpdf_oracle::IsEncrypted(path)) continue;
+    int status = -1;
+    Capture("qpdf --check " + Quote(path) + " 2>&1", &status);
+    if (status != 0) continue;  // only files qpdf finds sound can be held to a clean check
+    std::vector<int> pages = ShownPages(path);
+    if (pages.empty()) continue;
+    const std::string before = Read(path);
+    QKPathName p = QKPathFromPlatformPath(path.c_str());
+    PDDoc doc = nullptr;
+    ASSERT_EQ(CodeRaisedBy([&] { doc = PDDocOpen(p, nullptr, nullptr, 0); }), 0);
+    QKFileSysReleasePathName(nullptr, p);
+    ASSERT_EQ(OwnPages(doc), pages);
+    if (pages.size() > 1) {
+      Move(doc, static_cast<int32_t>(pages.size()) - 1, -1);
+      pages.insert(pages.begin(), pages.back());
+      pages.pop_back();
+    } else {
+      pages.push_back(static_cast<int>(ObxObjGetNumber(Insert(doc, 0))));
+    }
+    ASSERT_EQ(SaveDoc(doc, 0), 0);
+    EXPECT_EQ(Read(path).compare(0, before.size(), before), 0) << "the original bytes are not a prefix";
+    ExpectChecked(path);
+    EXPECT_EQ(ShownPages(path), pages);
+    EXPECT_EQ(JsonPages(path), pages);
+    // A full save reads every object: one holding a string longer than the library reads
+    // (65532 bytes) refuses it, and leaves no file.
+    QKErrorCode full = SaveDoc(doc, PDSaveFull, copy);
+    if (full == obxSynErrStringTooLong) {
+      EXPECT_FALSE(std::filesystem::exists(copy));
+    } else {
+      ASSERT_EQ(full, 0);
+      ExpectChecked(copy);
+      EXPECT_EQ(ShownPages(copy), pages);
+    }
+    EXPECT_EQ(OwnPages(doc), pages);
+    PDDocClose(doc);
+    saved++;
+  }
+  EXPECT_GT(saved, 10);
+}
+
 TEST_F(Save, ADocumentThatMayNotBeChangedIsRefusedUnchanged) {
   std::string path = Write("locked.pdf", 3);
   const std::string original = Read(path);
