@@ -1,7 +1,5 @@
 #include "doclib/include/pd_thread.h"
 
-#include <string.h>
-
 #include "doclib/document/articles/bead_walk.h"
 #include "doclib/document/documents/doc_record.h"
 #include "doclib/document/documents/pd_values.h"
@@ -94,13 +92,7 @@ int32_t PDThreadGetInfo(PDThread thread, const char* key, char* buffer, int32_t 
   ObxObj info = ObxDictGet(thread, kQKAtomI);
   int32_t length = 0;
   const uint8_t* bytes = IsDict(info) ? PDGetDictText(info, key, &length) : nullptr;
-  if (bytes == nullptr) return 0;
-  if (buffer == nullptr) return length;
-  if (bufferSize < 1) return 0;
-  int32_t n = length < bufferSize - 1 ? length : bufferSize - 1;
-  memcpy(buffer, bytes, static_cast<size_t>(n));
-  buffer[n] = 0;
-  return n;
+  return bytes ? PDCopyTextOut(bytes, length, buffer, bufferSize) : 0;
 }
 
 void PDThreadSetInfo(PDThread thread, const char* key, const char* bytes, int32_t length) {

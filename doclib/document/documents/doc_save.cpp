@@ -16,7 +16,6 @@
 #include "doclib/support/core/md5.h"
 #include "doclib/support/core/notify_broadcasts.h"
 #include "doclib/support/io/file_system.h"
-#include "doclib/support/io/stream.h"
 #include "doclib/support/xref/document_save.h"
 
 namespace {
@@ -192,17 +191,8 @@ void PDDocAppendIncremental(PDDoc doc, const PDDocSaveParams& job) {
   QKErrorCode volatile code = 0;
   QK_TRY
     length = QKFileGetEOF(file);
-    QKStm* out = QKFileStmWrOpen(file, 0);
-    QK_TRY
-      ObxDocSave(doc->obxDoc, out, 0, nullptr, nullptr, 0, nullptr, nullptr, job.monitor, job.monitorClientData,
-                 job.cancelProc, job.cancelProcClientData);
-      if (QKStmFlush(out) < 0 || out->error) QKRaise(obxErrWriteError);
-    QK_CATCH
-      out->error = 1;  // what is buffered stays unwritten
-      QKStmClose(out);
-      QK_RERAISE();
-    QK_END_TRY
-    QKStmClose(out);
+    ObxSaveParams params = WriterParams(job);
+    ObxDocWriteToFile(doc->obxDoc, file, 0, &params);
     QKFileFlush(file);
   QK_CATCH
     code = QK_ERROR_CODE;

@@ -4,6 +4,7 @@
 
 #include "doclib/document/documents/font_cache.h"
 #include "doclib/document/documents/pd_layer.h"
+#include "doclib/document/documents/pd_values.h"
 #include "doclib/document/pages/page_tree.h"
 #include "doclib/document/pages/thumb_cache.h"
 #include "doclib/include/obx_save.h"
@@ -214,16 +215,6 @@ PDDoc OpenOwnFile(QKFile* file, const AuthCall* auth, QKBool doRepair) {
   return OpenFromFile(file, auth, doRepair);
 }
 
-// Copies at most size - 1 bytes and a zero byte; answers the copied length.
-int32_t CopyOut(const void* bytes, int32_t length, char* buffer, int32_t size) {
-  if (buffer == nullptr) return length;
-  if (size < 1) return 0;
-  int32_t n = length < size - 1 ? length : size - 1;
-  memcpy(buffer, bytes, static_cast<size_t>(n));
-  buffer[n] = 0;
-  return n;
-}
-
 void WriteMode(ObxObj dict, QKAtom key, int32_t mode) {
   static const QKAtom kNames[] = {kQKAtomUseNone, kQKAtomUseThumbs, kQKAtomUseOutlines, kQKAtomFullScreen};
   if (mode == 0)
@@ -418,7 +409,7 @@ int32_t PDDocGetInfo(PDDoc doc, const char* key, char* buffer, int32_t bufferSiz
   if (ObxObjGetType(value) != ObxTypeString) return 0;
   int32_t length = 0;
   const uint8_t* bytes = ObxStringValue(value, &length);
-  return CopyOut(bytes, length, buffer, bufferSize);
+  return PDCopyTextOut(bytes, length, buffer, bufferSize);
 }
 
 void PDDocSetInfo(PDDoc doc, const char* key, const char* bytes, int32_t length) {
@@ -518,7 +509,7 @@ int32_t PDDocGetFileName(PDDoc doc, char* buffer, int32_t bufferSize) {
   QKErrorCode err = QKFileSysGetFileName(fileSys, path, name, sizeof name);
   QKFileSysReleasePathName(fileSys, path);
   if (err) return 0;
-  return CopyOut(name, static_cast<int32_t>(strlen(name)), buffer, bufferSize);
+  return PDCopyTextOut(name, static_cast<int32_t>(strlen(name)), buffer, bufferSize);
 }
 
 void PDDocRecordError(PDDoc doc, QKErrorCode code, const char* text) {

@@ -64,6 +64,15 @@ ObxObj PDMakeNameOrArray(ObxDoc* doc, int32_t count, const QKAtom* names) {
   return array;
 }
 
+int32_t PDCopyTextOut(const void* bytes, int32_t length, char* buffer, int32_t size) {
+  if (buffer == nullptr) return length;
+  if (size < 1) return 0;
+  int32_t n = length < size - 1 ? length : size - 1;
+  memcpy(buffer, bytes, static_cast<size_t>(n));
+  buffer[n] = 0;
+  return n;
+}
+
 const uint8_t* PDGetDictText(ObxObj dict, const char* key, int32_t* outLength) {
   *outLength = 0;
   if (ObxObjGetType(dict) != ObxTypeDict) return nullptr;

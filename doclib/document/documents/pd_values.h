@@ -16,6 +16,9 @@ ObxObj PDMakeNameOrArray(ObxDoc* doc, int32_t count, const QKAtom* names);
 // The bytes of a string value under the key; null and a length of 0 otherwise.
 const uint8_t* PDGetDictText(ObxObj dict, const char* key, int32_t* outLength);
 void PDSetDictText(ObxObj dict, const char* key, const void* bytes, int32_t length);
+// Copies at most size - 1 bytes and a zero byte and answers the copied length; without a
+// buffer, answers the length.
+int32_t PDCopyTextOut(const void* bytes, int32_t length, char* buffer, int32_t size);
 // A new zero-terminated copy in library memory.
 char* PDCopyText(ObxObj string);
 // Raises obxErrArrayBounds unless the array has exactly `count` elements.
