@@ -132,20 +132,19 @@ void RereadValues(PDDoc doc) {
 }
 
 // After a full save that the object document took on: it reads the new file through a handle
-// of its own and closed the stream it read before. The file the document had goes, and with it
-// a temporary one.
-void TakeSavedFile(PDDoc doc, QKFile* oldFile, QKFile* oldObxFile, bool ownedOld, bool ontoSelf) {
+// of its own and closed the stream it read before. The file the document had goes; a temporary
+// one, named by tempPath, is deleted.
+void TakeSavedFile(PDDoc doc, QKFile* oldFile, QKFile* oldObxFile, bool ownedOld, QKPathName tempPath,
+                   QKFileSys* tempFileSys) {
   doc->readStm = nullptr;
   doc->file = doc->obxDoc->openedFile;
   doc->ownsFile = 0;
-  if (ownedOld && oldFile != nullptr && oldFile != oldObxFile) {
-    // Onto itself, the path already names the new file: only the handle goes.
-    if (!ontoSelf && (doc->flags & PDDocDeleteOnClose))
-      QKFileCloseAndRemove(oldFile);
-    else
-      QKFileClose(oldFile);
+  if (ownedOld && oldFile != nullptr && oldFile != oldObxFile) QKFileClose(oldFile);
+  if (tempPath != nullptr) {
+    QKFileSysRemove(tempFileSys, tempPath);
+    // Saved elsewhere, a temporary document becomes that file's.
+    doc->flags &= ~static_cast<uint32_t>(PDDocDeleteOnClose);
   }
-  doc->flags &= ~static_cast<uint32_t>(PDDocDeleteOnClose);
   RereadValues(doc);
 }
 
@@ -162,6 +161,10 @@ void PDDocSaveFull(PDDoc doc, const PDDocSaveParams& job, QKPathName path, QKFil
   QKFile* oldObxFile = obx->openedFile;
   QKStm* oldSource = ObxDocGetSourceStm(obx);
   const bool ownedOld = doc->ownsFile != 0;
+  // Saved onto its temporary file, a temporary document stays temporary.
+  QKFileSys* tempFileSys = oldFile ? QKFileGetFileSys(oldFile) : nullptr;
+  QKPathName tempPath =
+      !ontoSelf && !copy && oldFile && (doc->flags & PDDocDeleteOnClose) ? QKFileAcquirePathName(oldFile) : nullptr;
   uint32_t flags = kObxSaveFull;
   if (!copy) flags |= kObxSaveAdopt;
   if (job.saveFlags & PDSaveCollectGarbage) flags |= kObxSaveCollect;
@@ -177,7 +180,9 @@ void PDDocSaveFull(PDDoc doc, const PDDocSaveParams& job, QKPathName path, QKFil
     return;
   }
   // A failure after the object document switched streams still leaves it on the new file.
-  if (code == 0 || ObxDocGetSourceStm(obx) != oldSource) TakeSavedFile(doc, oldFile, oldObxFile, ownedOld, ontoSelf);
+  if (code == 0 || ObxDocGetSourceStm(obx) != oldSource)
+    TakeSavedFile(doc, oldFile, oldObxFile, ownedOld, tempPath, tempFileSys);
+  if (tempPath) QKFileSysReleasePathName(tempFileSys, tempPath);
   if (code) QKRaise(MapWriteError(code, fileSys, path));
 }
 
@@ -211,7 +216,11 @@ void PDDocAppendIncremental(PDDoc doc, const PDDocSaveParams& job) {
     if (path) QKFileSysReleasePathName(fileSys, path);
     QKRaise(mapped);
   }
-  ObxDocAdoptSavedFile(doc->obxDoc, nullptr);
+  QK_TRY
+    ObxDocAdoptSavedFile(doc->obxDoc, nullptr);
+  QK_CATCH
+    QKRaise(MapWriteError(QK_ERROR_CODE, fileSys, nullptr));
+  QK_END_TRY
   if (reopened) QKRaise(reopened);
 }
 

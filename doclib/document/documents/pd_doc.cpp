@@ -89,6 +89,13 @@ PDDoc NewRecord(bool slowFile) {
 }
 
 void FreeRecord(PDDoc doc) {
+  // A temporary file the object document reads since a full save goes by its path.
+  QKFileSys* fileSys = nullptr;
+  QKPathName doomed = nullptr;
+  if ((doc->flags & PDDocDeleteOnClose) && doc->file != nullptr && !doc->ownsFile) {
+    fileSys = QKFileGetFileSys(doc->file);
+    doomed = QKFileAcquirePathName(doc->file);
+  }
   PDThumbCacheFlush(doc, 1);
   PDDocFreePageCache(doc);
   PDFontCacheDestroy(static_cast<PDFontCache*>(doc->fontCache));
@@ -114,6 +121,10 @@ void FreeRecord(PDDoc doc) {
   }
   for (int32_t i = 0; i < doc->errorCount; i++) QKfreeIfSet(doc->errors[i].text);
   QKfree(doc);
+  if (doomed != nullptr) {
+    QKFileSysRemove(fileSys, doomed);
+    QKFileSysReleasePathName(fileSys, doomed);
+  }
 }
 
 struct AuthCall {

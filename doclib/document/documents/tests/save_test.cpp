@@ -406,9 +406,22 @@ TEST_F(Save, ACreatedDocumentSavesOntoItsTemporaryFileAndThenToItsPath) {
   EXPECT_FALSE(PDDocGetFlags(doc) & PDDocRequiresFullSave);
   EXPECT_EQ(qpdf_oracle::PageCount(tempPath), 2);
   EXPECT_EQ(ID(doc, 0), ID(doc, 1)) << "a document without an ID gets two equal elements";
+  // Saved in full onto its temporary file, it is still temporary.
+  ASSERT_EQ(SaveDoc(doc, PDSaveFull), 0);
+  ExpectChecked(tempPath);
+  EXPECT_TRUE(PDDocGetFlags(doc) & PDDocDeleteOnClose);
+  PDDoc other = PDDocCreate();
+  QKPathName otherTemp = QKFileAcquirePathName(PDDocGetFile(other));
+  const std::string otherPath = static_cast<const char*>(otherTemp);
+  QKFileSysReleasePathName(nullptr, otherTemp);
+  Insert(other, -1);
+  ASSERT_EQ(SaveDoc(other, PDSaveFull), 0);
+  PDDocClose(other);
+  EXPECT_FALSE(std::filesystem::exists(otherPath)) << "closing it removes the temporary file";
   std::string path = folder_ + "/made.pdf";
   ASSERT_EQ(SaveDoc(doc, PDSaveFull, path), 0);
   EXPECT_FALSE(std::filesystem::exists(tempPath)) << "the temporary file goes";
+  EXPECT_FALSE(PDDocGetFlags(doc) & PDDocDeleteOnClose);
   ExpectChecked(path);
   EXPECT_EQ(qpdf_oracle::PageCount(path), 2);
   EXPECT_EQ(PDDocGetNumPages(doc), 2);
