@@ -367,7 +367,9 @@ TEST_F(Save, AFailedReopenAfterAFullSaveIsReportedAndTheDocumentStillReads) {
     // The written file holds the change; the document keeps a file to read from.
     ExpectChecked(target);
     EXPECT_EQ(ShownPages(target), (std::vector<int>{10, 12, 13}));
-    if (!ontoSelf) EXPECT_TRUE(Read(path) == original);
+    if (!ontoSelf) {
+      EXPECT_TRUE(Read(path) == original);
+    }
     ASSERT_NE(PDDocGetFile(doc), nullptr);
     EXPECT_EQ(OwnPages(doc), (std::vector<int>{10, 12, 13}));
     ExpectReadable(doc);
@@ -391,6 +393,28 @@ TEST_F(Save, AFailedIncrementalSaveLeavesTheFileAtItsLength) {
   ASSERT_EQ(SaveDoc(doc, 0), 0);
   EXPECT_EQ(Read(path).compare(0, original.size(), original), 0);
   EXPECT_EQ(qpdf_oracle::PageCount(path), 2);
+  PDDocClose(doc);
+}
+
+TEST_F(Save, AnIncrementalSaveOfARepairedFileBecomesAFullSave) {
+  ASSERT_QPDF();
+  std::string path = Write("repaired.pdf", 3);
+  std::string text = Read(path);
+  size_t at = text.rfind("startxref\n");
+  ASSERT_NE(at, std::string::npos);
+  text = text.substr(0, at) + "startxref\n9\n%%EOF\n";  // the table is not where it says
+  ScratchFolder::Put(path, text);
+  QKPathName p = QKPathFromPlatformPath(path.c_str());
+  PDDoc doc = nullptr;
+  ASSERT_EQ(CodeRaisedBy([&] { doc = PDDocOpen(p, nullptr, nullptr, 1); }), 0);
+  QKFileSysReleasePathName(nullptr, p);
+  ASSERT_TRUE(PDDocGetFlags(doc) & PDDocWasRepaired);
+  PDDocDeletePages(doc, 0, 0, nullptr, nullptr);
+  ASSERT_EQ(SaveDoc(doc, 0), 0);
+  EXPECT_NE(Read(path).compare(0, text.size(), text), 0) << "the damaged file was rewritten, not extended";
+  ExpectChecked(path);
+  EXPECT_EQ(ShownPages(path), (std::vector<int>{11, 12}));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), std::filesystem::directory_iterator()), 1);
   PDDocClose(doc);
 }
 
