@@ -17,6 +17,9 @@
 #include "pd_doc.h"
 #include "pd_file_spec.h"
 #include "pd_page.h"
+#include "pd_save.h"
+#include "pd_thread.h"
+#include "pd_thumbs.h"
 #include "pd_sys_fonts.h"
 #include "pd_trans.h"
 #include "pde_edit.h"
@@ -97,6 +100,10 @@ static void CreatedDocument(void) {
     CHECK(PDPageNumFromObxObj(PDDocGetCatalog(doc)) == -1);
     CHECK(ObxObjGetType(PDDocGetCatalog(doc)) == ObxTypeDict);
     CHECK((PDDocGetFlags(doc) & PDDocRequiresFullSave) != 0);
+    CHECK(PDDocGetNumThreads(doc) == 0);
+    /* Saved onto its temporary file, it no longer needs a full save. */
+    PDDocSave(doc, 0, NULL, NULL, NULL, NULL);
+    CHECK((PDDocGetFlags(doc) & PDDocRequiresFullSave) == 0);
     PDDocClose(doc);
   QK_CATCH
     fprintf(stderr, "the created document raised %ld\n", (long)QK_ERROR_CODE);

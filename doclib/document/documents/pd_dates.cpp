@@ -1,8 +1,9 @@
 // Date strings: written for ModDate, CreationDate and annotation dates, read back from annotations.
-#include "doclib/include/pd_date.h"
+#include "doclib/document/documents/pd_dates.h"
 
 #include <string.h>
 
+#include "doclib/support/core/clock.h"
 #include "doclib/support/core/strings.h"
 
 namespace {
@@ -58,4 +59,10 @@ QKBool PDDateFromString(const char* text, PDDateTime* outDate) {
   }
   outDate->parseMark = kParsedSeconds;
   return 1;
+}
+
+void PDDateNow(PDDateTime* out) {
+  QKLocalTimeRec now;
+  QKGetLocalTime(&now);
+  *out = {now.year, now.month, now.day, now.hour, now.minute, now.second, 0, now.dayOfWeek, 0};
 }

@@ -6,6 +6,7 @@
 #include "doclib/document/documents/pd_layer.h"
 #include "doclib/document/documents/pd_values.h"
 #include "doclib/document/pages/page_tree.h"
+#include "doclib/document/pages/thumb_cache.h"
 #include "doclib/include/obx_save.h"
 #include "doclib/include/qk_atoms.h"
 #include "doclib/include/qk_exceptions.h"
@@ -89,6 +90,14 @@ PDDoc NewRecord(bool slowFile) {
 }
 
 void FreeRecord(PDDoc doc) {
+  // A temporary file the object document reads since a full save goes by its path.
+  QKFileSys* fileSys = nullptr;
+  QKPathName doomed = nullptr;
+  if ((doc->flags & PDDocDeleteOnClose) && doc->file != nullptr && !doc->ownsFile) {
+    fileSys = QKFileGetFileSys(doc->file);
+    doomed = QKFileAcquirePathName(doc->file);
+  }
+  PDThumbCacheFlush(doc, 1);
   PDDocFreePageCache(doc);
   PDLinearDataDestroy(static_cast<PDLinearData*>(doc->linearized));
   doc->linearized = nullptr;
@@ -115,6 +124,10 @@ void FreeRecord(PDDoc doc) {
   }
   for (int32_t i = 0; i < doc->errorCount; i++) QKfreeIfSet(doc->errors[i].text);
   QKfree(doc);
+  if (doomed != nullptr) {
+    QKFileSysRemove(fileSys, doomed);
+    QKFileSysReleasePathName(fileSys, doomed);
+  }
 }
 
 struct AuthCall {
@@ -306,9 +319,10 @@ PDDoc PDDocCreate() {
     file = opened;
     doc->file = opened;
     doc->ownsFile = 1;
-    ObxSaveParams params{sizeof(ObxSaveParams), nullptr, nullptr, 0, nullptr, nullptr};
+    ObxSaveParams params{sizeof(ObxSaveParams), nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr};
     ObxDocSaveToFile(obx, opened, kObxSaveFull | kObxSaveAdopt, &params);
-    // The save gave every object a new value.
+    // The save gave every object a new value, and the object document its record anew.
+    ObxDocSetClientData(obx, doc);
     doc->catalog = ObxDocGetRoot(obx);
     doc->pagesRoot = ObxDictGet(doc->catalog, kQKAtomPages);
     doc->pageCount = 0;

@@ -6,12 +6,12 @@
 
 #include "doclib/document/documents/doc_record.h"
 #include "doclib/document/documents/guarded_calls.h"
+#include "doclib/document/documents/pd_dates.h"
 #include "doclib/document/documents/pd_values.h"
 #include "doclib/document/interactive/action_dict.h"
 #include "doclib/document/interactive/key_change.h"
 #include "doclib/include/qk_exceptions.h"
 #include "doclib/support/core/atom_names.h"
-#include "doclib/support/core/clock.h"
 #include "doclib/support/core/fixed_matrix.h"
 #include "doclib/support/core/notify_broadcasts.h"
 #include "doclib/support/objects/obx_document.h"
@@ -140,9 +140,8 @@ void InsertAnnot(ObxObj pageDict, int32_t addAfter, PDAnnot annot) {
 
 // Stores the date of now under M.
 void DateNow(PDAnnot annot) {
-  QKLocalTimeRec now;
-  QKGetLocalTime(&now);
-  PDDateTime date{now.year, now.month, now.day, now.hour, now.minute, now.second, 0, now.dayOfWeek, 0};
+  PDDateTime date;
+  PDDateNow(&date);
   PDAnnotSetDate(annot, &date);
 }
 

@@ -6,6 +6,7 @@
 #include "doclib/document/documents/font_cache.h"
 #include "doclib/document/documents/pd_values.h"
 #include "doclib/document/pages/page_tree.h"
+#include "doclib/document/pages/thumb_cache.h"
 #include "doclib/include/qk_atoms.h"
 #include "doclib/include/qk_exceptions.h"
 #include "doclib/include/qk_memory.h"
@@ -185,10 +186,6 @@ void DidChange(PDPage page, int32_t kind, QKErrorCode error) {
   if (error != 0) QKRaise(error);
 }
 
-void RemoveThumb(ObxObj pageDict) {
-  if (ObxDictKnown(pageDict, kQKAtomThumb)) ObxDictRemove(pageDict, kQKAtomThumb);
-}
-
 }  // namespace
 
 int32_t PDPageCheckValid(PDPage page) {
@@ -284,7 +281,7 @@ void PDPageSetRotate(PDPage page, int32_t degrees) {
     if ((degrees + 360) % 360 != RotateOf(dict))
       ObxDictPut(dict, kQKAtomRotate, ObxNewInteger(page->doc->obxDoc, 0, degrees));
     CheckSize(page);
-    RemoveThumb(dict);
+    PDPageDeleteThumb(dict);
   QK_CATCH
     error = QK_ERROR_CODE;
   QK_END_TRY
@@ -327,7 +324,7 @@ void PDPageSetCropBox(PDPage page, const FixedRect* box) {
       PDPutRectInDict(page->doc->obxDoc, page->pageDict, kQKAtomCropBox, &stored);
       page->cropBox = crop;
       CheckSize(page);
-      RemoveThumb(page->pageDict);
+      PDPageDeleteThumb(page->pageDict);
       page->bboxValid = 0;
       if (ObxDictKnown(page->pageDict, kQKAtomBBox)) ObxDictRemove(page->pageDict, kQKAtomBBox);
     }
@@ -429,7 +426,10 @@ QKBool PDDocDropPageContents(PDDoc doc) {
   return freed;
 }
 
-QKBool PDDocPurgePageCache(PDDoc doc) { return PDDocDropPageContents(doc); }
+QKBool PDDocPurgePageCache(PDDoc doc) {
+  QKBool dropped = PDDocDropPageContents(doc);
+  return PDThumbCacheTrim(doc, 0) || dropped;
+}
 
 void PDDocFreePageCache(PDDoc doc) {
   while (doc->pageCache->count > 0) {
@@ -487,6 +487,7 @@ void PDDocDeletePages(PDDoc doc, int32_t firstPage, int32_t lastPage, ObxProgres
     PDProgressSetDuration(monitor, lastPage - firstPage + 1, monitorData);
   }
   PDDocDropPageContents(doc);
+  PDThumbCacheFlush(doc, 0);
   doc->pageCount = -1;
   volatile QKErrorCode error = 0;
   volatile int32_t skipped = 0;
