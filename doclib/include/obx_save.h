@@ -27,6 +27,8 @@ typedef struct ObxSaveParams {
   int32_t keyLength;
   ObxProgressMonitor* monitor;
   void* monitorClientData;
+  QKBool (*cancel)(void* clientData); /* nonzero cancels the save */
+  void* cancelClientData;
 } ObxSaveParams;
 
 /* Writes the document at the file's end. Raises the save's error; a failed save leaves the

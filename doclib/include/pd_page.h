@@ -28,6 +28,11 @@ DORRICK_API void PDPageGetMediaBox(PDPage page, FixedRect* outBox);
 DORRICK_API void PDPageGetCropBox(PDPage page, FixedRect* outBox);
 /* The marked bounds of the content once measured, else the crop box. */
 DORRICK_API void PDPageGetBBox(PDPage page, FixedRect* outBox);
+/* From the page's user space to its viewing space: the crop box's lower left corner at the
+   origin, turned by the page's rotation. */
+DORRICK_API void PDPageGetDefaultMatrix(PDPage page, FixedMatrix* outMatrix);
+/* The default matrix followed by a flip about the top of the turned crop box, so y grows down. */
+DORRICK_API void PDPageGetFlippedMatrix(PDPage page, FixedMatrix* outMatrix);
 /* The page number of a page dictionary, -1 when it is in no tree. */
 DORRICK_API int32_t PDPageNumFromObxObj(ObxObj page);
 

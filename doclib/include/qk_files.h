@@ -75,6 +75,9 @@ DORRICK_API int32_t QKFileGetEOF(QKFile* file);
 DORRICK_API void QKFileSetEOF(QKFile* file, int32_t length);
 DORRICK_API int32_t QKFileRead(QKFile* file, void* buffer, int32_t count);
 DORRICK_API int32_t QKFileWrite(QKFile* file, const void* buffer, int32_t count);
+/* Delivers bytes of a progressive file (a file system whose getFlags has bit value 4); bytes
+   past the file's known length are ignored. Returns the arrival time, or 0 for other files. */
+DORRICK_API int32_t QKFilePushData(QKFile* file, const void* data, int32_t offset, int32_t length);
 DORRICK_API uint32_t QKFileSetMode(QKFile* file, uint32_t bits, uint32_t mask);
 DORRICK_API QKFileSys* QKFileGetFileSys(QKFile* file);
 DORRICK_API QKPathName QKFileAcquirePathName(QKFile* file);

@@ -9,9 +9,19 @@
 #include "obx_purge.h"
 #include "obx_save.h"
 #include "obx_stream_data.h"
+#include "pd_action.h"
+#include "pd_annot.h"
+#include "pd_bookmark.h"
+#include "pd_date.h"
+#include "pd_dest.h"
 #include "pd_doc.h"
+#include "pd_file_spec.h"
 #include "pd_page.h"
+#include "pd_save.h"
+#include "pd_thread.h"
+#include "pd_thumbs.h"
 #include "pd_sys_fonts.h"
+#include "pd_trans.h"
 #include "pde_edit.h"
 #include "qk_atoms.h"
 #include "qk_configuration.h"
@@ -90,9 +100,40 @@ static void CreatedDocument(void) {
     CHECK(PDPageNumFromObxObj(PDDocGetCatalog(doc)) == -1);
     CHECK(ObxObjGetType(PDDocGetCatalog(doc)) == ObxTypeDict);
     CHECK((PDDocGetFlags(doc) & PDDocRequiresFullSave) != 0);
+    CHECK(PDDocGetNumThreads(doc) == 0);
+    /* Saved onto its temporary file, it no longer needs a full save. */
+    PDDocSave(doc, 0, NULL, NULL, NULL, NULL);
+    CHECK((PDDocGetFlags(doc) & PDDocRequiresFullSave) == 0);
     PDDocClose(doc);
   QK_CATCH
     fprintf(stderr, "the created document raised %ld\n", (long)QK_ERROR_CODE);
+    ++failures;
+    if (doc) PDDocClose(doc);
+  QK_END_TRY
+}
+
+/* An outline item and a date string, made through the calls of the document layer. */
+static void OutlineAndDate(void) {
+  PDDoc volatile doc = NULL;
+  PDDateTime date = {1997, 3, 5, 8, 30, 0, 0, 4, 0};
+  PDDateTime back;
+  char text[32];
+  PDDateToString(&date, text, (int32_t)sizeof text);
+  CHECK(strcmp(text, "D:19970305083000") == 0);
+  CHECK(PDDateFromString(text, &back) && back.minute == 30 && back.parseMark == -48);
+  QK_TRY
+    PDBookmark root, item;
+    char title[16];
+    doc = PDDocCreate();
+    root = PDDocGetBookmarkRoot(doc);
+    item = PDBookmarkAddNewChild(root, "Chapter");
+    CHECK(PDBookmarkGetTitle(item, title, (int32_t)sizeof title) == 7 && strcmp(title, "Chapter") == 0);
+    CHECK(PDBookmarkEqual(PDBookmarkGetParent(item), root));
+    CHECK(PDBookmarkGetCount(root) == 1);
+    CHECK(PDActionGetSubtype(PDActionNew(doc, QKAtomFromString("GoTo"))) == QKAtomFromString("GoTo"));
+    PDDocClose(doc);
+  QK_CATCH
+    fprintf(stderr, "the outline raised %ld\n", (long)QK_ERROR_CODE);
     ++failures;
     if (doc) PDDocClose(doc);
   QK_END_TRY
@@ -112,6 +153,7 @@ int main(void) {
   AtomsComeBack();
   DocumentInMemory();
   CreatedDocument();
+  OutlineAndDate();
   CHECK(XPKTerm() == 0);
   CHECK(QKGetConfiguration(QKConfigCanEdit) == -1);
   if (failures == 0) printf("The C client ran through the library.\n");

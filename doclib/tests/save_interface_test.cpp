@@ -96,7 +96,7 @@ TEST_F(SaveInterface, ADocumentSavedInFullWithAdoptReadsTheFileItWrote) {
     std::string path = folder_ + "/saved" + std::to_string(k) + ".pdf";
     QKFile* file = nullptr;
     ASSERT_EQ(QKFileSysOpenFile(nullptr, path.data(), kQKFileRead | kQKFileWrite | kQKFileCreate, &file), 0);
-    ObxSaveParams params{sizeof(ObxSaveParams), headers[k], nullptr, 0, nullptr, nullptr};
+    ObxSaveParams params{sizeof(ObxSaveParams), headers[k], nullptr, 0, nullptr, nullptr, nullptr, nullptr};
     EXPECT_EQ(CodeRaisedBy([&] { ObxDocSaveToFile(doc, file, kObxSaveFull | kObxSaveAdopt, &params); }), 0) << k;
     EXPECT_EQ(QKFileClose(file), 0);
     ObxObj r = ObxDocGetRoot(doc);

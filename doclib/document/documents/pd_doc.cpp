@@ -4,7 +4,9 @@
 
 #include "doclib/document/documents/font_cache.h"
 #include "doclib/document/documents/pd_layer.h"
+#include "doclib/document/documents/pd_values.h"
 #include "doclib/document/pages/page_tree.h"
+#include "doclib/document/pages/thumb_cache.h"
 #include "doclib/include/obx_save.h"
 #include "doclib/include/qk_atoms.h"
 #include "doclib/include/qk_exceptions.h"
@@ -14,6 +16,7 @@
 #include "doclib/support/core/memory.h"
 #include "doclib/support/core/notify_broadcasts.h"
 #include "doclib/support/io/file_system.h"
+#include "doclib/support/linear/linear_reading.h"
 #include "doclib/support/objects/obx_document.h"
 
 namespace {
@@ -87,7 +90,17 @@ PDDoc NewRecord(bool slowFile) {
 }
 
 void FreeRecord(PDDoc doc) {
+  // A temporary file the object document reads since a full save goes by its path.
+  QKFileSys* fileSys = nullptr;
+  QKPathName doomed = nullptr;
+  if ((doc->flags & PDDocDeleteOnClose) && doc->file != nullptr && !doc->ownsFile) {
+    fileSys = QKFileGetFileSys(doc->file);
+    doomed = QKFileAcquirePathName(doc->file);
+  }
+  PDThumbCacheFlush(doc, 1);
   PDDocFreePageCache(doc);
+  PDLinearDataDestroy(static_cast<PDLinearData*>(doc->linearized));
+  doc->linearized = nullptr;
   PDFontCacheDestroy(static_cast<PDFontCache*>(doc->fontCache));
   doc->fontCache = nullptr;
   int32_t index = IndexOfDoc(doc);
@@ -111,6 +124,10 @@ void FreeRecord(PDDoc doc) {
   }
   for (int32_t i = 0; i < doc->errorCount; i++) QKfreeIfSet(doc->errors[i].text);
   QKfree(doc);
+  if (doomed != nullptr) {
+    QKFileSysRemove(fileSys, doomed);
+    QKFileSysReleasePathName(fileSys, doomed);
+  }
 }
 
 struct AuthCall {
@@ -130,9 +147,19 @@ PDDoc OpenFromFile(QKFile* file, const AuthCall* auth, QKBool doRepair) {
     bool slow = (QKFileGetStatus(file) & 3) != 0;
     doc = NewRecord(slow);
     doc->file = file;
+    // A linearized file is read from its first-page section and its main entries, so that
+    // neither the end of the file nor the whole table is needed first.
+    int32_t firstXref = 0, mainEntries = 0;
+    PDLinearData* linear = nullptr;
+    QK_TRY
+      PDLinearDataOpen(&linear, file, slow ? 1024 : 4096, &firstXref, &mainEntries);
+    QK_CATCH
+      if (!QKErrorSame(QK_ERROR_CODE, obxErrOldLinFormat)) QK_RERAISE();
+    QK_END_TRY
+    doc->linearized = linear;
     doc->readStm = QKFileStmRdOpen(file, slow ? 1024 : 4096);
-    // No linearized reader is attached: linearized files are read through their tables.
-    ObxDocParse(doc->obxDoc, doc->readStm, nullptr, doRepair != 0, 0, 0, false);
+    ObxDocParse(doc->obxDoc, doc->readStm, nullptr, doRepair != 0, firstXref, mainEntries, false);
+    PDLinearDataSetDoc(linear, doc->obxDoc);
     ObxObj root = ObxDocGetRoot(doc->obxDoc);
     if (ObxObjGetType(root) != ObxTypeDict) QKRaise(pdErrBadRootObj);
     doc->catalog = root;
@@ -160,7 +187,8 @@ PDDoc OpenFromFile(QKFile* file, const AuthCall* auth, QKBool doRepair) {
       doc->flags |= PDDocOldVersion;
     }
     // A catalog without a page tree holds no pages, whatever a count of its absent root says.
-    int32_t pages = ObxObjGetType(doc->pagesRoot) == ObxTypeDict ? PDPageTreeGetCount(doc->pagesRoot) : 0;
+    int32_t pages = PDLinearDataGetNumPages(linear);
+    if (pages < 0) pages = ObxObjGetType(doc->pagesRoot) == ObxTypeDict ? PDPageTreeGetCount(doc->pagesRoot) : 0;
     if (pages == 0) QKRaise(pdErrZeroPageFile);
     if (pages > kMaxOpenPages) QKRaise(pdErrTooManyPagesForOpen);
     doc->pageCount = pages;
@@ -210,16 +238,6 @@ PDDoc OpenOwnFile(QKFile* file, const AuthCall* auth, QKBool doRepair) {
     return open;
   }
   return OpenFromFile(file, auth, doRepair);
-}
-
-// Copies at most size - 1 bytes and a zero byte; answers the copied length.
-int32_t CopyOut(const void* bytes, int32_t length, char* buffer, int32_t size) {
-  if (buffer == nullptr) return length;
-  if (size < 1) return 0;
-  int32_t n = length < size - 1 ? length : size - 1;
-  memcpy(buffer, bytes, static_cast<size_t>(n));
-  buffer[n] = 0;
-  return n;
 }
 
 void WriteMode(ObxObj dict, QKAtom key, int32_t mode) {
@@ -301,9 +319,10 @@ PDDoc PDDocCreate() {
     file = opened;
     doc->file = opened;
     doc->ownsFile = 1;
-    ObxSaveParams params{sizeof(ObxSaveParams), nullptr, nullptr, 0, nullptr, nullptr};
+    ObxSaveParams params{sizeof(ObxSaveParams), nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr};
     ObxDocSaveToFile(obx, opened, kObxSaveFull | kObxSaveAdopt, &params);
-    // The save gave every object a new value.
+    // The save gave every object a new value, and the object document its record anew.
+    ObxDocSetClientData(obx, doc);
     doc->catalog = ObxDocGetRoot(obx);
     doc->pagesRoot = ObxDictGet(doc->catalog, kQKAtomPages);
     doc->pageCount = 0;
@@ -415,7 +434,7 @@ int32_t PDDocGetInfo(PDDoc doc, const char* key, char* buffer, int32_t bufferSiz
   if (ObxObjGetType(value) != ObxTypeString) return 0;
   int32_t length = 0;
   const uint8_t* bytes = ObxStringValue(value, &length);
-  return CopyOut(bytes, length, buffer, bufferSize);
+  return PDCopyOutText(bytes, length, buffer, bufferSize);
 }
 
 void PDDocSetInfo(PDDoc doc, const char* key, const char* bytes, int32_t length) {
@@ -515,7 +534,7 @@ int32_t PDDocGetFileName(PDDoc doc, char* buffer, int32_t bufferSize) {
   QKErrorCode err = QKFileSysGetFileName(fileSys, path, name, sizeof name);
   QKFileSysReleasePathName(fileSys, path);
   if (err) return 0;
-  return CopyOut(name, static_cast<int32_t>(strlen(name)), buffer, bufferSize);
+  return PDCopyOutText(name, static_cast<int32_t>(strlen(name)), buffer, bufferSize);
 }
 
 void PDDocRecordError(PDDoc doc, QKErrorCode code, const char* text) {

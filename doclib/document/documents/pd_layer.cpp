@@ -4,6 +4,7 @@
 #include "doclib/document/documents/obj_cache.h"
 #include "doclib/fonts/records/font_services.h"
 #include "doclib/include/pd_doc.h"
+#include "doclib/include/pd_file_spec.h"
 #include "doclib/include/qk_exceptions.h"
 #include "doclib/include/qk_memory.h"
 #include "doclib/support/core/array.h"
@@ -42,6 +43,25 @@ QKBool PDPageCachePurge(int32_t wanted, void*) {
   return released && total >= 0;
 }
 
+// The file a stream's F entry names, relative to its document's file. The object layer calls
+// it only for a reader that asked for external data.
+void ExternalPath(PDFileSpec spec, QKFileSys** outFileSys, QKPathName* outPath) {
+  PDDoc doc = PDFileSpecGetDoc(PDFileSpecFromObxObj(spec));
+  QKFile* file = PDDocGetFile(doc);
+  QKFileSys* docFileSys = QKFileGetFileSys(file);
+  QKFileSys* fileSys = PDFileSpecGetFileSys(spec);
+  if (fileSys == nullptr) fileSys = docFileSys;
+  QKPathName docPath = QKFileAcquirePathName(file);
+  QK_TRY
+    *outPath = PDFileSpecAcquireQKPath(spec, fileSys == docFileSys ? docPath : nullptr);
+    *outFileSys = fileSys;
+  QK_CATCH
+    QKFileSysReleasePathName(docFileSys, docPath);
+    QK_RERAISE();
+  QK_END_TRY
+  QKFileSysReleasePathName(docFileSys, docPath);
+}
+
 // Type 3 glyph caches are made by the font layer; a document holds none until it fills them.
 QKBool PDType3CachePurge(int32_t, void*) { return 0; }
 
@@ -53,7 +73,7 @@ void PDLayerInit() {
     gLayer = static_cast<PDLayerState*>(QKcallocOrRaise(1, sizeof(PDLayerState)));
     gLayer->inlineImageSwitch = 1;
     gLayer->openDocs = QKArrayNewEx(sizeof(void*), 0, 16);
-    ObxLayerInit(kPDObjectBudget);
+    ObxLayerInit(ExternalPath, kPDObjectBudget);
     gObjectLayerStarted = true;
     if (!PDEncodingTablesInit(gLayer->hostToDoc, gLayer->docToHost)) QKRaise(pdModErrEncTablesFailed);
     gLayer->charMapperTable = nullptr;

@@ -12,8 +12,6 @@
 
 namespace {
 
-int32_t RoundToUnit(Fixed value) { return static_cast<int32_t>((static_cast<int64_t>(value) + 0x8000) >> 16); }
-
 // A procedure counts only when the record is long enough to hold its field.
 #define MONITOR_PROC(m, field) \
   ((m) != nullptr && (m)->size >= offsetof(ObxProgressMonitor, field) + sizeof((m)->field) ? (m)->field : nullptr)
@@ -23,7 +21,7 @@ int32_t RoundToUnit(Fixed value) { return static_cast<int32_t>((static_cast<int6
 void PDPutRectInDict(ObxDoc* doc, ObxObj dict, QKAtom key, const FixedRect* rect) {
   ObxObj array = ObxNewArray(doc, 0, 4);
   const Fixed sides[4] = {rect->left, rect->bottom, rect->right, rect->top};
-  for (int32_t i = 0; i < 4; i++) ObxArrayPut(array, i, ObxNewInteger(doc, 0, RoundToUnit(sides[i])));
+  for (int32_t i = 0; i < 4; i++) ObxArrayPut(array, i, ObxNewInteger(doc, 0, PDRoundToUnit(sides[i])));
   ObxDictPut(dict, key, array);
 }
 
@@ -74,6 +72,24 @@ const uint8_t* PDGetDictText(ObxObj dict, const char* key, int32_t* outLength) {
 
 void PDSetDictText(ObxObj dict, const char* key, const void* bytes, int32_t length) {
   ObxDictPut(dict, QKAtomFromString(key), ObxNewString(ObxObjGetDoc(dict), 0, bytes, length));
+}
+
+int32_t PDRoundToUnit(Fixed value) { return static_cast<int32_t>((static_cast<int64_t>(value) + 0x8000) >> 16); }
+
+int32_t PDCopyOutText(const void* bytes, int32_t length, char* buffer, int32_t size) {
+  if (buffer == nullptr) return length;
+  if (size < 1) return 0;
+  int32_t n = length < size - 1 ? length : size - 1;
+  memcpy(buffer, bytes, static_cast<size_t>(n));
+  buffer[n] = 0;
+  return n;
+}
+
+int32_t PDDictGetStringByName(ObxObj dict, const char* key, char* buffer, int32_t bufferSize) {
+  int32_t length = 0;
+  const uint8_t* bytes = PDGetDictText(dict, key, &length);
+  if (bytes == nullptr) return 0;
+  return PDCopyOutText(bytes, length, buffer, bufferSize);
 }
 
 char* PDCopyText(ObxObj string) {

@@ -5,6 +5,8 @@
 #include "doclib/include/obx_objects.h"
 #include "doclib/include/obx_save.h"
 
+// The nearest whole number, halves upward.
+int32_t PDRoundToUnit(Fixed value);
 // Stores [left bottom right top] rounded to whole units (half up).
 void PDPutRectInDict(ObxDoc* doc, ObxObj dict, QKAtom key, const FixedRect* rect);
 // Zeroes the rectangle; true when the key is present (then its four elements are read).
@@ -16,6 +18,12 @@ ObxObj PDMakeNameOrArray(ObxDoc* doc, int32_t count, const QKAtom* names);
 // The bytes of a string value under the key; null and a length of 0 otherwise.
 const uint8_t* PDGetDictText(ObxObj dict, const char* key, int32_t* outLength);
 void PDSetDictText(ObxObj dict, const char* key, const void* bytes, int32_t length);
+// Copies at most size - 1 bytes and a zero byte and answers the number copied; without a buffer
+// answers the length.
+int32_t PDCopyOutText(const void* bytes, int32_t length, char* buffer, int32_t size);
+// The string under the key, copied as PDCopyOutText does; 0 and the buffer untouched when the
+// object is no dictionary or the value no string.
+int32_t PDDictGetStringByName(ObxObj dict, const char* key, char* buffer, int32_t bufferSize);
 // A new zero-terminated copy in library memory.
 char* PDCopyText(ObxObj string);
 // Raises obxErrArrayBounds unless the array has exactly `count` elements.

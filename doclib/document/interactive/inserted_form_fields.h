@@ -1,10 +1,7 @@
 #pragma once
 // The form fields that pages bring along when they are inserted into another document.
 
-#include "doclib/include/qk_types.h"
-
-struct PDDocRecord;
-typedef PDDocRecord* PDDoc;
+#include "doclib/include/pd_doc.h"
 
 // The receiver of the pages-were-inserted notification: when the insertion succeeded and the
 // document has a form, the fields of the widget annotations on the inserted pages join it.

@@ -6,6 +6,7 @@
 #include "doclib/document/documents/font_cache.h"
 #include "doclib/document/documents/pd_values.h"
 #include "doclib/document/pages/page_tree.h"
+#include "doclib/document/pages/thumb_cache.h"
 #include "doclib/include/qk_atoms.h"
 #include "doclib/include/qk_exceptions.h"
 #include "doclib/include/qk_memory.h"
@@ -15,6 +16,7 @@
 #include "doclib/support/core/memory.h"
 #include "doclib/support/core/notify_broadcasts.h"
 #include "doclib/support/io/file_system.h"
+#include "doclib/support/linear/linear_reading.h"
 #include "doclib/support/objects/obx_document.h"
 #include "doclib/support/objects/obx_values.h"
 
@@ -161,7 +163,8 @@ void LoadPage(PDPage page) {
   volatile QKErrorCode failure = 0;
   SetDefaultBoxes(page);
   QK_TRY
-    page->pageDict = PDPageTreeFindPage(doc->pagesRoot, page->pageNum);
+    page->pageDict = PDLinearDataGetPageObj(static_cast<PDLinearData*>(doc->linearized), doc->pagesRoot, page->pageNum);
+    if (ObxObjGetType(page->pageDict) != ObxTypeDict) page->pageDict = PDPageTreeFindPage(doc->pagesRoot, page->pageNum);
     if (ObxObjGetType(page->pageDict) != ObxTypeDict) QKRaise((obxErrExpectedDict & 0x0FFFFFFF) | 0x40000000);
     ReadBoxes(page);
   QK_CATCH
@@ -181,10 +184,6 @@ void CheckPageChange(PDPage page) {
 void DidChange(PDPage page, int32_t kind, QKErrorCode error) {
   PDNotifyPagesDidChange(page->doc, kind, page->pageNum, page->pageNum, error);
   if (error != 0) QKRaise(error);
-}
-
-void RemoveThumb(ObxObj pageDict) {
-  if (ObxDictKnown(pageDict, kQKAtomThumb)) ObxDictRemove(pageDict, kQKAtomThumb);
 }
 
 }  // namespace
@@ -282,7 +281,7 @@ void PDPageSetRotate(PDPage page, int32_t degrees) {
     if ((degrees + 360) % 360 != RotateOf(dict))
       ObxDictPut(dict, kQKAtomRotate, ObxNewInteger(page->doc->obxDoc, 0, degrees));
     CheckSize(page);
-    RemoveThumb(dict);
+    PDPageDeleteThumb(dict);
   QK_CATCH
     error = QK_ERROR_CODE;
   QK_END_TRY
@@ -325,7 +324,7 @@ void PDPageSetCropBox(PDPage page, const FixedRect* box) {
       PDPutRectInDict(page->doc->obxDoc, page->pageDict, kQKAtomCropBox, &stored);
       page->cropBox = crop;
       CheckSize(page);
-      RemoveThumb(page->pageDict);
+      PDPageDeleteThumb(page->pageDict);
       page->bboxValid = 0;
       if (ObxDictKnown(page->pageDict, kQKAtomBBox)) ObxDictRemove(page->pageDict, kQKAtomBBox);
     }
@@ -427,7 +426,10 @@ QKBool PDDocDropPageContents(PDDoc doc) {
   return freed;
 }
 
-QKBool PDDocPurgePageCache(PDDoc doc) { return PDDocDropPageContents(doc); }
+QKBool PDDocPurgePageCache(PDDoc doc) {
+  QKBool dropped = PDDocDropPageContents(doc);
+  return PDThumbCacheTrim(doc, 0) || dropped;
+}
 
 void PDDocFreePageCache(PDDoc doc) {
   while (doc->pageCache->count > 0) {
@@ -485,6 +487,7 @@ void PDDocDeletePages(PDDoc doc, int32_t firstPage, int32_t lastPage, ObxProgres
     PDProgressSetDuration(monitor, lastPage - firstPage + 1, monitorData);
   }
   PDDocDropPageContents(doc);
+  PDThumbCacheFlush(doc, 0);
   doc->pageCount = -1;
   volatile QKErrorCode error = 0;
   volatile int32_t skipped = 0;

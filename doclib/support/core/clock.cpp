@@ -2,12 +2,23 @@
 
 #include <time.h>
 
-uint32_t QKTickCount() {
+namespace {
+
+timespec monotonicNow() {
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
+  return now;
+}
+
+}  // namespace
+
+uint32_t QKTickCount() {
+  timespec now = monotonicNow();
   uint64_t milliseconds = uint64_t(now.tv_sec) * 1000 + uint64_t(now.tv_nsec) / 1000000;
   return uint32_t(milliseconds / 16);
 }
+
+int32_t QKSeconds() { return int32_t(monotonicNow().tv_sec); }
 
 int64_t QKTime() { return int64_t(time(nullptr)); }
 

@@ -16,6 +16,8 @@ struct QKLocalTimeRec {
 
 // A monotonic millisecond count divided by 16.
 uint32_t QKTickCount();
+// Monotonic seconds, for time-outs.
+int32_t QKSeconds();
 // Seconds since 1 January 1970.
 int64_t QKTime();
 void QKGetLocalTime(QKLocalTimeRec* out);

@@ -1,6 +1,8 @@
 #include "doclib/support/io/file_system.h"
 
 #include "doclib/support/io/posix_file_system.h"
+#include "doclib/support/io/progressive_file.h"
+#include "doclib/support/io/received_data.h"
 #include "doclib/support/core/ptr_list.h"
 #include "qk_exceptions.h"
 #include "qk_memory.h"
@@ -55,8 +57,6 @@ QKFileSys* QKFileGetFileSysByName(QKAtom name) {
   return nullptr;
 }
 
-// Progressive delivery (bytes pushed later by the client) is not served: such a file is read
-// directly through its file system.
 namespace {
 
 // A zeroed record in the open-file list, or null with the error.
@@ -124,6 +124,11 @@ QKErrorCode QKFileSysOpenFile(QKFileSys* givenFileSys, QKPathName path, uint16_t
     QKfree(file);
     return err;
   }
+  err = QKProgressiveFileStart(file, mode);
+  if (err != 0) {
+    QKFileClose(file);
+    return err;
+  }
   file->openMode = mode & ~kQKFileCreate;
   if (outFile) *outFile = file;
   return 0;
@@ -133,6 +138,7 @@ QKErrorCode QKFileReopen(QKFile* file, uint16_t mode) {
   if (file == nullptr || file->fileSys == nullptr) return fileErrIO;
   QKFileSys* fs = file->fileSys;
   uint16_t oldMode = file->openMode;
+  QKProgressiveFileStop(file);
   fs->close(file->handle);
   file->handle = nullptr;
   file->position = 0;
@@ -140,9 +146,11 @@ QKErrorCode QKFileReopen(QKFile* file, uint16_t mode) {
   QKErrorCode err = fs->open(file->path, mode, &file->handle);
   if (err != 0) {
     file->openMode = oldMode;
-    fs->open(file->path, oldMode, &file->handle);
+    if (fs->open(file->path, oldMode, &file->handle) == 0) QKProgressiveFileStart(file, oldMode);
     return err;
   }
+  err = QKProgressiveFileStart(file, mode);
+  if (err != 0) return err;
   file->openMode = mode & ~kQKFileCreate;
   return 0;
 }
@@ -150,6 +158,7 @@ QKErrorCode QKFileReopen(QKFile* file, uint16_t mode) {
 QKErrorCode QKFileClose(QKFile* file) {
   if (file == nullptr) return 0;
   QKErrorCode err = 0;
+  QKProgressiveFileStop(file);
   if (file->fileSys) {
     err = file->fileSys->close(file->handle);
     file->fileSys->releasePathName(file->path);
@@ -191,12 +200,14 @@ void QKFileSetEOF(QKFile* file, int32_t length) {
   checkOpen(file);
   QKErrorCode err = file->fileSys->setEOF(file->handle, length);
   if (err == 0) err = file->fileSys->getPos(file->handle, &file->position);
+  QKProgressiveFileStop(file);
   if (err) QKRaise(err);
 }
 
 int32_t QKFileRead(QKFile* file, void* buffer, int32_t count) {
   checkOpen(file);
   if (count <= 0) return 0;
+  if (QKFileIsProgressive(file)) return QKProgressiveRead(file, buffer, count);
   QKErrorCode err = 0;
   int32_t n = file->fileSys->read(buffer, 1, count, file->handle, &err);
   file->position += n;
@@ -357,6 +368,7 @@ int32_t QKFileSysSavedNotice(QKFileSys* fileSys, QKPathName path) {
 void QKFileLayerInit(void) { QKFileRegisterFileSys(nullptr, QKGetDefaultFileSys()); }
 
 void QKFileLayerTerm(void) {
+  QKCacheTerm();
   if (gOpenFiles) {
     for (int32_t i = 0; i < QKPtrListCount(gOpenFiles); i++) QKfree(QKPtrListGet(gOpenFiles, i));
     QKPtrListDestroy(gOpenFiles);

@@ -3,7 +3,9 @@
 
 #include <stdint.h>
 
-// budget: bytes of objects an object document keeps in memory before unchanged ones give way.
-void ObxLayerInit(int32_t budget);
+#include "doclib/support/objects/obx_storage.h"
+
+// externalPath: finds the file that a stream's F entry names (null: none is found). budget: bytes of objects an object document keeps in memory before unchanged ones give way.
+void ObxLayerInit(ObxExternalPathProc externalPath, int32_t budget);
 // Closes the object documents still open.
 void ObxLayerTerm();

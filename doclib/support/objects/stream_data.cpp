@@ -77,7 +77,7 @@ StreamFields fieldsOf(ObxObj stream) {
 QKStm* openExternal(ObxObj dict, int32_t mode) {
   QKFileSys* fileSys = nullptr;
   QKPathName path = nullptr;
-  if (gObx->externalPathProc) gObx->externalPathProc(ObxDictGet(dict, kQKAtomF), &fileSys, &path);
+  gObx->externalPathProc(ObxDictGet(dict, kQKAtomF), &fileSys, &path);
   if (path == nullptr) QKRaise(fileErrFNF);
   QKFile* file = nullptr;
   QKErrorCode code = QKFileSysOpenFile(fileSys, path, kQKFileRead, &file);
@@ -123,7 +123,15 @@ QKStm* ObxSliceStmOpen(int32_t count, QKStm* source, int32_t position) {
 
 QKStm* ObxStreamOpenStm(ObxObj stream, int32_t mode) {
   StreamFields f = fieldsOf(stream);
-  if (ObxDictKnown(f.dict, kQKAtomF)) return openExternal(f.dict, mode);
+  const bool external = (mode & ObxStmExternalData) != 0;
+  mode &= ~ObxStmExternalData;
+  if (ObxDictKnown(f.dict, kQKAtomF)) {
+    // Without the document layer nothing finds another file; without the caller's leave
+    // nothing reads one, and the decoded data is not the stored bytes.
+    if (gObx->externalPathProc == nullptr) QKRaise(fileErrFNF);
+    if (external) return openExternal(f.dict, mode);
+    if (mode == 2) QKRaise(fileErrPerm);
+  }
   int32_t count = f.needsEncoding ? f.sourceLength : ObxStreamDictLength(f.dict);
   if (f.source == nullptr) return ObxSliceStmOpen(0, nullptr, -1);  // no data: at its end at once
   // The data is always read through a slice: it keeps the shared source's position, and no

@@ -291,8 +291,9 @@ void cutBack(QKFileSys* fileSys, QKPathName path, int32_t length) {
   QKFileClose(file);
 }
 
-// Writes the document at the file's end; a save that becomes the document's stays written.
-void writeToFile(ObxDoc* doc, QKFile* file, uint32_t flags, const ObxSaveParams* params) {
+}  // namespace
+
+void ObxDocWriteToFile(ObxDoc* doc, QKFile* file, uint32_t flags, const ObxSaveParams* params) {
   ObxSaveParams p = {};
   if (params) {
     if (params->size == 0 || params->size > 65536) QKRaise(genErrBadParm);
@@ -301,7 +302,7 @@ void writeToFile(ObxDoc* doc, QKFile* file, uint32_t flags, const ObxSaveParams*
   QKStm* out = QKFileStmWrOpen(file, 0);
   QK_TRY
     ObxDocSave(doc, out, flags, p.header, p.key, p.keyLength, nullptr, nullptr, p.monitor, p.monitorClientData,
-               nullptr, nullptr);
+               p.cancel, p.cancelClientData);
   QK_CATCH
     out->error = 1;  // what is buffered stays unwritten
     QKStmClose(out);
@@ -309,6 +310,8 @@ void writeToFile(ObxDoc* doc, QKFile* file, uint32_t flags, const ObxSaveParams*
   QK_END_TRY
   QKStmClose(out);
 }
+
+namespace {
 
 // A step that takes the saved file on: whatever it raises, the document no longer matches its
 // file.
@@ -552,7 +555,7 @@ void ObxDocAdoptSavedFile(ObxDoc* doc, QKFile* file) {
 }
 
 void ObxDocSaveToFile(ObxDoc* doc, QKFile* file, uint32_t flags, const ObxSaveParams* params) {
-  writeToFile(doc, file, flags, params);
+  ObxDocWriteToFile(doc, file, flags, params);
   if (!ObxDocSaveState(doc).written) return;
   QK_TRY
     // The document reads what it adopts: the bytes must have reached the file.
@@ -577,7 +580,7 @@ void ObxDocSaveToPath(ObxDoc* doc, QKFileSys* fileSys, QKPathName path, uint32_t
     volatile int32_t length = -1;
     QK_TRY
       length = QKFileGetEOF(file);
-      writeToFile(doc, file, flags, params);
+      ObxDocWriteToFile(doc, file, flags, params);
       QKFileFlush(file);
     QK_CATCH
       // Cut the file back to what it was before the appended section.
@@ -607,7 +610,7 @@ void ObxDocSaveToPath(ObxDoc* doc, QKFileSys* fileSys, QKPathName path, uint32_t
     QKRaise(code);
   }
   QK_TRY
-    writeToFile(doc, file, flags, params);
+    ObxDocWriteToFile(doc, file, flags, params);
     QKFileFlush(file);
     keepMode(file, path, temp);
     QKErrorCode renamed = QKFileRename(file, path);

@@ -40,6 +40,9 @@ struct ObxSaveProgress {
 void ObxDocSave(ObxDoc* doc, QKStm* out, uint32_t flags, const char* header, const uint8_t* key, int32_t keyLength,
                 ObxOrderProc order, void* orderData, ObxProgressMonitor* monitor, void* monitorData,
                 ObxCancelProc cancel, void* cancelData);
+// Writes the document at the file's end through a write stream of its own; a save that becomes
+// the document's stays written, as ObxDocSave says.
+void ObxDocWriteToFile(ObxDoc* doc, QKFile* file, uint32_t flags, const ObxSaveParams* params);
 // Once the written file is in place it is the document's: an incremental save's section extends
 // the document's own file; after a full save the document reads the given file, through a handle
 // of its own. Nothing for a document with no written save. A failure raises obxErrAfterSave.

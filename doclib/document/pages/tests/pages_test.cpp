@@ -17,6 +17,7 @@
 #include "doclib/include/qv_notifications.h"
 #include "doclib/support/core/array.h"
 #include "doclib/support/core/atom_names.h"
+#include "doclib/tests/document_files.h"
 #include "doclib/tests/qpdf_oracle.h"
 #include "doclib/tests/started_library.h"
 #include "doclib/tests/typeset_pdfs.h"
@@ -25,16 +26,8 @@
 
 namespace {
 
-class Pages : public StartedLibrary {
+class Pages : public DocumentFiles {
  protected:
-  PDDoc Open(const std::string& path) {
-    QKPathName p = QKPathFromPlatformPath(path.c_str());
-    PDDoc doc = nullptr;
-    QKErrorCode code = CodeRaisedBy([&] { doc = PDDocOpen(p, nullptr, nullptr, 1); });
-    QKFileSysReleasePathName(nullptr, p);
-    EXPECT_EQ(code, 0) << path;
-    return doc;
-  }
   // Pages 10.. under a root that holds Resources and Rotate; `extra` goes into each page.
   PDDoc Make(int pages, const std::string& rootExtra = "", const std::map<int, std::string>& extra = {}) {
     PdfBuilder b;
@@ -52,14 +45,6 @@ class Pages : public StartedLibrary {
     std::string path = folder_ + "/made" + std::to_string(made_++) + ".pdf";
     ScratchFolder::Put(path, b.Text());
     return Open(path);
-  }
-  std::string SaveFull(PDDoc doc, const std::string& name) {
-    std::string path = folder_ + "/" + name;
-    QKPathName p = QKPathFromPlatformPath(path.c_str());
-    ObxSaveParams params{sizeof(ObxSaveParams), nullptr, nullptr, 0, nullptr, nullptr};
-    EXPECT_EQ(CodeRaisedBy([&] { ObxDocSaveToPath(PDDocGetObxDoc(doc), nullptr, p, kObxSaveFull, &params); }), 0);
-    QKFileSysReleasePathName(nullptr, p);
-    return path;
   }
   int made_ = 0;
 };
@@ -279,6 +264,55 @@ TEST_F(Pages, AnAddedResourceLeavesTheInheritedOnesAlone) {
   PDDocClose(doc);
 }
 
+TEST_F(Pages, DamagedTreesOpenAndTheirUnreachablePagesAreBad) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> objects;  // from object 2, the root
+    QKErrorCode open;
+    std::vector<bool> bad;  // by page, when it opens
+  } cases[] = {
+      {"a page that is its own parent",
+       {"<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>", "<< /Type /Page /Parent 3 0 R >>",
+        "<< /Type /Page /Parent 2 0 R >>"},
+       0, {true, false}},
+      {"a cycle through Kids under a counted root",
+       {"<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 3 >>", "<< /Type /Pages /Kids [2 0 R] /Parent 2 0 R /Count 2 >>",
+        "<< /Type /Page /Parent 2 0 R >>"},
+       0, {true, true, false}},
+      {"a cycle through Parent",
+       {"<< /Type /Pages /Kids [3 0 R] /Count 1 >>", "<< /Type /Page /Parent 4 0 R >>",
+        "<< /Type /Pages /Kids [5 0 R] /Parent 3 0 R /Count 1 >>", "<< /Type /Page /Parent 4 0 R >>"},
+       0, {true}},
+      {"pages and nodes without Type",
+       {"<< /Kids [3 0 R 4 0 R] /Count 2 >>", "<< /Parent 2 0 R >>", "<< /Kids [5 0 R] /Parent 2 0 R /Count 1 >>",
+        "<< /Parent 4 0 R >>"},
+       0, {false, false}},
+      {"a count too low", {"<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 1 >>", "<< /Type /Page /Parent 2 0 R >>",
+                           "<< /Type /Page /Parent 2 0 R >>"}, 0, {false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PdfBuilder b;
+    b.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    for (size_t i = 0; i < c.objects.size(); i++) b.Object(static_cast<int>(2 + i), c.objects[i]);
+    b.Section("/Root 1 0 R", true);
+    std::string path = folder_ + "/damaged.pdf";
+    ScratchFolder::Put(path, b.Text());
+    QKPathName p = QKPathFromPlatformPath(path.c_str());
+    PDDoc doc = nullptr;
+    EXPECT_EQ(CodeRaisedBy([&] { doc = PDDocOpen(p, nullptr, nullptr, 1); }), c.open);
+    QKFileSysReleasePathName(nullptr, p);
+    if (doc == nullptr) continue;
+    ASSERT_EQ(PDDocGetNumPages(doc), static_cast<int32_t>(c.bad.size()));
+    for (size_t i = 0; i < c.bad.size(); i++) {
+      PDPage page = PDDocAcquirePage(doc, static_cast<int32_t>(i));
+      EXPECT_EQ((PDPageGetFlags(page) & PDPageIsBad) != 0, c.bad[i]) << "page " << i;
+      PDPageRelease(page);
+    }
+    PDDocClose(doc);
+  }
+}
+
 TEST_F(Pages, DeletedPagesLeaveAFileThatQpdfChecks) {
   ASSERT_QPDF();
   PDDoc doc = Make(6);
@@ -299,7 +333,8 @@ TEST_F(Pages, DeletedPagesLeaveAFileThatQpdfChecks) {
     EXPECT_TRUE(ObxObjEqual(PDPageGetObxObj(page), kept[i])) << i;
     PDPageRelease(page);
   }
-  std::string saved = SaveFull(doc, "deleted.pdf");
+  std::string saved = folder_ + "/deleted.pdf";
+  EXPECT_EQ(SaveFull(doc, saved), 0);
   int status = 0;
   std::string report = Capture("qpdf --check " + Quote(saved) + " 2>&1", &status);
   EXPECT_EQ(status, 0) << report;

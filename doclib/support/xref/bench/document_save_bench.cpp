@@ -12,13 +12,17 @@
 #include <qpdf/QPDFWriter.hh>
 
 #include "doclib/support/objects/obx_document.h"
+#include "doclib/tests/counted_memory.h"
 #include "doclib/tests/qpdf_oracle.h"
 #include "obx_purge.h"
 #include "obx_save.h"
 #include "qk_atoms.h"
 #include "testing/corpus.h"
 #include "testing/scratch_folder.h"
-#include "xpk_init.h"
+
+using counted_memory::gHeld;
+using counted_memory::gPeak;
+using counted_memory::Library;
 
 namespace {
 
@@ -50,50 +54,6 @@ const std::string& HugeFile(int copies = kCopies) {
 }
 
 std::string OutputPath(const char* name) { return std::filesystem::path(HugeFile()).parent_path() / name; }
-
-// The library's memory procedures, counting the bytes it holds.
-struct Counted {
-  size_t size;
-  size_t pad;
-};
-size_t gHeld = 0;
-size_t gPeak = 0;
-
-void* countedAlloc(void*, size_t size) {
-  auto* c = static_cast<Counted*>(malloc(sizeof(Counted) + size));
-  if (c == nullptr) return nullptr;
-  c->size = size;
-  gHeld += size;
-  if (gHeld > gPeak) gPeak = gHeld;
-  return c + 1;
-}
-void countedFree(void*, void* block) {
-  if (block == nullptr) return;
-  Counted* c = static_cast<Counted*>(block) - 1;
-  gHeld -= c->size;
-  free(c);
-}
-void* countedResize(void*, void* block, size_t size) {
-  if (block == nullptr) return countedAlloc(nullptr, size);
-  Counted* c = static_cast<Counted*>(block) - 1;
-  size_t old = c->size;
-  auto* n = static_cast<Counted*>(realloc(c, sizeof(Counted) + size));
-  if (n == nullptr) return nullptr;
-  n->size = size;
-  gHeld = gHeld - old + size;
-  if (gHeld > gPeak) gPeak = gHeld;
-  return n + 1;
-}
-size_t countedAvailable(void*) { return size_t{1} << 40; }
-const QKMemProcs kCounted = {countedAlloc, countedResize, countedFree, countedAvailable, nullptr};
-
-struct Library {
-  Library() {
-    XPKInitRecord record{static_cast<int32_t>(sizeof(XPKInitRecord)), 0, nullptr, nullptr, 0, &kCounted};
-    XPKInit(&record);
-  }
-  ~Library() { XPKTerm(); }
-};
 
 ObxDoc* OpenHuge(int copies = kCopies) {
   ObxDocOpenParams p = {sizeof p, 0, nullptr, const_cast<char*>(HugeFile(copies).c_str()), nullptr};

@@ -332,7 +332,7 @@ TEST_F(DocumentSave, EveryFailedSaveKeepsTheOriginalAndTheDocumentAsTheyWere) {
       {"failed close", Faults{INT32_MAX, false, false, true}, false, false, true},
       {"raise inside the write", Faults{}, true, true, true},
   };
-  ObxSaveParams raising{sizeof(ObxSaveParams), nullptr, nullptr, 0, &gRaisingMonitor, nullptr};
+  ObxSaveParams raising{sizeof(ObxSaveParams), nullptr, nullptr, 0, &gRaisingMonitor, nullptr, nullptr, nullptr};
   QKPathName p = QKPathFromPlatformPath(path.c_str());
   for (const Failure& f : failures) {
     for (uint32_t flags : {static_cast<uint32_t>(kObxSaveFull | kObxSaveAdopt), 0u}) {
@@ -490,7 +490,7 @@ TEST_F(DocumentSave, AfterAFullSaveWithAdoptToAFileTheTableIsReadFromThatFile) {
     std::string path = PathOf("saved" + std::to_string(k) + ".pdf");
     QKFile* file = nullptr;
     ASSERT_EQ(QKFileSysOpenFile(nullptr, path.data(), kQKFileRead | kQKFileWrite | kQKFileCreate, &file), 0);
-    ObxSaveParams params{sizeof(ObxSaveParams), headers[k], nullptr, 0, nullptr, nullptr};
+    ObxSaveParams params{sizeof(ObxSaveParams), headers[k], nullptr, 0, nullptr, nullptr, nullptr, nullptr};
     EXPECT_EQ(CodeRaisedBy([&] { ObxDocSaveToFile(doc, file, kObxSaveFull | kObxSaveAdopt, &params); }), 0);
     EXPECT_EQ(QKFileClose(file), 0);
     // Contents and table blocks that go out of memory are read again from the file.

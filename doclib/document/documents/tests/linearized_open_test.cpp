@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "doclib/document/documents/doc_record.h"
+#include "doclib/include/pd_doc.h"
+#include "doclib/include/pd_page.h"
+#include "doclib/support/linear/linear_reading.h"
+#include "doclib/support/objects/obx_values.h"
+#include "doclib/tests/progressive_source.h"
+#include "doclib/tests/qpdf_oracle.h"
+#include "doclib/tests/started_library.h"
+#include "doclib/tests/typeset_pdfs.h"
+#include "testing/command_output.h"
+#include "testing/raised_code.h"
+
+namespace {
+
+struct PageFacts {
+  uint32_t object;
+  FixedRect media, crop;
+  int32_t rotate;
+  bool operator==(const PageFacts& o) const {
+    return object == o.object && memcmp(&media, &o.media, sizeof media) == 0 && memcmp(&crop, &o.crop, sizeof crop) == 0 &&
+           rotate == o.rotate;
+  }
+};
+
+PageFacts FactsOf(PDDoc doc, int32_t index) {
+  PDPage page = PDDocAcquirePage(doc, index);
+  PageFacts f;
+  f.object = ObxObjGetNumber(PDPageGetObxObj(page));
+  PDPageGetMediaBox(page, &f.media);
+  PDPageGetCropBox(page, &f.crop);
+  f.rotate = PDPageGetRotate(page);
+  PDPageRelease(page);
+  return f;
+}
+
+std::vector<PageFacts> AllFacts(PDDoc doc) {
+  std::vector<PageFacts> facts;
+  for (int32_t i = 0; i < PDDocGetNumPages(doc); i++) facts.push_back(FactsOf(doc, i));
+  return facts;
+}
+
+class LinearizedOpen : public StartedLibrary {
+ protected:
+  PDDoc OpenLocal(const std::string& path) {
+    QKPathName p = QKPathFromPlatformPath(path.c_str());
+    PDDoc doc = nullptr;
+    EXPECT_EQ(CodeRaisedBy([&] { doc = PDDocOpen(p, nullptr, nullptr, 0); }), 0) << path;
+    QKFileSysReleasePathName(nullptr, p);
+    return doc;
+  }
+  // Opens through a client that delivers bytes only when asked, retrying while they have not come;
+  // the file stays open between the tries, so what arrived is kept.
+  PDDoc OpenArriving(ProgressiveSource& source, QKFile** outFile) {
+    EXPECT_EQ(QKFileSysOpenFile(ProgressiveSource::FileSys(), source.Path(), kQKFileRead, outFile), 0);
+    PDDoc doc = nullptr;
+    for (int attempt = 0; attempt < 50 && doc == nullptr; attempt++) {
+      QKErrorCode code = CodeRaisedBy([&] { doc = PDDocOpenFromQKFile(*outFile, nullptr, 0); });
+      if (code == 0) break;
+      EXPECT_EQ(code, fileErrBytesNotReady);
+      source.DeliverRequested();
+    }
+    return doc;
+  }
+  // Linearized copies, with classic tables, of the typeset man pages and of the corpus files,
+  // made once for the suite.
+  static void SetUpTestSuite() {
+    files_ = new ScratchFolder;
+    linearized_ = new std::vector<std::string>;
+    std::vector<std::string> sources = TypesetManPages(files_->Path());
+    for (const std::string& f : qpdf_oracle::CorpusFiles()) sources.push_back(f);
+    for (size_t i = 0; i < sources.size(); i++) {
+      std::string name = files_->Path("linear" + std::to_string(i) + ".pdf");
+      int status = 0;
+      Capture("qpdf --linearize --object-streams=disable " + Quote(sources[i]) + " " + Quote(name) + " 2>&1", &status);
+      if ((status == 0 || status == 3) && std::filesystem::exists(name) && !qpdf_oracle::IsEncrypted(name) &&
+          qpdf_oracle::PageCount(name) > 0)
+        linearized_->push_back(name);
+    }
+  }
+  static void TearDownTestSuite() {
+    delete linearized_;
+    delete files_;
+  }
+  static ScratchFolder* files_;
+  static std::vector<std::string>* linearized_;
+  static int32_t KeyOf(const std::string& bytes, const char* key) {
+    std::smatch m;
+    std::string head = bytes.substr(0, 1024);
+    return std::regex_search(head, m, std::regex(std::string("/") + key + " ([0-9]+)")) ? std::stoi(m[1]) : -1;
+  }
+};
+
+ScratchFolder* LinearizedOpen::files_;
+std::vector<std::string>* LinearizedOpen::linearized_;
+
+TEST_F(LinearizedOpen, LocalFilesOpenFromTheirFirstPageSectionWithTheSamePages) {
+  ASSERT_TYPESETTING();
+  ASSERT_GE(linearized_->size(), 3u);
+  for (const std::string& path : *linearized_) {
+    SCOPED_TRACE(path);
+    PDDoc doc = OpenLocal(path);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(PDDocGetNumPages(doc), qpdf_oracle::PageCount(path));
+    // The same file with a broken linearization dictionary is read the ordinary way.
+    std::string plainPath = path + ".plain.pdf";
+    std::string bytes = ScratchFolder::Contents(path);
+    size_t at = bytes.find("/Linearized");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 1] = 'X';
+    ScratchFolder::Put(plainPath, bytes);
+    PDDoc plain = OpenLocal(plainPath);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_TRUE(AllFacts(doc) == AllFacts(plain));
+    PDDocClose(plain);
+    PDDocClose(doc);
+  }
+}
+
+TEST_F(LinearizedOpen, TheFirstPageOfAnArrivingFileNeedsOnlyItsSectionAndTheRestFollowsInAnyOrder) {
+  ASSERT_TYPESETTING();
+  int multiPage = 0;
+  for (const std::string& path : *linearized_) {
+    SCOPED_TRACE(path);
+    const std::string bytes = ScratchFolder::Contents(path);
+    PDDoc local = OpenLocal(path);
+    ASSERT_NE(local, nullptr);
+    const std::vector<PageFacts> expected = AllFacts(local);
+    PDDocClose(local);
+
+    ProgressiveSource source(bytes, 3);
+    source.flags = 4 | 1;
+    source.largestPiece = 16384;
+    QKFile* file = nullptr;
+    PDDoc doc = OpenArriving(source, &file);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(PDDocIsLinearized(doc));
+    EXPECT_EQ(PDDocGetNumPages(doc), int32_t(expected.size()));
+    EXPECT_TRUE(FactsOf(doc, 0) == expected[0]);
+    // The first page came from its section, which ends at E, and the main section's entries at T;
+    // of the other pages' objects between them, only the page tree's nodes above the first page
+    // (a block or two) were read.
+    const int32_t firstPageEnd = KeyOf(bytes, "E"), mainEntries = KeyOf(bytes, "T");
+    ASSERT_GT(firstPageEnd, 0);
+    ASSERT_GT(mainEntries, firstPageEnd);
+    EXPECT_LE(source.DeliveredWithin(firstPageEnd + 4096, mainEntries - 4096), 2 * 4096);
+    if (mainEntries - firstPageEnd > 6 * 4096) multiPage++;
+    auto* linear = static_cast<PDLinearData*>(doc->linearized);
+    if (expected.size() >= 3) {
+      // A page asked for again sends nothing; a wider run withdraws what is pending and asks anew.
+      EXPECT_TRUE(PDLinearDataReadAhead(linear, 2, 1));
+      const int calls = source.requestCalls, drops = source.drops;
+      EXPECT_TRUE(PDLinearDataReadAhead(linear, 2, 1));
+      EXPECT_EQ(source.requestCalls, calls);
+      EXPECT_EQ(source.drops, drops);
+      EXPECT_TRUE(PDLinearDataReadAhead(linear, 1, 2));
+      EXPECT_EQ(source.drops, drops + 1);
+    }
+
+    source.DeliverAll();
+    EXPECT_TRUE(AllFacts(doc) == expected);
+    // The hint tables find every page.
+    for (size_t i = 0; i < expected.size(); i++)
+      EXPECT_EQ(ObxObjGetNumber(PDLinearDataGetPageObj(linear, ObxObj{}, int32_t(i))), expected[i].object) << i;
+    EXPECT_TRUE(PDLinearDataIsUsable(linear));
+    EXPECT_EQ(source.directReads, 0);
+    PDDocClose(doc);
+    QKFileClose(file);
+  }
+  EXPECT_GT(multiPage, 0);
+}
+
+TEST_F(LinearizedOpen, ABrokenHintStreamFallsBackToThePageTree) {
+  ASSERT_TYPESETTING();
+  const std::string& path = linearized_->front();
+  std::string bytes = ScratchFolder::Contents(path);
+  std::smatch m;
+  std::string head = bytes.substr(0, 1024);
+  ASSERT_TRUE(std::regex_search(head, m, std::regex("/H \\[ *([0-9]+)")));
+  size_t data = bytes.find("stream", size_t(std::stoi(m[1]))) + 7;
+  for (size_t i = data; i < data + 12; i++) bytes[i] = char(0x5A);
+  PDDoc local = OpenLocal(path);
+  const std::vector<PageFacts> expected = AllFacts(local);
+  PDDocClose(local);
+
+  ProgressiveSource source(bytes, 5);
+  source.flags = 4 | 1;
+  source.largestPiece = 16384;
+  QKFile* file = nullptr;
+  PDDoc doc = OpenArriving(source, &file);
+  ASSERT_NE(doc, nullptr);
+  source.DeliverAll();
+  EXPECT_TRUE(AllFacts(doc) == expected);
+  EXPECT_FALSE(PDLinearDataIsUsable(static_cast<PDLinearData*>(doc->linearized)));
+  PDDocClose(doc);
+  QKFileClose(file);
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+#pragma once
+// The plan of a linearized save: where every object goes, which objects the pages share, and
+// the measurements of the first writing pass that the hint tables describe.
+
+#include <stdint.h>
+
+#include "doclib/support/core/ptr_list.h"
+#include "doclib/support/core/seg_array.h"
+#include "obx_objects.h"
+
+// One reference of a page (or of the form list) to a shared object: the object's identifier
+// in the shared-object table and how far into the page's content it is first needed, in
+// eighths.
+struct ObxSharedRef {
+  int32_t identifier;
+  int32_t numerator;
+};
+
+// A run of the object order.
+struct ObxLinearGroup {
+  int32_t start;
+  int32_t count;
+};
+
+struct ObxLinearPlan {
+  QKSegArray* order;  // old object numbers in file order; index 0 is the linearization dictionary
+  int32_t pageCount;
+  int32_t* pageObjectCounts;  // the first page's count leaves out the document-level objects
+  int32_t docLevelCount;
+  int32_t firstPageLength;  // document-level objects and the first page's
+  int32_t firstPageObject;  // old number of the first page's page object
+  int32_t leastObjectsPerPage;
+  int32_t greatestObjectsPerPage;
+  ObxObj linearDict;
+  ObxObj hintStream;
+  ObxLinearGroup shared;
+  int32_t numeratorBits;
+  int32_t firstPageSharedEntries;  // entries of the shared-object table
+  int32_t greatestSharedRefs;
+  int32_t totalSharedRefs;
+  QKPtrList** pageSharedRefs;  // per page, ObxSharedRef* sorted by numerator
+  int32_t thumbStart;
+  int32_t* pageThumbCounts;  // per page; 0 for a page without a thumbnail
+  ObxLinearGroup sharedThumbs;
+  ObxLinearGroup outlines;
+  ObxLinearGroup threadInfo;
+  ObxLinearGroup forms;
+  ObxLinearGroup namedDests;
+  QKPtrList* formList;  // ObxSharedRef*
+  QKSegArray* offsets;  // per order index, from the first writing pass
+  QKSegArray* lengths;
+};
