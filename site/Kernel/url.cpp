@@ -53,6 +53,9 @@ bool IsSchemeName(const std::string& name) {
     return true;
 }
 
+// An empty text gives the empty token, as an absent part does.
+TToken TokenOf(const std::string& text) { return text.empty() ? TToken() : TToken(text.c_str()); }
+
 int NodeTypeOfFile(const TToken& file, TURL::EMediaFormat* format) {
     int creator = kUnknownKind;
     int type = GetFileTypeByExtension(TURL::UnEscape(file.GetString()), &creator);
@@ -170,7 +173,7 @@ void TURL::Parse(const char* input, TURL* parent) {
         size_t end = main.find('/', 2);
         std::string authority = main.substr(2, end == std::string::npos ? std::string::npos : end - 2);
         size_t portAt = authority.find(':');
-        fHost = TToken(authority.substr(0, portAt).c_str());
+        fHost = TokenOf(authority.substr(0, portAt));
         if (portAt != std::string::npos && portAt + 1 < authority.size())
             fPort = TToken(authority.substr(portAt + 1).c_str());
         main.erase(0, end == std::string::npos ? main.size() : end);
@@ -184,7 +187,7 @@ void TURL::Parse(const char* input, TURL* parent) {
         size_t slash = main.find('/');
         if (slash == std::string::npos) {
             at = main.size();
-            fFile = TToken(main.c_str());
+            fFile = TokenOf(main);
         } else {
             std::string first = main.substr(0, slash);
             if (first == ".") {
@@ -202,12 +205,14 @@ void TURL::Parse(const char* input, TURL* parent) {
         size_t next = main.find('/', at + 1);
         if (next == std::string::npos) {
             if (at + 1 < main.size())
-                fFile = TToken(main.substr(at + 1).c_str());
+                fFile = TokenOf(main.substr(at + 1));
             break;
         }
         std::string step = main.substr(at + 1, next - at - 1);
         unsigned long count = fPath.GetNumberOfValues();
-        if (step == ".") {
+        // Doubled slashes collapse here too, as the scheme pass does for texts with a scheme,
+        // so that every text a URL writes reads back as the same URL.
+        if (step == "." || step.empty()) {
         } else if (step == ".." && count > 0 && fPath[count - 1] != parentStep) {
             fPath.Resize(count - 1);
         } else {
@@ -217,14 +222,14 @@ void TURL::Parse(const char* input, TURL* parent) {
     }
 
     if (tailKind == '#') {
-        fAnchor = TToken(UnEscape(tail.c_str()));
+        fAnchor = TokenOf(UnEscape(tail.c_str()));
         fType = fFile.IsEmpty() ? 'anch' : NodeTypeOfFile(fFile, &fMediaFormat);
     } else if (tailKind == '?') {
         // The query as given, only its double quotes escaped.
         std::string query;
         for (const char* q = std::strchr(input, '?') + 1; *q; ++q)
             query += *q == '"' ? std::string("%22") : std::string(1, *q);
-        fQuery = TToken(query.c_str());
+        fQuery = TokenOf(query);
         fType = 'qury';
     } else {
         fType = fFile.IsEmpty() ? 'dir ' : NodeTypeOfFile(fFile, &fMediaFormat);
@@ -276,7 +281,7 @@ TToken TURL::GetFile() const { return fFile; }
 TToken TURL::GetQuery() const { return fQuery; }
 TToken TURL::GetAnchor() const { return fAnchor; }
 TToken TURL::GetTitle() const { return fTitle; }
-void TURL::SetTitle(const char* title) { fTitle = title && *title ? TToken(title) : TToken(); }
+void TURL::SetTitle(const char* title) { fTitle = TokenOf(title ? title : ""); }
 
 const char* TURL::GetFilename() const { return fFile.IsEmpty() ? nullptr : UnEscape(fFile.GetString()); }
 

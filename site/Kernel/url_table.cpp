@@ -40,10 +40,10 @@ void TURLComparator::DeleteRecord(void* record) {
 }
 
 TURLTable* TURL::GetURLTable() {
-    if (!gURLTable) {
+    if (!gParentToken)
         gParentToken = new TToken("..");
+    if (!gURLTable)
         gURLTable = new TURLTable;
-    }
     return gURLTable;
 }
 
@@ -55,6 +55,14 @@ const TToken& TURL::GetParentToken() {
 }
 
 TURL* TURL::LookupOrMake(TURL* url) {
+    // An empty reference ("", "#", "?") names the URL it is given under.
+    if (url->fRelative && url->fParent && url->fPath.GetNumberOfValues() == 0 && url->fFile.IsEmpty() &&
+        url->fAnchor.IsEmpty() && url->fQuery.IsEmpty() && url->fHost.IsEmpty()) {
+        TURL* parent = url->fParent;
+        Detach(url);
+        delete url;
+        return parent;
+    }
     for (unsigned long i = 0; i < fgLocalAliases.GetNumberOfValues(); ++i)
         if (fgLocalAliases[i].owner != url && url->RemapBaseURL(fgLocalAliases[i].alias, fgLocalAliases[i].owner))
             break;
