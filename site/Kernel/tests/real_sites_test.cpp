@@ -88,3 +88,47 @@ TEST_F(RealSitesTest, EveryLinkIsOneURLThatRoundTripsAndResolvesAsUrljoinDoes) {
     RecordProperty("links", static_cast<int>(checked));
     RecordProperty("objects", static_cast<int>(byURL.size()));
 }
+
+namespace {
+
+// The file status of every file and folder of the trees against what stat says.
+void ExpectStatusAsStatSays(const std::vector<std::vector<std::string>>& records) {
+    unsigned long checked = 0;
+    for (const auto& record : records) {
+        ASSERT_EQ(record.size(), 6u);
+        const std::string& path = record[0];
+        bool folder = record[2] == "1";
+        std::string text = std::string("file://") + TURL::EscapeSeparatedFilename(path.c_str(), '/') + (folder ? "/" : "");
+        SCOPED_TRACE(path);
+        TSiteURL* url = TSiteURL::CreateURL(text.c_str(), nullptr);
+        ASSERT_STREQ(url->GetAsFilename(1), (path + (folder ? "/" : "")).c_str());
+        EXPECT_EQ(url->GetStatus(), record[1] == "1" ? TURL::kOK : TURL::kMissing);
+        EXPECT_EQ(url->HasCorrectCase(), record[1] == "1");
+        if (!folder)
+            EXPECT_EQ(url->GetFileSizeInBytes(), std::stoul(record[3]));
+        EXPECT_EQ(url->GetModDate(), std::stol(record[4]));
+        EXPECT_EQ(url->CanBeModified(0), record[5] == "1");
+        ++checked;
+    }
+    EXPECT_GT(checked, 1000u);
+}
+
+}  // namespace
+
+TEST_F(RealSitesTest, FileStatusAgreesWithStatAlsoWithTheCacheOn) {
+    int status = -1;
+    auto records = RunSiteOracle("files", &status);
+    ASSERT_EQ(status, 0);
+    ExpectStatusAsStatSays(records);
+    TURL::ResetURLTable();
+
+    TURL::SetUseCache(1);
+    ExpectStatusAsStatSays(records);
+    // Every status was read once in this run: asking again reads nothing.
+    TURL* page = TSiteURL::CreateURL(("file://" + records.front()[0]).c_str(), nullptr);
+    int32_t stamp = page->GetStatusBlock().stamp;
+    EXPECT_EQ(page->UpdateModDate(), 0);
+    EXPECT_EQ(page->GetStatusBlock().stamp, stamp);
+    TURL::SetUseCache(0);
+    EXPECT_EQ(page->UpdateModDate(), 1);
+}
