@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "editor/foundation/objects/list.h"
-#include "editor/foundation/text/file_stream.h"
 #include "site/Kernel/brevane_api.h"
 
 inline namespace brevane {
@@ -90,19 +89,6 @@ public:
 
 private:
     TCompoundProgressIndicator* fProgress;
-};
-
-// A file read whose every 100 characters advance a task of the indicator.
-class BREVANE_API TFileInputStreamWithProgress : public TFileInputStream {
-public:
-    TFileInputStreamWithProgress(TCompoundProgressIndicator* progress, long size, const char* path, int mode);
-    ~TFileInputStreamWithProgress() override;
-
-    int GetChar() override;
-
-private:
-    TCompoundProgressIndicator* fProgress;
-    long fCount;
 };
 
 }  // namespace brevane
