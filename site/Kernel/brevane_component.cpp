@@ -50,6 +50,7 @@ int CBrevaneComponent::IsCaseSensitive() {
 }
 
 void BrevaneAttach() {
+    gCaseKnown = false;
     if (!gComponent)
         gComponent = new CBrevaneComponent;
 }
@@ -61,7 +62,6 @@ void BrevaneDetach() {
     TToken::DeleteAll();
     delete gComponent;
     gComponent = nullptr;
-    gCaseKnown = false;
 }
 
 }  // namespace brevane

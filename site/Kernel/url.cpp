@@ -23,36 +23,6 @@ bool StartsWithNoCase(const std::string& text, size_t at, const char* prefix) {
     return text.size() >= at + n && strncasecmp(text.c_str() + at, prefix, n) == 0;
 }
 
-// The registered scheme that begins the text, followed at once by ':'.
-const char* LeadingScheme(const std::string& text) {
-    if (text.find(':') == std::string::npos)
-        return nullptr;
-    for (int i = 0, n = GetServiceCount(); i < n; ++i) {
-        const char* name = GetServiceNameAt(i);
-        size_t length = std::strlen(name);
-        if (length && text.size() > length && text[length] == ':' && StartsWithNoCase(text, 0, name))
-            return name;
-    }
-    return nullptr;
-}
-
-void EscapeEvery(std::string& text, char c, const char* escape) {
-    std::string out;
-    for (char x : text)
-        out += x == c ? std::string(escape) : std::string(1, x);
-    text.swap(out);
-}
-
-// A scheme name: a letter, then letters, digits, '+', '-' or '.'.
-bool IsSchemeName(const std::string& name) {
-    if (name.empty() || !std::isalpha(static_cast<unsigned char>(name[0])))
-        return false;
-    for (char c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.')
-            return false;
-    return true;
-}
-
 // An empty text gives the empty token, as an absent part does.
 TToken TokenOf(const std::string& text) { return text.empty() ? TToken() : TToken(text.c_str()); }
 
@@ -131,21 +101,9 @@ void TURL::Parse(const char* input, TURL* parent) {
     CheckURLTextLength(std::strlen(input));
     std::string work(input);
     bool mail = false, script = false;
-    if (const char* scheme = LeadingScheme(work)) {
-        size_t afterColon = std::strlen(scheme) + 1;
+    if (const char* scheme = PassSchemeText(work)) {
         mail = !strcasecmp(scheme, "mailto");
         script = !strcasecmp(scheme, "javascript");
-        if (mail || script) {
-            EscapeEvery(work, '/', "%2F");
-            EscapeEvery(work, '#', "%23");
-        } else {
-            size_t slash = work.find('/', afterColon);
-            if (slash != std::string::npos && slash > afterColon)
-                work.erase(afterColon, slash - afterColon);
-            size_t from = work.find_first_not_of('/', afterColon);
-            for (size_t at; from != std::string::npos && (at = work.find("//", from)) != std::string::npos;)
-                work.erase(at, 1);
-        }
     }
     std::string text = script ? work : std::string(Escape(work.c_str(), mail ? kURLKeepQuery : 7));
     CheckURLTextLength(text.size());
