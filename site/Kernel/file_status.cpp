@@ -113,24 +113,19 @@ int TURL::CanBeModified(int refresh) {
     return holder->fStatus.modifiable;
 }
 
-int TURL::HasCorrectCase() {
+int TURL::CaseAlongPath(int32_t TStatusBlock::*flag) {
     for (TURL* url = StatusHolder(); url; url = FolderAbove(url)) {
         url->ReadStatus();
-        if (!url->fStatus.exactCase)
+        if (!(url->fStatus.*flag))
             return 0;
     }
     return 1;
 }
 
+int TURL::HasCorrectCase() { return CaseAlongPath(&TStatusBlock::exactCase); }
+
 int TURL::HasAcceptableCase() {
-    if (CBrevaneComponent::IsCaseSensitive())
-        return HasCorrectCase();
-    for (TURL* url = StatusHolder(); url; url = FolderAbove(url)) {
-        url->ReadStatus();
-        if (!url->fStatus.acceptableCase)
-            return 0;
-    }
-    return 1;
+    return CBrevaneComponent::IsCaseSensitive() ? HasCorrectCase() : CaseAlongPath(&TStatusBlock::acceptableCase);
 }
 
 void TURL::InvalidateModDate() {

@@ -212,6 +212,8 @@ private:
     // The status block of the URL whose file is asked about: an in-document anchor's page.
     TURL* StatusHolder();
     void ReadStatus();
+    // 1 when the URL and every folder above it have the flag set.
+    int CaseAlongPath(int32_t TStatusBlock::*flag);
     // A table URL whose key changes is filed anew.
     void Refile(TURL* parent);
 

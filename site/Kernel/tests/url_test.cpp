@@ -144,3 +144,36 @@ TEST_F(SiteURLTest, TheDumpOfAnEmptyTable) {
     TURL::DumpURLTable(nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "!table\n0\n0\n");
 }
+
+TEST_F(SiteURLTest, ALocalAliasMapsAFolderOntoItsServer) {
+    TSiteURL* remote = Make("http://h/site/");
+    remote->SetLocalAlias("file:///local/site/");
+    EXPECT_TRUE(remote->HasLocalAlias());
+    TSiteURL* page = Make("file:///local/site/docs/a.html");
+    EXPECT_STREQ(page->GetEscapedString(1), "http://h/site/docs/a.html");
+    EXPECT_EQ(Make("http://h/site/docs/a.html"), page);
+    EXPECT_STREQ(page->GetAsFilename(1), "/local/site/docs/a.html");
+    EXPECT_TRUE(page->IsFile(1));
+    TURL::RemoveAllLocalAliases();
+    EXPECT_FALSE(remote->HasLocalAlias());
+}
+
+TEST_F(SiteURLTest, TypesFromNamesAndServerPaths) {
+    EXPECT_EQ(Make("/s/a.gif")->GetMediaFormat(), 'igif');
+    EXPECT_EQ(Make("/s/a.gif")->GetType(), 'img ');
+    EXPECT_EQ(Make("/s/x.unknown")->GetType(), '\?\?\?\?');
+    EXPECT_EQ(Make("/s/")->GetType(), 'dir ');
+    EXPECT_STREQ(Make("http://h/a%20b/c.html#x")->GetServerString(0), "/a b/c.html#x");
+    EXPECT_STREQ(Make("http://h/a%20b/c.html#x")->GetServerString(1), "/a%20b/c.html#x");
+}
+
+TEST_F(SiteURLTest, TheDumpNumbersEachURLAndShowsItsState) {
+    TSiteURL* page = Make("/nowhere/a.html");
+    testing::internal::CaptureStdout();
+    TURL::DumpURLTable(nullptr);
+    std::string dump = testing::internal::GetCapturedStdout();
+    EXPECT_NE(dump.find("\"file:///nowhere/a.html\" err=Missing locked loaded\n"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("\"a.html\"\n  parent: "), std::string::npos) << dump;
+    EXPECT_EQ(dump.rfind("0\n"), dump.size() - 2);
+    EXPECT_EQ(page->GetStatus(), TURL::kMissing);
+}
