@@ -323,9 +323,10 @@ int TURL::RemapBaseURL(const TURL* base, const TURL* newBase) {
         if (target.map.port >= 0)
             fPort = *target.tokens[target.map.port];
         fService = newBase->GetService(1);
-        SetParent(nullptr);
         fRelative = 0;
         ComputeHashValue();
+        // Last, so that a URL of the table is filed anew under its new key.
+        SetParent(nullptr);
     }
     return 1;
 }
