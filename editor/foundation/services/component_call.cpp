@@ -3,13 +3,13 @@
 #include <map>
 #include <string>
 
-#include "editor/foundation/urls/url_handle.h"
-
 namespace {
 std::map<std::string, TComponentDispatch>& Components() {
     static std::map<std::string, TComponentDispatch> components;
     return components;
 }
+
+TComponentTransport gTransport = nullptr;
 }  // namespace
 
 void RegisterComponent(const char* name, TComponentDispatch dispatch) {
@@ -23,19 +23,12 @@ void UnregisterComponent(const char* name) {
 }
 
 intptr_t CallComponent(const char* target, long command, intptr_t a, intptr_t b, intptr_t c) {
+    if (gTransport)
+        return gTransport("_none_", target, command, a, b, c, 0);
     auto found = target ? Components().find(target) : Components().end();
     return found == Components().end() ? 0 : found->second(command, a, b, c);
 }
 
-void NotifySiteOfFile(int code, const TURLHandle& url) {
-    std::string copy;
-    try {
-        const char* path = url.GetAsFilename(1);
-        copy = path ? path : "";
-    } catch (long) {
-        // A name too long to build names no file the site knows.
-    }
-    if (copy.empty())
-        return;
-    CallComponent("Vandrel", kSiteFileNoticeCommand, code, reinterpret_cast<intptr_t>(copy.c_str()));
-}
+void SetComponentTransport(TComponentTransport transport) { gTransport = transport; }
+
+TComponentTransport GetComponentTransport() { return gTransport; }

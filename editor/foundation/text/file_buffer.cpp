@@ -2,8 +2,6 @@
 
 #include <cerrno>
 
-#include "editor/foundation/urls/url.h"
-
 namespace {
 constexpr int kFileStorage = 1024;
 }
@@ -16,10 +14,6 @@ TFileBuffer::TFileBuffer(const char* path, int mode, int text)
         return;
     }
     Open(path, kModes[text ? 1 : 0][mode]);
-}
-
-TFileBuffer::TFileBuffer(TURL* url) : TStreamBuffer(kFileStorage, nullptr, 0, 0), file(nullptr), textRead(0) {
-    Open(url ? url->GetAsFilename(1) : nullptr, "rb");
 }
 
 TFileBuffer::~TFileBuffer() {

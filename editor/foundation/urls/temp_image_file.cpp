@@ -10,6 +10,7 @@
 
 #include "editor/foundation/objects/thrown_codes.h"
 #include "editor/foundation/services/component_call.h"
+#include "editor/foundation/services/site_file_notice.h"
 #include "editor/foundation/urls/path_name.h"
 #include "editor/foundation/urls/url_status.h"
 #include "platform/mfc/file_dialog.h"

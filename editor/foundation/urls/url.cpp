@@ -30,44 +30,6 @@ bool StartsWithNoCase(const std::string& text, size_t at, const char* prefix)
     return text.size() >= at + n && strncasecmp(text.c_str() + at, prefix, n) == 0;
 }
 
-// The scheme name the text begins with (ignoring case), followed by a colon; null when none.
-const char* LeadingSchemeName(const std::string& text)
-{
-    if (text.find(':') == std::string::npos)
-        return nullptr;
-    int count = GetServiceCount();
-    for (int i = 0; i < count; ++i) {
-        const char* name = GetServiceNameAt(i);
-        size_t n = strlen(name);
-        if (n && StartsWithNoCase(text, 0, name) && text.size() > n && text[n] == ':')
-            return name;
-    }
-    return nullptr;
-}
-
-void ReplaceAll(std::string& text, char c, const char* by)
-{
-    std::string out;
-    for (char x : text) {
-        if (x == c)
-            out += by;
-        else
-            out += x;
-    }
-    text.swap(out);
-}
-
-bool IsSchemeName(const std::string& name)
-{
-    if (name.empty() || !isalpha(static_cast<unsigned char>(name[0])))
-        return false;
-    for (char c : name) {
-        if (!isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.')
-            return false;
-    }
-    return true;
-}
-
 bool IsServiceWithoutSlash(TURL::EServiceType service)
 {
     return service == 'jvsc' || service == 'mail' || service == 'news' || service == 'tlnt';
@@ -168,26 +130,9 @@ void TURL::Parse(const char* input, TURL* parent)
 
     std::string work(input);
     bool mail = false, script = false;
-    if (const char* scheme = LeadingSchemeName(work)) {
-        size_t afterColon = strlen(scheme) + 1;
-        if (!strcasecmp(scheme, "mailto") || !strcasecmp(scheme, "javascript")) {
-            ReplaceAll(work, '/', "%2F");
-            ReplaceAll(work, '#', "%23");
-            if (!strcasecmp(scheme, "mailto"))
-                mail = true;
-            else
-                script = true;
-        } else {
-            size_t slash = work.find('/', afterColon);
-            if (slash != std::string::npos && slash > afterColon)
-                work.erase(afterColon, slash - afterColon);
-            // Doubled slashes of the path go; an anchor or query keeps its text.
-            size_t rest = work.find_first_not_of('/', afterColon);
-            size_t at;
-            while (rest != std::string::npos && (at = work.find("//", rest)) != std::string::npos &&
-                   at < work.find_first_of("#?", rest))
-                work.erase(at, 1);
-        }
+    if (const char* scheme = PassSchemeText(work)) {
+        mail = !strcasecmp(scheme, "mailto");
+        script = !strcasecmp(scheme, "javascript");
         if (work.size() >= kMaxURLText)
             throw kThrownURLTooLong;
     }

@@ -1,5 +1,9 @@
 #include "editor/foundation/urls/url_scheme.h"
 
+#include <strings.h>
+
+#include <cctype>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -56,4 +60,62 @@ void FreeServiceNames() {
     std::vector<TScheme>& schemes = Schemes();
     schemes.clear();
     schemes.shrink_to_fit();
+}
+
+namespace {
+
+// The registered scheme that begins the text, followed at once by ':'.
+const char* LeadingSchemeName(const std::string& text) {
+    if (text.find(':') == std::string::npos)
+        return nullptr;
+    for (const TScheme& scheme : Schemes()) {
+        const char* name = scheme.name.GetString();
+        size_t n = name ? std::strlen(name) : 0;
+        if (n && text.size() > n && text[n] == ':' && strncasecmp(text.c_str(), name, n) == 0)
+            return name;
+    }
+    return nullptr;
+}
+
+void EscapeEvery(std::string& text, char c, const char* escape) {
+    std::string out;
+    for (char x : text) {
+        if (x == c)
+            out += escape;
+        else
+            out += x;
+    }
+    text.swap(out);
+}
+
+}  // namespace
+
+const char* PassSchemeText(std::string& text) {
+    const char* scheme = LeadingSchemeName(text);
+    if (!scheme)
+        return nullptr;
+    size_t afterColon = std::strlen(scheme) + 1;
+    if (!strcasecmp(scheme, "mailto") || !strcasecmp(scheme, "javascript")) {
+        EscapeEvery(text, '/', "%2F");
+        EscapeEvery(text, '#', "%23");
+        return scheme;
+    }
+    size_t slash = text.find('/', afterColon);
+    if (slash != std::string::npos && slash > afterColon)
+        text.erase(afterColon, slash - afterColon);
+    size_t rest = text.find_first_not_of('/', afterColon);
+    size_t at;
+    while (rest != std::string::npos && (at = text.find("//", rest)) != std::string::npos &&
+           at < text.find_first_of("#?", rest))
+        text.erase(at, 1);
+    return scheme;
+}
+
+bool IsSchemeName(const std::string& name) {
+    if (name.empty() || !std::isalpha(static_cast<unsigned char>(name[0])))
+        return false;
+    for (char c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.')
+            return false;
+    return true;
 }

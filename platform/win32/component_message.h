@@ -1,0 +1,16 @@
+#pragma once
+// The window message that carries every request between components, sent to the program's
+// main window, and the kinds of request its wParam names. Its lParam is the request record of
+// the component host.
+
+#include "platform/win32/types.h"
+
+// WM_USER + 500.
+constexpr UINT kComponentMessage = 0x0400 + 500;
+
+enum EComponentMessageKind {
+    kComponentRegister = 1,
+    kComponentUnregister = 2,
+    kComponentSend = 3,  // synchronous: the record lives on the caller's stack
+    kComponentPost = 4,  // queued: the host deletes the record after the call
+};

@@ -1,0 +1,49 @@
+#pragma once
+// Safe replacement of the files the site core rewrites, and the copy of files and folders into
+// a folder of the site under a free name.
+//
+// A file is replaced in one step: the new content goes to an exclusive temporary file beside
+// the old one, reaches the disk, and is renamed over the old file. On any failure the old file
+// stays as it was, the temporary file goes, and the error (a C error number) is thrown as a
+// long.
+
+#include <functional>
+
+#include "editor/foundation/text/stream.h"
+#include "platform/win32/cstring.h"
+#include "site/Kernel/brevane_api.h"
+
+inline namespace brevane {
+
+class TCompoundProgressIndicator;
+
+// Makes a new, empty file "vqlXXXXXX" beside the file to replace (in the current folder for
+// NULL) and answers its path, valid until the next call; NULL when none can be made. Each name
+// is made exclusively and is the caller's until ReplaceFile takes it.
+BREVANE_API const char* MakeTempName(const char* replacing);
+// Puts newFile (a file beside oldFile) in place of oldFile, keeping oldFile's permissions; a
+// missing oldFile is created. Throws the error number as a long; newFile is removed then.
+BREVANE_API void ReplaceFile(const char* oldFile, const char* newFile);
+// Writes the file anew through write: a stream left in a failed state, a code write throws, a
+// full disk or any other failure leaves the old file and no temporary file, and throws the
+// error number as a long (a code write throws goes on as it is). The new content has no name
+// until it is complete on the disk.
+BREVANE_API void RewriteFile(const char* path, const std::function<void(TOutputStream& out)>& write);
+
+// 1 when stat succeeds.
+BREVANE_API int ExistsOnDisk(const char* path);
+// 1 when the path ended with a separator, which the copy leaves out.
+BREVANE_API int StripTrailingBackslash(const CString& path, CString& stripped);
+// The last component and the rest, which keeps its final separator.
+BREVANE_API void SplitLastComponent(const CString& path, CString& last, CString& rest);
+// A free path for a copy of source in folder: the source's name, else string 2276 before it,
+// else string 2277 (a format taking 2, 3, ...) before it. A folder's path ends with a separator.
+BREVANE_API void MakeCopyName(const CString& source, const CString& folder, CString& newPath);
+// Copies the file or folder into the folder under a free name through a temporary folder
+// "vqtempXXXXXX" made inside it. Answers 1 when the copy is in place (newPath names it), else 0
+// with nothing left behind. cleanupError, when given, gets 0 or the error number of removing
+// the temporary folder afterwards, which does not make a copy that worked fail.
+BREVANE_API int CopyIntoFolder(const CString& source, const CString& folder, CString& newPath,
+                               TCompoundProgressIndicator* progress, int* cleanupError = nullptr);
+
+}  // namespace brevane
