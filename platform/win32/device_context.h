@@ -97,16 +97,16 @@ PixelImage GetBitmapImage(HBITMAP bitmap);
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits,
                          HANDLE section, DWORD offset);
 
-// Copies the DIB's source rectangle (y counted from the bottom row, as the DIB's own form
-// has it) onto the destination rectangle with the raster operation, stretching in the
-// context's stretch mode. 1, 4, 8, 16 (5-5-5), 24 and 32-bit uncompressed pixels; an 8-bit
-// or smaller DIB may hold palette indexes (DIB_PAL_COLORS). Answers the rows copied, 0 on
-// failure.
+// Copies the DIB's source rectangle onto the destination rectangle with the raster operation,
+// stretching by nearest pixels (negative sizes mirror). The source's y is counted up from the
+// picture's bottom row, for top-down DIBs too. 1, 4, 8, 16 (5-5-5), 24 and 32-bit uncompressed
+// pixels; a DIB of up to 8 bits may hold palette indexes (DIB_PAL_COLORS). Answers the rows
+// copied, 0 for a header it cannot draw.
 int StretchDIBits(HDC dc, int x, int y, int width, int height, int sourceX, int sourceY,
                   int sourceWidth, int sourceHeight, const void* bits, const BITMAPINFO* info,
                   UINT usage, DWORD rop);
-// The same without stretching and with SRCCOPY; startScan and scanLines as the original has
-// them (rows of bits from startScan on).
+// The same without stretching, with SRCCOPY, from a DIB of which bits holds only scanLines
+// rows, in storage order from row startScan on. Answers the rows given.
 int SetDIBitsToDevice(HDC dc, int x, int y, DWORD width, DWORD height, int sourceX,
                       int sourceY, UINT startScan, UINT scanLines, const void* bits,
                       const BITMAPINFO* info, UINT usage);
