@@ -111,6 +111,24 @@ int SetDIBitsToDevice(HDC dc, int x, int y, DWORD width, DWORD height, int sourc
                       int sourceY, UINT startScan, UINT scanLines, const void* bits,
                       const BITMAPINFO* info, UINT usage);
 
+constexpr DWORD CBM_INIT = 0x04;
+// A bitmap of the context's colour format and the header's size; with CBM_INIT its pixels are
+// the DIB's (as StretchDIBits reads them). Null for a header it cannot read.
+HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
+                       const BITMAPINFO* info, UINT usage);
+// The bitmap's pixels as a DIB of the header's form (32, 24 or 8 bits; 8 bits take the
+// colours of the context's palette and each pixel its nearest entry), rows start to start +
+// lines - 1 in the DIB's storage order. A bit count of 0 fills in the header; null bits fill
+// in the image size and, for 8 bits, the colour table. Answers the rows written, nonzero for
+// the header forms, 0 on failure. Only DIB_RGB_COLORS.
+int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPINFO* info, UINT usage);
+
+// The display has no system palette: these answer 0 entries and SYSPAL_STATIC.
+constexpr UINT SYSPAL_ERROR = 0, SYSPAL_STATIC = 1, SYSPAL_NOSTATIC = 2;
+UINT GetSystemPaletteEntries(HDC dc, UINT start, UINT count, PALETTEENTRY* entries);
+UINT GetSystemPaletteUse(HDC dc);
+UINT GetNearestPaletteIndex(HPALETTE palette, COLORREF color);
+
 // The handle forms the font services need.
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 BOOL GetTextExtentPoint32(HDC dc, const char* text, int count, SIZE* size);
@@ -215,8 +233,8 @@ public:
     int OffsetClipRgn(int dx, int dy);
     // In logical coordinates; the whole surface when nothing clips.
     int GetClipBox(RECT* rect) const;
-    BOOL PtVisible(int x, int y) const;
-    BOOL RectVisible(const RECT* rect) const;
+    virtual BOOL PtVisible(int x, int y) const;
+    virtual BOOL RectVisible(const RECT* rect) const;
 
     // Shapes: lines leave out their last pixel, rectangles their right and bottom edges; the pen
     // frames a shape and the brush fills what lies inside the frame.
@@ -267,9 +285,9 @@ public:
     // Text: bytes in the code page of the selected font's character set. Advances are whole
     // logical units; widths, when given, are per byte (the trail byte of a double-byte
     // character adds its own, usually 0).
-    BOOL TextOut(int x, int y, const char* text, int count);
-    BOOL ExtTextOut(int x, int y, UINT options, const RECT* rect, const char* text, UINT count,
-                    const int* widths);
+    virtual BOOL TextOut(int x, int y, const char* text, int count);
+    virtual BOOL ExtTextOut(int x, int y, UINT options, const RECT* rect, const char* text,
+                            UINT count, const int* widths);
     SIZE GetTextExtent(const char* text, int count) const;
     BOOL GetTextMetrics(TEXTMETRIC* metrics) const;
     // first to last are character codes: a byte, or lead byte × 256 + trail byte.

@@ -76,8 +76,9 @@ TEST(DeviceContext, HatchedBrushesLineUpAcrossShapes) {
             bool line = pixel == 0xFF0000u;
             lines += line;
             EXPECT_EQ(line, period == 0xFF0000u) << x << "," << y;
-            if (!line)
+            if (!line) {
                 EXPECT_EQ(pixel, x < 12 ? 0xFFFFFFu : 0u) << x << "," << y;
+            }
             // The lines run diagonally both ways.
             if (line && x > 0 && x < 23 && y < 23) {
                 falling += canvas.At(x + 1, y + 1) == 0xFF0000u;

@@ -138,4 +138,40 @@ TEST(DibDrawing, DibSectionsShowWhatContextsDraw) {
     EXPECT_EQ(bits, nullptr);
 }
 
+// A device bitmap made from a DIB reads back as the same DIB; 8 bits take the palette's colours.
+TEST(DibDrawing, DeviceBitmapsFromAndToDibs) {
+    TestCanvas canvas(1, 1);
+    Dib picture(2, 2, 32);
+    const uint32_t stored[4] = {0x00102030, 0x00405060, 0x00C80000, 0x000000FF};  // bottom row first
+    std::memcpy(picture.bits.data(), stored, sizeof stored);
+    HBITMAP handle = CreateDIBitmap(canvas.dc, &picture.Info()->bmiHeader, CBM_INIT, picture.bits.data(),
+                                    picture.Info(), DIB_RGB_COLORS);
+    ASSERT_NE(handle, nullptr);
+    CBitmap bitmap;
+    bitmap.Attach(handle);
+    EXPECT_EQ(GetBitmapImage(bitmap).At(0, 1), 0x102030u);
+    EXPECT_EQ(GetBitmapImage(bitmap).At(0, 0), 0xC80000u);
+
+    Dib back(2, 2, 32);
+    EXPECT_EQ(GetDIBits(canvas.dc, bitmap, 0, 2, back.bits.data(), const_cast<BITMAPINFO*>(back.Info()), DIB_RGB_COLORS), 2);
+    EXPECT_EQ(back.bits, picture.bits);
+
+    struct {
+        LOGPALETTE head;
+        PALETTEENTRY more[1];
+    } log{{0x300, 2, {{0, 0, 0, 0}}}, {{255, 0, 0, 0}}};
+    CPalette palette;
+    palette.CreatePalette(&log.head);
+    canvas.dc.SelectPalette(&palette, FALSE);
+    std::vector<uint8_t> block(sizeof(BITMAPINFOHEADER) + 256 * 4);
+    auto* info = reinterpret_cast<BITMAPINFO*>(block.data());
+    info->bmiHeader = BITMAPINFOHEADER{40, 2, -2, 1, 8, BI_RGB, 0, 0, 0, 0, 0};
+    uint8_t indexes[8] = {};
+    EXPECT_EQ(GetDIBits(canvas.dc, bitmap, 0, 2, indexes, info, DIB_RGB_COLORS), 2);
+    EXPECT_EQ(info->bmiColors[1].rgbRed, 255);
+    EXPECT_EQ(indexes[0], 1);  // (200, 0, 0) nearest to red
+    EXPECT_EQ(indexes[1], 0);  // blue nearest to black
+    EXPECT_EQ(indexes[4], 0);
+}
+
 }  // namespace
