@@ -304,6 +304,10 @@ int Report(const Family& family, BYTE charSet, HDC dc, FONTENUMPROC proc, LPARAM
 BOOL EnsureGuiApplication() {
     if (QCoreApplication::instance())
         return HaveFontDatabase();
+    // Without a display server the application draws off screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char name[] = "tessary";
     static char* argv[] = {name, nullptr};

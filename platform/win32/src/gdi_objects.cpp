@@ -283,7 +283,11 @@ int GetObject(HGDIOBJ handle, int bytes, void* buffer) {
 
 CGdiObject::~CGdiObject() {
     std::shared_ptr<GdiObject> object = GdiLookup(m_hObject);
-    if (object && object->permanent == this)
+    if (!object || object->permanent != this)
+        return;
+    if (object->stock)
+        object->permanent = nullptr;  // a stock object outlives the wrapper that attached it
+    else
         ::DeleteObject(m_hObject);
 }
 

@@ -171,20 +171,23 @@ void PaintOutline(DeviceContext& dc, const QImage& mask, QPoint origin) {
 
 // The area a mask covers, as a region at origin.
 QRegion RegionOfMask(const QImage& mask, QPoint origin) {
-    QRegion region;
+    std::vector<QRect> spans;  // one band per row, left to right: the banded form QRegion keeps
     for (int y = 0; y < mask.height(); ++y) {
         const uchar* row = mask.constScanLine(y);
         int start = -1;
         for (int x = 0; x <= mask.width(); ++x) {
             bool on = x < mask.width() && row[x] != 0;
-            if (on && start < 0)
+            if (on && start < 0) {
                 start = x;
-            else if (!on && start >= 0) {
-                region += QRect(origin.x() + start, origin.y() + y, x - start, 1);
+            } else if (!on && start >= 0) {
+                spans.emplace_back(origin.x() + start, origin.y() + y, x - start, 1);
                 start = -1;
             }
         }
     }
+    QRegion region;
+    if (!spans.empty())
+        region.setRects(spans.data(), int(spans.size()));
     return region;
 }
 

@@ -248,4 +248,24 @@ TEST(DeviceContext, ObjectsDeletedWhileSelectedLiveOnInTheContext) {
     EXPECT_EQ(canvas.dc.SelectObject(replaced), nullptr);  // a dead handle cannot be selected
 }
 
+TEST(DeviceContext, StockObjectsOutliveTheirWrappers) {
+    TestCanvas canvas(2, 2);
+    HGDIOBJ gray = GetStockObject(LTGRAY_BRUSH);
+    {
+        CBrush stock;
+        ASSERT_TRUE(stock.CreateStockObject(LTGRAY_BRUSH));
+        EXPECT_EQ(CGdiObject::FromHandle(gray), &stock);
+    }
+    EXPECT_EQ(GetObjectType(gray), OBJ_BRUSH);
+    CGdiObject* wrapper = CGdiObject::FromHandle(gray);
+    ASSERT_NE(wrapper, nullptr);
+    canvas.dc.SelectObject(wrapper);
+    RECT all{0, 0, 2, 2};
+    canvas.dc.FillRect(&all, canvas.dc.GetCurrentBrush());
+    EXPECT_EQ(canvas.At(1, 1), 0xC0C0C0u);
+    EXPECT_TRUE(DeleteObject(gray));
+    EXPECT_EQ(GetObjectType(gray), OBJ_BRUSH);
+    canvas.dc.SelectStockObject(WHITE_BRUSH);
+}
+
 }  // namespace
