@@ -266,7 +266,8 @@ public:
     BOOL InvertRgn(CRgn* region);
     BOOL DrawEdge(RECT* rect, UINT edge, UINT flags);
 
-    // Bit blocks: a source in another context (null for PATCOPY-like operations without S).
+    // Bit blocks: a source in another context (null for operations without a source). Blocks
+    // stretch by nearest pixels in every stretch mode; negative sizes mirror.
     BOOL PatBlt(int x, int y, int width, int height, DWORD rop);
     BOOL BitBlt(int x, int y, int width, int height, CDC* source, int sourceX, int sourceY,
                 DWORD rop);

@@ -191,6 +191,20 @@ QRegion RegionOfMask(const QImage& mask, QPoint origin) {
     return region;
 }
 
+// Fills the inside (when given) with the brush, leaving out what the outline covers, then
+// paints the outline (when framed).
+void FillAndFrame(DeviceContext& dc, const QRect& maskRect, const QImage& outline, const QPainterPath* inside,
+                  bool framed) {
+    if (inside) {
+        QImage mask = NewMask(maskRect);
+        FillPathInto(mask, maskRect.topLeft(), *inside, 255);
+        QRegion area = RegionOfMask(mask, maskRect.topLeft()) - RegionOfMask(outline, maskRect.topLeft());
+        PaintArea(dc, area, BrushSource(dc, dc.state.brush.get()), dc.state.rop2);
+    }
+    if (framed)
+        PaintOutline(dc, outline, maskRect.topLeft());
+}
+
 // Draws a closed figure: the brush fills inside, the pen frames it. The figure is given by its
 // box in device coordinates and a maker of its path for a box.
 template <class MakePath>
@@ -198,7 +212,7 @@ BOOL DrawFigure(DeviceContext& dc, QRect box, MakePath makePath) {
     if (box.width() < 1 || box.height() < 1)
         return TRUE;
     const GdiPen& pen = CurrentPen(dc);
-    PaintSource brush = BrushSource(dc, dc.state.brush.get());
+    bool filled = static_cast<const GdiBrush*>(dc.state.brush.get())->style != BS_NULL;
     if (dc.pathOpen)
         return TRUE;
     int width = IsNullPen(pen) ? 0 : std::max(1, pen.width);
@@ -216,14 +230,7 @@ BOOL DrawFigure(DeviceContext& dc, QRect box, MakePath makePath) {
             FillPathInto(outline, maskRect.topLeft(), WideStroke(pen, centre), 255);
         }
     }
-    if (brush.kind != PaintSource::None) {
-        QImage inside = NewMask(maskRect);
-        FillPathInto(inside, maskRect.topLeft(), centre, 255);
-        QRegion area = RegionOfMask(inside, maskRect.topLeft()) - RegionOfMask(outline, maskRect.topLeft());
-        PaintArea(dc, area, brush, dc.state.rop2);
-    }
-    if (width > 0)
-        PaintOutline(dc, outline, maskRect.topLeft());
+    FillAndFrame(dc, maskRect, outline, filled ? &centre : nullptr, width > 0);
     return TRUE;
 }
 
@@ -379,14 +386,7 @@ BOOL CDC::Polygon(const POINT* points, int count) {
             FillPathInto(outline, maskRect.topLeft(), WideStroke(pen, centre), 255);
         }
     }
-    PaintSource brush = BrushSource(*dc, dc->state.brush.get());
-    if (brush.kind != PaintSource::None) {
-        QImage inside = NewMask(maskRect);
-        FillPathInto(inside, maskRect.topLeft(), centre, 255);
-        QRegion area = RegionOfMask(inside, maskRect.topLeft()) - RegionOfMask(outline, maskRect.topLeft());
-        PaintArea(*dc, area, brush, dc->state.rop2);
-    }
-    PaintOutline(*dc, outline, maskRect.topLeft());
+    FillAndFrame(*dc, maskRect, outline, &centre, !IsNullPen(pen));
     return TRUE;
 }
 
@@ -702,13 +702,5 @@ void PaintPath(DeviceContext& dc, const QPainterPath& source, bool fill, bool st
         else
             FillPathInto(outline, maskRect.topLeft(), WideStroke(pen, path), 255);
     }
-    if (fill) {
-        PaintSource brush = BrushSource(dc, dc.state.brush.get());
-        QImage inside = NewMask(maskRect);
-        FillPathInto(inside, maskRect.topLeft(), path, 255);
-        QRegion area = RegionOfMask(inside, maskRect.topLeft()) - RegionOfMask(outline, maskRect.topLeft());
-        PaintArea(dc, area, brush, dc.state.rop2);
-    }
-    if (width > 0)
-        PaintOutline(dc, outline, maskRect.topLeft());
+    FillAndFrame(dc, maskRect, outline, fill ? &path : nullptr, width > 0);
 }
