@@ -133,6 +133,8 @@ void PaintArea(DeviceContext& dc, const QRegion& area, const PaintSource& source
     });
 }
 
+QRect VisiblePart(const DeviceContext& dc, const QRect& rect) { return rect & DcDrawable(dc).boundingRect(); }
+
 QImage NewMask(const QRect& rect) {
     QImage mask(rect.size(), QImage::Format_Alpha8);
     mask.fill(0);

@@ -53,6 +53,9 @@ void PaintMask(DeviceContext& dc, const QImage& mask, QPoint origin, const Paint
                const PaintSource* back, int rop2);
 // Mixes the colour into the surface by the mask's coverage (text).
 void BlendMask(DeviceContext& dc, const QImage& mask, QPoint origin, uint32_t color);
+// The part of a rectangle (device coordinates) the context may draw into: masks need cover no
+// more.
+QRect VisiblePart(const DeviceContext& dc, const QRect& rect);
 // An empty mask of the rectangle's size.
 QImage NewMask(const QRect& rect);
 

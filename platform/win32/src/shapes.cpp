@@ -216,7 +216,9 @@ BOOL DrawFigure(DeviceContext& dc, QRect box, MakePath makePath) {
     if (dc.pathOpen)
         return TRUE;
     int width = IsNullPen(pen) ? 0 : std::max(1, pen.width);
-    QRect maskRect = box.adjusted(-width, -width, width, width);
+    QRect maskRect = VisiblePart(dc, box.adjusted(-width, -width, width, width));
+    if (maskRect.isEmpty())
+        return TRUE;
     QImage outline = NewMask(maskRect);
     QPainterPath centre = makePath(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5));
     if (width > 0) {
@@ -342,7 +344,9 @@ BOOL CDC::Polyline(const POINT* points, int count) {
     std::vector<QPoint> device;
     for (int i = 0; i < count; ++i)
         device.push_back(DcToDevice(*dc, points[i].x, points[i].y));
-    QRect maskRect = BoundsOf(device, pen.width + 1);
+    QRect maskRect = VisiblePart(*dc, BoundsOf(device, pen.width + 1));
+    if (maskRect.isEmpty())
+        return TRUE;
     QImage mask = NewMask(maskRect);
     if (IsCosmetic(pen)) {
         DashWalk dashes(DashesOf(pen));
@@ -369,7 +373,9 @@ BOOL CDC::Polygon(const POINT* points, int count) {
     for (int i = 0; i < count; ++i)
         device.push_back(DcToDevice(*dc, points[i].x, points[i].y));
     const GdiPen& pen = CurrentPen(*dc);
-    QRect maskRect = BoundsOf(device, pen.width + 1);
+    QRect maskRect = VisiblePart(*dc, BoundsOf(device, pen.width + 1));
+    if (maskRect.isEmpty())
+        return TRUE;
     QPainterPath centre;
     centre.moveTo(QPointF(device[0]) + QPointF(0.5, 0.5));
     for (size_t i = 1; i < device.size(); ++i)
@@ -692,7 +698,8 @@ void PaintPath(DeviceContext& dc, const QPainterPath& source, bool fill, bool st
     path.setFillRule(dc.state.polyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
     const GdiPen& pen = CurrentPen(dc);
     int width = IsNullPen(pen) || !stroke ? 0 : std::max(1, pen.width);
-    QRect maskRect = path.boundingRect().toAlignedRect().adjusted(-width - 1, -width - 1, width + 1, width + 1);
+    QRect maskRect =
+        VisiblePart(dc, path.boundingRect().toAlignedRect().adjusted(-width - 1, -width - 1, width + 1, width + 1));
     if (maskRect.isEmpty())
         return;
     QImage outline = NewMask(maskRect);
