@@ -13,6 +13,27 @@ typedef uint32_t UINT;
 typedef void* HANDLE;
 typedef void* HINSTANCE;
 typedef DWORD COLORREF;  // red in the low byte, then green, then blue
+typedef uintptr_t WPARAM;
+typedef intptr_t LPARAM;
+typedef intptr_t LRESULT;
+
+struct POINT {
+    LONG x;
+    LONG y;
+};
+
+struct SIZE {
+    LONG cx;
+    LONG cy;
+};
+
+// right and bottom lie just outside the rectangle.
+struct RECT {
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
+};
 
 #ifndef TRUE
 #define TRUE 1
