@@ -67,6 +67,19 @@ void CDIB::Free()
     section = nullptr;
 }
 
+void CDIB::TakeFrom(CDIB& made)
+{
+    Free();
+    info = made.info;
+    block = std::move(made.block);
+    ownedBits = std::move(made.ownedBits);
+    bits = made.bits;
+    section = made.section;
+    made.bits = nullptr;
+    made.section = nullptr;
+    made.info = CBitmapInfoHeader();
+}
+
 int CDIB::Create(int32_t width, int32_t height, int bitCount)
 {
     BITMAPINFOHEADER header = {};
@@ -316,13 +329,7 @@ int CDIB::CreateFromPackedDIB(const BITMAPINFOHEADER* header, size_t headerBytes
             }
         }
     }
-    Free();
-    info = made.info;
-    block = std::move(made.block);
-    ownedBits = std::move(made.ownedBits);
-    bits = made.bits;
-    made.bits = nullptr;
-    made.info = CBitmapInfoHeader();
+    TakeFrom(made);
     return 1;
 }
 

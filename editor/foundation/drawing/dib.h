@@ -131,6 +131,9 @@ public:
     int GetNearestIndex(int value, const CDIBPal* palette) const;
 
 private:
+    // Frees this bitmap and takes made's header block and pixels; made is left empty.
+    void TakeFrom(CDIB& made);
+
     CBitmapInfoHeader info;
     std::unique_ptr<uint32_t[]> block;  // the header and its colour table, 4-byte aligned
     uint8_t* bits = nullptr;

@@ -72,13 +72,7 @@ int CDIB::CreateFromBitmap(CBitmap* bitmap, const CDIBPal* palette)
     if (description.bmPlanes * description.bmBitsPixel <= 8 && palette != nullptr &&
         !made.DitherToPalette(palette, 0, 0, 0))
         return 0;
-    Free();
-    info = made.info;
-    block = std::move(made.block);
-    ownedBits = std::move(made.ownedBits);
-    bits = made.bits;
-    made.bits = nullptr;
-    made.info = CBitmapInfoHeader();
+    TakeFrom(made);
     return 1;
 }
 

@@ -26,18 +26,32 @@ PALETTEENTRY Entry(int red, int green, int blue)
     return PALETTEENTRY{BYTE(red), BYTE(green), BYTE(blue), 0};
 }
 
+// A palette of the entries in place of the one the object held; false, the object left as it
+// was, when the system refuses it.
+bool CreateFrom(CPalette& palette, const std::vector<PALETTEENTRY>& entries)
+{
+    if (entries.empty())
+        return false;
+    std::vector<uint8_t> block(sizeof(LOGPALETTE) + sizeof(PALETTEENTRY) * entries.size());
+    auto* log = reinterpret_cast<LOGPALETTE*>(block.data());
+    log->palVersion = kVersion;
+    log->palNumEntries = WORD(entries.size());
+    memcpy(log->palPalEntry, entries.data(), sizeof(PALETTEENTRY) * entries.size());
+    CPalette made;
+    if (!made.CreatePalette(log))
+        return false;
+    palette.DeleteObject();
+    palette.Attach(made.Detach());
+    return true;
+}
+
 // A new palette of the entries, made identity when asked; null when the system refuses it.
 CDIBPal* Made(const std::vector<PALETTEENTRY>& entries, int identity)
 {
     CDIBPal* palette = new (std::nothrow) CDIBPal;
     if (palette == nullptr)
         return nullptr;
-    std::vector<uint8_t> block(sizeof(LOGPALETTE) + sizeof(PALETTEENTRY) * entries.size());
-    auto* log = reinterpret_cast<LOGPALETTE*>(block.data());
-    log->palVersion = kVersion;
-    log->palNumEntries = WORD(entries.size());
-    memcpy(log->palPalEntry, entries.data(), sizeof(PALETTEENTRY) * entries.size());
-    if (!palette->CreatePalette(log)) {
+    if (!CreateFrom(*palette, entries)) {
         delete palette;
         return nullptr;
     }
@@ -170,23 +184,6 @@ int CDIBPal::MakeIdentity(int first, int count)
     return int(SetPaletteEntries(0, 256, entries));
 }
 
-int CDIBPal::Replace(const std::vector<PALETTEENTRY>& entries)
-{
-    if (entries.empty())
-        return 0;
-    std::vector<uint8_t> block(sizeof(LOGPALETTE) + sizeof(PALETTEENTRY) * entries.size());
-    auto* log = reinterpret_cast<LOGPALETTE*>(block.data());
-    log->palVersion = kVersion;
-    log->palNumEntries = WORD(entries.size());
-    memcpy(log->palPalEntry, entries.data(), sizeof(PALETTEENTRY) * entries.size());
-    CPalette made;
-    if (!made.CreatePalette(log))
-        return 0;
-    DeleteObject();
-    Attach(made.Detach());
-    return 1;
-}
-
 int CDIBPal::CreateFromDIB(const BITMAPINFOHEADER* header, size_t headerBytes)
 {
     const CBitmapInfoHeader info(const_cast<BITMAPINFOHEADER*>(header), headerBytes);
@@ -197,7 +194,7 @@ int CDIBPal::CreateFromDIB(const BITMAPINFOHEADER* header, size_t headerBytes)
     std::vector<PALETTEENTRY> entries(count);
     for (uint32_t i = 0; i < count; i++)
         entries[i] = Entry(table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue);
-    return Replace(entries);
+    return CreateFrom(*this, entries);
 }
 
 int CDIBPal::CreateFromColorTable(const CDIB* dib)
@@ -224,7 +221,7 @@ int CDIBPal::Load(const char* path)
     std::vector<PALETTEENTRY> entries;
     if (!ReadPaletteFile(bytes, &entries))
         return 0;
-    return Replace(entries);
+    return CreateFrom(*this, entries);
 }
 
 int CDIBPal::Save(const char* path) const
@@ -282,7 +279,7 @@ void CDIBPal::ClearSystemPalette(CDC* dc)
     }
     std::vector<PALETTEENTRY> black(256, PALETTEENTRY{0, 0, 0, PC_NOCOLLAPSE});
     CDIBPal clear;
-    if (!clear.Replace(black))
+    if (!CreateFrom(clear, black))
         return;
     CPalette* previous = dc->SelectPalette(&clear, FALSE);
     dc->RealizePalette();

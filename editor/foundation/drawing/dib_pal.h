@@ -46,9 +46,6 @@ public:
 
     // The 20 colours a display without its own static colours keeps: entries 0-9 and 246-255.
     static const PALETTEENTRY kDefaultStatic[20];
-
-private:
-    int Replace(const std::vector<PALETTEENTRY>& entries);
 };
 
 // The palette the shell makes at start-up, or null; the shell keeps ownership.

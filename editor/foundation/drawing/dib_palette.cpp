@@ -77,13 +77,7 @@ int CDIB::DitherToPalette(const CDIBPal* palette, int transparentMode, uint8_t t
             return 0;
         for (int y = height - 1; y >= 0; y--)
             dither.DitherRow(narrow.GetPixelAddress(0, y), width, GetPixelAddress(0, y));
-        Free();
-        info = narrow.info;
-        block = std::move(narrow.block);
-        ownedBits = std::move(narrow.ownedBits);
-        bits = narrow.bits;
-        narrow.bits = nullptr;
-        narrow.info = CBitmapInfoHeader();
+        TakeFrom(narrow);
     }
     SetPalette(palette, 0);
     return 1;

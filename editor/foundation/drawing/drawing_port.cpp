@@ -134,28 +134,29 @@ void TDrawingPort::RestoreState()
     Reconcile(originalFont, ownFont, dc->GetCurrentFont() ? dc->GetCurrentFont()->GetSafeHandle() : nullptr);
 }
 
+namespace {
+
+// The object the context had selected back, the port's own deleted.
+template <class Object>
+void PutBack(CDC* dc, Object*& original, Object*& own)
+{
+    if (original == nullptr)
+        return;
+    dc->SelectObject(original);
+    delete own;
+    own = nullptr;
+    original = nullptr;
+}
+
+}  // namespace
+
 void TDrawingPort::ResetDrawingObjects()
 {
     if (dc == nullptr)
         return;
-    if (originalPen != nullptr) {
-        dc->SelectObject(originalPen);
-        delete ownPen;
-        ownPen = nullptr;
-        originalPen = nullptr;
-    }
-    if (originalBrush != nullptr) {
-        dc->SelectObject(originalBrush);
-        delete ownBrush;
-        ownBrush = nullptr;
-        originalBrush = nullptr;
-    }
-    if (originalFont != nullptr) {
-        dc->SelectObject(originalFont);
-        delete ownFont;
-        ownFont = nullptr;
-        originalFont = nullptr;
-    }
+    PutBack(dc, originalPen, ownPen);
+    PutBack(dc, originalBrush, ownBrush);
+    PutBack(dc, originalFont, ownFont);
 }
 
 int TDrawingPort::IsPrinting()
@@ -165,43 +166,39 @@ int TDrawingPort::IsPrinting()
 
 // Pens and colours.
 
-void TDrawingPort::SelectOwnPen(CPen* pen)
-{
-    CPen* previous = dc->SelectObject(pen);
-    if (previous == nullptr) {
-        delete pen;
-        return;
-    }
-    if (originalPen == nullptr)
-        originalPen = previous;
-    delete ownPen;
-    ownPen = pen;
-}
+namespace {
 
-void TDrawingPort::SelectOwnBrush(CBrush* brush)
+// Selects the port's new object, remembering the first one it replaced and deleting the
+// previous own one; a new object that cannot be selected is deleted.
+template <class Object>
+void SelectOwn(CDC* dc, Object* made, Object*& original, Object*& own)
 {
-    CBrush* previous = dc->SelectObject(brush);
-    if (previous == nullptr) {
-        delete brush;
-        return;
-    }
-    if (originalBrush == nullptr)
-        originalBrush = previous;
-    delete ownBrush;
-    ownBrush = brush;
-}
-
-void TDrawingPort::SelectOwnFont(CFont* made)
-{
-    CFont* previous = dc->SelectObject(made);
+    Object* previous = dc->SelectObject(made);
     if (previous == nullptr) {
         delete made;
         return;
     }
-    if (originalFont == nullptr)
-        originalFont = previous;
-    delete ownFont;
-    ownFont = made;
+    if (original == nullptr)
+        original = previous;
+    delete own;
+    own = made;
+}
+
+}  // namespace
+
+void TDrawingPort::SelectOwnPen(CPen* pen)
+{
+    SelectOwn(dc, pen, originalPen, ownPen);
+}
+
+void TDrawingPort::SelectOwnBrush(CBrush* brush)
+{
+    SelectOwn(dc, brush, originalBrush, ownBrush);
+}
+
+void TDrawingPort::SelectOwnFont(CFont* made)
+{
+    SelectOwn(dc, made, originalFont, ownFont);
 }
 
 bool TDrawingPort::ReadPen(int& width, int& style, TRGBColor& color, int& mode)
