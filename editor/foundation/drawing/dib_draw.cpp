@@ -87,9 +87,10 @@ int CDIB::Draw(CDC* dc, int x, int y, int width, int height, int sourceX, int so
         return 0;
     const int imageWidth = GetWidth(), imageHeight = GetAbsHeight();
     sourceX = std::clamp(sourceX, 0, imageWidth - 1);
-    if (sourceWidth == 0)
-        sourceWidth = imageWidth;
-    if (sourceHeight == 0)
+    // A source wider or higher than the image is cut to it: no pixel outside it is read.
+    if (sourceWidth == 0 || sourceWidth > imageWidth - sourceX)
+        sourceWidth = imageWidth - sourceX;
+    if (sourceHeight == 0 || sourceHeight > imageHeight)
         sourceHeight = imageHeight;
     const auto* header = reinterpret_cast<const BITMAPINFO*>(info.GetHeader());
     if (transparent == kNoTransparency)

@@ -59,6 +59,10 @@ TEST(DibDraw, StretchesOntoTheContext)
     EXPECT_EQ(canvas.At(6, 4), kRed);
     EXPECT_EQ(canvas.At(1, 3), kBlue);
     EXPECT_EQ(canvas.At(7, 1), kWhite);
+    // A source reaching past the image is cut to it.
+    EXPECT_EQ(dib.Draw(&canvas.dc, 0, 6, 2, 2, 2, 0, 9, 9, CDIB::kNoTransparency, DIB_RGB_COLORS), 1);
+    EXPECT_EQ(canvas.At(0, 6), kRed);
+    EXPECT_EQ(canvas.At(1, 7), kRed);
     // A source height of one row draws the top row.
     EXPECT_EQ(dib.Draw(&canvas.dc, 0, 8, 3, 1, 0, 0, 3, 1, CDIB::kNoTransparency, DIB_RGB_COLORS), 1);
     EXPECT_EQ(canvas.At(0, 8), kRed);
