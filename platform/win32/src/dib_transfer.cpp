@@ -120,8 +120,9 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, H
     if (!info || section || usage != DIB_RGB_COLORS)
         return nullptr;
     const BITMAPINFOHEADER& header = info->bmiHeader;
-    if (header.biSize < sizeof(BITMAPINFOHEADER) || header.biBitCount != 32 || header.biCompression != BI_RGB ||
-        header.biPlanes != 1 || header.biWidth <= 0 || header.biHeight == 0 || header.biHeight == INT32_MIN)
+    if (header.biSize < sizeof(BITMAPINFOHEADER) || header.biBitCount != 32 ||
+        header.biCompression != BI_RGB || header.biPlanes != 1 || header.biWidth <= 0 ||
+        header.biHeight == 0 || header.biHeight == INT32_MIN)
         return nullptr;
     int32_t height = header.biHeight < 0 ? -header.biHeight : header.biHeight;
     if (int64_t(header.biWidth) * height > (int64_t(1) << 28))
@@ -149,8 +150,9 @@ int StretchDIBits(HDC handle, int x, int y, int width, int height, int sourceX, 
         return 0;
     bool flipX = (width < 0) != (sourceWidth < 0), flipY = (height < 0) != (sourceHeight < 0);
     QPoint at = DcToDevice(*dc, width < 0 ? x + width : x, height < 0 ? y + height : y);
-    QRect source(sourceWidth < 0 ? sourceX + sourceWidth : sourceX, sourceHeight < 0 ? sourceY + sourceHeight : sourceY,
-                 std::abs(sourceWidth), std::abs(sourceHeight));
+    QRect source(sourceWidth < 0 ? sourceX + sourceWidth : sourceX,
+                 sourceHeight < 0 ? sourceY + sourceHeight : sourceY, std::abs(sourceWidth),
+                 std::abs(sourceHeight));
     SourceBlock block = ReadDib(*dc, form, static_cast<const uint8_t*>(bits), source, 0, form.height);
     TransferBlock(*dc, at, std::abs(width), std::abs(height), &block, flipX, flipY, rop);
     return std::abs(sourceHeight);
@@ -165,8 +167,109 @@ int SetDIBitsToDevice(HDC handle, int x, int y, DWORD width, DWORD height, int s
         return 0;
     int32_t stored = int32_t(std::min<UINT>(scanLines, UINT(form.height) - startScan));
     QRect source(sourceX, sourceY, int(width), int(height));
-    SourceBlock block = ReadDib(*dc, form, static_cast<const uint8_t*>(bits), source, int32_t(startScan), stored);
+    SourceBlock block =
+        ReadDib(*dc, form, static_cast<const uint8_t*>(bits), source, int32_t(startScan), stored);
     QPoint at = DcToDevice(*dc, x, y);
     TransferBlock(*dc, at, int(width), int(height), &block, false, false, SRCCOPY);
     return stored;
+}
+
+HBITMAP CreateDIBitmap(HDC handle, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
+                       const BITMAPINFO* info, UINT usage) {
+    DeviceContext* dc = DcLookup(handle);
+    if (!dc || !header || header->biWidth <= 0 || header->biHeight == 0 || header->biHeight == INT32_MIN)
+        return nullptr;
+    int32_t height = header->biHeight < 0 ? -header->biHeight : header->biHeight;
+    auto bitmap = GdiNewBitmap(header->biWidth, height, false);
+    if (!bitmap)
+        return nullptr;
+    if (init & CBM_INIT) {
+        DibForm form;
+        if (!bits || !ReadForm(*dc, info, usage, form))
+            return nullptr;
+        SourceBlock block = ReadDib(*dc, form, static_cast<const uint8_t*>(bits),
+                                    QRect(0, 0, form.width, form.height), 0, form.height);
+        for (int32_t y = 0; y < std::min(height, block.height); ++y)
+            for (int32_t x = 0; x < std::min(bitmap->width, block.width); ++x)
+                bitmap->Row(y)[x] = block.pixels[size_t(y) * size_t(block.width) + size_t(x)];
+    }
+    return static_cast<HBITMAP>(GdiAddObject(bitmap));
+}
+
+int GetDIBits(HDC handle, HBITMAP bitmapHandle, UINT start, UINT lines, void* bits, BITMAPINFO* info,
+              UINT usage) {
+    DeviceContext* dc = DcLookup(handle);
+    auto bitmap = GdiLookupAs<GdiBitmap>(bitmapHandle, OBJ_BITMAP);
+    if (!dc || !bitmap || !info || usage != DIB_RGB_COLORS ||
+        info->bmiHeader.biSize < sizeof(BITMAPINFOHEADER))
+        return 0;
+    BITMAPINFOHEADER& header = info->bmiHeader;
+    if (header.biBitCount == 0) {
+        header = BITMAPINFOHEADER{40,
+                                  bitmap->width,
+                                  bitmap->height,
+                                  1,
+                                  32,
+                                  BI_RGB,
+                                  DWORD(bitmap->width) * 4 * DWORD(bitmap->height),
+                                  0,
+                                  0,
+                                  0,
+                                  0};
+        return 1;
+    }
+    int bitCount = header.biBitCount;
+    if ((bitCount != 8 && bitCount != 24 && bitCount != 32) || header.biCompression != BI_RGB ||
+        header.biWidth != bitmap->width || header.biHeight == INT32_MIN ||
+        (header.biHeight < 0 ? -header.biHeight : header.biHeight) != bitmap->height)
+        return 0;
+    size_t rowBytes = (size_t(bitmap->width) * size_t(bitCount) + 31) / 32 * 4;
+    header.biSizeImage = DWORD(rowBytes * size_t(bitmap->height));
+    std::vector<PALETTEENTRY> table;
+    if (bitCount == 8) {
+        const std::vector<PALETTEENTRY>* palette = DcPaletteEntries(*dc);
+        table = palette ? *palette : static_cast<GdiPalette*>(GdiStock(DEFAULT_PALETTE).get())->entries;
+        table.resize(256, PALETTEENTRY{0, 0, 0, 0});
+        header.biClrUsed = 256;
+        for (size_t i = 0; i < 256; ++i)
+            info->bmiColors[i] = RGBQUAD{table[i].peBlue, table[i].peGreen, table[i].peRed, 0};
+    }
+    if (!bits)
+        return 1;
+    bool topDown = header.biHeight < 0;
+    UINT written = 0;
+    std::unordered_map<uint32_t, uint8_t> nearest;
+    for (UINT stored = start; stored < start + lines && stored < UINT(bitmap->height); ++stored, ++written) {
+        int32_t y = topDown ? int32_t(stored) : bitmap->height - 1 - int32_t(stored);
+        uint8_t* row = static_cast<uint8_t*>(bits) + size_t(stored - start) * rowBytes;
+        const uint32_t* source = bitmap->Row(y);
+        for (int32_t x = 0; x < bitmap->width; ++x) {
+            uint32_t pixel = source[x] & 0x00FFFFFF;
+            if (bitCount == 32) {
+                std::memcpy(row + 4 * x, &pixel, 4);
+            } else if (bitCount == 24) {
+                row[3 * x] = uint8_t(pixel);
+                row[3 * x + 1] = uint8_t(pixel >> 8);
+                row[3 * x + 2] = uint8_t(pixel >> 16);
+            } else {
+                auto found = nearest.find(pixel);
+                if (found == nearest.end())
+                    found = nearest
+                                .emplace(pixel, uint8_t(NearestEntry(table, BYTE(pixel >> 16),
+                                                                     BYTE(pixel >> 8), BYTE(pixel))))
+                                .first;
+                row[x] = found->second;
+            }
+        }
+    }
+    return int(written);
+}
+
+UINT GetSystemPaletteEntries(HDC, UINT, UINT, PALETTEENTRY*) { return 0; }
+
+UINT GetSystemPaletteUse(HDC) { return SYSPAL_STATIC; }
+
+UINT GetNearestPaletteIndex(HPALETTE palette, COLORREF color) {
+    CPalette* wrapper = CPalette::FromHandle(palette);
+    return wrapper ? wrapper->GetNearestPaletteIndex(color) : CLR_INVALID;
 }

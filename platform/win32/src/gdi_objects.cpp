@@ -20,11 +20,10 @@ ObjectTable& Table() {
 
 // The twenty colours every palette device reserves, and the default palette.
 const PALETTEENTRY kStaticColors[20] = {
-    {0, 0, 0, 0},       {128, 0, 0, 0},     {0, 128, 0, 0},     {128, 128, 0, 0},
-    {0, 0, 128, 0},     {128, 0, 128, 0},   {0, 128, 128, 0},   {192, 192, 192, 0},
-    {192, 220, 192, 0}, {166, 202, 240, 0}, {255, 251, 240, 0}, {160, 160, 164, 0},
-    {128, 128, 128, 0}, {255, 0, 0, 0},     {0, 255, 0, 0},     {255, 255, 0, 0},
-    {0, 0, 255, 0},     {255, 0, 255, 0},   {0, 255, 255, 0},   {255, 255, 255, 0},
+    {0, 0, 0, 0},       {128, 0, 0, 0},     {0, 128, 0, 0},     {128, 128, 0, 0},   {0, 0, 128, 0},
+    {128, 0, 128, 0},   {0, 128, 128, 0},   {192, 192, 192, 0}, {192, 220, 192, 0}, {166, 202, 240, 0},
+    {255, 251, 240, 0}, {160, 160, 164, 0}, {128, 128, 128, 0}, {255, 0, 0, 0},     {0, 255, 0, 0},
+    {255, 255, 0, 0},   {0, 0, 255, 0},     {255, 0, 255, 0},   {0, 255, 255, 0},   {255, 255, 255, 0},
 };
 
 std::shared_ptr<GdiObject> MakeStock(int index) {
@@ -96,6 +95,21 @@ std::shared_ptr<GdiObject> GdiLookup(HGDIOBJ handle) {
     ObjectTable& table = Table();
     auto found = table.objects.find(reinterpret_cast<uintptr_t>(handle));
     return found == table.objects.end() ? nullptr : found->second;
+}
+
+size_t NearestEntry(const std::vector<PALETTEENTRY>& palette, BYTE red, BYTE green, BYTE blue) {
+    size_t best = 0;
+    int32_t bestDistance = INT32_MAX;
+    for (size_t i = 0; i < palette.size(); ++i) {
+        int32_t dr = int32_t(palette[i].peRed) - red, dg = int32_t(palette[i].peGreen) - green,
+                db = int32_t(palette[i].peBlue) - blue;
+        int32_t distance = dr * dr + dg * dg + db * db;
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = i;
+        }
+    }
+    return best;
 }
 
 void GdiForget(HGDIOBJ handle) { Table().objects.erase(reinterpret_cast<uintptr_t>(handle)); }
@@ -220,7 +234,8 @@ int GetObject(HGDIOBJ handle, int bytes, void* buffer) {
             LOGPEN log{pen->style & PS_STYLE_MASK, {pen->width, 0}, pen->color};
             return CopyOut(log, bytes, buffer);
         }
-        size_t need = sizeof(EXTLOGPEN) + (pen->userStyle.size() > 1 ? (pen->userStyle.size() - 1) * sizeof(DWORD) : 0);
+        size_t need =
+            sizeof(EXTLOGPEN) + (pen->userStyle.size() > 1 ? (pen->userStyle.size() - 1) * sizeof(DWORD) : 0);
         if (!buffer)
             return int(need);
         if (bytes < int(need))
@@ -246,7 +261,12 @@ int GetObject(HGDIOBJ handle, int bytes, void* buffer) {
     }
     case OBJ_BITMAP: {
         auto* bitmap = static_cast<GdiBitmap*>(object.get());
-        BITMAP log{0, bitmap->width, bitmap->height, 0, 1, WORD(bitmap->monochrome ? 1 : 32),
+        BITMAP log{0,
+                   bitmap->width,
+                   bitmap->height,
+                   0,
+                   1,
+                   WORD(bitmap->monochrome ? 1 : 32),
                    bitmap->section ? bitmap->section : nullptr};
         log.bmWidthBytes = bitmap->monochrome ? (bitmap->width + 15) / 16 * 2 : bitmap->width * 4;
         if (bitmap->section && buffer && bytes >= int(sizeof(DIBSECTION))) {
@@ -268,7 +288,11 @@ int GetObject(HGDIOBJ handle, int bytes, void* buffer) {
 
 CGdiObject::~CGdiObject() {
     std::shared_ptr<GdiObject> object = GdiLookup(m_hObject);
-    if (object && object->permanent == this)
+    if (!object || object->permanent != this)
+        return;
+    if (object->stock)
+        object->permanent = nullptr;  // a stock object outlives the wrapper that attached it
+    else
         ::DeleteObject(m_hObject);
 }
 
@@ -379,7 +403,9 @@ int CPen::GetExtLogPen(EXTLOGPEN* pen) const {
     return int(sizeof(EXTLOGPEN));
 }
 
-CPen* CPen::FromHandle(HPEN pen) { return static_cast<CPen*>(GdiWrapperOf(GdiLookupAs<GdiPen>(pen, OBJ_PEN).get())); }
+CPen* CPen::FromHandle(HPEN pen) {
+    return static_cast<CPen*>(GdiWrapperOf(GdiLookupAs<GdiPen>(pen, OBJ_PEN).get()));
+}
 
 BOOL CBrush::CreateSolidBrush(COLORREF color) {
     auto brush = std::make_shared<GdiBrush>();
@@ -531,19 +557,7 @@ UINT CPalette::GetNearestPaletteIndex(COLORREF color) const {
     auto palette = GdiLookupAs<GdiPalette>(m_hObject, OBJ_PAL);
     if (!palette || palette->entries.empty())
         return CLR_INVALID;
-    UINT best = 0;
-    int32_t bestDistance = INT32_MAX;
-    for (size_t i = 0; i < palette->entries.size(); ++i) {
-        const PALETTEENTRY& e = palette->entries[i];
-        int32_t dr = int32_t(e.peRed) - GetRValue(color), dg = int32_t(e.peGreen) - GetGValue(color),
-                db = int32_t(e.peBlue) - GetBValue(color);
-        int32_t distance = dr * dr + dg * dg + db * db;
-        if (distance < bestDistance) {
-            bestDistance = distance;
-            best = UINT(i);
-        }
-    }
-    return best;
+    return UINT(NearestEntry(palette->entries, GetRValue(color), GetGValue(color), GetBValue(color)));
 }
 
 CPalette* CPalette::FromHandle(HPALETTE palette) {

@@ -133,6 +133,8 @@ void PaintArea(DeviceContext& dc, const QRegion& area, const PaintSource& source
     });
 }
 
+QRect VisiblePart(const DeviceContext& dc, const QRect& rect) { return rect & DcDrawable(dc).boundingRect(); }
+
 QImage NewMask(const QRect& rect) {
     QImage mask(rect.size(), QImage::Format_Alpha8);
     mask.fill(0);
@@ -188,8 +190,8 @@ void BlendMask(DeviceContext& dc, const QImage& mask, QPoint origin, uint32_t co
 
 // Puts a block (or only the pattern, without a block) onto the destination rectangle,
 // stretching the block to it by nearest pixels; negative sizes mirror.
-BOOL TransferBlock(DeviceContext& dc, QPoint at, int width, int height, const SourceBlock* block,
-                   bool flipX, bool flipY, DWORD rop) {
+BOOL TransferBlock(DeviceContext& dc, QPoint at, int width, int height, const SourceBlock* block, bool flipX,
+                   bool flipY, DWORD rop) {
     Surface surface;
     if (!DcSurface(dc, surface))
         return TRUE;  // an information context draws nothing

@@ -17,9 +17,7 @@ const GdiPen& CurrentPen(const DeviceContext& dc) { return *static_cast<const Gd
 
 bool IsNullPen(const GdiPen& pen) { return (pen.style & PS_STYLE_MASK) == PS_NULL; }
 
-bool IsCosmetic(const GdiPen& pen) {
-    return (pen.style & PS_TYPE_MASK) == PS_COSMETIC && pen.width <= 1;
-}
+bool IsCosmetic(const GdiPen& pen) { return (pen.style & PS_TYPE_MASK) == PS_COSMETIC && pen.width <= 1; }
 
 bool IsInsideFrame(const GdiPen& pen) { return (pen.style & PS_STYLE_MASK) == PS_INSIDEFRAME; }
 
@@ -171,21 +169,38 @@ void PaintOutline(DeviceContext& dc, const QImage& mask, QPoint origin) {
 
 // The area a mask covers, as a region at origin.
 QRegion RegionOfMask(const QImage& mask, QPoint origin) {
-    QRegion region;
+    std::vector<QRect> spans;  // one band per row, left to right: the banded form QRegion keeps
     for (int y = 0; y < mask.height(); ++y) {
         const uchar* row = mask.constScanLine(y);
         int start = -1;
         for (int x = 0; x <= mask.width(); ++x) {
             bool on = x < mask.width() && row[x] != 0;
-            if (on && start < 0)
+            if (on && start < 0) {
                 start = x;
-            else if (!on && start >= 0) {
-                region += QRect(origin.x() + start, origin.y() + y, x - start, 1);
+            } else if (!on && start >= 0) {
+                spans.emplace_back(origin.x() + start, origin.y() + y, x - start, 1);
                 start = -1;
             }
         }
     }
+    QRegion region;
+    if (!spans.empty())
+        region.setRects(spans.data(), int(spans.size()));
     return region;
+}
+
+// Fills the inside (when given) with the brush, leaving out what the outline covers, then
+// paints the outline (when framed).
+void FillAndFrame(DeviceContext& dc, const QRect& maskRect, const QImage& outline, const QPainterPath* inside,
+                  bool framed) {
+    if (inside) {
+        QImage mask = NewMask(maskRect);
+        FillPathInto(mask, maskRect.topLeft(), *inside, 255);
+        QRegion area = RegionOfMask(mask, maskRect.topLeft()) - RegionOfMask(outline, maskRect.topLeft());
+        PaintArea(dc, area, BrushSource(dc, dc.state.brush.get()), dc.state.rop2);
+    }
+    if (framed)
+        PaintOutline(dc, outline, maskRect.topLeft());
 }
 
 // Draws a closed figure: the brush fills inside, the pen frames it. The figure is given by its
@@ -195,11 +210,13 @@ BOOL DrawFigure(DeviceContext& dc, QRect box, MakePath makePath) {
     if (box.width() < 1 || box.height() < 1)
         return TRUE;
     const GdiPen& pen = CurrentPen(dc);
-    PaintSource brush = BrushSource(dc, dc.state.brush.get());
+    bool filled = static_cast<const GdiBrush*>(dc.state.brush.get())->style != BS_NULL;
     if (dc.pathOpen)
         return TRUE;
     int width = IsNullPen(pen) ? 0 : std::max(1, pen.width);
-    QRect maskRect = box.adjusted(-width, -width, width, width);
+    QRect maskRect = VisiblePart(dc, box.adjusted(-width, -width, width, width));
+    if (maskRect.isEmpty())
+        return TRUE;
     QImage outline = NewMask(maskRect);
     QPainterPath centre = makePath(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5));
     if (width > 0) {
@@ -213,14 +230,7 @@ BOOL DrawFigure(DeviceContext& dc, QRect box, MakePath makePath) {
             FillPathInto(outline, maskRect.topLeft(), WideStroke(pen, centre), 255);
         }
     }
-    if (brush.kind != PaintSource::None) {
-        QImage inside = NewMask(maskRect);
-        FillPathInto(inside, maskRect.topLeft(), centre, 255);
-        QRegion area = RegionOfMask(inside, maskRect.topLeft()) - RegionOfMask(outline, maskRect.topLeft());
-        PaintArea(dc, area, brush, dc.state.rop2);
-    }
-    if (width > 0)
-        PaintOutline(dc, outline, maskRect.topLeft());
+    FillAndFrame(dc, maskRect, outline, filled ? &centre : nullptr, width > 0);
     return TRUE;
 }
 
@@ -284,10 +294,10 @@ SourceBlock ReadSource(const DeviceContext& source, QRect rect, const DeviceCont
 
 }  // namespace
 
-#define DC_OR(fallback)               \
-    DeviceContext* dc = DcLookup(m_hDC); \
-    if (!dc)                          \
-        return fallback
+#define DC_OR(fallback)                                                                                      \
+    DeviceContext* dc = DcLookup(m_hDC);                                                                     \
+    if (!dc)                                                                                                 \
+    return fallback
 
 POINT CDC::MoveTo(int x, int y) {
     DC_OR((POINT{0, 0}));
@@ -332,7 +342,9 @@ BOOL CDC::Polyline(const POINT* points, int count) {
     std::vector<QPoint> device;
     for (int i = 0; i < count; ++i)
         device.push_back(DcToDevice(*dc, points[i].x, points[i].y));
-    QRect maskRect = BoundsOf(device, pen.width + 1);
+    QRect maskRect = VisiblePart(*dc, BoundsOf(device, pen.width + 1));
+    if (maskRect.isEmpty())
+        return TRUE;
     QImage mask = NewMask(maskRect);
     if (IsCosmetic(pen)) {
         DashWalk dashes(DashesOf(pen));
@@ -359,7 +371,9 @@ BOOL CDC::Polygon(const POINT* points, int count) {
     for (int i = 0; i < count; ++i)
         device.push_back(DcToDevice(*dc, points[i].x, points[i].y));
     const GdiPen& pen = CurrentPen(*dc);
-    QRect maskRect = BoundsOf(device, pen.width + 1);
+    QRect maskRect = VisiblePart(*dc, BoundsOf(device, pen.width + 1));
+    if (maskRect.isEmpty())
+        return TRUE;
     QPainterPath centre;
     centre.moveTo(QPointF(device[0]) + QPointF(0.5, 0.5));
     for (size_t i = 1; i < device.size(); ++i)
@@ -376,14 +390,7 @@ BOOL CDC::Polygon(const POINT* points, int count) {
             FillPathInto(outline, maskRect.topLeft(), WideStroke(pen, centre), 255);
         }
     }
-    PaintSource brush = BrushSource(*dc, dc->state.brush.get());
-    if (brush.kind != PaintSource::None) {
-        QImage inside = NewMask(maskRect);
-        FillPathInto(inside, maskRect.topLeft(), centre, 255);
-        QRegion area = RegionOfMask(inside, maskRect.topLeft()) - RegionOfMask(outline, maskRect.topLeft());
-        PaintArea(*dc, area, brush, dc->state.rop2);
-    }
-    PaintOutline(*dc, outline, maskRect.topLeft());
+    FillAndFrame(*dc, maskRect, outline, &centre, !IsNullPen(pen));
     return TRUE;
 }
 
@@ -443,7 +450,9 @@ BOOL CDC::Ellipse(int left, int top, int right, int bottom) {
     });
 }
 
-BOOL CDC::Ellipse(const RECT* rect) { return rect ? Ellipse(rect->left, rect->top, rect->right, rect->bottom) : FALSE; }
+BOOL CDC::Ellipse(const RECT* rect) {
+    return rect ? Ellipse(rect->left, rect->top, rect->right, rect->bottom) : FALSE;
+}
 
 BOOL CDC::RoundRect(int left, int top, int right, int bottom, int width, int height) {
     DC_OR(FALSE);
@@ -575,9 +584,10 @@ BOOL CDC::DrawEdge(RECT* rect, UINT edge, UINT flags) {
         if (!(edge & (ring.raised | ring.sunken)) || box.width() < 1 || box.height() < 1)
             continue;
         bool raised = edge & ring.raised;
-        PaintSource topLeft = SolidSource(DcResolveColor(*dc, GetSysColor(raised ? ring.raisedTopLeft : ring.sunkenTopLeft)));
-        PaintSource bottomRight =
-            SolidSource(DcResolveColor(*dc, GetSysColor(raised ? ring.raisedBottomRight : ring.sunkenBottomRight)));
+        PaintSource topLeft =
+            SolidSource(DcResolveColor(*dc, GetSysColor(raised ? ring.raisedTopLeft : ring.sunkenTopLeft)));
+        PaintSource bottomRight = SolidSource(
+            DcResolveColor(*dc, GetSysColor(raised ? ring.raisedBottomRight : ring.sunkenBottomRight)));
         if (flags & BF_TOP)
             PaintArea(*dc, QRegion(box.left(), box.top(), box.width(), 1), topLeft, R2_COPYPEN);
         if (flags & BF_LEFT)
@@ -590,7 +600,8 @@ BOOL CDC::DrawEdge(RECT* rect, UINT edge, UINT flags) {
                    (flags & BF_BOTTOM) ? -1 : 0);
     }
     if ((flags & BF_MIDDLE) && box.isValid())
-        PaintArea(*dc, QRegion(box), SolidSource(DcResolveColor(*dc, GetSysColor(COLOR_BTNFACE))), R2_COPYPEN);
+        PaintArea(*dc, QRegion(box), SolidSource(DcResolveColor(*dc, GetSysColor(COLOR_BTNFACE))),
+                  R2_COPYPEN);
     if (flags & BF_ADJUST) {
         POINT corners[2] = {{box.left(), box.top()}, {box.left() + box.width(), box.top() + box.height()}};
         DPtoLP(corners, 2);
@@ -624,7 +635,8 @@ BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int sourc
     QPoint at = DcToDevice(*dc, width < 0 ? x + width : x, height < 0 ? y + height : y);
     QPoint sourceAt = DcToDevice(*from, sourceWidth < 0 ? sourceX + sourceWidth : sourceX,
                                  sourceHeight < 0 ? sourceY + sourceHeight : sourceY);
-    SourceBlock block = ReadSource(*from, QRect(sourceAt, QSize(std::abs(sourceWidth), std::abs(sourceHeight))), *dc);
+    SourceBlock block =
+        ReadSource(*from, QRect(sourceAt, QSize(std::abs(sourceWidth), std::abs(sourceHeight))), *dc);
     if (block.pixels.empty())
         return TRUE;  // an information context on either side draws nothing
     return TransferBlock(*dc, at, std::abs(width), std::abs(height), &block, flipX, flipY, rop);
@@ -689,7 +701,8 @@ void PaintPath(DeviceContext& dc, const QPainterPath& source, bool fill, bool st
     path.setFillRule(dc.state.polyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
     const GdiPen& pen = CurrentPen(dc);
     int width = IsNullPen(pen) || !stroke ? 0 : std::max(1, pen.width);
-    QRect maskRect = path.boundingRect().toAlignedRect().adjusted(-width - 1, -width - 1, width + 1, width + 1);
+    QRect maskRect = VisiblePart(
+        dc, path.boundingRect().toAlignedRect().adjusted(-width - 1, -width - 1, width + 1, width + 1));
     if (maskRect.isEmpty())
         return;
     QImage outline = NewMask(maskRect);
@@ -699,13 +712,5 @@ void PaintPath(DeviceContext& dc, const QPainterPath& source, bool fill, bool st
         else
             FillPathInto(outline, maskRect.topLeft(), WideStroke(pen, path), 255);
     }
-    if (fill) {
-        PaintSource brush = BrushSource(dc, dc.state.brush.get());
-        QImage inside = NewMask(maskRect);
-        FillPathInto(inside, maskRect.topLeft(), path, 255);
-        QRegion area = RegionOfMask(inside, maskRect.topLeft()) - RegionOfMask(outline, maskRect.topLeft());
-        PaintArea(dc, area, brush, dc.state.rop2);
-    }
-    if (width > 0)
-        PaintOutline(dc, outline, maskRect.topLeft());
+    FillAndFrame(dc, maskRect, outline, fill ? &path : nullptr, width > 0);
 }

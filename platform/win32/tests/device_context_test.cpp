@@ -76,13 +76,15 @@ TEST(DeviceContext, HatchedBrushesLineUpAcrossShapes) {
             bool line = pixel == 0xFF0000u;
             lines += line;
             EXPECT_EQ(line, period == 0xFF0000u) << x << "," << y;
-            if (!line)
+            if (!line) {
                 EXPECT_EQ(pixel, x < 12 ? 0xFFFFFFu : 0u) << x << "," << y;
+            }
             // The lines run diagonally both ways.
             if (line && x > 0 && x < 23 && y < 23) {
                 falling += canvas.At(x + 1, y + 1) == 0xFF0000u;
                 rising += canvas.At(x - 1, y + 1) == 0xFF0000u;
-                EXPECT_TRUE(canvas.At(x + 1, y + 1) == 0xFF0000u || canvas.At(x - 1, y + 1) == 0xFF0000u) << x << "," << y;
+                EXPECT_TRUE(canvas.At(x + 1, y + 1) == 0xFF0000u || canvas.At(x - 1, y + 1) == 0xFF0000u)
+                    << x << "," << y;
             }
         }
     EXPECT_EQ(lines, 24 * 24 * 2 / 8);  // two lines of one pixel in each row of 8
@@ -123,7 +125,7 @@ TEST(DeviceContext, SavedStatesComeBack) {
     canvas.dc.SelectObject(&red);
     canvas.dc.SetViewportOrg(5, 5);
     canvas.dc.IntersectClipRect(0, 0, 4, 4);  // device (5, 5, 9, 9)
-    canvas.dc.ExcludeClipRect(1, 1, 2, 2);  // device (6, 6)
+    canvas.dc.ExcludeClipRect(1, 1, 2, 2);    // device (6, 6)
     RECT box;
     EXPECT_EQ(canvas.dc.GetClipBox(&box), COMPLEXREGION);
     EXPECT_EQ(box.left, 0);
@@ -245,6 +247,26 @@ TEST(DeviceContext, ObjectsDeletedWhileSelectedLiveOnInTheContext) {
     ASSERT_NE(replaced, nullptr);
     EXPECT_EQ(replaced->m_hObject, handle);
     EXPECT_EQ(canvas.dc.SelectObject(replaced), nullptr);  // a dead handle cannot be selected
+}
+
+TEST(DeviceContext, StockObjectsOutliveTheirWrappers) {
+    TestCanvas canvas(2, 2);
+    HGDIOBJ gray = GetStockObject(LTGRAY_BRUSH);
+    {
+        CBrush stock;
+        ASSERT_TRUE(stock.CreateStockObject(LTGRAY_BRUSH));
+        EXPECT_EQ(CGdiObject::FromHandle(gray), &stock);
+    }
+    EXPECT_EQ(GetObjectType(gray), OBJ_BRUSH);
+    CGdiObject* wrapper = CGdiObject::FromHandle(gray);
+    ASSERT_NE(wrapper, nullptr);
+    canvas.dc.SelectObject(wrapper);
+    RECT all{0, 0, 2, 2};
+    canvas.dc.FillRect(&all, canvas.dc.GetCurrentBrush());
+    EXPECT_EQ(canvas.At(1, 1), 0xC0C0C0u);
+    EXPECT_TRUE(DeleteObject(gray));
+    EXPECT_EQ(GetObjectType(gray), OBJ_BRUSH);
+    canvas.dc.SelectStockObject(WHITE_BRUSH);
 }
 
 }  // namespace

@@ -13,7 +13,8 @@ struct Dib {
     Dib(int width, int height, int bitCount, std::vector<uint32_t> table = {}) {
         size_t tableBytes = table.size() * 4;
         block.assign(sizeof(BITMAPINFOHEADER) + tableBytes, 0);
-        BITMAPINFOHEADER header{40, width, height, 1, WORD(bitCount), BI_RGB, 0, 0, 0, DWORD(table.size()), 0};
+        BITMAPINFOHEADER header{40, width, height, 1, WORD(bitCount), BI_RGB, 0, 0, 0, DWORD(table.size()),
+                                0};
         std::memcpy(block.data(), &header, sizeof header);
         if (tableBytes)
             std::memcpy(block.data() + sizeof header, table.data(), tableBytes);
@@ -36,7 +37,9 @@ TEST(DibDrawing, DepthsAndRowOrders) {
     eight.Row(0)[1] = 1;
     eight.Row(1)[0] = 1;
     eight.Row(1)[1] = 1;
-    EXPECT_EQ(StretchDIBits(canvas.dc, 0, 0, 2, 2, 0, 0, 2, 2, eight.bits.data(), eight.Info(), DIB_RGB_COLORS, SRCCOPY), 2);
+    EXPECT_EQ(StretchDIBits(canvas.dc, 0, 0, 2, 2, 0, 0, 2, 2, eight.bits.data(), eight.Info(),
+                            DIB_RGB_COLORS, SRCCOPY),
+              2);
     EXPECT_EQ(canvas.At(0, 1), 0xFF0000u);
     EXPECT_EQ(canvas.At(1, 1), 0x00FF00u);
     EXPECT_EQ(canvas.At(0, 0), 0x00FF00u);
@@ -61,7 +64,8 @@ TEST(DibDrawing, DepthsAndRowOrders) {
     Dib sixteen(1, 1, 16);
     const uint16_t red555 = 31 << 10;
     std::memcpy(sixteen.Row(0), &red555, 2);
-    StretchDIBits(canvas.dc, 0, 5, 1, 1, 0, 0, 1, 1, sixteen.bits.data(), sixteen.Info(), DIB_RGB_COLORS, SRCCOPY);
+    StretchDIBits(canvas.dc, 0, 5, 1, 1, 0, 0, 1, 1, sixteen.bits.data(), sixteen.Info(), DIB_RGB_COLORS,
+                  SRCCOPY);
     EXPECT_EQ(canvas.At(0, 5), 0xFF0000u);
 }
 
@@ -73,9 +77,11 @@ TEST(DibDrawing, SourceRowsCountFromTheBottom) {
     const uint32_t rows[3] = {0x111111, 0x222222, 0x333333};
     for (int i = 0; i < 3; ++i)
         std::memcpy(topDown.Row(i), &rows[i], 4);
-    StretchDIBits(canvas.dc, 0, 0, 1, 1, 0, 2, 1, 1, topDown.bits.data(), topDown.Info(), DIB_RGB_COLORS, SRCCOPY);
+    StretchDIBits(canvas.dc, 0, 0, 1, 1, 0, 2, 1, 1, topDown.bits.data(), topDown.Info(), DIB_RGB_COLORS,
+                  SRCCOPY);
     EXPECT_EQ(canvas.At(0, 0), 0x111111u);
-    StretchDIBits(canvas.dc, 0, 0, 1, 1, 0, 0, 1, 1, topDown.bits.data(), topDown.Info(), DIB_RGB_COLORS, SRCCOPY);
+    StretchDIBits(canvas.dc, 0, 0, 1, 1, 0, 0, 1, 1, topDown.bits.data(), topDown.Info(), DIB_RGB_COLORS,
+                  SRCCOPY);
     EXPECT_EQ(canvas.At(0, 0), 0x333333u);
 }
 
@@ -95,12 +101,15 @@ TEST(DibDrawing, PaletteIndexesAndBandsOfRows) {
     reinterpret_cast<BITMAPINFOHEADER*>(indexed.block.data())->biClrUsed = 2;
     indexed.Row(0)[0] = 0;
     indexed.Row(0)[1] = 1;
-    StretchDIBits(canvas.dc, 0, 0, 2, 1, 0, 0, 2, 1, indexed.bits.data(), indexed.Info(), DIB_PAL_COLORS, SRCCOPY);
+    StretchDIBits(canvas.dc, 0, 0, 2, 1, 0, 0, 2, 1, indexed.bits.data(), indexed.Info(), DIB_PAL_COLORS,
+                  SRCCOPY);
     EXPECT_EQ(canvas.At(0, 0), 0x28323Cu);
     EXPECT_EQ(canvas.At(1, 0), 0x0A141Eu);
     // A 32-bit DIB cannot hold palette indexes.
     Dib deep(1, 1, 32);
-    EXPECT_EQ(StretchDIBits(canvas.dc, 0, 0, 1, 1, 0, 0, 1, 1, deep.bits.data(), deep.Info(), DIB_PAL_COLORS, SRCCOPY), 0);
+    EXPECT_EQ(StretchDIBits(canvas.dc, 0, 0, 1, 1, 0, 0, 1, 1, deep.bits.data(), deep.Info(), DIB_PAL_COLORS,
+                            SRCCOPY),
+              0);
 
     // Only the second stored row of a bottom-up DIB is given: it is the top row.
     Dib banded(1, 2, 32);
@@ -136,6 +145,44 @@ TEST(DibDrawing, DibSectionsShowWhatContextsDraw) {
     info.bmiHeader.biBitCount = 8;
     EXPECT_EQ(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0), nullptr);
     EXPECT_EQ(bits, nullptr);
+}
+
+// A device bitmap made from a DIB reads back as the same DIB; 8 bits take the palette's colours.
+TEST(DibDrawing, DeviceBitmapsFromAndToDibs) {
+    TestCanvas canvas(1, 1);
+    Dib picture(2, 2, 32);
+    const uint32_t stored[4] = {0x00102030, 0x00405060, 0x00C80000, 0x000000FF};  // bottom row first
+    std::memcpy(picture.bits.data(), stored, sizeof stored);
+    HBITMAP handle = CreateDIBitmap(canvas.dc, &picture.Info()->bmiHeader, CBM_INIT, picture.bits.data(),
+                                    picture.Info(), DIB_RGB_COLORS);
+    ASSERT_NE(handle, nullptr);
+    CBitmap bitmap;
+    bitmap.Attach(handle);
+    EXPECT_EQ(GetBitmapImage(bitmap).At(0, 1), 0x102030u);
+    EXPECT_EQ(GetBitmapImage(bitmap).At(0, 0), 0xC80000u);
+
+    Dib back(2, 2, 32);
+    EXPECT_EQ(GetDIBits(canvas.dc, bitmap, 0, 2, back.bits.data(), const_cast<BITMAPINFO*>(back.Info()),
+                        DIB_RGB_COLORS),
+              2);
+    EXPECT_EQ(back.bits, picture.bits);
+
+    struct {
+        LOGPALETTE head;
+        PALETTEENTRY more[1];
+    } log{{0x300, 2, {{0, 0, 0, 0}}}, {{255, 0, 0, 0}}};
+    CPalette palette;
+    palette.CreatePalette(&log.head);
+    canvas.dc.SelectPalette(&palette, FALSE);
+    std::vector<uint8_t> block(sizeof(BITMAPINFOHEADER) + 256 * 4);
+    auto* info = reinterpret_cast<BITMAPINFO*>(block.data());
+    info->bmiHeader = BITMAPINFOHEADER{40, 2, -2, 1, 8, BI_RGB, 0, 0, 0, 0, 0};
+    uint8_t indexes[8] = {};
+    EXPECT_EQ(GetDIBits(canvas.dc, bitmap, 0, 2, indexes, info, DIB_RGB_COLORS), 2);
+    EXPECT_EQ(info->bmiColors[1].rgbRed, 255);
+    EXPECT_EQ(indexes[0], 1);  // (200, 0, 0) nearest to red
+    EXPECT_EQ(indexes[1], 0);  // blue nearest to black
+    EXPECT_EQ(indexes[4], 0);
 }
 
 }  // namespace
