@@ -10,6 +10,8 @@
 #include "editor/foundation/drawing/dib_pal.h"
 #include "editor/foundation/drawing/little_endian.h"
 #include "editor/foundation/text/stream.h"
+#include "editor/foundation/urls/safe_save.h"
+#include "platform/mfc/file_dialog.h"
 
 namespace {
 
@@ -422,4 +424,21 @@ int CDIB::Write(TOutputStream* out) const
     out->Write(reinterpret_cast<const char*>(bits), int(image));
     out->Flush();
     return out->state == kStreamGood ? 1 : 0;
+}
+
+int CDIB::Save(const char* path) const
+{
+    CString chosen = path ? path : "";
+    if (chosen.IsEmpty()) {
+        CFileDialog dialog(FALSE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                           "Image files (*.DIB, *.BMP)|*.DIB;*.BMP|All files (*.*)|*.*||");
+        if (dialog.DoModal() != IDOK)
+            return 0;
+        chosen = dialog.GetPathName();
+    }
+    if (!bits || info.GetHeader() == nullptr)
+        return 0;
+    int written = 0;
+    const int failure = SaveThroughTempFile(chosen, [&](TOutputStream& out) { written = Write(&out); });
+    return failure == 0 && written;
 }

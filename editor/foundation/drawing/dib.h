@@ -58,6 +58,10 @@ public:
     // Writes the bitmap as a BMP file. Returns 1, or 0 when there is nothing to write or a
     // write fails.
     int Write(TOutputStream* out) const;
+    // Writes the bitmap as a BMP file at the path (through a temporary file beside it), after
+    // asking for the name when the path is null or empty. Returns 1, or 0 when the name is not
+    // given or the file cannot be written.
+    int Save(const char* path) const;
 
     int GetWidth() const { return info.GetWidth(); }
     int GetHeight() const { return info.GetHeight(); }

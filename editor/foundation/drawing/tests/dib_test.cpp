@@ -262,6 +262,19 @@ TEST_F(DibFiles, WrittenFilesReadBackIdenticalAndImageMagickAcceptsThem)
     }
 }
 
+TEST_F(DibFiles, SavedFilesReplaceTheOldOne)
+{
+    CDIB dib;
+    ASSERT_EQ(ReadBytes(dib, ReadFile(Path("bits8"))), 1);
+    const std::string path = Path("saved");
+    WriteFile(path, "old");
+    ASSERT_EQ(dib.Save(path.c_str()), 1);
+    EXPECT_TRUE(MagickRgb(path) == Rgb(dib));
+    CDIB empty;
+    EXPECT_EQ(empty.Save(path.c_str()), 0);
+    EXPECT_TRUE(MagickRgb(path) == Rgb(dib));
+}
+
 TEST_F(DibFiles, AWrongFileSizeIsRepaired)
 {
     std::string file = ReadFile(Path("bits8"));
