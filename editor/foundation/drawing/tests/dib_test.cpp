@@ -402,6 +402,22 @@ TEST(Dib, Create)
     EXPECT_EQ(dib.GetImageSize(), 16u);
 }
 
+TEST(Dib, HeadersWithoutPixels)
+{
+    CDIB dib;
+    ASSERT_EQ(dib.CreateHeader(7, 5, 16), 1);
+    EXPECT_EQ(dib.GetBitCount(), 16);
+    EXPECT_EQ(dib.GetHeight(), -5);
+    EXPECT_EQ(dib.GetBits(), nullptr);
+    EXPECT_EQ(dib.GetBytesPerLine(), 16u);
+    ASSERT_EQ(dib.CreateHeader(7, -5, 4), 1);
+    EXPECT_EQ(dib.GetBitCount(), 8);
+    ASSERT_EQ(dib.CreateHeader(7, 5, 24), 1);
+    EXPECT_EQ(dib.GetBitCount(), 32);
+    EXPECT_EQ(dib.CreateHeader(0, 5, 8), 0);
+    EXPECT_EQ(dib.GetWidth(), 7);
+}
+
 TEST(Dib, PackRGB555)
 {
     const uint8_t bgr[3] = {0xFF, 0x08, 0x80};
