@@ -7,8 +7,11 @@
 #include <new>
 #include <string>
 
+#include "editor/foundation/drawing/dib_pal.h"
 #include "editor/foundation/drawing/little_endian.h"
 #include "editor/foundation/text/stream.h"
+#include "editor/foundation/urls/safe_save.h"
+#include "platform/mfc/file_dialog.h"
 
 namespace {
 
@@ -59,7 +62,24 @@ void CDIB::Free()
 {
     info = CBitmapInfoHeader();
     block.reset();
-    bits.reset();
+    ownedBits.reset();
+    bits = nullptr;
+    if (section != nullptr)
+        DeleteObject(section);
+    section = nullptr;
+}
+
+void CDIB::TakeFrom(CDIB& made)
+{
+    Free();
+    info = made.info;
+    block = std::move(made.block);
+    ownedBits = std::move(made.ownedBits);
+    bits = made.bits;
+    section = made.section;
+    made.bits = nullptr;
+    made.section = nullptr;
+    made.info = CBitmapInfoHeader();
 }
 
 int CDIB::Create(int32_t width, int32_t height, int bitCount)
@@ -73,20 +93,31 @@ int CDIB::Create(int32_t width, int32_t height, int bitCount)
     return Create(&header);
 }
 
-int CDIB::Create(const BITMAPINFOHEADER* source)
+namespace {
+
+// The normalised copy of a header: top-down, one plane, 8 or 32 bits (16 kept when asked),
+// uncompressed. False for a size no bitmap has.
+bool Normalise(const BITMAPINFOHEADER* source, bool keep16, BITMAPINFOHEADER& header)
 {
     if (source == nullptr || source->biWidth < 1 || source->biHeight == 0 || source->biHeight == INT32_MIN)
-        return 0;
-    BITMAPINFOHEADER header = {};
+        return false;
+    header = BITMAPINFOHEADER{};
     header.biSize = kInfoSize;
     header.biWidth = source->biWidth;
     header.biHeight = source->biHeight < 0 ? source->biHeight : -source->biHeight;
     header.biPlanes = 1;
-    header.biBitCount = uint16_t(RoundDepth(source->biBitCount));
-    const CBitmapInfoHeader view(&header, kInfoSize);
-    const uint64_t size = view.GetStoredImageSize();
-    if (size > kMostPixelBytes)
+    header.biBitCount = uint16_t(keep16 && source->biBitCount == 16 ? 16 : CDIB::RoundDepth(source->biBitCount));
+    return CBitmapInfoHeader(&header, kInfoSize).GetStoredImageSize() <= kMostPixelBytes;
+}
+
+}  // namespace
+
+int CDIB::Create(const BITMAPINFOHEADER* source)
+{
+    BITMAPINFOHEADER header;
+    if (!Normalise(source, false, header))
         return 0;
+    const uint64_t size = CBitmapInfoHeader(&header, kInfoSize).GetStoredImageSize();
     const size_t blockBytes = kInfoSize + (header.biBitCount == 8 ? kTableSize : 0);
     std::unique_ptr<uint32_t[]> newBlock(new (std::nothrow) uint32_t[blockBytes / 4]());
     std::unique_ptr<uint8_t[]> newBits(new (std::nothrow) uint8_t[size]());
@@ -95,7 +126,57 @@ int CDIB::Create(const BITMAPINFOHEADER* source)
     memcpy(newBlock.get(), &header, kInfoSize);
     Free();
     block = std::move(newBlock);
-    bits = std::move(newBits);
+    ownedBits = std::move(newBits);
+    bits = ownedBits.get();
+    info = CBitmapInfoHeader(block.get(), blockBytes);
+    if (header.biBitCount == 8 && GetProgramPalette() != nullptr)
+        SetPalette(GetProgramPalette(), 0);
+    return 1;
+}
+
+int CDIB::CreateHeader(const BITMAPINFOHEADER* source)
+{
+    BITMAPINFOHEADER header;
+    if (!Normalise(source, true, header))
+        return 0;
+    const size_t blockBytes = kInfoSize + (header.biBitCount == 8 ? kTableSize : 4);
+    std::unique_ptr<uint32_t[]> newBlock(new (std::nothrow) uint32_t[blockBytes / 4]());
+    if (!newBlock)
+        return 0;
+    memcpy(newBlock.get(), &header, kInfoSize);
+    Free();
+    block = std::move(newBlock);
+    info = CBitmapInfoHeader(block.get(), blockBytes);
+    if (header.biBitCount == 8 && GetProgramPalette() != nullptr)
+        SetPalette(GetProgramPalette(), 0);
+    return 1;
+}
+
+int CDIB::CreateHeader(int32_t width, int32_t height, int bitCount)
+{
+    const BITMAPINFOHEADER header = {kInfoSize, width, height, 1, uint16_t(bitCount), BI_RGB, 0, 0, 0, 0, 0};
+    return CreateHeader(&header);
+}
+
+int CDIB::AttachBits(const BITMAPINFOHEADER* header, uint8_t* pixels)
+{
+    const CBitmapInfoHeader view(const_cast<BITMAPINFOHEADER*>(header), kInfoSize);
+    const int depth = view.GetBitCount();
+    if (!view.IsInfoHeader() || view.GetCompression() != BI_RGB || (depth != 8 && depth != 16 && depth != 32) ||
+        pixels == nullptr)
+        return 0;
+    const size_t blockBytes = kInfoSize + (depth == 8 ? kTableSize : 0);
+    std::unique_ptr<uint32_t[]> newBlock(new (std::nothrow) uint32_t[blockBytes / 4]());
+    if (!newBlock)
+        return 0;
+    memcpy(newBlock.get(), header, kInfoSize);
+    if (depth == 8) {
+        const uint32_t colours = std::min<uint32_t>(view.GetNumColors(), 256);
+        memcpy(newBlock.get() + kInfoSize / 4, header + 1, colours * sizeof(RGBQUAD));
+    }
+    Free();
+    block = std::move(newBlock);
+    bits = pixels;
     info = CBitmapInfoHeader(block.get(), blockBytes);
     return 1;
 }
@@ -114,7 +195,7 @@ uint8_t* CDIB::GetPixelAddress(int x, int y) const
         y >= GetAbsHeight())
         return nullptr;
     const int row = IsTopDown() ? y : GetAbsHeight() - y - 1;
-    return bits.get() + size_t(row) * GetBytesPerLine() + size_t(x) * (depth / 8);
+    return bits + size_t(row) * GetBytesPerLine() + size_t(x) * (depth / 8);
 }
 
 uint32_t CDIB::GetPixel(int x, int y) const
@@ -143,8 +224,8 @@ void CDIB::FlipRows()
     const size_t line = GetBytesPerLine();
     std::string row(line, '\0');
     for (int top = 0, bottom = GetAbsHeight() - 1; top < bottom; top++, bottom--) {
-        uint8_t* a = bits.get() + size_t(top) * line;
-        uint8_t* b = bits.get() + size_t(bottom) * line;
+        uint8_t* a = bits + size_t(top) * line;
+        uint8_t* b = bits + size_t(bottom) * line;
         memcpy(row.data(), a, line);
         memcpy(a, b, line);
         memcpy(b, row.data(), line);
@@ -240,7 +321,7 @@ int CDIB::CreateFromPackedDIB(const BITMAPINFOHEADER* header, size_t headerBytes
         return 0;
     const size_t line = made.GetBytesPerLine();
     const bool bottomUp = source.GetHeight() > 0;
-    uint8_t* const out = made.bits.get();
+    uint8_t* const out = made.bits;
     if (depth <= 8) {
         const uint32_t colours = std::min<uint32_t>(source.GetNumColors(), 256);
         memcpy(made.info.GetColorTable(), source.GetColorTable(), colours * sizeof(RGBQUAD));
@@ -285,11 +366,7 @@ int CDIB::CreateFromPackedDIB(const BITMAPINFOHEADER* header, size_t headerBytes
             }
         }
     }
-    Free();
-    info = made.info;
-    block = std::move(made.block);
-    bits = std::move(made.bits);
-    made.info = CBitmapInfoHeader();
+    TakeFrom(made);
     return 1;
 }
 
@@ -379,7 +456,24 @@ int CDIB::Write(TOutputStream* out) const
     out->Write(reinterpret_cast<const char*>(&header), int(kInfoSize));
     if (table > 0)
         out->Write(reinterpret_cast<const char*>(info.GetColorTable()), int(table));
-    out->Write(reinterpret_cast<const char*>(bits.get()), int(image));
+    out->Write(reinterpret_cast<const char*>(bits), int(image));
     out->Flush();
     return out->state == kStreamGood ? 1 : 0;
+}
+
+int CDIB::Save(const char* path) const
+{
+    CString chosen = path ? path : "";
+    if (chosen.IsEmpty()) {
+        CFileDialog dialog(FALSE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                           "Image files (*.DIB, *.BMP)|*.DIB;*.BMP|All files (*.*)|*.*||");
+        if (dialog.DoModal() != IDOK)
+            return 0;
+        chosen = dialog.GetPathName();
+    }
+    if (!bits || info.GetHeader() == nullptr)
+        return 0;
+    int written = 0;
+    const int failure = SaveThroughTempFile(chosen, [&](TOutputStream& out) { written = Write(&out); });
+    return failure == 0 && written;
 }

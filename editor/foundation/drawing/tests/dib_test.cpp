@@ -117,6 +117,7 @@ protected:
                               Made{"rle8", "-colors 200 -type Palette -compress RLE BMP3"},
                               Made{"bits24", "BMP3"},
                               Made{"bits32", "-define bmp3:alpha=true -alpha on BMP3"},
+                              Made{"os2_bits1", "-colors 2 -type Palette BMP2"},
                               Made{"os2_bits4", "-colors 16 -type Palette BMP2"},
                               Made{"os2_bits8", "-colors 256 -type Palette BMP2"},
                               Made{"os2_bits24", "BMP2"}}) {
@@ -261,6 +262,19 @@ TEST_F(DibFiles, WrittenFilesReadBackIdenticalAndImageMagickAcceptsThem)
     }
 }
 
+TEST_F(DibFiles, SavedFilesReplaceTheOldOne)
+{
+    CDIB dib;
+    ASSERT_EQ(ReadBytes(dib, ReadFile(Path("bits8"))), 1);
+    const std::string path = Path("saved");
+    WriteFile(path, "old");
+    ASSERT_EQ(dib.Save(path.c_str()), 1);
+    EXPECT_TRUE(MagickRgb(path) == Rgb(dib));
+    CDIB empty;
+    EXPECT_EQ(empty.Save(path.c_str()), 0);
+    EXPECT_TRUE(MagickRgb(path) == Rgb(dib));
+}
+
 TEST_F(DibFiles, AWrongFileSizeIsRepaired)
 {
     std::string file = ReadFile(Path("bits8"));
@@ -386,6 +400,22 @@ TEST(Dib, Create)
     EXPECT_EQ(dib.GetBitCount(), 8);
     EXPECT_EQ(dib.GetNumColors(), 256u);
     EXPECT_EQ(dib.GetImageSize(), 16u);
+}
+
+TEST(Dib, HeadersWithoutPixels)
+{
+    CDIB dib;
+    ASSERT_EQ(dib.CreateHeader(7, 5, 16), 1);
+    EXPECT_EQ(dib.GetBitCount(), 16);
+    EXPECT_EQ(dib.GetHeight(), -5);
+    EXPECT_EQ(dib.GetBits(), nullptr);
+    EXPECT_EQ(dib.GetBytesPerLine(), 16u);
+    ASSERT_EQ(dib.CreateHeader(7, -5, 4), 1);
+    EXPECT_EQ(dib.GetBitCount(), 8);
+    ASSERT_EQ(dib.CreateHeader(7, 5, 24), 1);
+    EXPECT_EQ(dib.GetBitCount(), 32);
+    EXPECT_EQ(dib.CreateHeader(0, 5, 8), 0);
+    EXPECT_EQ(dib.GetWidth(), 7);
 }
 
 TEST(Dib, PackRGB555)
