@@ -2,6 +2,7 @@
 
 #include "doclib/support/core/atom_names.h"
 #include "doclib/support/filters/ascii_filters.h"
+#include "doclib/support/filters/dct_filter.h"
 #include "doclib/support/filters/flate_filter.h"
 #include "doclib/support/filters/lzw_filter.h"
 #include "doclib/support/filters/run_length_filter.h"
@@ -11,7 +12,7 @@
 QKFilterOpenProc gQKDecodeOpen[kQKFilterCount] = {QKAHxDecodeOpen, QKA85DecodeOpen, nullptr, QKRLDecodeOpen,
                                                   nullptr, nullptr, nullptr};
 QKFilterOpenParamsProc gQKDecodeOpenParams[kQKFilterCount] = {nullptr, nullptr, QKLZWDecodeOpen, nullptr,
-                                                              nullptr, nullptr, QKFlateDecodeOpen};
+                                                              nullptr, QKDCTDecodeOpen, QKFlateDecodeOpen};
 QKFilterOpenProc gQKEncodeOpen[kQKFilterCount] = {QKAHxEncodeOpen, QKA85EncodeOpen, nullptr, nullptr,
                                                   nullptr, nullptr, nullptr};
 QKFilterOpenParamsProc gQKEncodeOpenParams[kQKFilterCount] = {nullptr, nullptr, QKLZWEncodeOpen, QKRLEncodeOpen,
