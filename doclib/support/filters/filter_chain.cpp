@@ -16,7 +16,7 @@ QKFilterOpenParamsProc gQKDecodeOpenParams[kQKFilterCount] = {nullptr, nullptr, 
 QKFilterOpenProc gQKEncodeOpen[kQKFilterCount] = {QKAHxEncodeOpen, QKA85EncodeOpen, nullptr, nullptr,
                                                   nullptr, nullptr, nullptr};
 QKFilterOpenParamsProc gQKEncodeOpenParams[kQKFilterCount] = {nullptr, nullptr, QKLZWEncodeOpen, QKRLEncodeOpen,
-                                                              nullptr, nullptr, QKFlateEncodeOpen};
+                                                              nullptr, QKDCTEncodeOpen, QKFlateEncodeOpen};
 
 namespace {
 

@@ -600,8 +600,11 @@ void restartIfDue(JpegDecoder* d) {
 
 void decodeMcuRow(JpegDecoder* d) {
   if (d->scanCount == 1) {
+    // The last MCU row may hold fewer block rows than V: the data has only the component's own.
     Component* c = d->scan[0];
-    for (int32_t by = 0; by < c->v; by++) {
+    int32_t blockRows = ((d->height * c->v + d->vmax - 1) / d->vmax + 7) / 8;
+    int32_t first = d->rowsDelivered / (8 * d->vmax) * c->v;
+    for (int32_t by = 0; by < c->v && first + by < blockRows; by++) {
       uint8_t* row = c->rows + static_cast<size_t>(by) * 8 * c->stride;
       for (int32_t bx = 0; bx < c->blocksAcross; bx++) {
         restartIfDue(d);

@@ -8,6 +8,7 @@
 
 #include "doclib/support/filters/dct_filter.h"
 #include "doclib/support/filters/jpeg_decoder.h"
+#include "doclib/support/objects/obx_values.h"
 #include "doclib/tests/filter_test_support.h"
 #include "testing/command_output.h"
 #include "testing/corpus.h"
@@ -57,7 +58,7 @@ int MaxDifference(const std::string& a, const std::string& b) {
   return most;
 }
 
-class DCTTest : public FilterTest {
+class DCTTest : public DocumentTest {
  protected:
   // The oracle's samples of a JPEG file.
   Image Djpeg(const std::string& jpeg) {
@@ -127,7 +128,7 @@ TEST_F(DCTTest, CjpegQualitiesSamplingsAndRestartsMatchDjpeg) {
   ExpectClose(Cjpeg(picture, "-quality 100"), "quality 100");
   const char* layouts[] = {"-grayscale", "-sample 1x1", "-sample 2x1", "-sample 2x2", "-sample 1x2",
                            "-sample 2x2 -restart 1", "-sample 1x1 -restart 3B", "-grayscale -restart 5B",
-                           "-rgb", "-sample 2x2 -optimize"};
+                           "-rgb", "-sample 2x2 -optimize", "-grayscale -sample 2x2"};
   for (const char* options : layouts) ExpectClose(Cjpeg(picture, options), options);
 }
 
@@ -199,6 +200,198 @@ TEST_F(DCTTest, MarkerEdgeCases) {
   std::string zero = jpeg;
   zero[zero.find("\xFF\xDB") + 5] = 0;
   EXPECT_EQ(DecodeJpeg(zero, &samples), obxErrDCTError);
+}
+
+// Encoding through the filter: images that djpeg and our decoder both read back close to the
+// input, with the layout the parameters ask for.
+class DCTEncodeTest : public DCTTest {
+ protected:
+  ObxObj EncodeParams(int32_t width, int32_t height, int32_t colors,
+                      std::initializer_list<std::pair<const char*, std::vector<int32_t>>> more = {}) {
+    ObxObj p = Params({{"Columns", width}, {"Rows", height}, {"Colors", colors}});
+    for (const auto& [key, values] : more) {
+      if (values.size() == 1 && std::string(key) != "HSamples" && std::string(key) != "VSamples") {
+        ObxDictPut(p, QKAtomFromString(key), ObxNewInteger(doc_, 0, values[0]));
+        continue;
+      }
+      ObxObj a = ObxNewArray(doc_, 0, static_cast<int32_t>(values.size()));
+      for (size_t i = 0; i < values.size(); i++) ObxArrayInsert(a, static_cast<int32_t>(i), ObxNewInteger(doc_, 0, values[i]));
+      ObxDictPut(p, QKAtomFromString(key), a);
+    }
+    return p;
+  }
+  // The test picture's samples as components of the given count.
+  static std::string Samples(const Image& rgb, int32_t colors) {
+    if (colors == 3) return rgb.samples;
+    std::string out;
+    for (size_t i = 0; i < rgb.samples.size(); i += 3) {
+      if (colors == 1) out.push_back(rgb.samples[i + 1]);
+      if (colors == 4) out += rgb.samples.substr(i, 3) + static_cast<char>(rgb.samples[i] ^ 0x55);
+    }
+    return out;
+  }
+  static double MeanDifference(const std::string& a, const std::string& b) {
+    double sum = 0;
+    for (size_t i = 0; i < std::min(a.size(), b.size()); i++) sum += std::abs(static_cast<uint8_t>(a[i]) - static_cast<uint8_t>(b[i]));
+    return sum / static_cast<double>(a.size());
+  }
+  // A smooth picture: lossy coding keeps it close.
+  static Image Smooth(int32_t width, int32_t height) {
+    Image image{width, height, 3, std::string(static_cast<size_t>(width) * height * 3, '\0')};
+    for (int32_t y = 0; y < height; y++)
+      for (int32_t x = 0; x < width; x++) {
+        size_t at = (static_cast<size_t>(y) * width + x) * 3;
+        image.samples[at] = static_cast<char>(x * 255 / width);
+        image.samples[at + 1] = static_cast<char>(y * 255 / height);
+        image.samples[at + 2] = static_cast<char>(128 + 100 * ((x + y) % 64 < 32 ? 1 : -1) * ((x + y) % 32) / 32);
+      }
+    return image;
+  }
+};
+
+TEST_F(DCTEncodeTest, EncodedImagesDecodeInDjpegAndHereAlike) {
+  Image smooth = Smooth(101, 67);
+  struct Layout {
+    const char* what;
+    int32_t colors;
+    std::initializer_list<std::pair<const char*, std::vector<int32_t>>> params;
+    double mean;
+    bool djpeg = true;  // libjpeg has no upsampling by 3/2
+  } layouts[] = {
+      {"rgb", 3, {}, 2.5},
+      {"grey", 1, {}, 2.5},
+      {"4:2:0", 3, {{"HSamples", {2, 1, 1}}, {"VSamples", {2, 1, 1}}}, 4},
+      {"4:2:2", 3, {{"HSamples", {2, 1, 1}}}, 4},
+      {"3x2 and 1x1", 3, {{"HSamples", {3, 1, 1}}, {"VSamples", {2, 1, 1}}}, 6},
+      {"3, 2 and 1 across, 4, 3 and 1 down", 3, {{"HSamples", {3, 2, 1}}, {"VSamples", {1, 1, 1}}}, 6, false},
+      {"4 and 3 down", 3, {{"HSamples", {1, 1, 1}}, {"VSamples", {4, 3, 1}}}, 6, false},
+      {"cmyk", 4, {}, 2.5},
+      {"rgb untransformed", 3, {{"ColorTransform", {0}}}, 2.5},
+      {"best", 3, {{"QFactor", {0}}}, 2},
+      {"grey 2x2", 1, {{"HSamples", {2}}, {"VSamples", {2}}}, 2.5},
+  };
+  for (const Layout& l : layouts) {
+    std::string input = Samples(smooth, l.colors);
+    std::string jpeg = Encode(Name("DCTDecode"), EncodeParams(smooth.width, smooth.height, l.colors, l.params), input);
+    ASSERT_GT(jpeg.size(), 100u) << l.what;
+    EXPECT_EQ(jpeg.substr(jpeg.size() - 2), "\xFF\xD9") << l.what;
+    std::string ours;
+    ASSERT_EQ(DecodeJpeg(jpeg, &ours), 0) << l.what;
+    ASSERT_EQ(ours.size(), input.size()) << l.what;
+    EXPECT_LT(MeanDifference(ours, input), l.mean) << l.what;
+    if (!l.djpeg) continue;
+    if (l.colors != 4) {
+      Image theirs = Djpeg(jpeg);
+      ASSERT_EQ(theirs.samples.size(), input.size()) << l.what;
+      EXPECT_LE(MaxDifference(theirs.samples, ours), 1) << l.what;
+    } else {
+      int status = 0;
+      std::string cmyk = Capture("convert " + Quote(Write("cmyk.jpg", jpeg)) + " -depth 8 cmyk:-", &status);
+      EXPECT_EQ(status, 0);
+      ASSERT_EQ(cmyk.size(), input.size());
+      // ImageMagick reads the CMYK of a file with the Adobe marker as stored inverted, the way
+      // Adobe's programs write it; this codec stores it as given, so its result is the inverse.
+      for (char& c : cmyk) c = static_cast<char>(255 - static_cast<uint8_t>(c));
+      EXPECT_LT(MeanDifference(cmyk, input), l.mean) << l.what;
+    }
+  }
+}
+
+TEST_F(DCTEncodeTest, StreamLayoutFollowsTheParameters) {
+  auto segments = [](const std::string& jpeg) {
+    std::vector<int> markers;
+    for (size_t at = 2; at + 4 <= jpeg.size();) {
+      int m = static_cast<uint8_t>(jpeg[at + 1]);
+      markers.push_back(m);
+      if (m == 0xDA) break;
+      at += 2 + (static_cast<uint8_t>(jpeg[at + 2]) << 8 | static_cast<uint8_t>(jpeg[at + 3]));
+    }
+    return markers;
+  };
+  Image smooth = Smooth(10, 90);
+  std::string grey = Encode(Name("DCTDecode"), EncodeParams(10, 90, 1), Samples(smooth, 1));
+  EXPECT_EQ(segments(grey), (std::vector<int>{0xEE, 0xDB, 0xC0, 0xC4, 0xDD, 0xDA}));
+  size_t dqt = grey.find("\xFF\xDB");
+  EXPECT_EQ(static_cast<uint8_t>(grey[dqt + 3]), 2 + 65);  // one table
+  size_t app14 = grey.find("\xFF\xEE");
+  EXPECT_EQ(grey[app14 + 15], 0);  // no transform
+  // Columns 10: a restart interval of 2 MCUs, one MCU row; 12 MCU rows give RST0..7, RST0..2.
+  size_t dri = grey.find("\xFF\xDD");
+  EXPECT_EQ(static_cast<uint8_t>(grey[dri + 5]), 2);
+  std::vector<int> rst;
+  for (size_t at = grey.find("\xFF\xDA"); (at = grey.find('\xFF', at + 1)) != std::string::npos;)
+    if (static_cast<uint8_t>(grey[at + 1]) >= 0xD0 && static_cast<uint8_t>(grey[at + 1]) <= 0xD9) rst.push_back(grey[at + 1] & 0xFF);
+  EXPECT_EQ(rst, (std::vector<int>{0xD0, 0xD1, 0xD2, 0xD3, 0xD4, 0xD5, 0xD6, 0xD7, 0xD0, 0xD1, 0xD2, 0xD9}));
+  // Colors 3: transform 1, two quantisation tables.
+  std::string rgb = Encode(Name("DCTDecode"), EncodeParams(10, 90, 3), smooth.samples);
+  EXPECT_EQ(rgb[rgb.find("\xFF\xEE") + 15], 1);
+  EXPECT_EQ(static_cast<uint8_t>(rgb[rgb.find("\xFF\xDB") + 3]), 2 + 2 * 65);
+  // QFactor is held to its range: 2.0 codes like 1.4, 0.01 like 0.0966.
+  auto tables = [&](int32_t q) {
+    ObxObj p = EncodeParams(10, 90, 1);
+    ObxDictPut(p, QKAtomFromString("QFactor"), ObxNewFixed(doc_, 0, q));
+    std::string j = Encode(Name("DCTDecode"), p, Samples(smooth, 1));
+    return j.substr(j.find("\xFF\xDB"), 69);
+  };
+  EXPECT_EQ(tables(2 << 16), tables(91750));
+  EXPECT_EQ(tables(655), tables(6334));
+  EXPECT_NE(tables(91750), tables(6334));
+}
+
+TEST_F(DCTEncodeTest, BadParametersAndExtraBytesFail) {
+  std::string out;
+  for (auto params : {EncodeParams(0, 5, 3), EncodeParams(5, 0, 3), EncodeParams(5, 5, 5),
+                      EncodeParams(5, 5, 3, {{"HSamples", {5, 1, 1}}}), EncodeParams(5, 5, 3, {{"HSamples", {1, 1, 1, 1, 1}}}),
+                      EncodeParams(5, 5, 3, {{"HSamples", {4, 2, 2}}, {"VSamples", {2, 1, 1}}}),
+                      // Sizes a JPEG cannot declare are refused before any buffer is made for them.
+                      EncodeParams(70000, 5, 3), EncodeParams(5, 1 << 30, 4), EncodeParams(1 << 30, 1 << 30, 4)}) {
+    QKStm* base = QKProcStmWrOpen(Append, &out);
+    EXPECT_EQ(CodeRaisedBy([&] { ObxOpenFilterList(Name("DCTDecode"), params, false, base); }), obxErrDCTError);
+    QKStmClose(base);
+  }
+  // One byte more than the image fails; closing early leaves the data without EOI.
+  Image smooth = Smooth(8, 8);
+  QKStm* base = QKProcStmWrOpen(Append, &out);
+  QKStm* top = ObxOpenFilterList(Name("DCTDecode"), EncodeParams(8, 8, 3), false, base);
+  EXPECT_EQ(QKStmWrite(smooth.samples.data(), 1, 192, top), 192);
+  EXPECT_EQ(QKStmWrite("x", 1, 1, top), 1);
+  EXPECT_EQ(QKStmFlush(top), -1);
+  QKStmClose(top);
+  out.clear();
+  base = QKProcStmWrOpen(Append, &out);
+  top = ObxOpenFilterList(Name("DCTDecode"), EncodeParams(8, 16, 3), false, base);
+  EXPECT_EQ(QKStmWrite(smooth.samples.data(), 1, 192, top), 192);
+  QKStmClose(top);
+  EXPECT_NE(out.substr(out.size() - 2), "\xFF\xD9");
+}
+
+// A PDF with an image stream encoded by the filter, saved by the library: qpdf decodes it.
+TEST_F(DCTEncodeTest, QpdfDecodesTheImageOfASavedDocument) {
+  Image smooth = Smooth(64, 48);
+  ObxDoc* made = MadeWithPages();
+  ObxObj dict = ObxNewDict(made, 0, 8);
+  ObxDictPut(dict, QKAtomFromString("Type"), Name("XObject"));
+  ObxDictPut(dict, QKAtomFromString("Subtype"), Name("Image"));
+  ObxDictPut(dict, QKAtomFromString("Width"), ObxNewInteger(made, 0, 64));
+  ObxDictPut(dict, QKAtomFromString("Height"), ObxNewInteger(made, 0, 48));
+  ObxDictPut(dict, QKAtomFromString("ColorSpace"), Name("DeviceRGB"));
+  ObxDictPut(dict, QKAtomFromString("BitsPerComponent"), ObxNewInteger(made, 0, 8));
+  ObxDictPut(dict, QKAtomFromString("Filter"), Name("DCTDecode"));
+  ObxObj parms = ObxNewDict(made, 0, 3);
+  for (auto [key, value] : {std::pair<const char*, int32_t>{"Columns", 64}, {"Rows", 48}, {"Colors", 3}})
+    ObxDictPut(parms, QKAtomFromString(key), ObxNewInteger(made, 0, value));
+  QKStm* source = QKMemStmRdOpen(smooth.samples.data(), static_cast<int32_t>(smooth.samples.size()));
+  ObxObj image = ObxNewStream(made, 1, source, 0, 1, dict, parms, static_cast<int32_t>(smooth.samples.size()));
+  QKStmClose(source);
+  int number = static_cast<int>(ObxObjGetNumber(image));
+  ObxDictPut(ObxDocGetRoot(made), QKAtomFromString("Image"), image);
+  std::string path = PathOf("image.pdf");
+  ASSERT_EQ(SaveTo(made, path, kObxSaveFull), 0);
+  ObxDocClose(made);
+  std::string decoded = Capture("qpdf --decode-level=all --show-object=" + std::to_string(number) +
+                                " --filtered-stream-data " + Quote(path));
+  ASSERT_EQ(decoded.size(), smooth.samples.size());
+  EXPECT_LT(MeanDifference(decoded, smooth.samples), 2.5);
 }
 
 }  // namespace
