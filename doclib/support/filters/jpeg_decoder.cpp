@@ -14,6 +14,8 @@ struct HuffTable {
   bool defined;
   // Codes of up to kLookBits bits: (length << 8) | symbol; 0 for a longer code.
   uint16_t look[1 << kLookBits];
+  // AC codes whose value bits fit the lookahead too: (value << 16) | (run << 8) | bits in all.
+  int32_t fastAc[1 << kLookBits];
   int32_t maxCode[17];  // the largest code of each length, -1 when none
   int32_t valueOffset[17];
   uint8_t symbols[256];
@@ -84,6 +86,8 @@ struct JpegDecoder {
   uint8_t* out;
   int32_t outSize;
   int32_t crR[256], cbB[256], crG[256], cbG[256];
+  uint8_t limit[256 + 256 + 256];  // clamps a luma plus a chroma term: index + 256
+  int32_t coef[64];                 // the block being decoded
 };
 
 namespace {
@@ -164,6 +168,15 @@ int32_t readMarker(JpegDecoder* d) {
 // Tops the bit buffer up to more than 56 bits. Past a marker or the end the bits are zeros,
 // as long as real bits are left.
 void fillBits(JpegDecoder* d) {
+  // Pad bits sit at the tail: what was taken came from the real bits first.
+  if (d->padBits > d->bitCount) d->padBits = d->bitCount;
+  // Bytes in hand up to the next 0xFF go in without the checks.
+  if (d->marker == kNoMarker && d->end - d->p >= 8) {
+    while (d->bitCount <= 56 && *d->p != 0xFF) {
+      d->bits |= static_cast<uint64_t>(*d->p++) << (56 - d->bitCount);
+      d->bitCount += 8;
+    }
+  }
   while (d->bitCount <= 56) {
     uint64_t c;
     if (d->marker != kNoMarker) {
@@ -195,7 +208,6 @@ void fillBits(JpegDecoder* d) {
 inline void dropBits(JpegDecoder* d, int32_t n) {
   d->bits <<= n;
   d->bitCount -= n;
-  if (d->padBits > d->bitCount) d->padBits = d->bitCount;
 }
 
 inline int32_t decodeSymbol(JpegDecoder* d, const HuffTable* t) {
@@ -234,8 +246,10 @@ inline uint8_t descale(int32_t x) {
   return static_cast<uint8_t>(static_cast<uint32_t>(v) > 255 ? (v < 0 ? 0 : 255) : v);
 }
 
-// Dequantised coefficients (natural order, two fraction bits) to samples; the level shift and
-// the rounding ride on the DC term.
+// The level shift, added to the DC term.
+constexpr int32_t kIdctBias = 128 << 5;
+
+// Dequantised coefficients (natural order, two fraction bits) to samples.
 void inverseDct(const int32_t* in, uint8_t* out, int32_t stride) {
   int32_t ws[64];
   for (int32_t c = 0; c < 8; c++) {
@@ -271,14 +285,14 @@ void inverseDct(const int32_t* in, uint8_t* out, int32_t stride) {
     w[32] = t3 + t4;
     w[24] = t3 - t4;
   }
-  constexpr int32_t kBias = (128 << 5);
   for (int32_t r = 0; r < 8; r++, out += stride) {
     const int32_t* w = ws + r * 8;
     if ((w[1] | w[2] | w[3] | w[4] | w[5] | w[6] | w[7]) == 0) {
-      memset(out, descale(w[0] + kBias), 8);
+      uint64_t v = descale(w[0] + kIdctBias) * 0x0101010101010101ull;
+      memcpy(out, &v, 8);
       continue;
     }
-    int32_t z0 = w[0] + kBias;
+    int32_t z0 = w[0] + kIdctBias;
     int32_t t10 = z0 + w[4], t11 = z0 - w[4], t13 = w[2] + w[6];
     int32_t t12 = mul(w[2] - w[6], k1_414) - t13;
     int32_t t0 = t10 + t13, t3 = t10 - t13, t1 = t11 + t12, t2 = t11 - t12;
@@ -309,8 +323,9 @@ inline int32_t dequantise(int32_t v, int32_t q) {
 }
 
 void decodeBlock(JpegDecoder* d, Component* c, uint8_t* out, int32_t stride) {
-  int32_t coef[64];
-  memset(coef, 0, sizeof coef);
+  int32_t* coef = d->coef;  // all 0 between blocks
+  uint8_t written[64];
+  int32_t count = 0;
   const int32_t* q = d->scaled[c->quant];
   const HuffTable* ac = &d->ac[c->acTable];
   if (d->bitCount < 32) fillBits(d);
@@ -319,6 +334,16 @@ void decodeBlock(JpegDecoder* d, Component* c, uint8_t* out, int32_t stride) {
   coef[0] = dequantise(c->dcPredictor, q[0]);
   for (int32_t k = 1; k < 64; k++) {
     if (d->bitCount < 32) fillBits(d);
+    int32_t fast = ac->fastAc[d->bits >> (64 - kLookBits)];
+    if (fast) {
+      k += (fast >> 8) & 15;
+      dropBits(d, fast & 0xFF);
+      if (k > 63) break;
+      int32_t n = kJpegZigzag[k];
+      coef[n] = dequantise(fast >> 16, q[n]);
+      written[count++] = static_cast<uint8_t>(n);
+      continue;
+    }
     int32_t rs = decodeSymbol(d, ac);
     int32_t run = rs >> 4;
     s = rs & 15;
@@ -332,9 +357,18 @@ void decodeBlock(JpegDecoder* d, Component* c, uint8_t* out, int32_t stride) {
     if (k > 63) break;  // past the block's end: dropped
     int32_t n = kJpegZigzag[k];
     coef[n] = dequantise(v, q[n]);
+    written[count++] = static_cast<uint8_t>(n);
   }
   d->blocks++;
-  inverseDct(coef, out, stride);
+  if (count == 0) {
+    // DC alone: the transform gives one value.
+    uint64_t v = descale(coef[0] + kIdctBias) * 0x0101010101010101ull;
+    for (int32_t r = 0; r < 8; r++) memcpy(out + r * stride, &v, 8);
+  } else {
+    inverseDct(coef, out, stride);
+    for (int32_t i = 0; i < count; i++) coef[written[i]] = 0;
+  }
+  coef[0] = 0;
 }
 
 // --- marker segments
@@ -358,6 +392,16 @@ void buildHuffTable(JpegDecoder* d, HuffTable* t, const JpegHuffmanSpec* spec, b
       int32_t shift = kLookBits - length;
       for (int32_t fill = 0; fill < (1 << shift); fill++)
         t->look[codes[k] << shift | fill] = static_cast<uint16_t>(length << 8 | spec->symbols[k]);
+    }
+  }
+  if (isAc) {
+    for (int32_t look = 0; look < (1 << kLookBits); look++) {
+      int32_t e = t->look[look];
+      int32_t length = e >> 8, run = (e >> 4) & 15, size = e & 15;
+      if (e == 0 || size == 0 || length + size > kLookBits) continue;
+      int32_t v = (look >> (kLookBits - length - size)) & ((1 << size) - 1);
+      if (v < (1 << (size - 1))) v += 1 - (1 << size);
+      t->fastAc[look] = static_cast<int32_t>(static_cast<uint32_t>(v) << 16) | run << 8 | (length + size);
     }
   }
   t->defined = true;
@@ -437,6 +481,7 @@ void readApp14(JpegDecoder* d, int32_t length) {
 }
 
 void buildColourTables(JpegDecoder* d) {
+  for (int32_t i = 0; i < 768; i++) d->limit[i] = JpegClamp(i - 256);
   for (int32_t i = 0; i < 256; i++) {
     int32_t x = i - 128;
     constexpr int32_t half = 1 << (kJpegColourBits - 1);
@@ -676,18 +721,19 @@ void buildRow(JpegDecoder* d, int32_t outRow) {
   }
   const uint8_t *y = src[0], *cb = src[1], *cr = src[2];
   int32_t sc = shift[1], sr = shift[2];
+  const uint8_t* lim = d->limit + 256;
   if (n == 3 && sc == 1 && sr == 1 && shift[0] == 0) {
     for (int32_t x = 0; x + 1 < w; x += 2) {
       int32_t b = cb[x >> 1], r = cr[x >> 1];
       int32_t dr = d->crR[r], dg = (d->cbG[b] + d->crG[r]) >> kJpegColourBits, db = d->cbB[b];
       int32_t l = y[x];
-      out[0] = JpegClamp(l + dr);
-      out[1] = JpegClamp(l + dg);
-      out[2] = JpegClamp(l + db);
+      out[0] = lim[l + dr];
+      out[1] = lim[l + dg];
+      out[2] = lim[l + db];
       l = y[x + 1];
-      out[3] = JpegClamp(l + dr);
-      out[4] = JpegClamp(l + dg);
-      out[5] = JpegClamp(l + db);
+      out[3] = lim[l + dr];
+      out[4] = lim[l + dg];
+      out[5] = lim[l + db];
       out += 6;
     }
     if (w & 1) {
@@ -700,11 +746,20 @@ void buildRow(JpegDecoder* d, int32_t outRow) {
   }
   int32_t sy = shift[0];
   bool cmyk = d->transform == 2;
+  if (n == 3 && (sy | sc | sr) == 0) {
+    for (int32_t x = 0; x < w; x++, out += 3) {
+      int32_t l = y[x], b = cb[x], r = cr[x];
+      out[0] = lim[l + d->crR[r]];
+      out[1] = lim[l + ((d->cbG[b] + d->crG[r]) >> kJpegColourBits)];
+      out[2] = lim[l + d->cbB[b]];
+    }
+    return;
+  }
   for (int32_t x = 0; x < w; x++) {
     int32_t l = y[x >> sy], b = cb[x >> sc], r = cr[x >> sr];
-    int32_t rr = JpegClamp(l + d->crR[r]);
-    int32_t gg = JpegClamp(l + ((d->cbG[b] + d->crG[r]) >> kJpegColourBits));
-    int32_t bb = JpegClamp(l + d->cbB[b]);
+    int32_t rr = lim[l + d->crR[r]];
+    int32_t gg = lim[l + ((d->cbG[b] + d->crG[r]) >> kJpegColourBits)];
+    int32_t bb = lim[l + d->cbB[b]];
     if (cmyk) {
       out[0] = static_cast<uint8_t>(255 - rr);
       out[1] = static_cast<uint8_t>(255 - gg);
