@@ -82,9 +82,11 @@ class DCTTest : public DocumentTest {
     QKErrorCode code = CodeRaisedBy([&] {
       for (int32_t c; (c = QKStmGetByte(top)) >= 0;) samples->push_back(static_cast<char>(c));
     });
-    // A failed stream stays failed.
+    // A failed stream stays failed; the image's end is no error.
     if (code) {
       EXPECT_LT(QKStmGetByte(top), 0);
+    } else {
+      EXPECT_TRUE(top->eof && !top->error);
     }
     QKStmClose(top);
     return code;
@@ -130,6 +132,8 @@ TEST_F(DCTTest, CjpegQualitiesSamplingsAndRestartsMatchDjpeg) {
                            "-sample 2x2 -restart 1", "-sample 1x1 -restart 3B", "-grayscale -restart 5B",
                            "-rgb", "-sample 2x2 -optimize", "-grayscale -sample 2x2"};
   for (const char* options : layouts) ExpectClose(Cjpeg(picture, options), options);
+  // Rows longer than a stream buffer holds come in pieces.
+  ExpectClose(Cjpeg(Picture(11000, 9), "-sample 1x1"), "11000 wide");
 }
 
 TEST_F(DCTTest, ProgressiveArithmeticAndTwelveBitFilesAreRefused) {
@@ -200,6 +204,12 @@ TEST_F(DCTTest, MarkerEdgeCases) {
   std::string zero = jpeg;
   zero[zero.find("\xFF\xDB") + 5] = 0;
   EXPECT_EQ(DecodeJpeg(zero, &samples), obxErrDCTError);
+  // The largest size a frame can declare, with data for a few blocks: one MCU row of buffers,
+  // then the data's end.
+  std::string huge = jpeg;
+  for (int i = 5; i < 9; i++) huge[sof + i] = '\xFF';
+  EXPECT_EQ(DecodeJpeg(huge, &samples), obxErrDCTError);
+  EXPECT_TRUE(samples.empty());
 }
 
 // Encoding through the filter: images that djpeg and our decoder both read back close to the
