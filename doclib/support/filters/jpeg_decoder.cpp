@@ -88,6 +88,9 @@ struct JpegDecoder {
   int32_t crR[256], cbB[256], crG[256], cbG[256];
   uint8_t limit[256 + 256 + 256];  // clamps a luma plus a chroma term: index + 256
   int32_t coef[64];                 // the block being decoded
+  // The colour terms of a subsampled chroma row, kept for the output rows that share it.
+  int32_t* chromaTerms;
+  const uint8_t* chromaRow;
 };
 
 namespace {
@@ -241,10 +244,17 @@ constexpr int32_t k1_414 = 362, k1_847 = 473, k1_082 = 277, k2_613 = 669;  // ti
 
 inline int32_t mul(int32_t x, int32_t c) { return static_cast<int32_t>((static_cast<int64_t>(x) * c) >> 8); }
 
-inline uint8_t descale(int32_t x) {
-  int32_t v = x >> 5;
-  return static_cast<uint8_t>(static_cast<uint32_t>(v) > 255 ? (v < 0 ? 0 : 255) : v);
-}
+// Samples from the transform's output, by table: the held coefficients keep every output
+// within -384 .. 639, which the low 10 bits tell apart.
+struct SampleLimit {
+  uint8_t at[1024];
+  constexpr SampleLimit() : at() {
+    for (int32_t i = 0; i < 1024; i++) at[i] = static_cast<uint8_t>(i < 256 ? i : i < 640 ? 255 : 0);
+  }
+};
+constexpr SampleLimit kSampleLimit;
+
+inline uint8_t descale(int32_t x) { return kSampleLimit.at[(x >> 5) & 1023]; }
 
 // The level shift, added to the DC term.
 constexpr int32_t kIdctBias = 128 << 5;
@@ -550,10 +560,16 @@ void startScan(JpegDecoder* d, int32_t length) {
     total += static_cast<int64_t>(c->stride) * c->v * 8 + d->width;
     d->blocksInMcu += c->h * c->v;
   }
+  int64_t termsBytes = 3 * sizeof(int32_t) * static_cast<int64_t>((d->width + 1) / 2);
+  total += termsBytes;
   if (total > kJpegMaxScanBuffers) fail(d, "Cannot allocate %ld bytes", static_cast<long>(total));
   d->scanMemory = static_cast<uint8_t*>(d->memory.alloc(d->memory.context, static_cast<size_t>(total)));
   if (d->scanMemory == nullptr) fail(d, "Cannot allocate %ld bytes", static_cast<long>(total));
+  // The terms first: their alignment is the allocation's.
   uint8_t* at = d->scanMemory;
+  d->chromaTerms = reinterpret_cast<int32_t*>(at);
+  d->chromaRow = nullptr;
+  at += termsBytes;
   d->out = at;
   d->outSize = d->width * n;
   at += d->outSize;
@@ -644,6 +660,7 @@ void restartIfDue(JpegDecoder* d) {
 }
 
 void decodeMcuRow(JpegDecoder* d) {
+  d->chromaRow = nullptr;  // its samples are about to change
   if (d->scanCount == 1) {
     // The last MCU row may hold fewer block rows than V: the data has only the component's own.
     Component* c = d->scan[0];
@@ -723,9 +740,20 @@ void buildRow(JpegDecoder* d, int32_t outRow) {
   int32_t sc = shift[1], sr = shift[2];
   const uint8_t* lim = d->limit + 256;
   if (n == 3 && sc == 1 && sr == 1 && shift[0] == 0) {
+    int32_t* terms = d->chromaTerms;
+    int32_t half = (w + 1) / 2;
+    if (d->chromaRow != cb) {
+      for (int32_t i = 0; i < half; i++) {
+        int32_t b = cb[i], r = cr[i];
+        terms[i] = d->crR[r];
+        terms[half + i] = (d->cbG[b] + d->crG[r]) >> kJpegColourBits;
+        terms[2 * half + i] = d->cbB[b];
+      }
+      d->chromaRow = cb;
+    }
     for (int32_t x = 0; x + 1 < w; x += 2) {
-      int32_t b = cb[x >> 1], r = cr[x >> 1];
-      int32_t dr = d->crR[r], dg = (d->cbG[b] + d->crG[r]) >> kJpegColourBits, db = d->cbB[b];
+      int32_t i = x >> 1;
+      int32_t dr = terms[i], dg = terms[half + i], db = terms[2 * half + i];
       int32_t l = y[x];
       out[0] = lim[l + dr];
       out[1] = lim[l + dg];
