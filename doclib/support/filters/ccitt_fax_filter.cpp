@@ -613,10 +613,7 @@ int32_t ccfFinish(QKStm* stm) {
     }
   }
   if (r->bitCount) putBits(r, 0, 8 - r->bitCount);
-  stm->eof = 1;
-  stm->current = stm->buffer;
-  stm->count = static_cast<int16_t>(stm->bufferSize);
-  return r->below->error ? QKFilterFail(stm) : 0;
+  return QKFilterFinished(stm, r->below->error);
 }
 
 void ccfEncodeClose(QKStm* stm) {

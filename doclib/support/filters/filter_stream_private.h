@@ -61,6 +61,15 @@ inline int32_t QKFilterFail(QKStm* stm) {
   return -1;
 }
 
+// An encoder's finish once its data has ended: the end flag and a spent buffer; 0, or -1 with
+// the error flag when failed.
+inline int32_t QKFilterFinished(QKStm* stm, bool failed) {
+  stm->eof = 1;
+  stm->current = stm->buffer;
+  stm->count = static_cast<int16_t>(stm->bufferSize);
+  return failed ? QKFilterFail(stm) : 0;
+}
+
 // The default close for a filter that first freed its own state: closes the stream below and
 // frees the record.
 void QKFilterDefaultClose(QKStm* stm);
