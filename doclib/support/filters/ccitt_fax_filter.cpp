@@ -120,21 +120,16 @@ bool boolParam(ObxObj params, QKAtom key, bool fallback) {
   return ObxObjGetType(v) == ObxTypeBoolean ? ObxBooleanValue(v) != 0 : fallback;
 }
 
-int32_t intParam(ObxObj params, QKAtom key, int32_t fallback) {
-  ObxObj v = ObxDictGet(params, key);
-  return ObxObjGetType(v) == ObxTypeInteger ? ObxIntegerValue(v) : fallback;
-}
-
 // A Columns value past what any fax row holds is refused before its arrays are made.
 Params readParams(ObxObj params) {
   Params p;
   if (ObxObjGetType(params) == ObxTypeDict) {
     p.uncompressed = boolParam(params, kQKAtomUncompressed, p.uncompressed);
-    p.k = intParam(params, kQKAtomK, p.k);
+    p.k = QKFilterIntParam(params, kQKAtomK, p.k);
     p.endOfLine = boolParam(params, kQKAtomEndOfLine, p.endOfLine);
     p.byteAlign = boolParam(params, kQKAtomEncodedByteAlign, p.byteAlign);
-    p.columns = intParam(params, kQKAtomColumns, p.columns);
-    p.rows = intParam(params, kQKAtomRows, p.rows);
+    p.columns = QKFilterIntParam(params, kQKAtomColumns, p.columns);
+    p.rows = QKFilterIntParam(params, kQKAtomRows, p.rows);
     p.endOfBlock = boolParam(params, kQKAtomEndOfBlock, p.endOfBlock);
     p.blackIs1 = boolParam(params, kQKAtomBlackIs1, p.blackIs1);
   }

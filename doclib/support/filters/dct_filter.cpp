@@ -109,11 +109,6 @@ void dctEncodeClose(QKStm* stm) {
 
 const QKStmProcs kDCTEncodeProcs = {dctFlush, nullptr, nullptr, dctEncodeClose, nullptr, nullptr};
 
-int32_t intParam(ObxObj params, QKAtom key, int32_t fallback) {
-  ObxObj v = ObxDictGet(params, key);
-  return ObxObjGetType(v) == ObxTypeNull ? fallback : ObxIntegerValue(v);
-}
-
 // The sampling factors of an array; the count given, so that more than 4 can be refused.
 int32_t samplesParam(ObxObj params, QKAtom key, int32_t* factors) {
   ObxObj a = ObxDictGet(params, key);
@@ -124,11 +119,10 @@ int32_t samplesParam(ObxObj params, QKAtom key, int32_t* factors) {
 }
 
 JpegEncodeSettings readSettings(ObxObj params) {
-  bool dict = ObxObjGetType(params) == ObxTypeDict;
-  int32_t colors = dict ? intParam(params, kQKAtomColors, 0) : 0;
-  JpegEncodeSettings s = JpegEncodeDefaults(dict ? intParam(params, kQKAtomColumns, 0) : 0,
-                                            dict ? intParam(params, kQKAtomRows, 0) : 0, colors);
-  if (!dict) return s;
+  JpegEncodeSettings s = JpegEncodeDefaults(QKFilterIntParam(params, kQKAtomColumns, 0),
+                                            QKFilterIntParam(params, kQKAtomRows, 0),
+                                            QKFilterIntParam(params, kQKAtomColors, 0));
+  if (ObxObjGetType(params) != ObxTypeDict) return s;
   ObxObj q = ObxDictGet(params, kQKAtomQFactor);
   if (ObxObjGetType(q) == ObxTypeInteger) {
     int32_t whole = ObxIntegerValue(q);
@@ -138,7 +132,7 @@ JpegEncodeSettings readSettings(ObxObj params) {
   }
   s.sampleCounts[0] = samplesParam(params, kQKAtomHSamples, s.h);
   s.sampleCounts[1] = samplesParam(params, kQKAtomVSamples, s.v);
-  s.colourTransform = intParam(params, kQKAtomColorTransform, s.colourTransform);
+  s.colourTransform = QKFilterIntParam(params, kQKAtomColorTransform, s.colourTransform);
   return s;
 }
 

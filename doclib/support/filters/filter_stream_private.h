@@ -3,6 +3,7 @@
 // buffer behind the record, and the buffer moves of fill, flushBuffer and finish.
 
 #include "doclib/support/io/stream.h"
+#include "obx_objects.h"
 #include "qk_exceptions.h"
 #include "qk_memory.h"
 
@@ -69,6 +70,11 @@ inline int32_t QKFilterFinished(QKStm* stm, bool failed) {
   stm->count = static_cast<int16_t>(stm->bufferSize);
   return failed ? QKFilterFail(stm) : 0;
 }
+
+// A parameter dictionary's integer at the key, or the fallback when the key is absent (or the
+// parameters are no dictionary). Raises the object layer's type error for a value that is no
+// number.
+int32_t QKFilterIntParam(ObxObj params, QKAtom key, int32_t fallback);
 
 // The default close for a filter that first freed its own state: closes the stream below and
 // frees the record.
