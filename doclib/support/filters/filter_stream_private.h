@@ -1,6 +1,7 @@
 #pragma once
 // What every filter stream shares: its record (the stream below first, then the stream), its
-// buffer behind the record, and the buffer moves of fill, flushBuffer and finish.
+// buffer behind the record, the buffer moves of fill, flushBuffer and finish, and the reading
+// of its integer parameters.
 
 #include "doclib/support/io/stream.h"
 #include "obx_objects.h"
