@@ -102,10 +102,7 @@ int32_t hexFinish(QKStm* stm) {
   auto* r = QKFilterRecord<HexEncoder>(stm);
   if (stm->eof || stm->error || !hexEncode(stm)) return QKFilterFail(stm);
   if (r->mark) QKStmPutByte('>', r->below);
-  stm->eof = 1;
-  stm->current = stm->buffer;
-  stm->count = static_cast<int16_t>(stm->bufferSize);
-  return r->below->error ? QKFilterFail(stm) : 0;
+  return QKFilterFinished(stm, r->below->error);
 }
 
 const QKStmProcs kHexDecodeProcs = {nullptr, hexFill, nullptr, nullptr, nullptr, nullptr};
@@ -226,10 +223,7 @@ int32_t a85Finish(QKStm* stm) {
   if (left > 0) a85Group(r, stm->buffer, left, true);
   QKStmPutByte('~', r->below);
   QKStmPutByte('>', r->below);
-  stm->eof = 1;
-  stm->current = stm->buffer;
-  stm->count = static_cast<int16_t>(stm->bufferSize);
-  return r->below->error ? QKFilterFail(stm) : 0;
+  return QKFilterFinished(stm, r->below->error);
 }
 
 const QKStmProcs kA85DecodeProcs = {nullptr, a85Fill, nullptr, nullptr, nullptr, nullptr};

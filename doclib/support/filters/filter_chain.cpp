@@ -2,6 +2,8 @@
 
 #include "doclib/support/core/atom_names.h"
 #include "doclib/support/filters/ascii_filters.h"
+#include "doclib/support/filters/ccitt_fax_filter.h"
+#include "doclib/support/filters/dct_filter.h"
 #include "doclib/support/filters/flate_filter.h"
 #include "doclib/support/filters/lzw_filter.h"
 #include "doclib/support/filters/run_length_filter.h"
@@ -11,11 +13,11 @@
 QKFilterOpenProc gQKDecodeOpen[kQKFilterCount] = {QKAHxDecodeOpen, QKA85DecodeOpen, nullptr, QKRLDecodeOpen,
                                                   nullptr, nullptr, nullptr};
 QKFilterOpenParamsProc gQKDecodeOpenParams[kQKFilterCount] = {nullptr, nullptr, QKLZWDecodeOpen, nullptr,
-                                                              nullptr, nullptr, QKFlateDecodeOpen};
+                                                              QKCCFDecodeOpen, QKDCTDecodeOpen, QKFlateDecodeOpen};
 QKFilterOpenProc gQKEncodeOpen[kQKFilterCount] = {QKAHxEncodeOpen, QKA85EncodeOpen, nullptr, nullptr,
                                                   nullptr, nullptr, nullptr};
 QKFilterOpenParamsProc gQKEncodeOpenParams[kQKFilterCount] = {nullptr, nullptr, QKLZWEncodeOpen, QKRLEncodeOpen,
-                                                              nullptr, nullptr, QKFlateEncodeOpen};
+                                                              QKCCFEncodeOpen, QKDCTEncodeOpen, QKFlateEncodeOpen};
 
 namespace {
 
@@ -36,7 +38,6 @@ QKStm* openOne(ObxObj name, ObxObj params, bool decode, QKStm* below) {
   QKFilterOpenParamsProc withParams = decode ? gQKDecodeOpenParams[index] : gQKEncodeOpenParams[index];
   if (!isNull(params) && withParams) return withParams(below, params);
   if (plain) return plain(below);
-  // A filter with no codec in this build (CCITT fax, DCT) cannot be opened at all.
   if (withParams == nullptr) QKRaise(obxErrBadFilterName);
   return withParams(below, ObxNewNull());
 }

@@ -18,3 +18,9 @@ void QKFilterDefaultClose(QKStm* stm) {
   stm->procs = &kClosedProcs;
   QKStmCloseUpTo(stm, nullptr);
 }
+
+int32_t QKFilterIntParam(ObxObj params, QKAtom key, int32_t fallback) {
+  if (ObxObjGetType(params) != ObxTypeDict) return fallback;
+  ObxObj v = ObxDictGet(params, key);
+  return ObxObjGetType(v) == ObxTypeNull ? fallback : ObxIntegerValue(v);
+}

@@ -1,8 +1,10 @@
 #pragma once
 // What every filter stream shares: its record (the stream below first, then the stream), its
-// buffer behind the record, and the buffer moves of fill, flushBuffer and finish.
+// buffer behind the record, the buffer moves of fill, flushBuffer and finish, and the reading
+// of its integer parameters.
 
 #include "doclib/support/io/stream.h"
+#include "obx_objects.h"
 #include "qk_exceptions.h"
 #include "qk_memory.h"
 
@@ -60,6 +62,20 @@ inline int32_t QKFilterFail(QKStm* stm) {
   stm->count = static_cast<int16_t>(stm->bufferSize);
   return -1;
 }
+
+// An encoder's finish once its data has ended: the end flag and a spent buffer; 0, or -1 with
+// the error flag when failed.
+inline int32_t QKFilterFinished(QKStm* stm, bool failed) {
+  stm->eof = 1;
+  stm->current = stm->buffer;
+  stm->count = static_cast<int16_t>(stm->bufferSize);
+  return failed ? QKFilterFail(stm) : 0;
+}
+
+// A parameter dictionary's integer at the key, or the fallback when the key is absent (or the
+// parameters are no dictionary). Raises the object layer's type error for a value that is no
+// number.
+int32_t QKFilterIntParam(ObxObj params, QKAtom key, int32_t fallback);
 
 // The default close for a filter that first freed its own state: closes the stream below and
 // frees the record.

@@ -140,11 +140,7 @@ int32_t flateFinish(QKStm* stm) {
   bool ok = !stm->error && r->active && !r->predictorFailed && deflateHeld(r, Z_FINISH);
   if (r->active) deflateEnd(&r->z);
   r->active = 0;
-  stm->eof = 1;
-  stm->current = stm->buffer;
-  stm->count = static_cast<int16_t>(stm->bufferSize);
-  if (!ok || r->below->error) return QKFilterFail(stm);
-  return 0;
+  return QKFilterFinished(stm, !ok || r->below->error);
 }
 
 void flateEncodeClose(QKStm* stm) {

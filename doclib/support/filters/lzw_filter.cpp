@@ -225,10 +225,7 @@ int32_t lzwFinish(QKStm* stm) {
   putCode(r, kEndCode);
   if (r->bitCount > 0) QKStmPutByte(static_cast<int32_t>(r->bits << (8 - r->bitCount)) & 0xFF, r->below);
   r->bitCount = 0;
-  stm->eof = 1;
-  stm->current = stm->buffer;
-  stm->count = static_cast<int16_t>(stm->bufferSize);
-  return r->below->error ? QKFilterFail(stm) : 0;
+  return QKFilterFinished(stm, r->below->error);
 }
 
 void lzwClose(QKStm* stm) {

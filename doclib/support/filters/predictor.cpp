@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "doclib/support/core/atom_names.h"
+#include "doclib/support/filters/filter_stream_private.h"
 #include "qk_exceptions.h"
 #include "qk_memory.h"
 
@@ -32,19 +33,13 @@ struct Params {
   int32_t predictor = 1, colors = 1, bitsPerComponent = 8, columns = 1;
 };
 
-int32_t intParam(ObxObj params, QKAtom key, int32_t fallback) {
-  ObxObj v = ObxDictGet(params, key);
-  if (ObxObjGetType(v) == ObxTypeNull) return fallback;
-  return ObxIntegerValue(v);
-}
-
 Params readParams(ObxObj params) {
   Params p;
   if (ObxObjGetType(params) != ObxTypeDict) return p;
-  p.predictor = intParam(params, kQKAtomPredictor, 1);
-  p.colors = intParam(params, kQKAtomColors, 1);
-  p.bitsPerComponent = intParam(params, kQKAtomBitsPerComponent, 8);
-  p.columns = intParam(params, kQKAtomColumns, 1);
+  p.predictor = QKFilterIntParam(params, kQKAtomPredictor, 1);
+  p.colors = QKFilterIntParam(params, kQKAtomColors, 1);
+  p.bitsPerComponent = QKFilterIntParam(params, kQKAtomBitsPerComponent, 8);
+  p.columns = QKFilterIntParam(params, kQKAtomColumns, 1);
   return p;
 }
 

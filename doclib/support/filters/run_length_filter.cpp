@@ -123,10 +123,7 @@ int32_t rlFinish(QKStm* stm) {
   rlEncode(stm);
   writePending(r);
   QKStmPutByte(kEndOfData, r->below);
-  stm->eof = 1;
-  stm->current = stm->buffer;
-  stm->count = static_cast<int16_t>(stm->bufferSize);
-  return r->below->error ? QKFilterFail(stm) : 0;
+  return QKFilterFinished(stm, r->below->error);
 }
 
 const QKStmProcs kRLDecodeProcs = {nullptr, rlFill, nullptr, nullptr, nullptr, nullptr};

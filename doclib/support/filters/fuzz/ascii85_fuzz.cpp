@@ -5,7 +5,9 @@
 
 namespace ascii85_fuzz {
 
-int FuzzOne(const uint8_t* data, size_t size) { return filter_fuzz::DecodeAll("ASCII85Decode", false, data, size); }
+int FuzzOne(const uint8_t* data, size_t size) {
+  return filter_fuzz::DecodeAll("ASCII85Decode", filter_fuzz::Header::kNone, data, size);
+}
 
 FUZZ_ENTRY("ascii85", FuzzCorpus::kPdfStreams, "ASCII85Decode");
 

@@ -5,7 +5,9 @@
 
 namespace ascii_hex_fuzz {
 
-int FuzzOne(const uint8_t* data, size_t size) { return filter_fuzz::DecodeAll("ASCIIHexDecode", false, data, size); }
+int FuzzOne(const uint8_t* data, size_t size) {
+  return filter_fuzz::DecodeAll("ASCIIHexDecode", filter_fuzz::Header::kNone, data, size);
+}
 
 FUZZ_ENTRY("ascii_hex", FuzzCorpus::kPdfStreams, "ASCIIHexDecode");
 

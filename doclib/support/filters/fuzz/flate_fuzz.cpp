@@ -5,7 +5,9 @@
 
 namespace flate_fuzz {
 
-int FuzzOne(const uint8_t* data, size_t size) { return filter_fuzz::DecodeAll("FlateDecode", true, data, size); }
+int FuzzOne(const uint8_t* data, size_t size) {
+  return filter_fuzz::DecodeAll("FlateDecode", filter_fuzz::Header::kPredictor, data, size);
+}
 
 FUZZ_ENTRY("flate", FuzzCorpus::kPdfStreams, "FlateDecode", filter_fuzz::kPredictorHeader);
 

@@ -5,7 +5,9 @@
 
 namespace lzw_fuzz {
 
-int FuzzOne(const uint8_t* data, size_t size) { return filter_fuzz::DecodeAll("LZWDecode", true, data, size); }
+int FuzzOne(const uint8_t* data, size_t size) {
+  return filter_fuzz::DecodeAll("LZWDecode", filter_fuzz::Header::kPredictor, data, size);
+}
 
 FUZZ_ENTRY("lzw", FuzzCorpus::kPdfStreams, "LZWDecode", filter_fuzz::kPredictorHeader);
 

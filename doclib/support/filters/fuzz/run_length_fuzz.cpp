@@ -5,7 +5,9 @@
 
 namespace run_length_fuzz {
 
-int FuzzOne(const uint8_t* data, size_t size) { return filter_fuzz::DecodeAll("RunLengthDecode", false, data, size); }
+int FuzzOne(const uint8_t* data, size_t size) {
+  return filter_fuzz::DecodeAll("RunLengthDecode", filter_fuzz::Header::kNone, data, size);
+}
 
 FUZZ_ENTRY("run_length", FuzzCorpus::kPdfStreams, "RunLengthDecode");
 
