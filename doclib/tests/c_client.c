@@ -5,12 +5,14 @@
 
 #include "dorrick_api.h"
 #include "obx_copy.h"
+#include "obx_crypt.h"
 #include "obx_objects.h"
 #include "obx_purge.h"
 #include "obx_save.h"
 #include "obx_stream_data.h"
 #include "pd_doc.h"
 #include "pd_page.h"
+#include "pd_security.h"
 #include "pd_sys_fonts.h"
 #include "pde_edit.h"
 #include "qk_atoms.h"
@@ -81,6 +83,28 @@ static void DocumentInMemory(void) {
   QK_END_TRY
 }
 
+/* RC4 twice under one key gives the bytes back; a document gains security from "Standard"
+   only when a handler registered that name. */
+static void Ciphers(void) {
+  PDDoc volatile doc = NULL;
+  QK_TRY
+    const uint8_t key[5] = {1, 2, 3, 4, 5};
+    uint8_t bytes[6] = "plain";
+    ObxEncryptData(bytes, 6, bytes, key, 5);
+    CHECK(memcmp(bytes, "plain", 6) != 0);
+    ObxDecryptData(bytes, 6, bytes, key, 5);
+    CHECK(memcmp(bytes, "plain", 6) == 0);
+    doc = PDDocCreate();
+    CHECK(PDDocGetNewCryptHandler(doc) == QKAtomNone);
+    CHECK(PDDocGetSecurityData(doc) == NULL);
+    PDDocClose(doc);
+  QK_CATCH
+    fprintf(stderr, "the ciphers raised %ld\n", (long)QK_ERROR_CODE);
+    ++failures;
+    if (doc) PDDocClose(doc);
+  QK_END_TRY
+}
+
 /* A created document has its catalog and page tree and no pages. */
 static void CreatedDocument(void) {
   PDDoc volatile doc = NULL;
@@ -112,6 +136,7 @@ int main(void) {
   AtomsComeBack();
   DocumentInMemory();
   CreatedDocument();
+  Ciphers();
   CHECK(XPKTerm() == 0);
   CHECK(QKGetConfiguration(QKConfigCanEdit) == -1);
   if (failures == 0) printf("The C client ran through the library.\n");
