@@ -202,7 +202,7 @@ void DecodeEarlyPermissions(StdSecurity* d) {
   if (d->revision == 1) {
     Crypt(d->documentKey, kEarlyKeyLength, d->permissionsBlock, block, 8);
     uint32_t sum = block[4] + block[5] + block[6] + block[7];
-    if (block[2] != kStdPermsMarker[0] || block[3] != kStdPermsMarker[1] || (block[0] | block[1] << 8) != sum)
+    if (block[2] != kStdPermsMarker[0] || block[3] != kStdPermsMarker[1] || static_cast<uint32_t>(block[0] | block[1] << 8) != sum)
       QKRaise(kBadEncryptDict);
     d->P = block[4] | block[5] << 8 | block[6] << 16 | static_cast<uint32_t>(block[7]) << 24;
   } else {

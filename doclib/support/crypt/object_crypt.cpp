@@ -5,26 +5,10 @@
 #include "doclib/support/core/memory.h"
 #include "doclib/support/crypt/cipher.h"
 #include "doclib/support/crypt/md5.h"
-#include "doclib/support/filters/filter_stream_private.h"
 #include "doclib/support/xref/document_save.h"
+#include "qk_exceptions.h"
 
 namespace {
-
-constexpr int32_t kCryptBuffer = 4096;
-constexpr int32_t kSmallCryptBuffer = 512;
-
-struct DecryptFilter {
-  QKStm* below;
-  QKStm stm;
-  int32_t remaining;  // negative: no bound
-  QKCipherAlgorithm* cipher;
-};
-
-struct EncryptFilter {
-  QKStm* below;
-  QKStm stm;
-  QKCipherAlgorithm* cipher;
-};
 
 // Key blocks hold the key and the room after it; they are wiped whenever they go.
 void setBlock(uint8_t** block, int32_t* blockLength, const uint8_t* key, int32_t length) {
@@ -61,62 +45,6 @@ bool holderOf(ObxDoc* doc, ObxObj obj, uint32_t* outNumber, uint16_t* outGenerat
     }
   }
   return false;
-}
-
-int32_t decryptFill(QKStm* stm) {
-  auto* r = QKFilterRecord<DecryptFilter>(stm);
-  if (r->remaining == 0) return QKFilterEnd(stm, false);
-  int32_t want = stm->bufferSize;
-  if (r->remaining > 0 && r->remaining < want) want = r->remaining;
-  int32_t n = QKStmRead(stm->buffer, 1, want, r->below);
-  if (n <= 0) {
-    r->remaining = 0;
-    return QKFilterEnd(stm, r->below->error != 0);
-  }
-  QK_TRY
-    ObxCipherRun(r->cipher, stm->buffer, stm->buffer, n);
-  QK_CATCH
-    r->remaining = 0;
-    return QKFilterEnd(stm, true);
-  QK_END_TRY
-  if (r->remaining > 0) r->remaining -= n;
-  return QKFilterDeliver(stm, n);
-}
-
-void decryptClose(QKStm* stm) {
-  ObxCipherDestroy(&QKFilterRecord<DecryptFilter>(stm)->cipher);
-  QKFilterDefaultClose(stm);
-}
-
-int32_t encryptFlush(int32_t byte, QKStm* stm) {
-  auto* r = QKFilterRecord<EncryptFilter>(stm);
-  int32_t held = QKFilterHeld(stm);
-  if (held > 0) {
-    ObxCipherRun(r->cipher, stm->buffer, stm->buffer, held);
-    if (QKStmWrite(stm->buffer, 1, held, r->below) != held) QKRaise(obxErrWriteError);
-  }
-  return QKFilterRestart(stm, 0, byte);
-}
-
-void encryptClose(QKStm* stm) {
-  ObxCipherDestroy(&QKFilterRecord<EncryptFilter>(stm)->cipher);
-  QKFilterDefaultClose(stm);
-}
-
-const QKStmProcs kDecryptProcs = {nullptr, decryptFill, nullptr, decryptClose, nullptr, nullptr};
-const QKStmProcs kEncryptProcs = {encryptFlush, nullptr, nullptr, encryptClose, nullptr, nullptr};
-
-// A filter record with the largest buffer that can be had of the two sizes.
-template <typename Record>
-Record* newCryptFilter(QKStm* below, const QKStmProcs* procs, int32_t size) {
-  Record* volatile r = nullptr;
-  QK_TRY
-    r = QKFilterNew<Record>(below, procs, size);
-  QK_CATCH
-    if (size <= kSmallCryptBuffer) QK_RERAISE();
-  QK_END_TRY
-  if (r == nullptr) r = QKFilterNew<Record>(below, procs, kSmallCryptBuffer);
-  return r;
 }
 
 }  // namespace
@@ -173,30 +101,6 @@ int32_t ObxObjCryptKey(ObxDoc* doc, ObxObj obj, QKStm* stm, bool writing, uint8_
   memcpy(key, digest, static_cast<size_t>(n));
   QKWipe(digest, sizeof digest);
   return n;
-}
-
-QKStm* ObxDecryptStmOpen(QKStm* below, int32_t dataLength, const uint8_t* key, int32_t keyLength) {
-  int32_t size = dataLength >= 0 && dataLength < kCryptBuffer ? (dataLength > 0 ? dataLength : 1) : kCryptBuffer;
-  auto* r = newCryptFilter<DecryptFilter>(below, &kDecryptProcs, size);
-  r->remaining = dataLength;
-  QK_TRY
-    r->cipher = ObxCipherMake(key, keyLength);
-  QK_CATCH
-    QKfree(r);
-    QK_RERAISE();
-  QK_END_TRY
-  return &r->stm;
-}
-
-QKStm* ObxEncryptStmOpen(QKStm* below, const uint8_t* key, int32_t keyLength) {
-  auto* r = newCryptFilter<EncryptFilter>(below, &kEncryptProcs, kCryptBuffer);
-  QK_TRY
-    r->cipher = ObxCipherMake(key, keyLength);
-  QK_CATCH
-    QKfree(r);
-    QK_RERAISE();
-  QK_END_TRY
-  return &r->stm;
 }
 
 void ObxCryptBytes(const void* source, int32_t count, void* destination, const uint8_t* key, int32_t keyLength) {

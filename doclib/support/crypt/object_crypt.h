@@ -29,10 +29,6 @@ void ObxDocSetSaveKey(ObxDoc* doc, const uint8_t* key, int32_t length);
 // Encrypt dictionary, or a value that no indirect object holds. Raises obxErrEncryptionErr.
 int32_t ObxObjCryptKey(ObxDoc* doc, ObxObj obj, QKStm* stm, bool writing, uint8_t key[kObxObjectKeyRoom]);
 
-// A read filter that deciphers dataLength bytes of the stream below (negative: to its end).
-QKStm* ObxDecryptStmOpen(QKStm* below, int32_t dataLength, const uint8_t* key, int32_t keyLength);
-// A write filter that enciphers into the stream below.
-QKStm* ObxEncryptStmOpen(QKStm* below, const uint8_t* key, int32_t keyLength);
 // RC4 of count bytes under a key of up to 16 bytes; source and destination may be the same.
 void ObxCryptBytes(const void* source, int32_t count, void* destination, const uint8_t* key, int32_t keyLength);
 

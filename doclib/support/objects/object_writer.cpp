@@ -5,6 +5,7 @@
 
 #include "doclib/support/core/memory.h"
 #include "doclib/support/crypt/object_crypt.h"
+#include "doclib/support/filters/rc4_filter.h"
 #include "doclib/support/filters/ascii_filters.h"
 #include "doclib/support/xref/document_save.h"
 #include "doclib/support/filters/filter_chain.h"

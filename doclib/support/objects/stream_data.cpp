@@ -2,6 +2,7 @@
 
 #include "doclib/support/core/memory.h"
 #include "doclib/support/crypt/object_crypt.h"
+#include "doclib/support/filters/rc4_filter.h"
 #include "doclib/support/filters/filter_chain.h"
 #include "doclib/support/objects/obx_document.h"
 #include "doclib/support/objects/obx_values.h"

@@ -205,7 +205,9 @@ TEST_F(Security, TheSampleFileOpensWithItsPasswordsOnceRewrittenWithClassicTable
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(PDDocGetNumPages(doc), 1);
     // P -1028: the user may not assemble the document.
-    if (password[0] == 'o') EXPECT_EQ(PDDocGetPermissions(doc), (static_cast<uint32_t>(-1028) & ~0x8000u) | pdPermOpen);
+    if (password[0] == 'o') {
+      EXPECT_EQ(PDDocGetPermissions(doc), (static_cast<uint32_t>(-1028) & ~0x8000u) | pdPermOpen);
+    }
     CompareWithQpdf(doc, classic, password);
     PDDocClose(doc);
   }
@@ -290,8 +292,11 @@ TEST_F(Security, DocumentsSecuredHereOpenInQpdfWithTheirPasswordsAndPermissions)
     if (*c.owner && strcmp(c.owner, c.user) != 0) {
       // Where the empty password opens the document, the owner's is asked for afterwards.
       doc = MustOpen(path, c.owner);
-      if (doc && !*c.user) EXPECT_EQ(PDDocAuthorize(doc, pdPermOpen, const_cast<char*>(c.owner)), 0xFFFFFFFFu);
-      if (doc) EXPECT_EQ(PDDocGetPermissions(doc), 0xFFFFFFFFu);
+      ASSERT_NE(doc, nullptr);
+      if (!*c.user) {
+        EXPECT_EQ(PDDocAuthorize(doc, pdPermOpen, const_cast<char*>(c.owner)), 0xFFFFFFFFu);
+      }
+      EXPECT_EQ(PDDocGetPermissions(doc), 0xFFFFFFFFu);
       PDDocClose(doc);
     }
   }

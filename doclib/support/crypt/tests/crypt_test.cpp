@@ -11,6 +11,7 @@
 #include "doclib/support/crypt/cipher.h"
 #include "doclib/support/crypt/md5.h"
 #include "doclib/support/crypt/object_crypt.h"
+#include "doclib/support/filters/rc4_filter.h"
 #include "doclib/support/io/stream.h"
 #include "doclib/support/objects/obx_values.h"
 #include "doclib/tests/filter_test_support.h"
