@@ -64,9 +64,9 @@ void encryptClose(QKStm* stm) {
 const QKStmProcs kDecryptProcs = {nullptr, decryptFill, nullptr, decryptClose, nullptr, nullptr};
 const QKStmProcs kEncryptProcs = {encryptFlush, nullptr, nullptr, encryptClose, nullptr, nullptr};
 
-// A filter record with the largest buffer that can be had of the two sizes.
+// A filter record with the largest buffer that can be had of the two sizes, and its cipher.
 template <typename Record>
-Record* newCryptFilter(QKStm* below, const QKStmProcs* procs, int32_t size) {
+Record* newCryptFilter(QKStm* below, const QKStmProcs* procs, int32_t size, const uint8_t* key, int32_t keyLength) {
   Record* volatile r = nullptr;
   QK_TRY
     r = QKFilterNew<Record>(below, procs, size);
@@ -74,6 +74,12 @@ Record* newCryptFilter(QKStm* below, const QKStmProcs* procs, int32_t size) {
     if (size <= kSmallCryptBuffer) QK_RERAISE();
   QK_END_TRY
   if (r == nullptr) r = QKFilterNew<Record>(below, procs, kSmallCryptBuffer);
+  QK_TRY
+    r->cipher = ObxCipherMake(key, keyLength);
+  QK_CATCH
+    QKfree(r);
+    QK_RERAISE();
+  QK_END_TRY
   return r;
 }
 
@@ -81,25 +87,11 @@ Record* newCryptFilter(QKStm* below, const QKStmProcs* procs, int32_t size) {
 
 QKStm* ObxDecryptStmOpen(QKStm* below, int32_t dataLength, const uint8_t* key, int32_t keyLength) {
   int32_t size = dataLength >= 0 && dataLength < kCryptBuffer ? (dataLength > 0 ? dataLength : 1) : kCryptBuffer;
-  auto* r = newCryptFilter<DecryptFilter>(below, &kDecryptProcs, size);
+  auto* r = newCryptFilter<DecryptFilter>(below, &kDecryptProcs, size, key, keyLength);
   r->remaining = dataLength;
-  QK_TRY
-    r->cipher = ObxCipherMake(key, keyLength);
-  QK_CATCH
-    QKfree(r);
-    QK_RERAISE();
-  QK_END_TRY
   return &r->stm;
 }
 
 QKStm* ObxEncryptStmOpen(QKStm* below, const uint8_t* key, int32_t keyLength) {
-  auto* r = newCryptFilter<EncryptFilter>(below, &kEncryptProcs, kCryptBuffer);
-  QK_TRY
-    r->cipher = ObxCipherMake(key, keyLength);
-  QK_CATCH
-    QKfree(r);
-    QK_RERAISE();
-  QK_END_TRY
-  return &r->stm;
+  return &newCryptFilter<EncryptFilter>(below, &kEncryptProcs, kCryptBuffer, key, keyLength)->stm;
 }
-
