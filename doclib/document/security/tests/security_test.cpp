@@ -365,6 +365,43 @@ TEST_F(Security, ASaveWithoutAHandlerRemovesTheSecurityAndLeavesTheDocumentClean
   PDDocClose(doc);
 }
 
+// An incremental section extends the file under the document's own key; a save that would
+// change the key must be full.
+TEST_F(Security, AnIncrementalSaveEnciphersWithTheDocumentsKey) {
+  ASSERT_QPDF();
+  SKIP_WITHOUT_CORPUS();
+  std::string secured = Encrypt(Classic(kSamples[1]), 128, "qpdf.pdf");
+  PDDoc doc = MustOpen(secured, kOwner);
+  ASSERT_NE(doc, nullptr);
+  PDDocSetInfo(doc, "Title", "Appended (title)", 16);
+  uint8_t* key = nullptr;
+  int32_t length = 0;
+  PDDocPrepareSecurityForSave(doc, &key, &length);
+  ASSERT_EQ(length, 16);
+  ObxSaveParams params{sizeof params, nullptr, key, length, nullptr, nullptr};
+  // Another key would leave the old objects under the old one: refused.
+  uint8_t other[16] = {1};
+  ObxSaveParams changed{sizeof changed, nullptr, other, 16, nullptr, nullptr};
+  // The document's file, open for appending, as the document's save reopens it.
+  QKPathName p = QKPathFromPlatformPath(secured.c_str());
+  QKFile* file = nullptr;
+  ASSERT_EQ(QKFileSysOpenFile(nullptr, p, kQKFileRead | kQKFileWrite, &file), 0);
+  QKFileSysReleasePathName(nullptr, p);
+  EXPECT_EQ(CodeRaisedBy([&] { ObxDocSaveToFile(doc->obxDoc, file, 0, &changed); }), obxErrNeedFullSave);
+  EXPECT_EQ(CodeRaisedBy([&] { ObxDocSaveToFile(doc->obxDoc, file, 0, &params); }), 0);
+  QKFileClose(file);
+  PDDocReleaseSaveKey(doc, &key, length);
+  EXPECT_NE(ShowEncryption(secured, kUser).find("R = 3"), std::string::npos);
+  CompareWithQpdf(doc, secured, kUser);
+  PDDocClose(doc);
+  doc = MustOpen(secured, kUser);
+  ASSERT_NE(doc, nullptr);
+  char text[32] = {};
+  EXPECT_EQ(PDDocGetInfo(doc, "Title", text, sizeof text), 16);
+  EXPECT_STREQ(text, "Appended (title)");
+  PDDocClose(doc);
+}
+
 // A handler that counts its calls and grants what the data names.
 int gAuthorizeCalls;
 uint32_t CountingAuthorize(PDDoc, void* data, uint32_t) {
