@@ -87,7 +87,7 @@ void DocumentKey(PDDoc doc, const StdSecurity* d, const uint8_t padded[kStdPassw
   QKWipe(digest, sizeof digest);
 }
 
-// U from the document key; revision 3 compares only its first 16 bytes.
+// U from the document key; revision 3 makes and compares only its first 16 bytes.
 void UserEntry(PDDoc doc, const StdSecurity* d, const uint8_t* key, uint8_t out[32]) {
   if (d->revision < 3) {
     Crypt(key, d->keyLength, kPad, out, kStdPasswordBytes);
@@ -98,11 +98,11 @@ void UserEntry(PDDoc doc, const StdSecurity* d, const uint8_t* key, uint8_t out[
   FirstID(doc, &id, &idLength);
   Digest({{kPad, kStdPasswordBytes}, {id, idLength}}, out);
   CryptRounds(key, d->keyLength, out, 16, true);
-  memset(out + 16, 0, 16);
+  // Its last 16 bytes are arbitrary: those it had stay, so that an unchanged entry is kept.
 }
 
 bool UserEntryMatches(PDDoc doc, const StdSecurity* d, const uint8_t* key) {
-  uint8_t entry[32];
+  uint8_t entry[32] = {};
   UserEntry(doc, d, key, entry);
   bool same = memcmp(entry, d->userEntry, d->revision < 3 ? 32 : 16) == 0;
   QKWipe(entry, sizeof entry);
@@ -439,7 +439,7 @@ void WriteEncryptDict(PDDoc doc, ObxObj dict) {
       PutInteger(dict, kQKAtomLength, d->keyLength * 8);
     } else {
       PutInteger(dict, kQKAtomV, 1);
-      if (ObxDictKnown(dict, kQKAtomLength)) ObxDictRemove(dict, kQKAtomLength);
+      if (ObxDictKnown(dict, kQKAtomLength)) PutInteger(dict, kQKAtomLength, kEarlyKeyLength * 8);
     }
   } else {
     PutInteger(dict, kQKAtomR, 1);

@@ -178,6 +178,11 @@ TEST_F(Security, FilesQpdfEncryptsOpenWithEitherPasswordAsQpdfDecryptsThem) {
         EXPECT_EQ(PDDocGetPermissions(doc), password == kOwner ? 0xFFFFFFFFu : 0xFFFF7FFCu | pdPermOpen);
         EXPECT_EQ(PDDocGetNumPages(doc), QpdfPages(secured, password));
         CompareWithQpdf(doc, secured, password);
+        if (password == kUser) {
+          // Asked for the owner's right alone, only the owner password is tried; then it adds 0x2.
+          EXPECT_EQ(PDDocAuthorize(doc, pdPermSecure, const_cast<char*>(kUser)) & pdPermSecure, 0u);
+          EXPECT_EQ(PDDocAuthorize(doc, pdPermSecure, const_cast<char*>(kOwner)), 0xFFFF7FFFu);
+        }
         PDDocClose(doc);
       }
       QKErrorCode code = 0;
@@ -287,6 +292,9 @@ TEST_F(Security, DocumentsSecuredHereOpenInQpdfWithTheirPasswordsAndPermissions)
     doc = MustOpen(path, *c.user ? c.user : nullptr);
     if (doc) {
       EXPECT_EQ(PDDocGetPermissions(doc) & 0x3C, c.permissions);
+      auto* data = static_cast<StandardSecurityData*>(PDDocGetSecurityData(doc));
+      EXPECT_EQ(data->hasUserPassword, *c.user ? 1 : 0);
+      EXPECT_EQ(data->hasOwnerPassword, *c.owner || *c.user ? 1 : 0);
       PDDocClose(doc);
     }
     if (*c.owner && strcmp(c.owner, c.user) != 0) {
@@ -365,6 +373,34 @@ TEST_F(Security, ASaveWithoutAHandlerRemovesTheSecurityAndLeavesTheDocumentClean
   PDDocClose(doc);
 }
 
+// Saving again what was read writes the Encrypt dictionary as it stands.
+TEST_F(Security, AnUnchangedSecurityPutsNoEntryIntoItsDictionary) {
+  ASSERT_QPDF();
+  SKIP_WITHOUT_CORPUS();
+  for (int bits : {40, 128}) {
+    PDDoc doc = MustOpen(Encrypt(Classic(kSamples[0]), bits, "qpdf.pdf"), kOwner);
+    ASSERT_NE(doc, nullptr);
+    ObxObj encrypt = ObxDocGetEncryptDict(doc->obxDoc);
+    std::vector<std::pair<ObxObj, ObxObj>> before;
+    ObxObjEnum(encrypt, [](ObxObj key, ObxObj value, void* list) -> QKBool {
+      static_cast<std::vector<std::pair<ObxObj, ObxObj>>*>(list)->emplace_back(key, value);
+      return 1;
+    }, &before);
+    uint8_t* key = nullptr;
+    int32_t length = 0;
+    PDDocPrepareSecurityForSave(doc, &key, &length);
+    EXPECT_EQ(length, bits / 8);
+    ObxObj after = ObxDocGetEncryptDict(doc->obxDoc);
+    EXPECT_TRUE(after.a == encrypt.a && after.b == encrypt.b);
+    for (const auto& [name, value] : before) {
+      ObxObj now = ObxDictGet(after, ObxNameValue(name));
+      EXPECT_TRUE(now.a == value.a && now.b == value.b) << QKAtomGetString(ObxNameValue(name));
+    }
+    PDDocReleaseSaveKey(doc, &key, length);
+    PDDocClose(doc);
+  }
+}
+
 // An incremental section extends the file under the document's own key; a save that would
 // change the key must be full.
 TEST_F(Security, AnIncrementalSaveEnciphersWithTheDocumentsKey) {
@@ -400,6 +436,37 @@ TEST_F(Security, AnIncrementalSaveEnciphersWithTheDocumentsKey) {
   EXPECT_EQ(PDDocGetInfo(doc, "Title", text, sizeof text), 16);
   EXPECT_STREQ(text, "Appended (title)");
   PDDocClose(doc);
+}
+
+// V 0 keys every object as V 1 does; V 3 (unpublished) and AES (V 4) are refused.
+TEST_F(Security, KeyVersionsZeroAndOneOpenAndLaterOnesAreRefused) {
+  ASSERT_QPDF();
+  SKIP_WITHOUT_CORPUS();
+  const std::string secured = Encrypt(Classic(kSamples[0]), 40, "rc4.pdf", "", kOwner);
+  std::string bytes = ScratchFolder::Contents(secured);
+  ASSERT_NE(bytes.find("/V 1"), std::string::npos);
+  for (const char* version : {"/V 0", "/V 3"}) {
+    std::string edited = bytes;
+    edited.replace(edited.find("/V 1"), 4, version);
+    const std::string path = folder_ + "/version.pdf";
+    ScratchFolder::Put(path, edited);
+    QKErrorCode code = 0;
+    PDDoc opened = Open(path, nullptr, &code);
+    if (version[3] == '0') {
+      ASSERT_EQ(code, 0);
+      // qpdf reads no V 0: the file it judges is the one with V 1, all else the same.
+      ObxObj encrypt = ObxDocGetEncryptDict(opened->obxDoc);
+      ObxDictPut(encrypt, QKAtomFromString("V"), ObxNewInteger(opened->obxDoc, 0, 1));
+      CompareWithQpdf(opened, secured, "");
+      PDDocClose(opened);
+    } else {
+      EXPECT_EQ(code, pdErrOldEncryption);
+    }
+  }
+  QKErrorCode code = 0;
+  std::string aes = Encrypt(Classic(kSamples[0]), 128, "aes.pdf", kUser, kOwner, " --use-aes=y");
+  EXPECT_EQ(Open(aes, kUser, &code), nullptr);
+  EXPECT_EQ(code, pdErrOldEncryption);
 }
 
 // A handler that counts its calls and grants what the data names.
@@ -447,12 +514,9 @@ TEST_F(Security, HandlersRegisterByNameAndOnlyRC4MethodsOpen) {
   EXPECT_EQ(PDDocAuthorize(doc, pdPermEdit, reinterpret_cast<void*>(uintptr_t{pdPermEdit})),
             static_cast<uint32_t>(pdPermOpen | pdPermPrint | pdPermEdit));
   PDDocClose(doc);
-  // AES and the methods after RC4 are refused; so is a filter no handler has.
-  QKErrorCode code = 0;
-  std::string aes = Encrypt(Classic(kSamples[0]), 128, "aes.pdf", kUser, kOwner, " --use-aes=y");
-  EXPECT_EQ(Open(aes, kUser, &code), nullptr);
-  EXPECT_EQ(code, pdErrOldEncryption);
+  // A filter that no handler has is refused.
   std::string bytes = ScratchFolder::Contents(secured);
+  QKErrorCode code = 0;
   bytes.replace(bytes.find("/Standard"), 9, "/Nonesuch");
   const std::string unknown = folder_ + "/unknown.pdf";
   ScratchFolder::Put(unknown, bytes);
