@@ -55,7 +55,7 @@ void ObxDocSetKey(ObxDoc* doc, int32_t version, const uint8_t* key, int32_t leng
 }
 
 void ObxDocInstallKey(ObxDoc* doc, int32_t version, const uint8_t* key, int32_t length) {
-  ObxDocDropContents(doc);
+  ObxDocDropContentsWhere(doc, true);
   ObxDocSetKey(doc, version, key, length);
 }
 

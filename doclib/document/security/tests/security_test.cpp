@@ -438,7 +438,8 @@ TEST_F(Security, AnIncrementalSaveEnciphersWithTheDocumentsKey) {
   PDDocClose(doc);
 }
 
-// V 0 keys every object as V 1 does; V 3 (unpublished) and AES (V 4) are refused.
+// V 0 keys every object as V 1 does; V 3 (unpublished) and AES (V 4) are refused. An Encrypt
+// dictionary in the trailer itself serves as one of its own.
 TEST_F(Security, KeyVersionsZeroAndOneOpenAndLaterOnesAreRefused) {
   ASSERT_QPDF();
   SKIP_WITHOUT_CORPUS();
@@ -463,6 +464,23 @@ TEST_F(Security, KeyVersionsZeroAndOneOpenAndLaterOnesAreRefused) {
       EXPECT_EQ(code, pdErrOldEncryption);
     }
   }
+  // The Encrypt dictionary written into the trailer itself serves as well.
+  size_t reference = bytes.rfind("/Encrypt ");
+  ASSERT_NE(reference, std::string::npos);
+  int number = atoi(bytes.c_str() + reference + 9);
+  size_t body = bytes.find(std::to_string(number) + " 0 obj");
+  ASSERT_NE(body, std::string::npos);
+  size_t open = bytes.find("<<", body), close = bytes.find(">>", open);
+  std::string inlined = bytes;
+  inlined.replace(reference + 9, bytes.find('R', reference) + 1 - (reference + 9), bytes.substr(open, close + 2 - open));
+  const std::string inlinePath = folder_ + "/inline.pdf";
+  ScratchFolder::Put(inlinePath, inlined);
+  PDDoc opened = MustOpen(inlinePath, nullptr);
+  ASSERT_NE(opened, nullptr);
+  EXPECT_EQ(ObxIntegerValue(ObxDictGet(ObxDocGetEncryptDict(opened->obxDoc), QKAtomFromString("R"))), 2);
+  EXPECT_FALSE(ObxDocIsDirty(opened->obxDoc));
+  CompareWithQpdf(opened, inlinePath, "");
+  PDDocClose(opened);
   QKErrorCode code = 0;
   std::string aes = Encrypt(Classic(kSamples[0]), 128, "aes.pdf", kUser, kOwner, " --use-aes=y");
   EXPECT_EQ(Open(aes, kUser, &code), nullptr);
