@@ -9,11 +9,12 @@
 #include "doclib/document/documents/pd_dates.h"
 #include "doclib/document/pages/page_record.h"
 #include "doclib/document/pages/page_tree.h"
+#include "doclib/document/security/security_handlers.h"
 #include "doclib/include/qk_exceptions.h"
 #include "doclib/include/qk_memory.h"
 #include "doclib/support/core/array.h"
 #include "doclib/support/core/atom_names.h"
-#include "doclib/support/core/md5.h"
+#include "doclib/support/crypt/md5.h"
 #include "doclib/support/core/notify_broadcasts.h"
 #include "doclib/support/io/file_system.h"
 #include "doclib/support/xref/document_save.h"
@@ -43,8 +44,14 @@ QKErrorCode MapWriteError(QKErrorCode code, QKFileSys* fileSys, QKPathName path)
   }
 }
 
-ObxSaveParams WriterParams(const PDDocSaveParams& job) {
-  return ObxSaveParams{sizeof(ObxSaveParams), nullptr, nullptr, 0, job.monitor, job.monitorClientData,
+// The key that the document's security gives the save; the writer enciphers with it.
+struct SaveKey {
+  uint8_t* bytes;
+  int32_t length;
+};
+
+ObxSaveParams WriterParams(const PDDocSaveParams& job, const SaveKey& key) {
+  return ObxSaveParams{sizeof(ObxSaveParams), nullptr, key.bytes, key.length, job.monitor, job.monitorClientData,
                        job.cancelProc, job.cancelProcClientData};
 }
 
@@ -150,7 +157,7 @@ void TakeSavedFile(PDDoc doc, QKFile* oldFile, QKFile* oldObxFile, bool ownedOld
 // The new file is written beside the path and put in its place once complete, so a failure at
 // any point leaves the file at the path, and the document's own file, as they were. When the
 // document cannot take the new file on, it goes on reading the one it had.
-void PDDocSaveFull(PDDoc doc, const PDDocSaveParams& job, QKPathName path, QKFileSys* fileSys) {
+void PDDocSaveFull(PDDoc doc, const PDDocSaveParams& job, const SaveKey& key, QKPathName path, QKFileSys* fileSys) {
   const bool copy = (job.saveFlags & PDSaveCopy) != 0;
   const bool ontoSelf = doc->file != nullptr && QKFileIsSamePath(doc->file, path, fileSys);
   if (ontoSelf && copy) QKRaise(pdErrUnableToWrite);
@@ -167,7 +174,7 @@ void PDDocSaveFull(PDDoc doc, const PDDocSaveParams& job, QKPathName path, QKFil
   uint32_t flags = kObxSaveFull;
   if (!copy) flags |= kObxSaveAdopt;
   if (job.saveFlags & PDSaveCollectGarbage) flags |= kObxSaveCollect;
-  ObxSaveParams params = WriterParams(job);
+  ObxSaveParams params = WriterParams(job, key);
   QKErrorCode volatile code = 0;
   QK_TRY
     ObxDocSaveToPath(obx, fileSys, path, flags, &params);
@@ -187,7 +194,7 @@ void PDDocSaveFull(PDDoc doc, const PDDocSaveParams& job, QKPathName path, QKFil
 
 // Appends the changed objects to the document's file; a failure cuts the file back to its
 // length.
-void PDDocAppendIncremental(PDDoc doc, const PDDocSaveParams& job) {
+void PDDocAppendIncremental(PDDoc doc, const PDDocSaveParams& job, const SaveKey& key) {
   QKFile* file = doc->file;
   QKFileSys* fileSys = QKFileGetFileSys(file);
   if (QKFileReopen(file, kQKFileRead | kQKFileWrite)) QKRaise(pdErrIsFileLocked);
@@ -195,7 +202,7 @@ void PDDocAppendIncremental(PDDoc doc, const PDDocSaveParams& job) {
   QKErrorCode volatile code = 0;
   QK_TRY
     length = QKFileGetEOF(file);
-    ObxSaveParams params = WriterParams(job);
+    ObxSaveParams params = WriterParams(job, key);
     ObxDocWriteToFile(doc->obxDoc, file, 0, &params);
     QKFileFlush(file);
   QK_CATCH
@@ -223,7 +230,7 @@ void PDDocAppendIncremental(PDDoc doc, const PDDocSaveParams& job) {
   if (reopened) QKRaise(reopened);
 }
 
-void PDDocSaveIncremental(PDDoc doc, const PDDocSaveParams& job) {
+void PDDocSaveIncremental(PDDoc doc, const PDDocSaveParams& job, const SaveKey& key) {
   if (doc->file == nullptr) QKRaise(pdErrTrySaveAs);
   ObxDoc* obx = doc->obxDoc;
   // Nothing can be appended to a file whose table was rebuilt or that is no longer at its path:
@@ -233,7 +240,7 @@ void PDDocSaveIncremental(PDDoc doc, const PDDocSaveParams& job) {
   if (!needsFull) {
     code = 0;
     QK_TRY
-      PDDocAppendIncremental(doc, job);
+      PDDocAppendIncremental(doc, job, key);
     QK_CATCH
       code = QK_ERROR_CODE;
     QK_END_TRY
@@ -248,7 +255,7 @@ void PDDocSaveIncremental(PDDoc doc, const PDDocSaveParams& job) {
   QKPathName volatile path = QKFileAcquirePathName(doc->file);
   if (path == nullptr) QKRaise(pdErrTrySaveAs);
   QK_TRY
-    PDDocSaveFull(doc, full, path, fileSys);
+    PDDocSaveFull(doc, full, key, path, fileSys);
   QK_CATCH
     QKFileSysReleasePathName(fileSys, path);
     QK_RERAISE();
@@ -275,6 +282,7 @@ void RunSave(PDDoc doc, PDDocSaveParams* job) {
   SetModDate(doc);
   QKFileSys* fileSys = job->fileSys;
   QKPathName volatile own = nullptr;
+  SaveKey key = {nullptr, 0};
   QK_TRY
     QKPathName path = job->path;
     if (path == nullptr && doc->file != nullptr) {
@@ -283,15 +291,22 @@ void RunSave(PDDoc doc, PDDocSaveParams* job) {
     }
     if (full && path == nullptr) QKRaise(pdErrTrySaveAs);
     PDDocUpdateID(doc, path, fileSys, full);
+    PDDocPrepareSecurityForSave(doc, &key.bytes, &key.length);
     if (full)
-      PDDocSaveFull(doc, *job, path, fileSys);
+      PDDocSaveFull(doc, *job, key, path, fileSys);
     else
-      PDDocSaveIncremental(doc, *job);
+      PDDocSaveIncremental(doc, *job, key);
     if (path) QKFileSysSavedNotice(fileSys, path);
   QK_CATCH
+    PDDocReleaseSaveKey(doc, &key.bytes, key.length);
     if (own) QKFileSysReleasePathName(fileSys, own);
     QK_RERAISE();
   QK_END_TRY
+  // The new security is the document's once its file holds it; a copy elsewhere leaves it as it was.
+  if (job->saveFlags & PDSaveCopy)
+    PDDocReleaseSaveKey(doc, &key.bytes, key.length);
+  else
+    PDDocAdoptNewSecurity(doc, &key.bytes, key.length);
   if (own) QKFileSysReleasePathName(fileSys, own);
 }
 
