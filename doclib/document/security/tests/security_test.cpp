@@ -1,5 +1,6 @@
 // Encrypted documents open with their passwords and read as qpdf decrypts them; documents
 // secured here open in qpdf with the passwords and permissions they were given.
+#include "doclib/include/pd_save.h"
 #include "doclib/include/pd_security.h"
 
 #include <gtest/gtest.h>
@@ -84,29 +85,11 @@ class Security : public StartedLibrary {
     EXPECT_TRUE(qpdf_oracle::MakeClassic(CorpusPath("pdf-sample-files/" + sample), out)) << sample;
     return out;
   }
-  // As the document's save does: a new ID, the security to write, a full save into the path
-  // that the document then reads, and the new security made the document's.
+  // A full save into the path, which the document then reads under its new security.
   QKErrorCode SaveSecured(PDDoc doc, const std::string& path) {
-    static uint8_t counter = 0;
-    uint8_t id[16];
-    for (int i = 0; i < 16; i++) id[i] = static_cast<uint8_t>(i * 17 + ++counter);
-    ObxDocSetID(doc->obxDoc, id, id, 16, 16);
-    uint8_t* key = nullptr;
-    int32_t length = 0;
-    QKErrorCode code = CodeRaisedBy([&] { PDDocPrepareSecurityForSave(doc, &key, &length); });
-    if (code) return code;
-    ObxSaveParams params{sizeof params, nullptr, key, length, nullptr, nullptr};
     QKPathName p = QKPathFromPlatformPath(path.c_str());
-    code = CodeRaisedBy([&] { ObxDocSaveToPath(doc->obxDoc, nullptr, p, kObxSaveFull | kObxSaveAdopt, &params); });
+    QKErrorCode code = CodeRaisedBy([&] { PDDocSave(doc, PDSaveFull, p, nullptr, nullptr, nullptr); });
     QKFileSysReleasePathName(nullptr, p);
-    if (code) {
-      PDDocReleaseSaveKey(doc, &key, length);
-    } else {
-      PDDocAdoptNewSecurity(doc, &key, length);
-      // The object document closed the stream it read the old file through.
-      doc->readStm = nullptr;
-    }
-    EXPECT_EQ(key, nullptr);
     return code;
   }
 };
