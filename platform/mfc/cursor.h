@@ -28,7 +28,7 @@ typedef HCURSOR__* HCURSOR;
 #define IDC_APPSTARTING MAKEINTRESOURCE(32650)
 
 // A standard cursor (instance NULL, name one of the IDC_ ids), or a cursor resource of the
-// module (the resource module when instance is not NULL); NULL when there is no such cursor.
+// resource module (any other instance, the module's handle); NULL when there is none.
 // Cursors live as long as the program and are never freed.
 HCURSOR LoadCursor(HINSTANCE instance, const char* name);
 

@@ -161,6 +161,10 @@ HWND GetFocus();
 // The active top-level window, NULL when none of ours is active.
 HWND GetActiveWindow();
 
+// The program's main window, NULL until one is set (the main frame sets itself).
+CWnd* AfxGetMainWnd();
+void AfxSetMainWnd(CWnd* wnd);
+
 // Makes the program's application object, on which windows, fonts and the desktop's services
 // stand, when there is none yet; it lasts until the program exits.
 void AfxEnsureApplication();

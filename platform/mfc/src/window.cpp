@@ -780,6 +780,16 @@ void CWnd::OnSysKeyUp(UINT, UINT, UINT) { Default(); }
 
 // --- calls on handles ---
 
+namespace {
+
+HWND gMainWnd = nullptr;
+
+}  // namespace
+
+CWnd* AfxGetMainWnd() { return CWnd::FromHandle(gMainWnd); }
+
+void AfxSetMainWnd(CWnd* wnd) { gMainWnd = wnd ? wnd->m_hWnd : nullptr; }
+
 void AfxEnsureApplication() {
     if (QCoreApplication::instance() != nullptr)
         return;

@@ -13,6 +13,7 @@
 #include "platform/mfc/tests/qt_app.h"
 #include "platform/mfc/cursor.h"
 #include "platform/win32/input.h"
+#include "platform/win32/resources.h"
 
 namespace {
 
@@ -425,5 +426,19 @@ TEST(Window, CursorsAreTheStandardShapes) {
     QTest::mouseMove(widget, QPoint(9, 9));
     EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_ARROW));
     EXPECT_EQ(widget->cursor().shape(), Qt::ArrowCursor);
+
+    // The resource module's cursors are bitmaps with their hot spot.
+    ASSERT_TRUE(AfxLoadResourceModule());
+    HCURSOR hand = LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(2057));
+    ASSERT_NE(hand, nullptr);
+    EXPECT_EQ(LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(2057)), hand);
+    EXPECT_EQ(LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(2059)), nullptr);
+    SetCursor(hand);
+    EXPECT_EQ(widget->cursor().shape(), Qt::BitmapCursor);
+    EXPECT_EQ(widget->cursor().hotSpot(), QPoint(5, 0));
+    QImage image = widget->cursor().pixmap().toImage();
+    EXPECT_EQ(image.pixelColor(5, 0), QColor(Qt::black));
+    EXPECT_EQ(image.pixelColor(5, 1), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);
     ReleaseCapture();
 }
