@@ -70,3 +70,9 @@ struct PALETTEENTRY {
 };
 
 static_assert(sizeof(PALETTEENTRY) == 4);
+
+// A header with its colour table (RGBQUADs, or 16-bit palette indexes for DIB_PAL_COLORS).
+struct BITMAPINFO {
+    BITMAPINFOHEADER bmiHeader;
+    RGBQUAD bmiColors[1];
+};
