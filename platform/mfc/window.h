@@ -6,6 +6,7 @@
 // dispatch them. Each window draws into a raster back buffer of its own, which it shows.
 
 #include "platform/mfc/message_map.h"
+#include "platform/win32/device_context.h"
 #include "platform/win32/window_types.h"
 
 class CWndWidget;
@@ -22,6 +23,12 @@ struct CREATESTRUCT {
 };
 typedef CREATESTRUCT* LPCREATESTRUCT;
 
+struct PAINTSTRUCT {
+    HDC hdc;
+    BOOL fErase;  // the background still needs erasing (WM_ERASEBKGND answered 0)
+    RECT rcPaint;
+};
+
 class CWnd : public CCmdTarget {
 public:
     CWnd();
@@ -30,7 +37,8 @@ public:
 
     // Makes the window: a child of parent when style has WS_CHILD, else a top-level window.
     // rect is in the parent's client coordinates (the screen's for a top-level window). Sends
-    // WM_CREATE; FALSE when OnCreate answers -1, and the window is then destroyed.
+    // WM_CREATE; FALSE when OnCreate answers -1, and the window is then destroyed. A process
+    // without an application gets one (EnsureGuiApplication).
     virtual BOOL Create(const char* className, const char* windowName, DWORD style, const RECT& rect,
                         CWnd* parent, UINT id);
     // Sends WM_DESTROY and WM_NCDESTROY, then frees the handle; PostNcDestroy runs last.
@@ -71,6 +79,8 @@ public:
     // The update region: what WM_PAINT repaints. erase asks WM_ERASEBKGND before the paint.
     void Invalidate(BOOL erase = TRUE);
     void InvalidateRect(const RECT* rect, BOOL erase = TRUE);
+    // region is in client coordinates.
+    void InvalidateRgn(CRgn* region, BOOL erase = TRUE);
     void ValidateRect(const RECT* rect);
     // The update region's bounds; FALSE when it is empty.
     BOOL GetUpdateRect(RECT* rect, BOOL erase = FALSE);
@@ -80,6 +90,14 @@ public:
     // dy and invalidates what they uncover; the update region and, without a rect, the child
     // windows move with them.
     void ScrollWindow(int dx, int dy, const RECT* rect = nullptr, const RECT* clip = nullptr);
+
+    // A context drawing into the window's back buffer, owned by the caller until ReleaseDC; what
+    // it draws shows when Qt next paints the window.
+    CDC* GetDC();
+    int ReleaseDC(CDC* dc);
+    // Copies what the window shows (painting it first where it is invalid) into the context at
+    // its origin; FALSE when there is nothing to copy.
+    BOOL PrintWindow(CDC* dc);
 
     // The mouse's messages come to this window until ReleaseCapture; the previous capture
     // window gets WM_CAPTURECHANGED.
@@ -108,6 +126,7 @@ protected:
     int OnCreate(LPCREATESTRUCT createStruct);
     void OnDestroy();
     void OnPaint();
+    BOOL OnEraseBkgnd(CDC* dc);
     void OnSize(UINT type, int cx, int cy);
     void OnMove(int x, int y);
     void OnClose();
@@ -151,6 +170,19 @@ private:
     TMessage fCurrent = {0, 0, 0};
 };
 
+// The context of one WM_PAINT: it draws into the window's back buffer, clipped to the update
+// region, which it validates; the background is erased first when the invalidation asked for it.
+class CPaintDC : public CDC {
+public:
+    explicit CPaintDC(CWnd* wnd);
+    ~CPaintDC() override;
+
+    PAINTSTRUCT m_ps;
+
+protected:
+    HWND m_hWnd;
+};
+
 // The window calls of the platform on handles.
 BOOL IsWindow(HWND hWnd);
 LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -165,10 +197,6 @@ HWND GetActiveWindow();
 CWnd* AfxGetMainWnd();
 void AfxSetMainWnd(CWnd* wnd);
 
-// Makes the program's application object, on which windows, fonts and the desktop's services
-// stand, when there is none yet; it lasts until the program exits.
-void AfxEnsureApplication();
-
 // Dispatches every message waiting in the queue (posted messages, timers, paints) and returns;
 // waitMilliseconds > 0 first waits up to that long for one to arrive.
 void AfxPumpMessages(int waitMilliseconds = 0);
@@ -180,6 +208,8 @@ void AfxPumpMessages(int waitMilliseconds = 0);
     AFX_MAP_ENTRY(WM_CREATE, 0, 0, 0, return self->OnCreate(reinterpret_cast<LPCREATESTRUCT>(lParam));)
 #define ON_WM_DESTROY() AFX_MAP_ENTRY(WM_DESTROY, 0, 0, 0, self->OnDestroy(); return 0;)
 #define ON_WM_PAINT() AFX_MAP_ENTRY(WM_PAINT, 0, 0, 0, self->OnPaint(); return 0;)
+#define ON_WM_ERASEBKGND() \
+    AFX_MAP_ENTRY(WM_ERASEBKGND, 0, 0, 0, return self->OnEraseBkgnd(CDC::FromHandle(reinterpret_cast<HDC>(wParam)));)
 #define ON_WM_SIZE() \
     AFX_MAP_ENTRY(WM_SIZE, 0, 0, 0, self->OnSize(UINT(wParam), LOWORD(lParam), HIWORD(lParam)); return 0;)
 #define ON_WM_MOVE() \

@@ -1,11 +1,11 @@
 #include "platform/mfc/window.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QInputDevice>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -14,8 +14,20 @@
 #include <QTimer>
 
 #include "platform/mfc/src/window_widget_private.h"
+#include "platform/win32/src/qt_gdi.h"
 #include "platform/mfc/cursor.h"
+#include "platform/win32/device_context.h"
 #include "platform/win32/input.h"
+
+namespace {
+
+QRect ToQRect(const RECT& rect) { return QRect(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1)); }
+
+RECT ToRECT(const QRect& rect) {
+    return RECT{rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
+}
+
+}  // namespace
 
 // The window table: a slot per window ever made, reused once free. A handle holds the slot's
 // index and its generation at the time, so the handle of a destroyed window names no window
@@ -77,6 +89,47 @@ struct CWndPrivate {
         return wnd ? wnd->fWidget : nullptr;
     }
 
+    // A context on the window's back buffer clipped to the area, or to nothing clipped.
+    static HDC BufferDC(CWndWidget* widget, const QRegion* clip) {
+        HDC dc = CreateImageDC(&widget->fBuffer);
+        if (clip != nullptr) {
+            CRgn region;
+            region.CreateRectRgn(0, 0, 0, 0);
+            SetRegionOf(region, *clip);
+            CDC::FromHandle(dc)->SelectClipRgn(&region);
+        }
+        return dc;
+    }
+
+    // Sends WM_ERASEBKGND for the update region when it waits for it; FALSE when the window
+    // left the background as it was.
+    static BOOL Erase(CWnd* wnd, HDC dc) {
+        CWndWidget* widget = wnd->fWidget;
+        if (!widget->fErase)
+            return TRUE;
+        widget->fErase = false;
+        return wnd->SendMessage(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) != 0;
+    }
+
+    static HDC BeginPaint(CWnd* wnd, PAINTSTRUCT* ps) {
+        *ps = PAINTSTRUCT{nullptr, FALSE, RECT{0, 0, 0, 0}};
+        CWndWidget* widget = wnd->fWidget;
+        if (widget == nullptr)
+            return nullptr;
+        QRegion update = widget->fUpdate;
+        ps->hdc = BufferDC(widget, &update);
+        ps->rcPaint = ToRECT(update.boundingRect());
+        ps->fErase = !Erase(wnd, ps->hdc);
+        if (wnd->fWidget != nullptr)
+            wnd->fWidget->fUpdate = QRegion();
+        return ps->hdc;
+    }
+
+    static void EndPaint(CWnd* wnd, const PAINTSTRUCT* ps) {
+        if (wnd != nullptr && wnd->fWidget != nullptr)
+            wnd->fWidget->update(ToQRect(ps->rcPaint));
+    }
+
     static void ReleaseMouse(CWnd* wnd) {
         if (wnd->fWidget != nullptr && QGuiApplication::platformName() != "offscreen")
             wnd->fWidget->releaseMouse();
@@ -108,12 +161,10 @@ public:
     LPARAM fLParam;
 };
 
-const QColor kWindowBackground = Qt::white;
-
-QRect ToQRect(const RECT& rect) { return QRect(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1)); }
-
-RECT ToRECT(const QRect& rect) {
-    return RECT{rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
+// The window colour, the class background of every window here.
+QColor WindowColor() {
+    DWORD color = GetSysColor(COLOR_WINDOW);
+    return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
 }
 
 }  // namespace
@@ -134,7 +185,7 @@ void CWndWidget::FitBuffer() {
     if (fBuffer.size() == size)
         return;
     QImage buffer(size, QImage::Format_RGB32);
-    buffer.fill(kWindowBackground);
+    buffer.fill(WindowColor());
     if (!fBuffer.isNull()) {
         QPainter painter(&buffer);
         painter.drawImage(0, 0, fBuffer);
@@ -418,7 +469,9 @@ BOOL CWnd::Create(const char* className, const char* windowName, DWORD style, co
                   UINT id) {
     if (m_hWnd != nullptr)
         return FALSE;
-    AfxEnsureApplication();
+    // Windows need a widget application: made here when the process has none yet.
+    if (!EnsureGuiApplication() || qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
+        return FALSE;
     CREATESTRUCT cs = {nullptr, parent ? parent->m_hWnd : nullptr, int(rect.bottom - rect.top),
                        int(rect.right - rect.left), int(rect.top), int(rect.left), style, windowName};
     if (!PreCreateWindow(cs))
@@ -466,6 +519,9 @@ BOOL CWnd::DestroyWindow() {
     fWidget = nullptr;
     for (auto& timer : widget->fTimers)
         timer.second->stop();
+    // Contexts still handed out draw into nothing from now on.
+    for (CDC* dc : widget->fDCs)
+        SetImageDCImage(*dc, nullptr);
     widget->fOwner = nullptr;
     fDestroying = false;
     if (widget->fDispatching > 0) {
@@ -515,24 +571,20 @@ LRESULT CWnd::Default() { return DefWindowProc(fCurrent.message, fCurrent.wParam
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_PAINT:
-        if (fWidget != nullptr) {
-            if (fWidget->fErase)
-                SendMessage(WM_ERASEBKGND, 0, 0);
-            if (fWidget != nullptr) {
-                fWidget->fUpdate = QRegion();
-                fWidget->fErase = false;
-            }
-        }
+    case WM_PAINT: {
+        CPaintDC dc(this);
         return 0;
-    case WM_ERASEBKGND:
-        if (fWidget != nullptr) {
-            QPainter painter(&fWidget->fBuffer);
-            painter.setClipRegion(fWidget->fUpdate);
-            painter.fillRect(fWidget->fBuffer.rect(), kWindowBackground);
-            fWidget->fErase = false;
-        }
+    }
+    case WM_ERASEBKGND: {
+        // The class background of every window here is the window colour.
+        CDC* dc = CDC::FromHandle(reinterpret_cast<HDC>(wParam));
+        if (dc == nullptr)
+            return 0;
+        RECT box;
+        dc->GetClipBox(&box);
+        dc->FillSolidRect(&box, GetSysColor(COLOR_WINDOW));
         return 1;
+    }
     case WM_CLOSE:
         DestroyWindow();
         return 0;
@@ -645,6 +697,15 @@ void CWnd::InvalidateRect(const RECT* rect, BOOL erase) {
     fWidget->AddUpdate(area, erase);
 }
 
+void CWnd::InvalidateRgn(CRgn* region, BOOL erase) {
+    if (fWidget == nullptr)
+        return;
+    if (region == nullptr)
+        Invalidate(erase);
+    else
+        fWidget->AddUpdate(RegionOf(*region), erase);
+}
+
 void CWnd::ValidateRect(const RECT* rect) {
     if (fWidget == nullptr)
         return;
@@ -664,8 +725,12 @@ BOOL CWnd::GetUpdateRect(RECT* rect, BOOL erase) {
     }
     if (rect)
         *rect = ToRECT(fWidget->fUpdate.boundingRect());
-    if (erase && fWidget->fErase)
-        SendMessage(WM_ERASEBKGND, 0, 0);
+    if (erase && fWidget->fErase) {
+        QRegion update = fWidget->fUpdate;
+        CDC dc;
+        dc.Attach(CWndPrivate::BufferDC(fWidget, &update));
+        CWndPrivate::Erase(this, dc);
+    }
     return TRUE;
 }
 
@@ -698,6 +763,36 @@ void CWnd::ScrollWindow(int dx, int dy, const RECT* rect, const RECT* clip) {
             if (CWndWidget* child = dynamic_cast<CWndWidget*>(object))
                 if (child->fOwner != nullptr)
                     child->fOwner->MoveWindow(child->x() + dx, child->y() + dy, child->width(), child->height());
+}
+
+CDC* CWnd::GetDC() {
+    if (fWidget == nullptr)
+        return nullptr;
+    CDC* dc = new CDC;
+    dc->Attach(CWndPrivate::BufferDC(fWidget, nullptr));
+    fWidget->fDCs.push_back(dc);
+    return dc;
+}
+
+int CWnd::ReleaseDC(CDC* dc) {
+    if (dc == nullptr)
+        return 0;
+    if (fWidget != nullptr) {
+        std::vector<CDC*>& handedOut = fWidget->fDCs;
+        handedOut.erase(std::remove(handedOut.begin(), handedOut.end(), dc), handedOut.end());
+        fWidget->update();
+    }
+    delete dc;
+    return 1;
+}
+
+BOOL CWnd::PrintWindow(CDC* dc) {
+    if (fWidget == nullptr || dc == nullptr)
+        return FALSE;
+    QImage shown = fWidget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    CDC source;
+    source.Attach(CreateImageDC(&shown));
+    return dc->BitBlt(0, 0, shown.width(), shown.height(), &source, 0, 0, SRCCOPY);
 }
 
 CWnd* CWnd::SetCapture() {
@@ -753,6 +848,7 @@ BOOL CWnd::KillTimer(UINT_PTR id) {
 int CWnd::OnCreate(LPCREATESTRUCT) { return int(Default()); }
 void CWnd::OnDestroy() { Default(); }
 void CWnd::OnPaint() { Default(); }
+BOOL CWnd::OnEraseBkgnd(CDC*) { return BOOL(Default()); }
 void CWnd::OnSize(UINT, int, int) { Default(); }
 void CWnd::OnMove(int, int) { Default(); }
 void CWnd::OnClose() { Default(); }
@@ -778,6 +874,12 @@ void CWnd::OnChar(UINT, UINT, UINT) { Default(); }
 void CWnd::OnSysKeyDown(UINT, UINT, UINT) { Default(); }
 void CWnd::OnSysKeyUp(UINT, UINT, UINT) { Default(); }
 
+// --- painting ---
+
+CPaintDC::CPaintDC(CWnd* wnd) : m_hWnd(wnd->m_hWnd) { Attach(CWndPrivate::BeginPaint(wnd, &m_ps)); }
+
+CPaintDC::~CPaintDC() { CWndPrivate::EndPaint(CWnd::FromHandle(m_hWnd), &m_ps); }
+
 // --- calls on handles ---
 
 namespace {
@@ -789,19 +891,6 @@ HWND gMainWnd = nullptr;
 CWnd* AfxGetMainWnd() { return CWnd::FromHandle(gMainWnd); }
 
 void AfxSetMainWnd(CWnd* wnd) { gMainWnd = wnd ? wnd->m_hWnd : nullptr; }
-
-void AfxEnsureApplication() {
-    if (QCoreApplication::instance() != nullptr)
-        return;
-    static int argc = 1;
-    static char name[] = "tessary";
-    static char* argv[] = {name, nullptr};
-    // The desktop's list of input devices is made first, so it outlives the application, whose
-    // mouse device leaves it when the application goes at exit.
-    static const bool devicesFirst = !QInputDevice::devices().isEmpty();
-    (void)devicesFirst;
-    static QApplication application(argc, argv);
-}
 
 BOOL IsWindow(HWND hWnd) { return CWnd::FromHandle(hWnd) != nullptr; }
 

@@ -5,6 +5,7 @@
 // AfxTranslateEvent in the same way.
 
 #include <map>
+#include <vector>
 
 #include <QImage>
 #include <QRegion>
@@ -27,6 +28,8 @@ public:
     QRegion fUpdate;
     bool fErase = false;
     std::map<UINT_PTR, QTimer*> fTimers;
+    // The contexts GetDC handed out and not yet released.
+    std::vector<CDC*> fDCs;
     // Events of this widget being handled now; a window destroyed inside one is deleted later.
     int fDispatching = 0;
     // The size and position WM_SIZE and WM_MOVE last reported.

@@ -3,9 +3,9 @@
 
 #include <QApplication>
 
-#include "platform/mfc/window.h"
+#include "platform/win32/device_context.h"
 
 inline QApplication& TestApplication() {
-    AfxEnsureApplication();
+    EnsureGuiApplication();
     return *qApp;
 }

@@ -347,23 +347,6 @@ TEST(Window, InvalidationCollectsAnUpdateRegionThatPaintingEmpties) {
     EXPECT_EQ(std::count(window.log.begin(), window.log.end(), "paint"), 1);
 }
 
-TEST(Window, ScrollingMovesTheUpdateRegionAndUncoversTheRest) {
-    TestApplication();
-    CLogWindow window;
-    ASSERT_TRUE(window.Create(nullptr, "scroll", WS_OVERLAPPED, kFrame, nullptr, 0));
-    window.UpdateWindow();
-    RECT a = {10, 10, 20, 20};
-    window.InvalidateRect(&a);
-    window.ScrollWindow(0, -30);
-    RECT update;
-    ASSERT_TRUE(window.GetUpdateRect(&update));
-    // The bottom 30 rows are uncovered; the invalid square moved out at the top.
-    EXPECT_EQ(update.left, 0);
-    EXPECT_EQ(update.top, 70);
-    EXPECT_EQ(update.right, 200);
-    EXPECT_EQ(update.bottom, 100);
-}
-
 TEST(Window, ClientAndScreenCoordinatesConvert) {
     TestApplication();
     CLogWindow frame, child;
@@ -441,4 +424,133 @@ TEST(Window, CursorsAreTheStandardShapes) {
     EXPECT_EQ(image.pixelColor(5, 1), QColor(Qt::white));
     EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);
     ReleaseCapture();
+}
+
+namespace {
+
+// Paints its client area in one colour; its erasing can be turned off.
+class CPaintWindow : public CWnd {
+public:
+    COLORREF color = RGB(255, 0, 0);
+    BOOL erases = TRUE;
+    std::vector<BOOL> erasePending;
+
+protected:
+    void OnPaint() {
+        CPaintDC dc(this);
+        erasePending.push_back(dc.m_ps.fErase);
+        RECT client;
+        GetClientRect(&client);
+        dc.FillSolidRect(&client, color);
+    }
+    BOOL OnEraseBkgnd(CDC* dc) { return erases ? CWnd::OnEraseBkgnd(dc) : FALSE; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CPaintWindow, CWnd)
+    ON_WM_PAINT()
+    ON_WM_ERASEBKGND()
+END_MESSAGE_MAP()
+
+// What the window shows, read back through a memory context.
+class TShown {
+public:
+    explicit TShown(CWnd& wnd) {
+        RECT client;
+        wnd.GetClientRect(&client);
+        fDC.CreateCompatibleDC(nullptr);
+        fBitmap.CreateBitmap(client.right, client.bottom, 1, 32, nullptr);
+        fDC.SelectObject(&fBitmap);
+        EXPECT_TRUE(wnd.PrintWindow(&fDC));
+    }
+    COLORREF At(int x, int y) const { return fDC.GetPixel(x, y); }
+
+private:
+    CDC fDC;
+    CBitmap fBitmap;
+};
+
+}  // namespace
+
+TEST(Window, PaintingDrawsIntoTheBackBufferInsideTheUpdateRegion) {
+    TestApplication();
+    CPaintWindow window;
+    ASSERT_TRUE(window.Create(nullptr, "painted", WS_OVERLAPPED | WS_VISIBLE, RECT{0, 0, 40, 30}, nullptr, 0));
+    window.UpdateWindow();
+    EXPECT_EQ(TShown(window).At(39, 29), RGB(255, 0, 0));
+
+    // A context of the window's own draws at once, outside any paint.
+    CDC* dc = window.GetDC();
+    ASSERT_NE(dc, nullptr);
+    dc->FillSolidRect(0, 0, 10, 10, RGB(0, 0, 255));
+    window.ReleaseDC(dc);
+    EXPECT_EQ(TShown(window).At(5, 5), RGB(0, 0, 255));
+
+    // Only the invalid area is painted again.
+    window.color = RGB(0, 255, 0);
+    CRgn region;
+    region.CreateRectRgn(20, 10, 30, 20);
+    window.InvalidateRgn(&region);
+    window.UpdateWindow();
+    TShown shown(window);
+    EXPECT_EQ(shown.At(25, 15), RGB(0, 255, 0));
+    EXPECT_EQ(shown.At(19, 15), RGB(255, 0, 0));
+    EXPECT_EQ(shown.At(30, 15), RGB(255, 0, 0));
+    EXPECT_EQ(shown.At(5, 5), RGB(0, 0, 255));
+}
+
+TEST(Window, ErasingFillsTheUpdateRegionWithTheWindowColourOrLeavesItToThePaint) {
+    TestApplication();
+    CPaintWindow window;
+    ASSERT_TRUE(window.Create(nullptr, "erased", WS_OVERLAPPED, RECT{0, 0, 20, 20}, nullptr, 0));
+    window.UpdateWindow();
+    window.erasePending.clear();
+    RECT a = {0, 0, 5, 5};
+    window.InvalidateRect(&a, TRUE);
+    window.UpdateWindow();
+    window.erases = FALSE;
+    window.InvalidateRect(&a, TRUE);
+    window.UpdateWindow();
+    window.InvalidateRect(&a, FALSE);
+    window.UpdateWindow();
+    EXPECT_EQ(window.erasePending, (std::vector<BOOL>{FALSE, TRUE, FALSE}));
+
+    // Without a paint handler the default paint erases and validates.
+    CLogWindow plain;
+    ASSERT_TRUE(plain.Create(nullptr, "plain", WS_OVERLAPPED, RECT{0, 0, 20, 20}, nullptr, 0));
+    plain.UpdateWindow();
+    CDC* dc = plain.GetDC();
+    dc->FillSolidRect(0, 0, 20, 20, RGB(9, 9, 9));
+    plain.ReleaseDC(dc);
+    plain.InvalidateRect(&a);
+    plain.UpdateWindow();
+    TShown shown(plain);
+    EXPECT_EQ(shown.At(2, 2), GetSysColor(COLOR_WINDOW));
+    EXPECT_EQ(shown.At(7, 7), RGB(9, 9, 9));
+    RECT update;
+    EXPECT_FALSE(plain.GetUpdateRect(&update));
+}
+
+TEST(Window, ScrollingMovesTheUpdateRegionAndUncoversTheRest) {
+    TestApplication();
+    CLogWindow window;
+    ASSERT_TRUE(window.Create(nullptr, "scroll", WS_OVERLAPPED, kFrame, nullptr, 0));
+    window.UpdateWindow();
+    CDC* dc = window.GetDC();
+    dc->FillSolidRect(0, 40, 10, 10, RGB(0, 0, 255));
+    window.ReleaseDC(dc);
+    RECT a = {10, 10, 20, 20};
+    window.InvalidateRect(&a);
+    window.ScrollWindow(0, -30);
+    RECT update;
+    ASSERT_TRUE(window.GetUpdateRect(&update));
+    // The bottom 30 rows are uncovered; the invalid square moved out at the top.
+    EXPECT_EQ(update.left, 0);
+    EXPECT_EQ(update.top, 70);
+    EXPECT_EQ(update.right, 200);
+    EXPECT_EQ(update.bottom, 100);
+    // The pixels moved with the contents.
+    TShown shown(window);
+    EXPECT_EQ(shown.At(5, 15), RGB(0, 0, 255));
+    EXPECT_EQ(shown.At(5, 45), GetSysColor(COLOR_WINDOW));
 }
