@@ -98,19 +98,37 @@ PixelImage GetBitmapImage(HBITMAP bitmap);
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits,
                          HANDLE section, DWORD offset);
 
-// Copies the DIB's source rectangle (y counted from the bottom row, as the DIB's own form
-// has it) onto the destination rectangle with the raster operation, stretching in the
-// context's stretch mode. 1, 4, 8, 16 (5-5-5), 24 and 32-bit uncompressed pixels; an 8-bit
-// or smaller DIB may hold palette indexes (DIB_PAL_COLORS). Answers the rows copied, 0 on
-// failure.
+// Copies the DIB's source rectangle onto the destination rectangle with the raster operation,
+// stretching by nearest pixels (negative sizes mirror). The source's y is counted up from the
+// picture's bottom row, for top-down DIBs too. 1, 4, 8, 16 (5-5-5), 24 and 32-bit uncompressed
+// pixels; a DIB of up to 8 bits may hold palette indexes (DIB_PAL_COLORS). Answers the rows
+// copied, 0 for a header it cannot draw.
 int StretchDIBits(HDC dc, int x, int y, int width, int height, int sourceX, int sourceY,
                   int sourceWidth, int sourceHeight, const void* bits, const BITMAPINFO* info,
                   UINT usage, DWORD rop);
-// The same without stretching and with SRCCOPY; startScan and scanLines as the original has
-// them (rows of bits from startScan on).
+// The same without stretching, with SRCCOPY, from a DIB of which bits holds only scanLines
+// rows, in storage order from row startScan on. Answers the rows given.
 int SetDIBitsToDevice(HDC dc, int x, int y, DWORD width, DWORD height, int sourceX,
                       int sourceY, UINT startScan, UINT scanLines, const void* bits,
                       const BITMAPINFO* info, UINT usage);
+
+constexpr DWORD CBM_INIT = 0x04;
+// A bitmap of the context's colour format and the header's size; with CBM_INIT its pixels are
+// the DIB's (as StretchDIBits reads them). Null for a header it cannot read.
+HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
+                       const BITMAPINFO* info, UINT usage);
+// The bitmap's pixels as a DIB of the header's form (32, 24 or 8 bits; 8 bits take the
+// colours of the context's palette and each pixel its nearest entry), rows start to start +
+// lines - 1 in the DIB's storage order. A bit count of 0 fills in the header; null bits fill
+// in the image size and, for 8 bits, the colour table. Answers the rows written, nonzero for
+// the header forms, 0 on failure. Only DIB_RGB_COLORS.
+int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPINFO* info, UINT usage);
+
+// The display has no system palette: these answer 0 entries and SYSPAL_STATIC.
+constexpr UINT SYSPAL_ERROR = 0, SYSPAL_STATIC = 1, SYSPAL_NOSTATIC = 2;
+UINT GetSystemPaletteEntries(HDC dc, UINT start, UINT count, PALETTEENTRY* entries);
+UINT GetSystemPaletteUse(HDC dc);
+UINT GetNearestPaletteIndex(HPALETTE palette, COLORREF color);
 
 // The handle forms the font services need.
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
@@ -216,8 +234,8 @@ public:
     int OffsetClipRgn(int dx, int dy);
     // In logical coordinates; the whole surface when nothing clips.
     int GetClipBox(RECT* rect) const;
-    BOOL PtVisible(int x, int y) const;
-    BOOL RectVisible(const RECT* rect) const;
+    virtual BOOL PtVisible(int x, int y) const;
+    virtual BOOL RectVisible(const RECT* rect) const;
 
     // Shapes: lines leave out their last pixel, rectangles their right and bottom edges; the pen
     // frames a shape and the brush fills what lies inside the frame.
@@ -249,7 +267,8 @@ public:
     BOOL InvertRgn(CRgn* region);
     BOOL DrawEdge(RECT* rect, UINT edge, UINT flags);
 
-    // Bit blocks: a source in another context (null for PATCOPY-like operations without S).
+    // Bit blocks: a source in another context (null for operations without a source). Blocks
+    // stretch by nearest pixels in every stretch mode; negative sizes mirror.
     BOOL PatBlt(int x, int y, int width, int height, DWORD rop);
     BOOL BitBlt(int x, int y, int width, int height, CDC* source, int sourceX, int sourceY,
                 DWORD rop);
@@ -268,9 +287,9 @@ public:
     // Text: bytes in the code page of the selected font's character set. Advances are whole
     // logical units; widths, when given, are per byte (the trail byte of a double-byte
     // character adds its own, usually 0).
-    BOOL TextOut(int x, int y, const char* text, int count);
-    BOOL ExtTextOut(int x, int y, UINT options, const RECT* rect, const char* text, UINT count,
-                    const int* widths);
+    virtual BOOL TextOut(int x, int y, const char* text, int count);
+    virtual BOOL ExtTextOut(int x, int y, UINT options, const RECT* rect, const char* text,
+                            UINT count, const int* widths);
     SIZE GetTextExtent(const char* text, int count) const;
     BOOL GetTextMetrics(TEXTMETRIC* metrics) const;
     // first to last are character codes: a byte, or lead byte × 256 + trail byte.

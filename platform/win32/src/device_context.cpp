@@ -153,19 +153,10 @@ uint32_t ResolveColorIn(const std::vector<PALETTEENTRY>* palette, bool monochrom
         g = e.peGreen;
         b = e.peBlue;
     } else if (kind == 2 && palette && !palette->empty()) {
-        int32_t bestDistance = INT32_MAX;
-        PALETTEENTRY best{};
-        for (const PALETTEENTRY& e : *palette) {
-            int32_t dr = int32_t(e.peRed) - r, dg = int32_t(e.peGreen) - g, db = int32_t(e.peBlue) - b;
-            int32_t distance = dr * dr + dg * dg + db * db;
-            if (distance < bestDistance) {
-                bestDistance = distance;
-                best = e;
-            }
-        }
-        r = best.peRed;
-        g = best.peGreen;
-        b = best.peBlue;
+        const PALETTEENTRY& e = (*palette)[NearestEntry(*palette, r, g, b)];
+        r = e.peRed;
+        g = e.peGreen;
+        b = e.peBlue;
     }
     if (monochrome) {
         int32_t toBlack = int32_t(r) * r + int32_t(g) * g + int32_t(b) * b;

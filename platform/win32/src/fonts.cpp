@@ -287,6 +287,17 @@ bool FindFamily(const char* face, Family& found) {
     return true;
 }
 
+// Every family for an empty or null name, else the named one (none when unknown).
+std::vector<Family> FamiliesNamed(const char* name) {
+    if (!name || !*name)
+        return AllFamilies();
+    std::vector<Family> families;
+    Family family;
+    if (FindFamily(name, family))
+        families.push_back(family);
+    return families;
+}
+
 int32_t DpiOf(HDC dc) {
     int dpi = GetDeviceCaps(dc, LOGPIXELSY);
     return dpi > 0 ? dpi : 96;
@@ -305,6 +316,10 @@ int Report(const Family& family, BYTE charSet, HDC dc, FONTENUMPROC proc, LPARAM
 BOOL EnsureGuiApplication() {
     if (QCoreApplication::instance())
         return HaveFontDatabase();
+    // Without a display server the application draws off screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char name[] = "tessary";
     static char* argv[] = {name, nullptr};
@@ -351,16 +366,8 @@ const GdiGlyph& GdiFontFace::Glyph(char32_t code) {
 int EnumFontFamiliesEx(HDC dc, const LOGFONT* font, FONTENUMPROC proc, LPARAM data, DWORD) {
     if (!font || !proc || !HaveFontDatabase())
         return 0;
-    std::vector<Family> families;
-    if (font->lfFaceName[0] == 0) {
-        families = AllFamilies();
-    } else {
-        Family family;
-        if (FindFamily(font->lfFaceName, family))
-            families.push_back(family);
-    }
     int answer = 1;
-    for (const Family& family : families) {
+    for (const Family& family : FamiliesNamed(font->lfFaceName)) {
         for (BYTE charSet : CharsetsOf(family.family)) {
             if (font->lfCharSet != DEFAULT_CHARSET && font->lfCharSet != charSet)
                 continue;
@@ -375,16 +382,8 @@ int EnumFontFamiliesEx(HDC dc, const LOGFONT* font, FONTENUMPROC proc, LPARAM da
 int EnumFontFamilies(HDC dc, const char* name, FONTENUMPROC proc, LPARAM data) {
     if (!proc || !HaveFontDatabase())
         return 0;
-    std::vector<Family> families;
-    if (!name || !*name) {
-        families = AllFamilies();
-    } else {
-        Family family;
-        if (FindFamily(name, family))
-            families.push_back(family);
-    }
     int answer = 1;
-    for (const Family& family : families) {
+    for (const Family& family : FamiliesNamed(name)) {
         answer = Report(family, CharsetsOf(family.family).front(), dc, proc, data);
         if (answer == 0)
             return 0;

@@ -98,6 +98,21 @@ std::shared_ptr<GdiObject> GdiLookup(HGDIOBJ handle) {
     return found == table.objects.end() ? nullptr : found->second;
 }
 
+size_t NearestEntry(const std::vector<PALETTEENTRY>& palette, BYTE red, BYTE green, BYTE blue) {
+    size_t best = 0;
+    int32_t bestDistance = INT32_MAX;
+    for (size_t i = 0; i < palette.size(); ++i) {
+        int32_t dr = int32_t(palette[i].peRed) - red, dg = int32_t(palette[i].peGreen) - green,
+                db = int32_t(palette[i].peBlue) - blue;
+        int32_t distance = dr * dr + dg * dg + db * db;
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = i;
+        }
+    }
+    return best;
+}
+
 void GdiForget(HGDIOBJ handle) { Table().objects.erase(reinterpret_cast<uintptr_t>(handle)); }
 
 std::shared_ptr<GdiObject> GdiStock(int index) {
@@ -268,7 +283,11 @@ int GetObject(HGDIOBJ handle, int bytes, void* buffer) {
 
 CGdiObject::~CGdiObject() {
     std::shared_ptr<GdiObject> object = GdiLookup(m_hObject);
-    if (object && object->permanent == this)
+    if (!object || object->permanent != this)
+        return;
+    if (object->stock)
+        object->permanent = nullptr;  // a stock object outlives the wrapper that attached it
+    else
         ::DeleteObject(m_hObject);
 }
 
@@ -531,19 +550,7 @@ UINT CPalette::GetNearestPaletteIndex(COLORREF color) const {
     auto palette = GdiLookupAs<GdiPalette>(m_hObject, OBJ_PAL);
     if (!palette || palette->entries.empty())
         return CLR_INVALID;
-    UINT best = 0;
-    int32_t bestDistance = INT32_MAX;
-    for (size_t i = 0; i < palette->entries.size(); ++i) {
-        const PALETTEENTRY& e = palette->entries[i];
-        int32_t dr = int32_t(e.peRed) - GetRValue(color), dg = int32_t(e.peGreen) - GetGValue(color),
-                db = int32_t(e.peBlue) - GetBValue(color);
-        int32_t distance = dr * dr + dg * dg + db * db;
-        if (distance < bestDistance) {
-            bestDistance = distance;
-            best = UINT(i);
-        }
-    }
-    return best;
+    return UINT(NearestEntry(palette->entries, GetRValue(color), GetGValue(color), GetBValue(color)));
 }
 
 CPalette* CPalette::FromHandle(HPALETTE palette) {

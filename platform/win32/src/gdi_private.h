@@ -83,6 +83,10 @@ struct GdiFont : GdiObject {
     std::shared_ptr<GdiFontFace> face;  // made on first use
 };
 
+// The first entry nearest to the colour by the sum of squared differences; the palette is not
+// empty.
+size_t NearestEntry(const std::vector<PALETTEENTRY>& palette, BYTE red, BYTE green, BYTE blue);
+
 // The object table.
 HGDIOBJ GdiAddObject(std::shared_ptr<GdiObject> object);
 std::shared_ptr<GdiObject> GdiLookup(HGDIOBJ handle);

@@ -133,6 +133,8 @@ void PaintArea(DeviceContext& dc, const QRegion& area, const PaintSource& source
     });
 }
 
+QRect VisiblePart(const DeviceContext& dc, const QRect& rect) { return rect & DcDrawable(dc).boundingRect(); }
+
 QImage NewMask(const QRect& rect) {
     QImage mask(rect.size(), QImage::Format_Alpha8);
     mask.fill(0);
@@ -184,4 +186,42 @@ void BlendMask(DeviceContext& dc, const QImage& mask, QPoint origin, uint32_t co
             }
         }
     });
+}
+
+// Puts a block (or only the pattern, without a block) onto the destination rectangle,
+// stretching the block to it by nearest pixels; negative sizes mirror.
+BOOL TransferBlock(DeviceContext& dc, QPoint at, int width, int height, const SourceBlock* block,
+                   bool flipX, bool flipY, DWORD rop) {
+    Surface surface;
+    if (!DcSurface(dc, surface))
+        return TRUE;  // an information context draws nothing
+    uint8_t table = uint8_t(rop >> 16);
+    PaintSource pattern = BrushSource(dc, dc.state.brush.get());
+    QRegion area = DcDrawable(dc) & QRegion(QRect(at, QSize(width, height)));
+    for (const QRect& rect : area) {
+        for (int32_t y = rect.top(); y <= rect.bottom(); ++y) {
+            uint32_t* row = surface.Row(y);
+            int32_t by = 0;
+            if (block) {
+                int64_t i = int64_t(y - at.y()) * block->height / height;
+                by = int32_t(flipY ? block->height - 1 - i : i);
+            }
+            for (int32_t x = rect.left(); x <= rect.right(); ++x) {
+                uint32_t s = 0;
+                if (block) {
+                    int64_t i = int64_t(x - at.x()) * block->width / width;
+                    int32_t bx = int32_t(flipX ? block->width - 1 - i : i);
+                    size_t index = size_t(by) * size_t(block->width) + size_t(bx);
+                    if (!block->present[index])
+                        continue;
+                    s = block->pixels[index];
+                }
+                uint32_t p = 0;
+                if (UsesPattern(table) && !pattern.At(x, y, p))
+                    p = 0;
+                row[x] = ApplyRop3(table, p, s, row[x]) | surface.highByte;
+            }
+        }
+    }
+    return TRUE;
 }

@@ -53,8 +53,29 @@ void PaintMask(DeviceContext& dc, const QImage& mask, QPoint origin, const Paint
                const PaintSource* back, int rop2);
 // Mixes the colour into the surface by the mask's coverage (text).
 void BlendMask(DeviceContext& dc, const QImage& mask, QPoint origin, uint32_t color);
+// The part of a rectangle (device coordinates) the context may draw into: masks need cover no
+// more.
+QRect VisiblePart(const DeviceContext& dc, const QRect& rect);
 // An empty mask of the rectangle's size.
 QImage NewMask(const QRect& rect);
+
+inline bool UsesSource(uint8_t table) { return ((table >> 2) ^ table) & 0x33; }
+inline bool UsesPattern(uint8_t table) { return ((table >> 4) ^ table) & 0x0F; }
+
+// Pixels of a source for a bit block, converted for the destination; a pixel not present
+// (outside its surface) leaves the destination alone.
+struct SourceBlock {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint32_t> pixels;
+    std::vector<bool> present;
+};
+
+// Puts the block (or the pattern alone, without a block) onto the destination rectangle
+// (device coordinates) through the ternary raster operation, stretching by nearest pixels; the
+// flips mirror the block.
+BOOL TransferBlock(DeviceContext& dc, QPoint at, int width, int height, const SourceBlock* block,
+                   bool flipX, bool flipY, DWORD rop);
 
 // The drawing of the current path: the fill by the context's fill mode, the stroke with the
 // current pen, the stroke left out of the fill.

@@ -171,21 +171,38 @@ void PaintOutline(DeviceContext& dc, const QImage& mask, QPoint origin) {
 
 // The area a mask covers, as a region at origin.
 QRegion RegionOfMask(const QImage& mask, QPoint origin) {
-    QRegion region;
+    std::vector<QRect> spans;  // one band per row, left to right: the banded form QRegion keeps
     for (int y = 0; y < mask.height(); ++y) {
         const uchar* row = mask.constScanLine(y);
         int start = -1;
         for (int x = 0; x <= mask.width(); ++x) {
             bool on = x < mask.width() && row[x] != 0;
-            if (on && start < 0)
+            if (on && start < 0) {
                 start = x;
-            else if (!on && start >= 0) {
-                region += QRect(origin.x() + start, origin.y() + y, x - start, 1);
+            } else if (!on && start >= 0) {
+                spans.emplace_back(origin.x() + start, origin.y() + y, x - start, 1);
                 start = -1;
             }
         }
     }
+    QRegion region;
+    if (!spans.empty())
+        region.setRects(spans.data(), int(spans.size()));
     return region;
+}
+
+// Fills the inside (when given) with the brush, leaving out what the outline covers, then
+// paints the outline (when framed).
+void FillAndFrame(DeviceContext& dc, const QRect& maskRect, const QImage& outline, const QPainterPath* inside,
+                  bool framed) {
+    if (inside) {
+        QImage mask = NewMask(maskRect);
+        FillPathInto(mask, maskRect.topLeft(), *inside, 255);
+        QRegion area = RegionOfMask(mask, maskRect.topLeft()) - RegionOfMask(outline, maskRect.topLeft());
+        PaintArea(dc, area, BrushSource(dc, dc.state.brush.get()), dc.state.rop2);
+    }
+    if (framed)
+        PaintOutline(dc, outline, maskRect.topLeft());
 }
 
 // Draws a closed figure: the brush fills inside, the pen frames it. The figure is given by its
@@ -195,11 +212,13 @@ BOOL DrawFigure(DeviceContext& dc, QRect box, MakePath makePath) {
     if (box.width() < 1 || box.height() < 1)
         return TRUE;
     const GdiPen& pen = CurrentPen(dc);
-    PaintSource brush = BrushSource(dc, dc.state.brush.get());
+    bool filled = static_cast<const GdiBrush*>(dc.state.brush.get())->style != BS_NULL;
     if (dc.pathOpen)
         return TRUE;
     int width = IsNullPen(pen) ? 0 : std::max(1, pen.width);
-    QRect maskRect = box.adjusted(-width, -width, width, width);
+    QRect maskRect = VisiblePart(dc, box.adjusted(-width, -width, width, width));
+    if (maskRect.isEmpty())
+        return TRUE;
     QImage outline = NewMask(maskRect);
     QPainterPath centre = makePath(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5));
     if (width > 0) {
@@ -213,14 +232,7 @@ BOOL DrawFigure(DeviceContext& dc, QRect box, MakePath makePath) {
             FillPathInto(outline, maskRect.topLeft(), WideStroke(pen, centre), 255);
         }
     }
-    if (brush.kind != PaintSource::None) {
-        QImage inside = NewMask(maskRect);
-        FillPathInto(inside, maskRect.topLeft(), centre, 255);
-        QRegion area = RegionOfMask(inside, maskRect.topLeft()) - RegionOfMask(outline, maskRect.topLeft());
-        PaintArea(dc, area, brush, dc.state.rop2);
-    }
-    if (width > 0)
-        PaintOutline(dc, outline, maskRect.topLeft());
+    FillAndFrame(dc, maskRect, outline, filled ? &centre : nullptr, width > 0);
     return TRUE;
 }
 
@@ -245,19 +257,9 @@ QRegion Eroded(const QRegion& region, int width, int height) {
            region.translated(0, height) & region.translated(0, -height);
 }
 
-bool UsesSource(uint8_t table) { return ((table >> 2) ^ table) & 0x33; }
-bool UsesPattern(uint8_t table) { return ((table >> 4) ^ table) & 0x0F; }
-
 // The pixels of a source context's rectangle, converted for the destination: a monochrome
 // source gives the destination's text colour for 0 and background colour for 1; a colour source
 // into a monochrome destination gives white where it has the source's background colour.
-struct SourceBlock {
-    int32_t width = 0;
-    int32_t height = 0;
-    std::vector<uint32_t> pixels;
-    std::vector<bool> present;
-};
-
 SourceBlock ReadSource(const DeviceContext& source, QRect rect, const DeviceContext& destination) {
     SourceBlock block;
     Surface from, to;
@@ -290,44 +292,6 @@ SourceBlock ReadSource(const DeviceContext& source, QRect rect, const DeviceCont
         }
     }
     return block;
-}
-
-// Puts a block (or only the pattern, without a block) onto the destination rectangle,
-// stretching the block to it by nearest pixels; negative sizes mirror.
-BOOL TransferBlock(DeviceContext& dc, QPoint at, int width, int height, const SourceBlock* block,
-                   bool flipX, bool flipY, DWORD rop) {
-    Surface surface;
-    if (!DcSurface(dc, surface))
-        return TRUE;  // an information context draws nothing
-    uint8_t table = uint8_t(rop >> 16);
-    PaintSource pattern = BrushSource(dc, dc.state.brush.get());
-    QRegion area = DcDrawable(dc) & QRegion(QRect(at, QSize(width, height)));
-    for (const QRect& rect : area) {
-        for (int32_t y = rect.top(); y <= rect.bottom(); ++y) {
-            uint32_t* row = surface.Row(y);
-            int32_t by = 0;
-            if (block) {
-                int64_t i = int64_t(y - at.y()) * block->height / height;
-                by = int32_t(flipY ? block->height - 1 - i : i);
-            }
-            for (int32_t x = rect.left(); x <= rect.right(); ++x) {
-                uint32_t s = 0;
-                if (block) {
-                    int64_t i = int64_t(x - at.x()) * block->width / width;
-                    int32_t bx = int32_t(flipX ? block->width - 1 - i : i);
-                    size_t index = size_t(by) * size_t(block->width) + size_t(bx);
-                    if (!block->present[index])
-                        continue;
-                    s = block->pixels[index];
-                }
-                uint32_t p = 0;
-                if (UsesPattern(table) && !pattern.At(x, y, p))
-                    p = 0;
-                row[x] = ApplyRop3(table, p, s, row[x]) | surface.highByte;
-            }
-        }
-    }
-    return TRUE;
 }
 
 }  // namespace
@@ -380,7 +344,9 @@ BOOL CDC::Polyline(const POINT* points, int count) {
     std::vector<QPoint> device;
     for (int i = 0; i < count; ++i)
         device.push_back(DcToDevice(*dc, points[i].x, points[i].y));
-    QRect maskRect = BoundsOf(device, pen.width + 1);
+    QRect maskRect = VisiblePart(*dc, BoundsOf(device, pen.width + 1));
+    if (maskRect.isEmpty())
+        return TRUE;
     QImage mask = NewMask(maskRect);
     if (IsCosmetic(pen)) {
         DashWalk dashes(DashesOf(pen));
@@ -407,7 +373,9 @@ BOOL CDC::Polygon(const POINT* points, int count) {
     for (int i = 0; i < count; ++i)
         device.push_back(DcToDevice(*dc, points[i].x, points[i].y));
     const GdiPen& pen = CurrentPen(*dc);
-    QRect maskRect = BoundsOf(device, pen.width + 1);
+    QRect maskRect = VisiblePart(*dc, BoundsOf(device, pen.width + 1));
+    if (maskRect.isEmpty())
+        return TRUE;
     QPainterPath centre;
     centre.moveTo(QPointF(device[0]) + QPointF(0.5, 0.5));
     for (size_t i = 1; i < device.size(); ++i)
@@ -424,14 +392,7 @@ BOOL CDC::Polygon(const POINT* points, int count) {
             FillPathInto(outline, maskRect.topLeft(), WideStroke(pen, centre), 255);
         }
     }
-    PaintSource brush = BrushSource(*dc, dc->state.brush.get());
-    if (brush.kind != PaintSource::None) {
-        QImage inside = NewMask(maskRect);
-        FillPathInto(inside, maskRect.topLeft(), centre, 255);
-        QRegion area = RegionOfMask(inside, maskRect.topLeft()) - RegionOfMask(outline, maskRect.topLeft());
-        PaintArea(*dc, area, brush, dc->state.rop2);
-    }
-    PaintOutline(*dc, outline, maskRect.topLeft());
+    FillAndFrame(*dc, maskRect, outline, &centre, !IsNullPen(pen));
     return TRUE;
 }
 
@@ -737,7 +698,8 @@ void PaintPath(DeviceContext& dc, const QPainterPath& source, bool fill, bool st
     path.setFillRule(dc.state.polyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
     const GdiPen& pen = CurrentPen(dc);
     int width = IsNullPen(pen) || !stroke ? 0 : std::max(1, pen.width);
-    QRect maskRect = path.boundingRect().toAlignedRect().adjusted(-width - 1, -width - 1, width + 1, width + 1);
+    QRect maskRect =
+        VisiblePart(dc, path.boundingRect().toAlignedRect().adjusted(-width - 1, -width - 1, width + 1, width + 1));
     if (maskRect.isEmpty())
         return;
     QImage outline = NewMask(maskRect);
@@ -747,13 +709,5 @@ void PaintPath(DeviceContext& dc, const QPainterPath& source, bool fill, bool st
         else
             FillPathInto(outline, maskRect.topLeft(), WideStroke(pen, path), 255);
     }
-    if (fill) {
-        PaintSource brush = BrushSource(dc, dc.state.brush.get());
-        QImage inside = NewMask(maskRect);
-        FillPathInto(inside, maskRect.topLeft(), path, 255);
-        QRegion area = RegionOfMask(inside, maskRect.topLeft()) - RegionOfMask(outline, maskRect.topLeft());
-        PaintArea(dc, area, brush, dc.state.rop2);
-    }
-    if (width > 0)
-        PaintOutline(dc, outline, maskRect.topLeft());
+    FillAndFrame(dc, maskRect, outline, fill ? &path : nullptr, width > 0);
 }

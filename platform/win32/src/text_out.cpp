@@ -101,6 +101,7 @@ BOOL CDC::ExtTextOut(int x, int y, UINT options, const RECT* rect, const char* t
     QRect maskRect(start - margin, baseline - tm.tmAscent - 2, placed.width + 2 * margin, tm.tmHeight + 4);
     if ((options & ETO_CLIPPED) && rect)
         maskRect &= box;
+    maskRect = VisiblePart(*dc, maskRect);
     if (maskRect.isEmpty())
         return TRUE;
     QImage mask = NewMask(maskRect);

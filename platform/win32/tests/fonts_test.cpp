@@ -150,3 +150,112 @@ TEST(Fonts, ShiftJisTextDrawsTheGlyphsOfItsUnicodeForm) {
 }
 
 }  // namespace
+
+namespace {
+
+// Text placed by its alignment: the baseline at y, the top at y, right-aligned ending at x;
+// an opaque background covers the cell, ETO_CLIPPED keeps the glyphs inside the rectangle.
+TEST(Text, AlignmentBackgroundAndClipping) {
+    TestCanvas canvas(120, 60);
+    LOGFONT log = Face("Arial", -24);
+    log.lfQuality = NONANTIALIASED_QUALITY;
+    CFont font;
+    ASSERT_TRUE(font.CreateFontIndirect(&log));
+    canvas.dc.SelectObject(&font);
+    TEXTMETRIC tm;
+    ASSERT_TRUE(canvas.dc.GetTextMetrics(&tm));
+    SIZE extent = canvas.dc.GetTextExtent("HH", 2);
+
+    canvas.dc.SetBkMode(OPAQUE);
+    canvas.dc.SetBkColor(RGB(0, 0, 255));
+    canvas.dc.SetTextAlign(TA_RIGHT | TA_BASELINE);
+    ASSERT_TRUE(canvas.dc.TextOut(100, 40, "HH", 2));
+    // The cell: from the ascent above the baseline to the descent below it, ending at x.
+    EXPECT_EQ(canvas.At(100 - extent.cx, 40 - tm.tmAscent), 0x0000FFu);
+    EXPECT_EQ(canvas.At(99, 40 + tm.tmDescent - 1), 0x0000FFu);
+    EXPECT_EQ(canvas.At(100, 40), 0xFFFFFFu);
+    EXPECT_EQ(canvas.At(100 - extent.cx - 1, 40), 0xFFFFFFu);
+    EXPECT_EQ(canvas.At(99, 40 + tm.tmDescent), 0xFFFFFFu);
+    int ink = 0;
+    for (int y = 40 - tm.tmAscent; y < 40; ++y)
+        for (int x = 100 - extent.cx; x < 100; ++x)
+            ink += canvas.At(x, y) == 0;
+    EXPECT_GT(ink, 40);  // the black stems of the H's
+
+    TestCanvas clipped(60, 40);
+    clipped.dc.SelectObject(&font);
+    clipped.dc.SetBkMode(TRANSPARENT);
+    clipped.dc.SetBkColor(RGB(0, 255, 0));
+    RECT box{0, 0, 10, 40};
+    ASSERT_TRUE(clipped.dc.ExtTextOut(2, 2, ETO_CLIPPED | ETO_OPAQUE, &box, "HHHH", 4, nullptr));
+    for (int y = 0; y < 40; ++y) {
+        EXPECT_EQ(clipped.At(12, y), 0xFFFFFFu) << y;  // nothing beyond the rectangle
+        EXPECT_EQ(clipped.At(0, y), 0x00FF00u) << y;  // the rectangle takes the background colour
+    }
+    clipped.dc.SelectStockObject(SYSTEM_FONT);
+    canvas.dc.SelectStockObject(SYSTEM_FONT);
+}
+
+// A 9-point font made for the screen and for the printer differ in their pixel size by the
+// ratio of the resolutions; TA_UPDATECP moves the current position by the text's width.
+TEST(Text, PointFontsFollowTheResolutionAndTheCurrentPositionMoves) {
+    TestCanvas canvas(200, 40);
+    CDC printer;
+    ASSERT_TRUE(printer.CreateIC("WINSPOOL"));
+    LOGFONT log = Face("Courier New", 90);
+    CFont screenFont, printerFont;
+    ASSERT_TRUE(screenFont.CreatePointFontIndirect(&log, &canvas.dc));
+    ASSERT_TRUE(printerFont.CreatePointFontIndirect(&log, &printer));
+    LOGFONT made;
+    screenFont.GetLogFont(&made);
+    EXPECT_EQ(made.lfHeight, -12);
+    printerFont.GetLogFont(&made);
+    EXPECT_EQ(made.lfHeight, -75);
+    canvas.dc.SelectObject(&screenFont);
+    canvas.dc.SetTextAlign(TA_UPDATECP);
+    canvas.dc.MoveTo(10, 5);
+    canvas.dc.TextOut(0, 0, "abc", 3);
+    EXPECT_EQ(canvas.dc.GetCurrentPosition().x, 10 + canvas.dc.GetTextExtent("abc", 3).cx);
+    int widths[3];
+    canvas.dc.GetCharWidth('a', 'c', widths);
+    EXPECT_EQ(widths[0], widths[2]);  // a fixed-pitch face
+    ABCFLOAT abc[3];
+    ASSERT_TRUE(GetCharABCWidthsFloat(canvas.dc, 'a', 'c', abc));
+    EXPECT_NEAR(abc[0].abcfA + abc[0].abcfB + abc[0].abcfC, widths[0], 0.5);
+    canvas.dc.SelectStockObject(SYSTEM_FONT);
+}
+
+// A context over a Qt image draws into it and keeps its pixels opaque.
+TEST(Text, ImageContextsDrawIntoTheirImage) {
+    ASSERT_TRUE(EnsureGuiApplication());
+    QImage image(10, 10, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    CDC dc;
+    ASSERT_TRUE(dc.Attach(CreateImageDC(&image)));
+    RECT box{2, 2, 5, 5};
+    dc.FillSolidRect(&box, RGB(255, 0, 0));
+    dc.SetROP2(R2_XORPEN);
+    CPen pen(PS_SOLID, 1, RGB(255, 255, 0));
+    dc.SelectObject(&pen);
+    dc.MoveTo(0, 3);
+    dc.LineTo(10, 3);
+    EXPECT_EQ(image.pixel(3, 2), qRgb(255, 0, 0));
+    EXPECT_EQ(image.pixel(3, 3), qRgb(0, 255, 0));  // red XOR yellow
+    EXPECT_EQ(image.pixel(8, 3), qRgb(0, 0, 255));
+    RECT clip;
+    EXPECT_EQ(dc.GetClipBox(&clip), SIMPLEREGION);
+    EXPECT_EQ(clip.right, 10);
+    dc.SelectStockObject(BLACK_PEN);
+}
+
+// Shapes far larger than the surface draw only what shows.
+TEST(Text, HugeShapesDrawWhatShows) {
+    TestCanvas canvas(16, 16);
+    CBrush red(RGB(255, 0, 0));
+    canvas.dc.SelectObject(&red);
+    ASSERT_TRUE(canvas.dc.Ellipse(-100000, -100000, 100000, 100000));
+    EXPECT_EQ(canvas.At(8, 8), 0xFF0000u);
+    canvas.dc.SelectStockObject(WHITE_BRUSH);
+}
+
+}  // namespace
