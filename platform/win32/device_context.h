@@ -15,26 +15,25 @@
 typedef struct HDC__* HDC;
 
 // Binary raster operations (SetROP2): pen P and destination D.
-constexpr int R2_BLACK = 1, R2_NOTMERGEPEN = 2, R2_MASKNOTPEN = 3, R2_NOTCOPYPEN = 4,
-              R2_MASKPENNOT = 5, R2_NOT = 6, R2_XORPEN = 7, R2_NOTMASKPEN = 8, R2_MASKPEN = 9,
-              R2_NOTXORPEN = 10, R2_NOP = 11, R2_MERGENOTPEN = 12, R2_COPYPEN = 13,
-              R2_MERGEPENNOT = 14, R2_MERGEPEN = 15, R2_WHITE = 16;
+constexpr int R2_BLACK = 1, R2_NOTMERGEPEN = 2, R2_MASKNOTPEN = 3, R2_NOTCOPYPEN = 4, R2_MASKPENNOT = 5,
+              R2_NOT = 6, R2_XORPEN = 7, R2_NOTMASKPEN = 8, R2_MASKPEN = 9, R2_NOTXORPEN = 10, R2_NOP = 11,
+              R2_MERGENOTPEN = 12, R2_COPYPEN = 13, R2_MERGEPENNOT = 14, R2_MERGEPEN = 15, R2_WHITE = 16;
 
 // Ternary raster operations (BitBlt, PatBlt, StretchBlt): the third byte is the result's truth
 // table over pattern 0xF0, source 0xCC and destination 0xAA.
-constexpr DWORD SRCCOPY = 0x00CC0020, SRCPAINT = 0x00EE0086, SRCAND = 0x008800C6,
-                SRCINVERT = 0x00660046, SRCERASE = 0x00440328, NOTSRCCOPY = 0x00330008,
-                NOTSRCERASE = 0x001100A6, MERGECOPY = 0x00C000CA, MERGEPAINT = 0x00BB0226,
-                PATCOPY = 0x00F00021, PATPAINT = 0x00FB0A09, PATINVERT = 0x005A0049,
-                DSTINVERT = 0x00550009, BLACKNESS = 0x00000042, WHITENESS = 0x00FF0062;
+constexpr DWORD SRCCOPY = 0x00CC0020, SRCPAINT = 0x00EE0086, SRCAND = 0x008800C6, SRCINVERT = 0x00660046,
+                SRCERASE = 0x00440328, NOTSRCCOPY = 0x00330008, NOTSRCERASE = 0x001100A6,
+                MERGECOPY = 0x00C000CA, MERGEPAINT = 0x00BB0226, PATCOPY = 0x00F00021, PATPAINT = 0x00FB0A09,
+                PATINVERT = 0x005A0049, DSTINVERT = 0x00550009, BLACKNESS = 0x00000042,
+                WHITENESS = 0x00FF0062;
 
 constexpr int TRANSPARENT = 1, OPAQUE = 2;
 constexpr int BLACKONWHITE = 1, WHITEONBLACK = 2, COLORONCOLOR = 3, HALFTONE = 4;
 constexpr int MM_TEXT = 1;
 
 // Text alignment.
-constexpr UINT TA_NOUPDATECP = 0, TA_UPDATECP = 1, TA_LEFT = 0, TA_RIGHT = 2, TA_CENTER = 6,
-               TA_TOP = 0, TA_BOTTOM = 8, TA_BASELINE = 24;
+constexpr UINT TA_NOUPDATECP = 0, TA_UPDATECP = 1, TA_LEFT = 0, TA_RIGHT = 2, TA_CENTER = 6, TA_TOP = 0,
+               TA_BOTTOM = 8, TA_BASELINE = 24;
 // ExtTextOut options.
 constexpr UINT ETO_OPAQUE = 0x0002, ETO_CLIPPED = 0x0004;
 
@@ -42,30 +41,28 @@ constexpr UINT ETO_OPAQUE = 0x0002, ETO_CLIPPED = 0x0004;
 constexpr UINT DIB_RGB_COLORS = 0, DIB_PAL_COLORS = 1;
 
 // GetDeviceCaps.
-constexpr int TECHNOLOGY = 2, HORZSIZE = 4, VERTSIZE = 6, HORZRES = 8, VERTRES = 10,
-              BITSPIXEL = 12, PLANES = 14, NUMCOLORS = 24, RASTERCAPS = 38, LOGPIXELSX = 88,
-              LOGPIXELSY = 90, SIZEPALETTE = 104, NUMRESERVED = 106, COLORRES = 108;
+constexpr int TECHNOLOGY = 2, HORZSIZE = 4, VERTSIZE = 6, HORZRES = 8, VERTRES = 10, BITSPIXEL = 12,
+              PLANES = 14, NUMCOLORS = 24, RASTERCAPS = 38, LOGPIXELSX = 88, LOGPIXELSY = 90,
+              SIZEPALETTE = 104, NUMRESERVED = 106, COLORRES = 108;
 constexpr int DT_RASDISPLAY = 1, DT_RASPRINTER = 2;
-constexpr int RC_BITBLT = 0x0001, RC_BITMAP64 = 0x0008, RC_DI_BITMAP = 0x0080,
-              RC_PALETTE = 0x0100, RC_DIBTODEV = 0x0200, RC_STRETCHBLT = 0x0800,
-              RC_STRETCHDIB = 0x2000;
+constexpr int RC_BITBLT = 0x0001, RC_BITMAP64 = 0x0008, RC_DI_BITMAP = 0x0080, RC_PALETTE = 0x0100,
+              RC_DIBTODEV = 0x0200, RC_STRETCHBLT = 0x0800, RC_STRETCHDIB = 0x2000;
 
 // DrawEdge.
 constexpr UINT BDR_RAISEDOUTER = 0x0001, BDR_SUNKENOUTER = 0x0002, BDR_RAISEDINNER = 0x0004,
                BDR_SUNKENINNER = 0x0008;
 constexpr UINT EDGE_RAISED = BDR_RAISEDOUTER | BDR_RAISEDINNER,
                EDGE_SUNKEN = BDR_SUNKENOUTER | BDR_SUNKENINNER,
-               EDGE_ETCHED = BDR_SUNKENOUTER | BDR_RAISEDINNER,
-               EDGE_BUMP = BDR_RAISEDOUTER | BDR_SUNKENINNER;
-constexpr UINT BF_LEFT = 0x0001, BF_TOP = 0x0002, BF_RIGHT = 0x0004, BF_BOTTOM = 0x0008,
-               BF_RECT = 0x000F, BF_MIDDLE = 0x0800, BF_ADJUST = 0x2000;
+               EDGE_ETCHED = BDR_SUNKENOUTER | BDR_RAISEDINNER, EDGE_BUMP = BDR_RAISEDOUTER | BDR_SUNKENINNER;
+constexpr UINT BF_LEFT = 0x0001, BF_TOP = 0x0002, BF_RIGHT = 0x0004, BF_BOTTOM = 0x0008, BF_RECT = 0x000F,
+               BF_MIDDLE = 0x0800, BF_ADJUST = 0x2000;
 
 // System colours: the classic scheme, whatever the desktop's theme.
-constexpr int COLOR_WINDOW = 5, COLOR_WINDOWTEXT = 8, COLOR_HIGHLIGHT = 13,
-              COLOR_HIGHLIGHTTEXT = 14, COLOR_BTNFACE = 15, COLOR_3DFACE = COLOR_BTNFACE,
-              COLOR_BTNSHADOW = 16, COLOR_3DSHADOW = COLOR_BTNSHADOW, COLOR_GRAYTEXT = 17,
-              COLOR_BTNTEXT = 18, COLOR_BTNHIGHLIGHT = 20, COLOR_3DHILIGHT = COLOR_BTNHIGHLIGHT,
-              COLOR_3DDKSHADOW = 21, COLOR_3DLIGHT = 22;
+constexpr int COLOR_WINDOW = 5, COLOR_WINDOWTEXT = 8, COLOR_HIGHLIGHT = 13, COLOR_HIGHLIGHTTEXT = 14,
+              COLOR_BTNFACE = 15, COLOR_3DFACE = COLOR_BTNFACE, COLOR_BTNSHADOW = 16,
+              COLOR_3DSHADOW = COLOR_BTNSHADOW, COLOR_GRAYTEXT = 17, COLOR_BTNTEXT = 18,
+              COLOR_BTNHIGHLIGHT = 20, COLOR_3DHILIGHT = COLOR_BTNHIGHLIGHT, COLOR_3DDKSHADOW = 21,
+              COLOR_3DLIGHT = 22;
 DWORD GetSysColor(int index);
 HBRUSH GetSysColorBrush(int index);
 
@@ -95,22 +92,20 @@ PixelImage GetBitmapImage(HBITMAP bitmap);
 // A DIB section: a bitmap whose pixels lie in memory the caller reads and writes (at *bits),
 // rows bottom-up for a positive height, as the header says. Only uncompressed 32-bit sections
 // are made; null otherwise.
-HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits,
-                         HANDLE section, DWORD offset);
+HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
+                         DWORD offset);
 
 // Copies the DIB's source rectangle onto the destination rectangle with the raster operation,
 // stretching by nearest pixels (negative sizes mirror). The source's y is counted up from the
 // picture's bottom row, for top-down DIBs too. 1, 4, 8, 16 (5-5-5), 24 and 32-bit uncompressed
 // pixels; a DIB of up to 8 bits may hold palette indexes (DIB_PAL_COLORS). Answers the rows
 // copied, 0 for a header it cannot draw.
-int StretchDIBits(HDC dc, int x, int y, int width, int height, int sourceX, int sourceY,
-                  int sourceWidth, int sourceHeight, const void* bits, const BITMAPINFO* info,
-                  UINT usage, DWORD rop);
+int StretchDIBits(HDC dc, int x, int y, int width, int height, int sourceX, int sourceY, int sourceWidth,
+                  int sourceHeight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
 // The same without stretching, with SRCCOPY, from a DIB of which bits holds only scanLines
 // rows, in storage order from row startScan on. Answers the rows given.
-int SetDIBitsToDevice(HDC dc, int x, int y, DWORD width, DWORD height, int sourceX,
-                      int sourceY, UINT startScan, UINT scanLines, const void* bits,
-                      const BITMAPINFO* info, UINT usage);
+int SetDIBitsToDevice(HDC dc, int x, int y, DWORD width, DWORD height, int sourceX, int sourceY,
+                      UINT startScan, UINT scanLines, const void* bits, const BITMAPINFO* info, UINT usage);
 
 constexpr DWORD CBM_INIT = 0x04;
 // A bitmap of the context's colour format and the header's size; with CBM_INIT its pixels are
@@ -270,8 +265,7 @@ public:
     // Bit blocks: a source in another context (null for operations without a source). Blocks
     // stretch by nearest pixels in every stretch mode; negative sizes mirror.
     BOOL PatBlt(int x, int y, int width, int height, DWORD rop);
-    BOOL BitBlt(int x, int y, int width, int height, CDC* source, int sourceX, int sourceY,
-                DWORD rop);
+    BOOL BitBlt(int x, int y, int width, int height, CDC* source, int sourceX, int sourceY, DWORD rop);
     BOOL StretchBlt(int x, int y, int width, int height, CDC* source, int sourceX, int sourceY,
                     int sourceWidth, int sourceHeight, DWORD rop);
 
@@ -288,8 +282,8 @@ public:
     // logical units; widths, when given, are per byte (the trail byte of a double-byte
     // character adds its own, usually 0).
     virtual BOOL TextOut(int x, int y, const char* text, int count);
-    virtual BOOL ExtTextOut(int x, int y, UINT options, const RECT* rect, const char* text,
-                            UINT count, const int* widths);
+    virtual BOOL ExtTextOut(int x, int y, UINT options, const RECT* rect, const char* text, UINT count,
+                            const int* widths);
     SIZE GetTextExtent(const char* text, int count) const;
     BOOL GetTextMetrics(TEXTMETRIC* metrics) const;
     // first to last are character codes: a byte, or lead byte × 256 + trail byte.

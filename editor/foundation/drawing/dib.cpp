@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "editor/foundation/drawing/dib_pal.h"
 #include "editor/foundation/drawing/little_endian.h"
 #include "editor/foundation/text/stream.h"
 
@@ -59,7 +60,24 @@ void CDIB::Free()
 {
     info = CBitmapInfoHeader();
     block.reset();
-    bits.reset();
+    ownedBits.reset();
+    bits = nullptr;
+    if (section != nullptr)
+        DeleteObject(section);
+    section = nullptr;
+}
+
+void CDIB::TakeFrom(CDIB& made)
+{
+    Free();
+    info = made.info;
+    block = std::move(made.block);
+    ownedBits = std::move(made.ownedBits);
+    bits = made.bits;
+    section = made.section;
+    made.bits = nullptr;
+    made.section = nullptr;
+    made.info = CBitmapInfoHeader();
 }
 
 int CDIB::Create(int32_t width, int32_t height, int bitCount)
@@ -95,7 +113,33 @@ int CDIB::Create(const BITMAPINFOHEADER* source)
     memcpy(newBlock.get(), &header, kInfoSize);
     Free();
     block = std::move(newBlock);
-    bits = std::move(newBits);
+    ownedBits = std::move(newBits);
+    bits = ownedBits.get();
+    info = CBitmapInfoHeader(block.get(), blockBytes);
+    if (header.biBitCount == 8 && GetProgramPalette() != nullptr)
+        SetPalette(GetProgramPalette(), 0);
+    return 1;
+}
+
+int CDIB::AttachBits(const BITMAPINFOHEADER* header, uint8_t* pixels)
+{
+    const CBitmapInfoHeader view(const_cast<BITMAPINFOHEADER*>(header), kInfoSize);
+    const int depth = view.GetBitCount();
+    if (!view.IsInfoHeader() || view.GetCompression() != BI_RGB || (depth != 8 && depth != 16 && depth != 32) ||
+        pixels == nullptr)
+        return 0;
+    const size_t blockBytes = kInfoSize + (depth == 8 ? kTableSize : 0);
+    std::unique_ptr<uint32_t[]> newBlock(new (std::nothrow) uint32_t[blockBytes / 4]());
+    if (!newBlock)
+        return 0;
+    memcpy(newBlock.get(), header, kInfoSize);
+    if (depth == 8) {
+        const uint32_t colours = std::min<uint32_t>(view.GetNumColors(), 256);
+        memcpy(newBlock.get() + kInfoSize / 4, header + 1, colours * sizeof(RGBQUAD));
+    }
+    Free();
+    block = std::move(newBlock);
+    bits = pixels;
     info = CBitmapInfoHeader(block.get(), blockBytes);
     return 1;
 }
@@ -114,7 +158,7 @@ uint8_t* CDIB::GetPixelAddress(int x, int y) const
         y >= GetAbsHeight())
         return nullptr;
     const int row = IsTopDown() ? y : GetAbsHeight() - y - 1;
-    return bits.get() + size_t(row) * GetBytesPerLine() + size_t(x) * (depth / 8);
+    return bits + size_t(row) * GetBytesPerLine() + size_t(x) * (depth / 8);
 }
 
 uint32_t CDIB::GetPixel(int x, int y) const
@@ -143,8 +187,8 @@ void CDIB::FlipRows()
     const size_t line = GetBytesPerLine();
     std::string row(line, '\0');
     for (int top = 0, bottom = GetAbsHeight() - 1; top < bottom; top++, bottom--) {
-        uint8_t* a = bits.get() + size_t(top) * line;
-        uint8_t* b = bits.get() + size_t(bottom) * line;
+        uint8_t* a = bits + size_t(top) * line;
+        uint8_t* b = bits + size_t(bottom) * line;
         memcpy(row.data(), a, line);
         memcpy(a, b, line);
         memcpy(b, row.data(), line);
@@ -240,7 +284,7 @@ int CDIB::CreateFromPackedDIB(const BITMAPINFOHEADER* header, size_t headerBytes
         return 0;
     const size_t line = made.GetBytesPerLine();
     const bool bottomUp = source.GetHeight() > 0;
-    uint8_t* const out = made.bits.get();
+    uint8_t* const out = made.bits;
     if (depth <= 8) {
         const uint32_t colours = std::min<uint32_t>(source.GetNumColors(), 256);
         memcpy(made.info.GetColorTable(), source.GetColorTable(), colours * sizeof(RGBQUAD));
@@ -285,11 +329,7 @@ int CDIB::CreateFromPackedDIB(const BITMAPINFOHEADER* header, size_t headerBytes
             }
         }
     }
-    Free();
-    info = made.info;
-    block = std::move(made.block);
-    bits = std::move(made.bits);
-    made.info = CBitmapInfoHeader();
+    TakeFrom(made);
     return 1;
 }
 
@@ -379,7 +419,7 @@ int CDIB::Write(TOutputStream* out) const
     out->Write(reinterpret_cast<const char*>(&header), int(kInfoSize));
     if (table > 0)
         out->Write(reinterpret_cast<const char*>(info.GetColorTable()), int(table));
-    out->Write(reinterpret_cast<const char*>(bits.get()), int(image));
+    out->Write(reinterpret_cast<const char*>(bits), int(image));
     out->Flush();
     return out->state == kStreamGood ? 1 : 0;
 }

@@ -9,7 +9,11 @@
 #include <memory>
 
 #include "editor/foundation/drawing/bitmap_info_header.h"
+#include "editor/foundation/drawing/geometry.h"
+#include "platform/win32/gdi_objects.h"
 
+class CDC;
+class CDIBPal;
 class TInputStream;
 class TOutputStream;
 
@@ -25,13 +29,24 @@ public:
     // A blue, green, red triple as a 5-5-5 pixel: blue in bits 0-4, green 5-9, red 10-14.
     static void PackRGB555(uint16_t* destination, const uint8_t* source);
 
-    // Frees the header block and the pixels.
+    // Frees the header block and the pixels (the DIB section that holds them) when owned.
     void Free();
+    // Takes the header block (new[] of 4-byte words: the header and its colour table), the
+    // pixels and, when it holds them, the DIB section as its own.
+    void Attach(uint32_t* headerBlock, size_t blockBytes, uint8_t* pixels, HBITMAP section);
+    // A 32-bit DIB section of the size, rows bottom-up, pixels black. Returns 1, or 0 leaving
+    // the bitmap as it was.
+    int CreateSection(int32_t width, int32_t height);
+    HBITMAP GetSection() const { return section; }
     // A bitmap of the header's size in the normalised form, pixels and colour table zeroed.
     // Returns 0, the bitmap left as it was, for a width or height below 1 or pixels too many
     // to hold.
     int Create(const BITMAPINFOHEADER* header);
     int Create(int32_t width, int32_t height, int bitCount);
+    // Views the caller's pixels, which it keeps, under a copy of an uncompressed 8, 16 or
+    // 32-bit header (with its colour table after it for 8 bits). Returns 1, or 0 leaving the
+    // bitmap as it was.
+    int AttachBits(const BITMAPINFOHEADER* header, uint8_t* pixels);
     // Converts a packed bitmap, header at header (with its colour table or masks, headerBytes
     // in all) and bitsSize bytes of pixels at bits (RLE data for compressed images), into the
     // normalised form. Returns 0, the bitmap left as it was, for a form it does not know and
@@ -59,7 +74,7 @@ public:
     // From one displayed row to the next: negative for bottom-up rows, 0 without a header.
     int32_t GetRowStep() const;
     const CBitmapInfoHeader& GetInfo() const { return info; }
-    uint8_t* GetBits() const { return bits.get(); }
+    uint8_t* GetBits() const { return bits; }
 
     // The pixel at (x, y), y counted from the top, of an 8, 16 or 32-bit uncompressed bitmap;
     // null outside it.
@@ -71,8 +86,57 @@ public:
     // Swaps the rows top to bottom and negates the stored height.
     void FlipRows();
 
+    // Transparent colours: none, or a palette index with the marker bit.
+    static constexpr uint32_t kNoTransparency = 0xFFFFFFFF;
+    static constexpr uint32_t kPaletteIndex = 0x01000000;
+    static bool IsPaletteIndex(uint32_t color) { return color >> 24 == 1; }
+
+    // Copies the source rectangle (sw 0 meaning to the right edge, sh 0 to the bottom) of this
+    // 8 or 32-bit bitmap into the destination rectangle of an 8, 16 or 32-bit one, stretched
+    // when the sizes differ and clipped to the destination. With a palette index as
+    // transparent colour and an 8-bit source, pixels of that index are skipped; any other
+    // transparent colour but none copies nothing. Returns 1 when something was copied.
+    int CopyBits(CDIB* destination, int dx, int dy, int dw, int dh, int sx, int sy, int sw, int sh,
+                 uint32_t transparent) const;
+    // Copies rectangle b of source into rectangle a of this bitmap; a 32-bit source into an
+    // 8-bit bitmap is dithered to the program palette. Returns 0 only without a source.
+    int CopyFrom(const CDIB* source, const TRect& a, const TRect& b);
+
+    // Draws the source rectangle (0 for the whole width or height) stretched into the
+    // destination rectangle of the context. The source y is not used: the top sourceHeight
+    // rows are drawn. With a palette index as transparent colour, an 8-bit bitmap leaves that
+    // colour's pixels out. usage DIB_PAL_COLORS only for 8-bit bitmaps. Returns 1 when drawn.
+    int Draw(CDC* dc, int x, int y, int width, int height, int sourceX, int sourceY, int sourceWidth,
+             int sourceHeight, uint32_t transparent, UINT usage) const;
+    // A new 32-bit device bitmap of the pixels, which the caller owns; null when it cannot be
+    // made.
+    CBitmap* MakeBitmap() const;
+    // The pixels of a device bitmap: 8 bits (dithered into the palette, else the program
+    // palette) for a monochrome one, else 32. Returns 1, or 0 leaving the bitmap as it was.
+    int CreateFromBitmap(CBitmap* bitmap, const CDIBPal* palette);
+
+    // Palettes, 8-bit bitmaps: every pixel and colour-table entry moved to the nearest entry
+    // of the palette; the table then holds the palette's colours (mode 0) or the indexes 0 to
+    // 255 (mode 1). Returns 0 for another mode or depth, or without a palette.
+    int MapColorsToPalette(const CDIBPal* palette, int mode);
+    // The colour table becomes the palette's colours (mode 0) or the indexes 0 to count - 1
+    // (mode 1). Returns 0 for another mode or depth.
+    int SetPalette(const CDIBPal* palette, int mode);
+    // Brings the pixels into the palette by error diffusion, in 8 bits: an 8-bit bitmap in
+    // place, a 32-bit one into a new 8-bit one. Returns 0 without a palette.
+    int DitherToPalette(const CDIBPal* palette, int transparentMode, uint8_t transparentSource,
+                        uint8_t transparentOutput);
+    // The palette's entry nearest to the colour of index value (8 bits) or to the value itself;
+    // 0 for values outside 0-255 or a palette without entries.
+    int GetNearestIndex(int value, const CDIBPal* palette) const;
+
 private:
+    // Frees this bitmap and takes made's header block and pixels; made is left empty.
+    void TakeFrom(CDIB& made);
+
     CBitmapInfoHeader info;
     std::unique_ptr<uint32_t[]> block;  // the header and its colour table, 4-byte aligned
-    std::unique_ptr<uint8_t[]> bits;
+    uint8_t* bits = nullptr;
+    std::unique_ptr<uint8_t[]> ownedBits;  // the pixels when the bitmap owns them
+    HBITMAP section = nullptr;             // the DIB section holding the pixels, owned
 };

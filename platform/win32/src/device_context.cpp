@@ -41,7 +41,8 @@ int KindOf(const QRegion& region) {
 }
 
 // Takes the bitmaps of a state into the context and out of the one it replaces.
-void MoveBitmapMark(DeviceContext& dc, const std::shared_ptr<GdiObject>& from, const std::shared_ptr<GdiObject>& to) {
+void MoveBitmapMark(DeviceContext& dc, const std::shared_ptr<GdiObject>& from,
+                    const std::shared_ptr<GdiObject>& to) {
     if (from == to)
         return;
     if (from && !from->stock)
@@ -322,7 +323,8 @@ int CDC::GetDeviceCaps(int index) const {
     case BITSPIXEL: return 32;
     case PLANES: return 1;
     case NUMCOLORS: return -1;
-    case RASTERCAPS: return RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT | RC_STRETCHDIB;
+    case RASTERCAPS:
+        return RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT | RC_STRETCHDIB;
     case LOGPIXELSX:
     case LOGPIXELSY: return dc->dpi;
     case SIZEPALETTE: return 0;
@@ -356,10 +358,10 @@ BOOL CDC::RestoreDC(int saved) {
     return TRUE;
 }
 
-#define DC_OR(fallback)               \
-    DeviceContext* dc = DcLookup(m_hDC); \
-    if (!dc)                          \
-        return fallback
+#define DC_OR(fallback)                                                                                      \
+    DeviceContext* dc = DcLookup(m_hDC);                                                                     \
+    if (!dc)                                                                                                 \
+    return fallback
 
 int CDC::SetROP2(int mode) {
     DC_OR(0);
@@ -546,9 +548,15 @@ CGdiObject* CDC::SelectObject(CGdiObject* object) {
 }
 
 CPen* CDC::SelectObject(CPen* pen) { return static_cast<CPen*>(SelectObject(static_cast<CGdiObject*>(pen))); }
-CBrush* CDC::SelectObject(CBrush* brush) { return static_cast<CBrush*>(SelectObject(static_cast<CGdiObject*>(brush))); }
-CFont* CDC::SelectObject(CFont* font) { return static_cast<CFont*>(SelectObject(static_cast<CGdiObject*>(font))); }
-CBitmap* CDC::SelectObject(CBitmap* bitmap) { return static_cast<CBitmap*>(SelectObject(static_cast<CGdiObject*>(bitmap))); }
+CBrush* CDC::SelectObject(CBrush* brush) {
+    return static_cast<CBrush*>(SelectObject(static_cast<CGdiObject*>(brush)));
+}
+CFont* CDC::SelectObject(CFont* font) {
+    return static_cast<CFont*>(SelectObject(static_cast<CGdiObject*>(font)));
+}
+CBitmap* CDC::SelectObject(CBitmap* bitmap) {
+    return static_cast<CBitmap*>(SelectObject(static_cast<CGdiObject*>(bitmap)));
+}
 
 int CDC::SelectObject(CRgn* region) { return SelectClipRgn(region); }
 

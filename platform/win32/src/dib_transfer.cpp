@@ -120,8 +120,9 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, H
     if (!info || section || usage != DIB_RGB_COLORS)
         return nullptr;
     const BITMAPINFOHEADER& header = info->bmiHeader;
-    if (header.biSize < sizeof(BITMAPINFOHEADER) || header.biBitCount != 32 || header.biCompression != BI_RGB ||
-        header.biPlanes != 1 || header.biWidth <= 0 || header.biHeight == 0 || header.biHeight == INT32_MIN)
+    if (header.biSize < sizeof(BITMAPINFOHEADER) || header.biBitCount != 32 ||
+        header.biCompression != BI_RGB || header.biPlanes != 1 || header.biWidth <= 0 ||
+        header.biHeight == 0 || header.biHeight == INT32_MIN)
         return nullptr;
     int32_t height = header.biHeight < 0 ? -header.biHeight : header.biHeight;
     if (int64_t(header.biWidth) * height > (int64_t(1) << 28))
@@ -149,8 +150,9 @@ int StretchDIBits(HDC handle, int x, int y, int width, int height, int sourceX, 
         return 0;
     bool flipX = (width < 0) != (sourceWidth < 0), flipY = (height < 0) != (sourceHeight < 0);
     QPoint at = DcToDevice(*dc, width < 0 ? x + width : x, height < 0 ? y + height : y);
-    QRect source(sourceWidth < 0 ? sourceX + sourceWidth : sourceX, sourceHeight < 0 ? sourceY + sourceHeight : sourceY,
-                 std::abs(sourceWidth), std::abs(sourceHeight));
+    QRect source(sourceWidth < 0 ? sourceX + sourceWidth : sourceX,
+                 sourceHeight < 0 ? sourceY + sourceHeight : sourceY, std::abs(sourceWidth),
+                 std::abs(sourceHeight));
     SourceBlock block = ReadDib(*dc, form, static_cast<const uint8_t*>(bits), source, 0, form.height);
     TransferBlock(*dc, at, std::abs(width), std::abs(height), &block, flipX, flipY, rop);
     return std::abs(sourceHeight);
@@ -165,7 +167,8 @@ int SetDIBitsToDevice(HDC handle, int x, int y, DWORD width, DWORD height, int s
         return 0;
     int32_t stored = int32_t(std::min<UINT>(scanLines, UINT(form.height) - startScan));
     QRect source(sourceX, sourceY, int(width), int(height));
-    SourceBlock block = ReadDib(*dc, form, static_cast<const uint8_t*>(bits), source, int32_t(startScan), stored);
+    SourceBlock block =
+        ReadDib(*dc, form, static_cast<const uint8_t*>(bits), source, int32_t(startScan), stored);
     QPoint at = DcToDevice(*dc, x, y);
     TransferBlock(*dc, at, int(width), int(height), &block, false, false, SRCCOPY);
     return stored;
@@ -184,8 +187,8 @@ HBITMAP CreateDIBitmap(HDC handle, const BITMAPINFOHEADER* header, DWORD init, c
         DibForm form;
         if (!bits || !ReadForm(*dc, info, usage, form))
             return nullptr;
-        SourceBlock block = ReadDib(*dc, form, static_cast<const uint8_t*>(bits), QRect(0, 0, form.width, form.height), 0,
-                                    form.height);
+        SourceBlock block = ReadDib(*dc, form, static_cast<const uint8_t*>(bits),
+                                    QRect(0, 0, form.width, form.height), 0, form.height);
         for (int32_t y = 0; y < std::min(height, block.height); ++y)
             for (int32_t x = 0; x < std::min(bitmap->width, block.width); ++x)
                 bitmap->Row(y)[x] = block.pixels[size_t(y) * size_t(block.width) + size_t(x)];
@@ -193,15 +196,26 @@ HBITMAP CreateDIBitmap(HDC handle, const BITMAPINFOHEADER* header, DWORD init, c
     return static_cast<HBITMAP>(GdiAddObject(bitmap));
 }
 
-int GetDIBits(HDC handle, HBITMAP bitmapHandle, UINT start, UINT lines, void* bits, BITMAPINFO* info, UINT usage) {
+int GetDIBits(HDC handle, HBITMAP bitmapHandle, UINT start, UINT lines, void* bits, BITMAPINFO* info,
+              UINT usage) {
     DeviceContext* dc = DcLookup(handle);
     auto bitmap = GdiLookupAs<GdiBitmap>(bitmapHandle, OBJ_BITMAP);
-    if (!dc || !bitmap || !info || usage != DIB_RGB_COLORS || info->bmiHeader.biSize < sizeof(BITMAPINFOHEADER))
+    if (!dc || !bitmap || !info || usage != DIB_RGB_COLORS ||
+        info->bmiHeader.biSize < sizeof(BITMAPINFOHEADER))
         return 0;
     BITMAPINFOHEADER& header = info->bmiHeader;
     if (header.biBitCount == 0) {
-        header = BITMAPINFOHEADER{40, bitmap->width, bitmap->height, 1, 32, BI_RGB,
-                                  DWORD(bitmap->width) * 4 * DWORD(bitmap->height), 0, 0, 0, 0};
+        header = BITMAPINFOHEADER{40,
+                                  bitmap->width,
+                                  bitmap->height,
+                                  1,
+                                  32,
+                                  BI_RGB,
+                                  DWORD(bitmap->width) * 4 * DWORD(bitmap->height),
+                                  0,
+                                  0,
+                                  0,
+                                  0};
         return 1;
     }
     int bitCount = header.biBitCount;
@@ -240,7 +254,10 @@ int GetDIBits(HDC handle, HBITMAP bitmapHandle, UINT start, UINT lines, void* bi
             } else {
                 auto found = nearest.find(pixel);
                 if (found == nearest.end())
-                    found = nearest.emplace(pixel, uint8_t(NearestEntry(table, BYTE(pixel >> 16), BYTE(pixel >> 8), BYTE(pixel)))).first;
+                    found = nearest
+                                .emplace(pixel, uint8_t(NearestEntry(table, BYTE(pixel >> 16),
+                                                                     BYTE(pixel >> 8), BYTE(pixel))))
+                                .first;
                 row[x] = found->second;
             }
         }

@@ -38,15 +38,19 @@ const FamilyAlias kAliases[] = {
     {"MS Mincho", "IPAMincho", FIXED_PITCH | FF_MODERN},
     {"\xEF\xBC\xAD\xEF\xBC\xB3 \xE6\x98\x8E\xE6\x9C\x9D", "IPAMincho", FIXED_PITCH | FF_MODERN},
     {"MS PMincho", "IPAPMincho", VARIABLE_PITCH | FF_ROMAN},
-    {"\xEF\xBC\xAD\xEF\xBC\xB3 \xEF\xBC\xB0\xE6\x98\x8E\xE6\x9C\x9D", "IPAPMincho", VARIABLE_PITCH | FF_ROMAN},
+    {"\xEF\xBC\xAD\xEF\xBC\xB3 \xEF\xBC\xB0\xE6\x98\x8E\xE6\x9C\x9D", "IPAPMincho",
+     VARIABLE_PITCH | FF_ROMAN},
     {"MS Gothic", "IPAGothic", FIXED_PITCH | FF_MODERN},
-    {"\xEF\xBC\xAD\xEF\xBC\xB3 \xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF", "IPAGothic", FIXED_PITCH | FF_MODERN},
+    {"\xEF\xBC\xAD\xEF\xBC\xB3 \xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF", "IPAGothic",
+     FIXED_PITCH | FF_MODERN},
     {"MS PGothic", "IPAPGothic", VARIABLE_PITCH | FF_SWISS},
-    {"\xEF\xBC\xAD\xEF\xBC\xB3 \xEF\xBC\xB0\xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF", "IPAPGothic", VARIABLE_PITCH | FF_SWISS},
+    {"\xEF\xBC\xAD\xEF\xBC\xB3 \xEF\xBC\xB0\xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF", "IPAPGothic",
+     VARIABLE_PITCH | FF_SWISS},
 };
 
 // The names fontconfig answers for any family, which are no families of their own.
-const char* const kGenericNames[] = {"Sans Serif", "Serif", "Monospace", "Sans", "Mono", "Fixed", "System-ui"};
+const char* const kGenericNames[] = {"Sans Serif", "Serif", "Monospace", "Sans",
+                                     "Mono",       "Fixed", "System-ui"};
 
 bool HaveFontDatabase() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
 
@@ -89,9 +93,12 @@ std::vector<BYTE> CharsetsOf(const QString& family) {
 QString FaceText(const char* face) {
     QByteArray bytes(face, int(strnlen(face, LF_FACESIZE)));
     std::vector<DecodedChar> sjis = DecodeText(932, bytes.constData(), int32_t(bytes.size()));
-    bool doubleByte = std::any_of(sjis.begin(), sjis.end(), [](const DecodedChar& c) { return c.length == 2; });
-    bool valid = std::none_of(sjis.begin(), sjis.end(), [](const DecodedChar& c) { return c.code == 0xFFFD; });
-    std::vector<DecodedChar> chars = doubleByte && valid ? sjis : DecodeText(1252, bytes.constData(), int32_t(bytes.size()));
+    bool doubleByte =
+        std::any_of(sjis.begin(), sjis.end(), [](const DecodedChar& c) { return c.length == 2; });
+    bool valid =
+        std::none_of(sjis.begin(), sjis.end(), [](const DecodedChar& c) { return c.code == 0xFFFD; });
+    std::vector<DecodedChar> chars =
+        doubleByte && valid ? sjis : DecodeText(1252, bytes.constData(), int32_t(bytes.size()));
     QString text;
     for (const DecodedChar& c : chars) {
         char32_t code = c.code;
@@ -153,7 +160,8 @@ QString Substitute(BYTE charSet, BYTE pitchAndFamily) {
         family = "Liberation Mono";
     else if ((pitchAndFamily & 0xF0) == FF_ROMAN)
         family = "Liberation Serif";
-    return IsInstalled(QString::fromLatin1(family)) ? QString::fromLatin1(family) : QStringLiteral("DejaVu Sans");
+    return IsInstalled(QString::fromLatin1(family)) ? QString::fromLatin1(family)
+                                                    : QStringLiteral("DejaVu Sans");
 }
 
 int32_t Round(qreal value) { return int32_t(std::floor(value + 0.5)); }
@@ -161,8 +169,10 @@ int32_t Round(qreal value) { return int32_t(std::floor(value + 0.5)); }
 std::shared_ptr<GdiFontFace> Realise(const LOGFONT& log, int32_t dpi) {
     Resolved resolved = Resolve(FaceText(log.lfFaceName));
     BYTE charSet = log.lfCharSet;
-    QString family = resolved.family.isEmpty() ? Substitute(charSet == DEFAULT_CHARSET ? ANSI_CHARSET : charSet, log.lfPitchAndFamily)
-                                               : resolved.family;
+    QString family =
+        resolved.family.isEmpty()
+            ? Substitute(charSet == DEFAULT_CHARSET ? ANSI_CHARSET : charSet, log.lfPitchAndFamily)
+            : resolved.family;
     if (charSet == DEFAULT_CHARSET)
         charSet = CharsetsOf(family).front();
     QFont font(family);
@@ -217,7 +227,8 @@ std::shared_ptr<GdiFontFace> Realise(const LOGFONT& log, int32_t dpi) {
     tm.tmUnderlined = log.lfUnderline ? 1 : 0;
     tm.tmStruckOut = log.lfStrikeOut ? 1 : 0;
     bool fixed = QFontDatabase::isFixedPitch(family);
-    BYTE familyBits = resolved.family.isEmpty() ? (log.lfPitchAndFamily & 0xF0) : (resolved.pitchAndFamily & 0xF0);
+    BYTE familyBits =
+        resolved.family.isEmpty() ? (log.lfPitchAndFamily & 0xF0) : (resolved.pitchAndFamily & 0xF0);
     tm.tmPitchAndFamily = BYTE(TMPF_TRUETYPE | TMPF_VECTOR | (fixed ? 0 : TMPF_FIXED_PITCH) | familyBits);
     tm.tmCharSet = charSet;
     return face;
@@ -248,7 +259,7 @@ void DescribeFamily(const QString& family, const QString& name, BYTE charSet, BY
 
 struct Family {
     QString family;  // as the font database names it
-    QString name;  // as the enumeration reports it
+    QString name;    // as the enumeration reports it
     BYTE pitchAndFamily;
 };
 
@@ -260,11 +271,13 @@ std::vector<Family> AllFamilies() {
         bool generic = std::any_of(std::begin(kGenericNames), std::end(kGenericNames), [&](const char* g) {
             return name.compare(QLatin1String(g), Qt::CaseInsensitive) == 0;
         });
-        bool seen = std::any_of(families.begin(), families.end(), [&](const Family& f) { return f.name == name; });
+        bool seen =
+            std::any_of(families.begin(), families.end(), [&](const Family& f) { return f.name == name; });
         if (generic || seen || QString::fromLatin1(name.toLatin1()) != name)
             continue;
         bool fixed = QFontDatabase::isFixedPitch(installed);
-        families.push_back(Family{installed, name, BYTE(fixed ? (FIXED_PITCH | FF_MODERN) : (VARIABLE_PITCH | FF_DONTCARE))});
+        families.push_back(Family{installed, name,
+                                  BYTE(fixed ? (FIXED_PITCH | FF_MODERN) : (VARIABLE_PITCH | FF_DONTCARE))});
     }
     for (const FamilyAlias& alias : kAliases) {
         QString name = QString::fromUtf8(alias.windowsName);
@@ -348,7 +361,8 @@ const GdiGlyph& GdiFontFace::Glyph(char32_t code) {
     GdiGlyph glyph;
     QList<quint32> indexes = raw.glyphIndexesForString(QString::fromUcs4(&code, 1));
     glyph.index = indexes.isEmpty() ? 0 : indexes.front();
-    QList<QPointF> advances = raw.advancesForGlyphIndexes(QList<quint32>{glyph.index}, QRawFont::UseDesignMetrics);
+    QList<QPointF> advances =
+        raw.advancesForGlyphIndexes(QList<quint32>{glyph.index}, QRawFont::UseDesignMetrics);
     qreal advance = advances.isEmpty() ? 0 : advances.front().x();
     glyph.advance = Round(advance);
     QRectF box = raw.pathForGlyph(glyph.index).boundingRect();
@@ -427,8 +441,8 @@ BOOL CFont::CreateFontIndirect(const LOGFONT* font) {
 BOOL CFont::CreateFont(int height, int width, int escapement, int orientation, int weight, BYTE italic,
                        BYTE underline, BYTE strikeOut, BYTE charSet, BYTE outPrecision, BYTE clipPrecision,
                        BYTE quality, BYTE pitchAndFamily, const char* faceName) {
-    LOGFONT log{height, width, escapement, orientation, weight, italic, underline, strikeOut, charSet,
-                outPrecision, clipPrecision, quality, pitchAndFamily, {}};
+    LOGFONT log{height,    width,   escapement,   orientation,   weight,  italic,         underline,
+                strikeOut, charSet, outPrecision, clipPrecision, quality, pitchAndFamily, {}};
     if (faceName)
         std::strncpy(log.lfFaceName, faceName, LF_FACESIZE - 1);
     return CreateFontIndirect(&log);
@@ -462,7 +476,9 @@ BOOL CFont::CreatePointFont(int pointSize, const char* faceName, CDC* dc) {
     return CreatePointFontIndirect(&log, dc);
 }
 
-int CFont::GetLogFont(LOGFONT* font) const { return font ? ::GetObject(m_hObject, sizeof(LOGFONT), font) : 0; }
+int CFont::GetLogFont(LOGFONT* font) const {
+    return font ? ::GetObject(m_hObject, sizeof(LOGFONT), font) : 0;
+}
 
 CFont* CFont::FromHandle(HFONT font) {
     return static_cast<CFont*>(GdiWrapperOf(GdiLookupAs<GdiFont>(font, OBJ_FONT).get()));

@@ -20,11 +20,10 @@ ObjectTable& Table() {
 
 // The twenty colours every palette device reserves, and the default palette.
 const PALETTEENTRY kStaticColors[20] = {
-    {0, 0, 0, 0},       {128, 0, 0, 0},     {0, 128, 0, 0},     {128, 128, 0, 0},
-    {0, 0, 128, 0},     {128, 0, 128, 0},   {0, 128, 128, 0},   {192, 192, 192, 0},
-    {192, 220, 192, 0}, {166, 202, 240, 0}, {255, 251, 240, 0}, {160, 160, 164, 0},
-    {128, 128, 128, 0}, {255, 0, 0, 0},     {0, 255, 0, 0},     {255, 255, 0, 0},
-    {0, 0, 255, 0},     {255, 0, 255, 0},   {0, 255, 255, 0},   {255, 255, 255, 0},
+    {0, 0, 0, 0},       {128, 0, 0, 0},     {0, 128, 0, 0},     {128, 128, 0, 0},   {0, 0, 128, 0},
+    {128, 0, 128, 0},   {0, 128, 128, 0},   {192, 192, 192, 0}, {192, 220, 192, 0}, {166, 202, 240, 0},
+    {255, 251, 240, 0}, {160, 160, 164, 0}, {128, 128, 128, 0}, {255, 0, 0, 0},     {0, 255, 0, 0},
+    {255, 255, 0, 0},   {0, 0, 255, 0},     {255, 0, 255, 0},   {0, 255, 255, 0},   {255, 255, 255, 0},
 };
 
 std::shared_ptr<GdiObject> MakeStock(int index) {
@@ -235,7 +234,8 @@ int GetObject(HGDIOBJ handle, int bytes, void* buffer) {
             LOGPEN log{pen->style & PS_STYLE_MASK, {pen->width, 0}, pen->color};
             return CopyOut(log, bytes, buffer);
         }
-        size_t need = sizeof(EXTLOGPEN) + (pen->userStyle.size() > 1 ? (pen->userStyle.size() - 1) * sizeof(DWORD) : 0);
+        size_t need =
+            sizeof(EXTLOGPEN) + (pen->userStyle.size() > 1 ? (pen->userStyle.size() - 1) * sizeof(DWORD) : 0);
         if (!buffer)
             return int(need);
         if (bytes < int(need))
@@ -261,7 +261,12 @@ int GetObject(HGDIOBJ handle, int bytes, void* buffer) {
     }
     case OBJ_BITMAP: {
         auto* bitmap = static_cast<GdiBitmap*>(object.get());
-        BITMAP log{0, bitmap->width, bitmap->height, 0, 1, WORD(bitmap->monochrome ? 1 : 32),
+        BITMAP log{0,
+                   bitmap->width,
+                   bitmap->height,
+                   0,
+                   1,
+                   WORD(bitmap->monochrome ? 1 : 32),
                    bitmap->section ? bitmap->section : nullptr};
         log.bmWidthBytes = bitmap->monochrome ? (bitmap->width + 15) / 16 * 2 : bitmap->width * 4;
         if (bitmap->section && buffer && bytes >= int(sizeof(DIBSECTION))) {
@@ -398,7 +403,9 @@ int CPen::GetExtLogPen(EXTLOGPEN* pen) const {
     return int(sizeof(EXTLOGPEN));
 }
 
-CPen* CPen::FromHandle(HPEN pen) { return static_cast<CPen*>(GdiWrapperOf(GdiLookupAs<GdiPen>(pen, OBJ_PEN).get())); }
+CPen* CPen::FromHandle(HPEN pen) {
+    return static_cast<CPen*>(GdiWrapperOf(GdiLookupAs<GdiPen>(pen, OBJ_PEN).get()));
+}
 
 BOOL CBrush::CreateSolidBrush(COLORREF color) {
     auto brush = std::make_shared<GdiBrush>();

@@ -22,7 +22,7 @@ struct GdiObject {
     DWORD type;
     HGDIOBJ handle = nullptr;
     bool stock = false;
-    CGdiObject* permanent = nullptr;  // the wrapper that deletes the object
+    CGdiObject* permanent = nullptr;        // the wrapper that deletes the object
     std::unique_ptr<CGdiObject> temporary;  // the wrapper FromHandle answers otherwise
 };
 
@@ -38,7 +38,7 @@ struct GdiBitmap : GdiObject {
     bool monochrome = false;
     uint8_t* bits = nullptr;  // row 0 is the top row
     ptrdiff_t stride = 0;
-    std::vector<uint32_t> own;  // the pixels unless they are a DIB section's
+    std::vector<uint32_t> own;   // the pixels unless they are a DIB section's
     uint8_t* section = nullptr;  // the DIB section's memory, owned
     BITMAPINFOHEADER sectionHeader{};
     HDC selectedInto = nullptr;
@@ -145,7 +145,7 @@ struct DeviceContext {
     bool printer = false;
     DcState state;
     std::vector<DcState> saved;
-    QImage* image = nullptr;  // the surface of an image context
+    QImage* image = nullptr;               // the surface of an image context
     std::shared_ptr<GdiObject> ownBitmap;  // a memory context's first bitmap
     bool pathOpen = false;
     bool pathDone = false;

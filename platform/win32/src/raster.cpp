@@ -190,8 +190,8 @@ void BlendMask(DeviceContext& dc, const QImage& mask, QPoint origin, uint32_t co
 
 // Puts a block (or only the pattern, without a block) onto the destination rectangle,
 // stretching the block to it by nearest pixels; negative sizes mirror.
-BOOL TransferBlock(DeviceContext& dc, QPoint at, int width, int height, const SourceBlock* block,
-                   bool flipX, bool flipY, DWORD rop) {
+BOOL TransferBlock(DeviceContext& dc, QPoint at, int width, int height, const SourceBlock* block, bool flipX,
+                   bool flipY, DWORD rop) {
     Surface surface;
     if (!DcSurface(dc, surface))
         return TRUE;  // an information context draws nothing

@@ -15,9 +15,9 @@ struct PaintSource {
     bool At(int32_t x, int32_t y, uint32_t& value) const;
 
     Kind kind = None;
-    uint32_t color = 0;  // solid colour, hatch lines, a monochrome pattern's 0 pixels
+    uint32_t color = 0;       // solid colour, hatch lines, a monochrome pattern's 0 pixels
     uint32_t background = 0;  // hatch gaps, a monochrome pattern's 1 pixels
-    bool opaque = false;  // hatch gaps are painted
+    bool opaque = false;      // hatch gaps are painted
     int hatch = 0;
     std::shared_ptr<GdiObject> pattern;
     POINT origin{0, 0};  // the brush origin in device coordinates
@@ -74,8 +74,8 @@ struct SourceBlock {
 // Puts the block (or the pattern alone, without a block) onto the destination rectangle
 // (device coordinates) through the ternary raster operation, stretching by nearest pixels; the
 // flips mirror the block.
-BOOL TransferBlock(DeviceContext& dc, QPoint at, int width, int height, const SourceBlock* block,
-                   bool flipX, bool flipY, DWORD rop);
+BOOL TransferBlock(DeviceContext& dc, QPoint at, int width, int height, const SourceBlock* block, bool flipX,
+                   bool flipY, DWORD rop);
 
 // The drawing of the current path: the fill by the context's fill mode, the stroke with the
 // current pen, the stroke left out of the fill.

@@ -17,9 +17,7 @@ const GdiPen& CurrentPen(const DeviceContext& dc) { return *static_cast<const Gd
 
 bool IsNullPen(const GdiPen& pen) { return (pen.style & PS_STYLE_MASK) == PS_NULL; }
 
-bool IsCosmetic(const GdiPen& pen) {
-    return (pen.style & PS_TYPE_MASK) == PS_COSMETIC && pen.width <= 1;
-}
+bool IsCosmetic(const GdiPen& pen) { return (pen.style & PS_TYPE_MASK) == PS_COSMETIC && pen.width <= 1; }
 
 bool IsInsideFrame(const GdiPen& pen) { return (pen.style & PS_STYLE_MASK) == PS_INSIDEFRAME; }
 
@@ -296,10 +294,10 @@ SourceBlock ReadSource(const DeviceContext& source, QRect rect, const DeviceCont
 
 }  // namespace
 
-#define DC_OR(fallback)               \
-    DeviceContext* dc = DcLookup(m_hDC); \
-    if (!dc)                          \
-        return fallback
+#define DC_OR(fallback)                                                                                      \
+    DeviceContext* dc = DcLookup(m_hDC);                                                                     \
+    if (!dc)                                                                                                 \
+    return fallback
 
 POINT CDC::MoveTo(int x, int y) {
     DC_OR((POINT{0, 0}));
@@ -452,7 +450,9 @@ BOOL CDC::Ellipse(int left, int top, int right, int bottom) {
     });
 }
 
-BOOL CDC::Ellipse(const RECT* rect) { return rect ? Ellipse(rect->left, rect->top, rect->right, rect->bottom) : FALSE; }
+BOOL CDC::Ellipse(const RECT* rect) {
+    return rect ? Ellipse(rect->left, rect->top, rect->right, rect->bottom) : FALSE;
+}
 
 BOOL CDC::RoundRect(int left, int top, int right, int bottom, int width, int height) {
     DC_OR(FALSE);
@@ -584,9 +584,10 @@ BOOL CDC::DrawEdge(RECT* rect, UINT edge, UINT flags) {
         if (!(edge & (ring.raised | ring.sunken)) || box.width() < 1 || box.height() < 1)
             continue;
         bool raised = edge & ring.raised;
-        PaintSource topLeft = SolidSource(DcResolveColor(*dc, GetSysColor(raised ? ring.raisedTopLeft : ring.sunkenTopLeft)));
-        PaintSource bottomRight =
-            SolidSource(DcResolveColor(*dc, GetSysColor(raised ? ring.raisedBottomRight : ring.sunkenBottomRight)));
+        PaintSource topLeft =
+            SolidSource(DcResolveColor(*dc, GetSysColor(raised ? ring.raisedTopLeft : ring.sunkenTopLeft)));
+        PaintSource bottomRight = SolidSource(
+            DcResolveColor(*dc, GetSysColor(raised ? ring.raisedBottomRight : ring.sunkenBottomRight)));
         if (flags & BF_TOP)
             PaintArea(*dc, QRegion(box.left(), box.top(), box.width(), 1), topLeft, R2_COPYPEN);
         if (flags & BF_LEFT)
@@ -599,7 +600,8 @@ BOOL CDC::DrawEdge(RECT* rect, UINT edge, UINT flags) {
                    (flags & BF_BOTTOM) ? -1 : 0);
     }
     if ((flags & BF_MIDDLE) && box.isValid())
-        PaintArea(*dc, QRegion(box), SolidSource(DcResolveColor(*dc, GetSysColor(COLOR_BTNFACE))), R2_COPYPEN);
+        PaintArea(*dc, QRegion(box), SolidSource(DcResolveColor(*dc, GetSysColor(COLOR_BTNFACE))),
+                  R2_COPYPEN);
     if (flags & BF_ADJUST) {
         POINT corners[2] = {{box.left(), box.top()}, {box.left() + box.width(), box.top() + box.height()}};
         DPtoLP(corners, 2);
@@ -633,7 +635,8 @@ BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int sourc
     QPoint at = DcToDevice(*dc, width < 0 ? x + width : x, height < 0 ? y + height : y);
     QPoint sourceAt = DcToDevice(*from, sourceWidth < 0 ? sourceX + sourceWidth : sourceX,
                                  sourceHeight < 0 ? sourceY + sourceHeight : sourceY);
-    SourceBlock block = ReadSource(*from, QRect(sourceAt, QSize(std::abs(sourceWidth), std::abs(sourceHeight))), *dc);
+    SourceBlock block =
+        ReadSource(*from, QRect(sourceAt, QSize(std::abs(sourceWidth), std::abs(sourceHeight))), *dc);
     if (block.pixels.empty())
         return TRUE;  // an information context on either side draws nothing
     return TransferBlock(*dc, at, std::abs(width), std::abs(height), &block, flipX, flipY, rop);
@@ -698,8 +701,8 @@ void PaintPath(DeviceContext& dc, const QPainterPath& source, bool fill, bool st
     path.setFillRule(dc.state.polyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
     const GdiPen& pen = CurrentPen(dc);
     int width = IsNullPen(pen) || !stroke ? 0 : std::max(1, pen.width);
-    QRect maskRect =
-        VisiblePart(dc, path.boundingRect().toAlignedRect().adjusted(-width - 1, -width - 1, width + 1, width + 1));
+    QRect maskRect = VisiblePart(
+        dc, path.boundingRect().toAlignedRect().adjusted(-width - 1, -width - 1, width + 1, width + 1));
     if (maskRect.isEmpty())
         return;
     QImage outline = NewMask(maskRect);

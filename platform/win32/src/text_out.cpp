@@ -36,9 +36,12 @@ PlacedText Place(GdiFontFace& face, const char* text, int32_t count, const int* 
 
 }  // namespace
 
-BOOL CDC::TextOut(int x, int y, const char* text, int count) { return ExtTextOut(x, y, 0, nullptr, text, UINT(count), nullptr); }
+BOOL CDC::TextOut(int x, int y, const char* text, int count) {
+    return ExtTextOut(x, y, 0, nullptr, text, UINT(count), nullptr);
+}
 
-BOOL CDC::ExtTextOut(int x, int y, UINT options, const RECT* rect, const char* text, UINT count, const int* widths) {
+BOOL CDC::ExtTextOut(int x, int y, UINT options, const RECT* rect, const char* text, UINT count,
+                     const int* widths) {
     DeviceContext* dc = DcLookup(m_hDC);
     if (!dc || (count > 0 && !text))
         return FALSE;
@@ -80,7 +83,8 @@ BOOL CDC::ExtTextOut(int x, int y, UINT options, const RECT* rect, const char* t
     if ((options & ETO_OPAQUE) && rect)
         PaintArea(*dc, QRegion(box), background, R2_COPYPEN);
     else if (dc->state.bkMode == OPAQUE && !dc->pathOpen)
-        PaintArea(*dc, QRegion(start, baseline - tm.tmAscent, placed.width, tm.tmHeight), background, R2_COPYPEN);
+        PaintArea(*dc, QRegion(start, baseline - tm.tmAscent, placed.width, tm.tmHeight), background,
+                  R2_COPYPEN);
 
     QList<quint32> indexes;
     QList<QPointF> positions;
@@ -117,9 +121,11 @@ BOOL CDC::ExtTextOut(int x, int y, UINT options, const RECT* rect, const char* t
         run.setPositions(positions);
         painter.drawGlyphRun(QPointF(0, 0), run);
         if (face->underline)
-            painter.fillRect(QRect(start, baseline + face->underlineOffset, placed.width, face->lineWidth), Qt::white);
+            painter.fillRect(QRect(start, baseline + face->underlineOffset, placed.width, face->lineWidth),
+                             Qt::white);
         if (face->strikeOut)
-            painter.fillRect(QRect(start, baseline - face->strikeOutOffset, placed.width, face->lineWidth), Qt::white);
+            painter.fillRect(QRect(start, baseline - face->strikeOutOffset, placed.width, face->lineWidth),
+                             Qt::white);
     }
     BlendMask(*dc, mask, maskRect.topLeft(), DcResolveColor(*dc, dc->state.textColor));
     return TRUE;

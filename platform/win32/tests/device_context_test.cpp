@@ -83,7 +83,8 @@ TEST(DeviceContext, HatchedBrushesLineUpAcrossShapes) {
             if (line && x > 0 && x < 23 && y < 23) {
                 falling += canvas.At(x + 1, y + 1) == 0xFF0000u;
                 rising += canvas.At(x - 1, y + 1) == 0xFF0000u;
-                EXPECT_TRUE(canvas.At(x + 1, y + 1) == 0xFF0000u || canvas.At(x - 1, y + 1) == 0xFF0000u) << x << "," << y;
+                EXPECT_TRUE(canvas.At(x + 1, y + 1) == 0xFF0000u || canvas.At(x - 1, y + 1) == 0xFF0000u)
+                    << x << "," << y;
             }
         }
     EXPECT_EQ(lines, 24 * 24 * 2 / 8);  // two lines of one pixel in each row of 8
@@ -124,7 +125,7 @@ TEST(DeviceContext, SavedStatesComeBack) {
     canvas.dc.SelectObject(&red);
     canvas.dc.SetViewportOrg(5, 5);
     canvas.dc.IntersectClipRect(0, 0, 4, 4);  // device (5, 5, 9, 9)
-    canvas.dc.ExcludeClipRect(1, 1, 2, 2);  // device (6, 6)
+    canvas.dc.ExcludeClipRect(1, 1, 2, 2);    // device (6, 6)
     RECT box;
     EXPECT_EQ(canvas.dc.GetClipBox(&box), COMPLEXREGION);
     EXPECT_EQ(box.left, 0);

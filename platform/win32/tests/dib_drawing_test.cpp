@@ -13,7 +13,8 @@ struct Dib {
     Dib(int width, int height, int bitCount, std::vector<uint32_t> table = {}) {
         size_t tableBytes = table.size() * 4;
         block.assign(sizeof(BITMAPINFOHEADER) + tableBytes, 0);
-        BITMAPINFOHEADER header{40, width, height, 1, WORD(bitCount), BI_RGB, 0, 0, 0, DWORD(table.size()), 0};
+        BITMAPINFOHEADER header{40, width, height, 1, WORD(bitCount), BI_RGB, 0, 0, 0, DWORD(table.size()),
+                                0};
         std::memcpy(block.data(), &header, sizeof header);
         if (tableBytes)
             std::memcpy(block.data() + sizeof header, table.data(), tableBytes);
@@ -36,7 +37,9 @@ TEST(DibDrawing, DepthsAndRowOrders) {
     eight.Row(0)[1] = 1;
     eight.Row(1)[0] = 1;
     eight.Row(1)[1] = 1;
-    EXPECT_EQ(StretchDIBits(canvas.dc, 0, 0, 2, 2, 0, 0, 2, 2, eight.bits.data(), eight.Info(), DIB_RGB_COLORS, SRCCOPY), 2);
+    EXPECT_EQ(StretchDIBits(canvas.dc, 0, 0, 2, 2, 0, 0, 2, 2, eight.bits.data(), eight.Info(),
+                            DIB_RGB_COLORS, SRCCOPY),
+              2);
     EXPECT_EQ(canvas.At(0, 1), 0xFF0000u);
     EXPECT_EQ(canvas.At(1, 1), 0x00FF00u);
     EXPECT_EQ(canvas.At(0, 0), 0x00FF00u);
@@ -61,7 +64,8 @@ TEST(DibDrawing, DepthsAndRowOrders) {
     Dib sixteen(1, 1, 16);
     const uint16_t red555 = 31 << 10;
     std::memcpy(sixteen.Row(0), &red555, 2);
-    StretchDIBits(canvas.dc, 0, 5, 1, 1, 0, 0, 1, 1, sixteen.bits.data(), sixteen.Info(), DIB_RGB_COLORS, SRCCOPY);
+    StretchDIBits(canvas.dc, 0, 5, 1, 1, 0, 0, 1, 1, sixteen.bits.data(), sixteen.Info(), DIB_RGB_COLORS,
+                  SRCCOPY);
     EXPECT_EQ(canvas.At(0, 5), 0xFF0000u);
 }
 
@@ -73,9 +77,11 @@ TEST(DibDrawing, SourceRowsCountFromTheBottom) {
     const uint32_t rows[3] = {0x111111, 0x222222, 0x333333};
     for (int i = 0; i < 3; ++i)
         std::memcpy(topDown.Row(i), &rows[i], 4);
-    StretchDIBits(canvas.dc, 0, 0, 1, 1, 0, 2, 1, 1, topDown.bits.data(), topDown.Info(), DIB_RGB_COLORS, SRCCOPY);
+    StretchDIBits(canvas.dc, 0, 0, 1, 1, 0, 2, 1, 1, topDown.bits.data(), topDown.Info(), DIB_RGB_COLORS,
+                  SRCCOPY);
     EXPECT_EQ(canvas.At(0, 0), 0x111111u);
-    StretchDIBits(canvas.dc, 0, 0, 1, 1, 0, 0, 1, 1, topDown.bits.data(), topDown.Info(), DIB_RGB_COLORS, SRCCOPY);
+    StretchDIBits(canvas.dc, 0, 0, 1, 1, 0, 0, 1, 1, topDown.bits.data(), topDown.Info(), DIB_RGB_COLORS,
+                  SRCCOPY);
     EXPECT_EQ(canvas.At(0, 0), 0x333333u);
 }
 
@@ -95,12 +101,15 @@ TEST(DibDrawing, PaletteIndexesAndBandsOfRows) {
     reinterpret_cast<BITMAPINFOHEADER*>(indexed.block.data())->biClrUsed = 2;
     indexed.Row(0)[0] = 0;
     indexed.Row(0)[1] = 1;
-    StretchDIBits(canvas.dc, 0, 0, 2, 1, 0, 0, 2, 1, indexed.bits.data(), indexed.Info(), DIB_PAL_COLORS, SRCCOPY);
+    StretchDIBits(canvas.dc, 0, 0, 2, 1, 0, 0, 2, 1, indexed.bits.data(), indexed.Info(), DIB_PAL_COLORS,
+                  SRCCOPY);
     EXPECT_EQ(canvas.At(0, 0), 0x28323Cu);
     EXPECT_EQ(canvas.At(1, 0), 0x0A141Eu);
     // A 32-bit DIB cannot hold palette indexes.
     Dib deep(1, 1, 32);
-    EXPECT_EQ(StretchDIBits(canvas.dc, 0, 0, 1, 1, 0, 0, 1, 1, deep.bits.data(), deep.Info(), DIB_PAL_COLORS, SRCCOPY), 0);
+    EXPECT_EQ(StretchDIBits(canvas.dc, 0, 0, 1, 1, 0, 0, 1, 1, deep.bits.data(), deep.Info(), DIB_PAL_COLORS,
+                            SRCCOPY),
+              0);
 
     // Only the second stored row of a bottom-up DIB is given: it is the top row.
     Dib banded(1, 2, 32);
@@ -153,7 +162,9 @@ TEST(DibDrawing, DeviceBitmapsFromAndToDibs) {
     EXPECT_EQ(GetBitmapImage(bitmap).At(0, 0), 0xC80000u);
 
     Dib back(2, 2, 32);
-    EXPECT_EQ(GetDIBits(canvas.dc, bitmap, 0, 2, back.bits.data(), const_cast<BITMAPINFO*>(back.Info()), DIB_RGB_COLORS), 2);
+    EXPECT_EQ(GetDIBits(canvas.dc, bitmap, 0, 2, back.bits.data(), const_cast<BITMAPINFO*>(back.Info()),
+                        DIB_RGB_COLORS),
+              2);
     EXPECT_EQ(back.bits, picture.bits);
 
     struct {

@@ -61,8 +61,9 @@ TEST(Fonts, WindowsNamesResolveToTheMetricCompatibleFamilies) {
     ASSERT_TRUE(EnsureGuiApplication());
     CDC ic;
     ASSERT_TRUE(ic.CreateIC("DISPLAY"));
-    const std::pair<const char*, const char*> pairs[] = {
-        {"Times New Roman", "Liberation Serif"}, {"Arial", "Liberation Sans"}, {"Courier New", "Liberation Mono"}};
+    const std::pair<const char*, const char*> pairs[] = {{"Times New Roman", "Liberation Serif"},
+                                                         {"Arial", "Liberation Sans"},
+                                                         {"Courier New", "Liberation Mono"}};
     for (const auto& [windows, debian] : pairs) {
         LOGFONT a = Face(windows, -20), b = Face(debian, -20);
         CFont fa, fb;
@@ -80,7 +81,8 @@ TEST(Fonts, WindowsNamesResolveToTheMetricCompatibleFamilies) {
 
 int CollectName(const LOGFONT* font, const TEXTMETRIC*, DWORD type, LPARAM data) {
     auto* names = reinterpret_cast<std::set<std::string>*>(data);
-    names->insert(std::string(font->lfFaceName) + "/" + std::to_string(font->lfCharSet) + "/" + std::to_string(type));
+    names->insert(std::string(font->lfFaceName) + "/" + std::to_string(font->lfCharSet) + "/" +
+                  std::to_string(type));
     return 1;
 }
 
@@ -91,8 +93,9 @@ TEST(Fonts, EnumerationFindsTheFamiliesUnderTheirWindowsNames) {
     std::set<std::string> names;
     LOGFONT all = Face("", 0, DEFAULT_CHARSET);
     EXPECT_EQ(EnumFontFamiliesEx(ic, &all, CollectName, LPARAM(&names), 0), 1);
-    for (const char* expected : {"Times New Roman/0/4", "Arial/0/4", "Courier New/0/4", "MS Sans Serif/0/4",
-                                 "DejaVu Sans/0/4", "Liberation Serif/0/4", "MS Mincho/128/4", "IPAGothic/128/4"})
+    for (const char* expected :
+         {"Times New Roman/0/4", "Arial/0/4", "Courier New/0/4", "MS Sans Serif/0/4", "DejaVu Sans/0/4",
+          "Liberation Serif/0/4", "MS Mincho/128/4", "IPAGothic/128/4"})
         EXPECT_TRUE(names.count(expected)) << expected;
 
     std::set<std::string> japanese;
@@ -136,7 +139,8 @@ TEST(Fonts, ShiftJisTextDrawsTheGlyphsOfItsUnicodeForm) {
         painter.setPen(Qt::black);
         TEXTMETRIC tm;
         canvas.dc.GetTextMetrics(&tm);
-        painter.drawText(QPointF(5, 3 + tm.tmAscent), QString::fromUtf8("\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"));
+        painter.drawText(QPointF(5, 3 + tm.tmAscent),
+                         QString::fromUtf8("\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"));
     }
     PixelImage drawn = canvas.dc.GetSurfaceImage();
     int black = 0, differing = 0;
@@ -190,7 +194,7 @@ TEST(Text, AlignmentBackgroundAndClipping) {
     ASSERT_TRUE(clipped.dc.ExtTextOut(2, 2, ETO_CLIPPED | ETO_OPAQUE, &box, "HHHH", 4, nullptr));
     for (int y = 0; y < 40; ++y) {
         EXPECT_EQ(clipped.At(12, y), 0xFFFFFFu) << y;  // nothing beyond the rectangle
-        EXPECT_EQ(clipped.At(0, y), 0x00FF00u) << y;  // the rectangle takes the background colour
+        EXPECT_EQ(clipped.At(0, y), 0x00FF00u) << y;   // the rectangle takes the background colour
     }
     clipped.dc.SelectStockObject(SYSTEM_FONT);
     canvas.dc.SelectStockObject(SYSTEM_FONT);

@@ -29,4 +29,6 @@ struct TestCanvas {
 };
 
 // 0x00RRGGBB of a COLORREF.
-constexpr uint32_t Pixel(COLORREF c) { return uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c); }
+constexpr uint32_t Pixel(COLORREF c) {
+    return uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
+}

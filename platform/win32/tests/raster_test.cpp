@@ -171,7 +171,7 @@ TEST(Shapes, EllipsesStayInsideTheirBox) {
     canvas.dc.SelectObject(&green);
     canvas.dc.Ellipse(2, 4, 22, 20);
     EXPECT_EQ(canvas.At(12, 12), 0x00FF00u);
-    EXPECT_EQ(canvas.At(2, 12), 0u);  // the frame touches the box's left edge
+    EXPECT_EQ(canvas.At(2, 12), 0u);   // the frame touches the box's left edge
     EXPECT_EQ(canvas.At(21, 12), 0u);  // and its last column inside
     EXPECT_EQ(canvas.At(12, 4), 0u);
     EXPECT_EQ(canvas.At(12, 19), 0u);

@@ -117,6 +117,7 @@ protected:
                               Made{"rle8", "-colors 200 -type Palette -compress RLE BMP3"},
                               Made{"bits24", "BMP3"},
                               Made{"bits32", "-define bmp3:alpha=true -alpha on BMP3"},
+                              Made{"os2_bits1", "-colors 2 -type Palette BMP2"},
                               Made{"os2_bits4", "-colors 16 -type Palette BMP2"},
                               Made{"os2_bits8", "-colors 256 -type Palette BMP2"},
                               Made{"os2_bits24", "BMP2"}}) {

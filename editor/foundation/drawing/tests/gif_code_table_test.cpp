@@ -5,10 +5,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "editor/foundation/drawing/pixel_iterator.h"
+#include "editor/foundation/drawing/pixmap.h"
 #include "editor/foundation/drawing/tests/gif_data.h"
 #include "testing/command_output.h"
 #include "testing/corpus.h"
@@ -317,3 +320,35 @@ TEST_F(GifCodeTableMadeFiles, MutatedDataIsDecodedOrRefused)
 }
 
 }  // namespace
+
+// Decoded through the pixel iterator into a pixmap, an interlaced image's rows land where GIF's
+// four passes put them, a plain image's in order.
+TEST_F(GifCodeTableMadeFiles, PixelIteratorsPlaceInterlacedRows)
+{
+    for (size_t i = 0; i < files.size(); i++) {
+        const TGifImageData image = GifImages(files[i]).at(0);
+        const bool interlaced = names[i].find("GIF-") != std::string::npos;
+        std::unique_ptr<WPlatformPixmap> pixmap(NewPlatformPixmap(image.width, image.height, 8));
+        {
+            TGifCodeTable table;
+            TPixelIterator out(pixmap.get());
+            if (interlaced)
+                out.SetInterlacedPass(1, 0);
+            DecodeGifData(table, image.rootCodeSize, image.blocks, &out);
+            EXPECT_TRUE(out.IsDone()) << names[i];
+        }
+        std::vector<int> rows;
+        for (const auto& [first, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
+            for (int y = first; y < image.height; y += step)
+                rows.push_back(y);
+        if (!interlaced)
+            for (int y = 0; y < image.height; y++)
+                rows[size_t(y)] = y;
+        const std::vector<uint8_t> stream = DecodeGifImage(image);
+        ASSERT_EQ(stream.size(), size_t(image.width) * size_t(image.height));
+        for (int k = 0; k < image.height; k++)
+            for (int x = 0; x < image.width; x++)
+                ASSERT_EQ(pixmap->GetPixel(x, rows[size_t(k)]), stream[size_t(k) * size_t(image.width) + size_t(x)])
+                    << names[i] << " row " << k;
+    }
+}
