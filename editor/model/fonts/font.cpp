@@ -38,8 +38,6 @@ int16_t TFont::TextWidth(const unsigned short* text, int count) {
 
 int16_t TFont::CharWidth(unsigned short rune) { return fWidths[rune < 256 ? rune : kDoubleByteEntry]; }
 
-CFont* TFont::NewCFont(CDC* dc) { return nullptr; }
-
 int TFont::CharsThatFit(const unsigned short* text, int32_t width) {
     int count = 0;
     for (int32_t sum = 0; text != nullptr && text[count] != 0 && sum < width; ++count)

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 
-#include "editor/foundation/drawing/drawing_font.h"
 #include "editor/foundation/drawing/geometry.h"
 #include "editor/foundation/objects/ref_counted.h"
 
@@ -22,7 +21,7 @@ enum : int32_t {
     kShadowFace = 0x10,
 };
 
-class TFont : public TRefCntObject, public MDrawingFont {
+class TFont : public TRefCntObject {
 public:
     // Joins the family's list of fonts. Widths and metrics stay 0 until measured.
     TFont(TFontFamily* family, int16_t pointSize, int32_t face);
@@ -36,12 +35,10 @@ public:
     // The sum of CharWidth over count characters, -1 for zero-terminated text.
     virtual int16_t TextWidth(const unsigned short* text, int count);
     // The widths entry below 256; entry 131 for every double-byte character.
-    int16_t CharWidth(unsigned short rune) override;
+    virtual int16_t CharWidth(unsigned short rune);
     // How many characters of the zero-terminated text are taken until their widths reach
     // width; the character that crosses it counts.
     virtual int CharsThatFit(const unsigned short* text, int32_t width);
-    // NULL: a font of the model alone has no GDI font; the platform fonts make one.
-    CFont* NewCFont(CDC* dc) override;
 
     // Bytes of the current script: a lead byte with the byte after it is one character of
     // width entry 131.

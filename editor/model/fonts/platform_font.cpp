@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "editor/foundation/drawing/drawing_port.h"
 #include "editor/foundation/text/string_utils.h"
 #include "editor/model/fonts/font_manager.h"
 #include "editor/model/fonts/script_system.h"
@@ -49,6 +50,21 @@ int RegisterFamily(const LOGFONT* logFont, const TEXTMETRIC*, DWORD fontType, LP
     delete[] name;
     return 1;
 }
+
+// The fonts as the drawing ports ask for them.
+class TModelPortFontServices final : public TPortFontServices {
+public:
+    TModelPortFontServices() { Install(this); }
+    ~TModelPortFontServices() override { Install(nullptr); }
+
+    int32_t CharWidth(TFont* font, unsigned short rune) override { return font->CharWidth(rune); }
+    CFont* NewCFont(TFont* font, CDC* dc) override {
+        TPlatformFont* platform = dynamic_cast<TPlatformFont*>(font);
+        return platform ? platform->NewCFont(dc) : nullptr;
+    }
+};
+
+TModelPortFontServices gPortFontServices;
 
 }  // namespace
 

@@ -2,11 +2,14 @@
 // TPlatformFont: the platform side of a font. It makes the GDI font of its family, size and face,
 // measures it on an information context of the display (or on the printer while printing), and
 // answers the widths of double-byte characters exactly. It also asks the system which font
-// families there are.
+// families there are. Linked in, the platform fonts serve the drawing ports' text.
 
 #include <cstdint>
 
 #include "editor/model/fonts/font.h"
+
+class CDC;
+class CFont;
 
 class TPlatformFont : public TFont {
 public:
@@ -19,7 +22,7 @@ public:
 
     // A new GDI font of the family, size and face for the context, owned by the caller; NULL
     // when it cannot be made.
-    CFont* NewCFont(CDC* dc) override;
+    virtual CFont* NewCFont(CDC* dc);
     // Takes the metrics and widths on the context, of font, or of the font's own GDI font
     // (made on first use) when font is NULL.
     virtual void Measure(CDC* dc, CFont* font);
