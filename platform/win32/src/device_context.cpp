@@ -130,9 +130,13 @@ QRegion DcDrawable(const DeviceContext& dc) {
     return dc.state.clipped ? dc.state.clip & bounds : bounds;
 }
 
+int32_t GdiClampCoordinate(int64_t value) {
+    return int32_t(std::clamp<int64_t>(value, -kGdiCoordinateLimit, kGdiCoordinateLimit));
+}
+
 QPoint DcToDevice(const DeviceContext& dc, int32_t x, int32_t y) {
-    return QPoint(x - dc.state.windowOrg.x + dc.state.viewportOrg.x,
-                  y - dc.state.windowOrg.y + dc.state.viewportOrg.y);
+    return QPoint(GdiClampCoordinate(int64_t(x) - dc.state.windowOrg.x + dc.state.viewportOrg.x),
+                  GdiClampCoordinate(int64_t(y) - dc.state.windowOrg.y + dc.state.viewportOrg.y));
 }
 
 const std::vector<PALETTEENTRY>* DcPaletteEntries(const DeviceContext& dc) {

@@ -154,6 +154,11 @@ struct DeviceContext {
     std::unique_ptr<CDC> temporary;
 };
 
+// Device coordinates are kept within 2^27 of the origin, as the original platform's are, so
+// that sizes between any two of them fit in 32 bits.
+constexpr int64_t kGdiCoordinateLimit = int64_t(1) << 27;
+int32_t GdiClampCoordinate(int64_t value);
+
 DeviceContext* DcLookup(HDC dc);
 HDC DcCreate(DcKind kind, int32_t dpi, bool printer);
 void DcDelete(HDC dc);

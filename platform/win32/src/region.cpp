@@ -2,6 +2,8 @@
 
 #include <QPolygon>
 
+#include <cstdlib>
+
 #include <vector>
 
 #include "platform/win32/src/gdi_private.h"
@@ -17,6 +19,10 @@ int KindOf(const QRegion& region) {
 }
 
 QRect RectOf(int left, int top, int right, int bottom) {
+    left = GdiClampCoordinate(left);
+    top = GdiClampCoordinate(top);
+    right = GdiClampCoordinate(right);
+    bottom = GdiClampCoordinate(bottom);
     if (left > right)
         std::swap(left, right);
     if (top > bottom)
@@ -56,7 +62,7 @@ BOOL CRgn::CreatePolygonRgn(const POINT* points, int count, int fillMode) {
     QPolygon polygon;
     polygon.reserve(count);
     for (int i = 0; i < count; ++i)
-        polygon << QPoint(points[i].x, points[i].y);
+        polygon << QPoint(GdiClampCoordinate(points[i].x), GdiClampCoordinate(points[i].y));
     return Make(*this, QRegion(polygon, fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill));
 }
 
@@ -116,6 +122,12 @@ void CRgn::SetRectRgn(const RECT* rect) {
 int CRgn::OffsetRgn(int dx, int dy) {
     auto region = RegionOf(m_hObject);
     if (!region)
+        return ERROR;
+    // A region moved beyond the coordinate space is refused, as it would not fit in it.
+    QRect box = region->region.boundingRect();
+    if (!region->region.isEmpty() &&
+        (std::abs(int64_t(box.left()) + dx) > kGdiCoordinateLimit || std::abs(int64_t(box.top()) + dy) > kGdiCoordinateLimit ||
+         std::abs(int64_t(box.right()) + dx) > kGdiCoordinateLimit || std::abs(int64_t(box.bottom()) + dy) > kGdiCoordinateLimit))
         return ERROR;
     region->region.translate(dx, dy);
     return KindOf(region->region);

@@ -34,16 +34,19 @@ PlacedText Place(GdiFontFace& face, const char* text, int32_t count, const int* 
     return placed;
 }
 
+// A range of character codes the width calls take: at most all double-byte codes.
+bool CodeRange(UINT first, UINT last) { return last >= first && last - first <= 0xFFFF; }
+
 }  // namespace
 
 BOOL CDC::TextOut(int x, int y, const char* text, int count) {
-    return ExtTextOut(x, y, 0, nullptr, text, UINT(count), nullptr);
+    return count >= 0 && ExtTextOut(x, y, 0, nullptr, text, UINT(count), nullptr);
 }
 
 BOOL CDC::ExtTextOut(int x, int y, UINT options, const RECT* rect, const char* text, UINT count,
                      const int* widths) {
     DeviceContext* dc = DcLookup(m_hDC);
-    if (!dc || (count > 0 && !text))
+    if (!dc || (count > 0 && !text) || count > UINT(INT32_MAX))
         return FALSE;
     GdiFontFace* face = DcFace(*dc);
     if (!face)
@@ -155,7 +158,7 @@ BOOL CDC::GetTextMetrics(TEXTMETRIC* metrics) const {
 BOOL CDC::GetCharWidth(UINT first, UINT last, int* widths) const {
     DeviceContext* dc = DcLookup(m_hDC);
     GdiFontFace* face = dc ? DcFace(*dc) : nullptr;
-    if (!face || !widths || last < first)
+    if (!face || !widths || !CodeRange(first, last))
         return FALSE;
     for (UINT code = first; code <= last; ++code)
         widths[code - first] = face->Glyph(DecodeCharCode(face->codePage, code)).advance;
@@ -165,7 +168,7 @@ BOOL CDC::GetCharWidth(UINT first, UINT last, int* widths) const {
 BOOL CDC::GetCharABCWidths(UINT first, UINT last, ABC* widths) const {
     DeviceContext* dc = DcLookup(m_hDC);
     GdiFontFace* face = dc ? DcFace(*dc) : nullptr;
-    if (!face || !widths || last < first)
+    if (!face || !widths || !CodeRange(first, last))
         return FALSE;
     for (UINT code = first; code <= last; ++code)
         widths[code - first] = face->Glyph(DecodeCharCode(face->codePage, code)).abc;
@@ -204,7 +207,7 @@ BOOL GetTextExtentPoint(HDC dc, const char* text, int count, SIZE* size) {
 BOOL GetCharABCWidthsFloat(HDC dc, UINT first, UINT last, ABCFLOAT* widths) {
     DeviceContext* context = DcLookup(dc);
     GdiFontFace* face = context ? DcFace(*context) : nullptr;
-    if (!face || !widths || last < first)
+    if (!face || !widths || !CodeRange(first, last))
         return FALSE;
     for (UINT code = first; code <= last; ++code)
         widths[code - first] = face->Glyph(DecodeCharCode(face->codePage, code)).abcFloat;

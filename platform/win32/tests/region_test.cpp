@@ -85,3 +85,20 @@ TEST(Regions, PolygonsAndDeadHandles) {
 }
 
 }  // namespace
+
+namespace {
+
+// Coordinates beyond the coordinate space are held at its edge; moves beyond it are refused.
+TEST(Regions, CoordinatesStayInsideTheCoordinateSpace) {
+    CRgn huge;
+    ASSERT_TRUE(huge.CreateRectRgn(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX));
+    EXPECT_TRUE(huge.PtInRegion(0, 0));
+    EXPECT_EQ(huge.OffsetRgn(INT32_MAX, 0), ERROR);
+    EXPECT_TRUE(huge.PtInRegion(0, 0));
+    POINT wide[3] = {{0, 0}, {INT32_MAX, 0}, {0, 1000}};
+    CRgn polygon;
+    ASSERT_TRUE(polygon.CreatePolygonRgn(wide, 3, ALTERNATE));
+    EXPECT_TRUE(polygon.PtInRegion(10, 10));
+}
+
+}  // namespace
