@@ -10,6 +10,8 @@
 #include "editor/foundation/drawing/dib_pal.h"
 #include "editor/foundation/drawing/little_endian.h"
 #include "editor/foundation/text/stream.h"
+#include "editor/foundation/urls/safe_save.h"
+#include "platform/mfc/file_dialog.h"
 
 namespace {
 
@@ -91,20 +93,31 @@ int CDIB::Create(int32_t width, int32_t height, int bitCount)
     return Create(&header);
 }
 
-int CDIB::Create(const BITMAPINFOHEADER* source)
+namespace {
+
+// The normalised copy of a header: top-down, one plane, 8 or 32 bits (16 kept when asked),
+// uncompressed. False for a size no bitmap has.
+bool Normalise(const BITMAPINFOHEADER* source, bool keep16, BITMAPINFOHEADER& header)
 {
     if (source == nullptr || source->biWidth < 1 || source->biHeight == 0 || source->biHeight == INT32_MIN)
-        return 0;
-    BITMAPINFOHEADER header = {};
+        return false;
+    header = BITMAPINFOHEADER{};
     header.biSize = kInfoSize;
     header.biWidth = source->biWidth;
     header.biHeight = source->biHeight < 0 ? source->biHeight : -source->biHeight;
     header.biPlanes = 1;
-    header.biBitCount = uint16_t(RoundDepth(source->biBitCount));
-    const CBitmapInfoHeader view(&header, kInfoSize);
-    const uint64_t size = view.GetStoredImageSize();
-    if (size > kMostPixelBytes)
+    header.biBitCount = uint16_t(keep16 && source->biBitCount == 16 ? 16 : CDIB::RoundDepth(source->biBitCount));
+    return CBitmapInfoHeader(&header, kInfoSize).GetStoredImageSize() <= kMostPixelBytes;
+}
+
+}  // namespace
+
+int CDIB::Create(const BITMAPINFOHEADER* source)
+{
+    BITMAPINFOHEADER header;
+    if (!Normalise(source, false, header))
         return 0;
+    const uint64_t size = CBitmapInfoHeader(&header, kInfoSize).GetStoredImageSize();
     const size_t blockBytes = kInfoSize + (header.biBitCount == 8 ? kTableSize : 0);
     std::unique_ptr<uint32_t[]> newBlock(new (std::nothrow) uint32_t[blockBytes / 4]());
     std::unique_ptr<uint8_t[]> newBits(new (std::nothrow) uint8_t[size]());
@@ -119,6 +132,30 @@ int CDIB::Create(const BITMAPINFOHEADER* source)
     if (header.biBitCount == 8 && GetProgramPalette() != nullptr)
         SetPalette(GetProgramPalette(), 0);
     return 1;
+}
+
+int CDIB::CreateHeader(const BITMAPINFOHEADER* source)
+{
+    BITMAPINFOHEADER header;
+    if (!Normalise(source, true, header))
+        return 0;
+    const size_t blockBytes = kInfoSize + (header.biBitCount == 8 ? kTableSize : 4);
+    std::unique_ptr<uint32_t[]> newBlock(new (std::nothrow) uint32_t[blockBytes / 4]());
+    if (!newBlock)
+        return 0;
+    memcpy(newBlock.get(), &header, kInfoSize);
+    Free();
+    block = std::move(newBlock);
+    info = CBitmapInfoHeader(block.get(), blockBytes);
+    if (header.biBitCount == 8 && GetProgramPalette() != nullptr)
+        SetPalette(GetProgramPalette(), 0);
+    return 1;
+}
+
+int CDIB::CreateHeader(int32_t width, int32_t height, int bitCount)
+{
+    const BITMAPINFOHEADER header = {kInfoSize, width, height, 1, uint16_t(bitCount), BI_RGB, 0, 0, 0, 0, 0};
+    return CreateHeader(&header);
 }
 
 int CDIB::AttachBits(const BITMAPINFOHEADER* header, uint8_t* pixels)
@@ -422,4 +459,21 @@ int CDIB::Write(TOutputStream* out) const
     out->Write(reinterpret_cast<const char*>(bits), int(image));
     out->Flush();
     return out->state == kStreamGood ? 1 : 0;
+}
+
+int CDIB::Save(const char* path) const
+{
+    CString chosen = path ? path : "";
+    if (chosen.IsEmpty()) {
+        CFileDialog dialog(FALSE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                           "Image files (*.DIB, *.BMP)|*.DIB;*.BMP|All files (*.*)|*.*||");
+        if (dialog.DoModal() != IDOK)
+            return 0;
+        chosen = dialog.GetPathName();
+    }
+    if (!bits || info.GetHeader() == nullptr)
+        return 0;
+    int written = 0;
+    const int failure = SaveThroughTempFile(chosen, [&](TOutputStream& out) { written = Write(&out); });
+    return failure == 0 && written;
 }

@@ -43,6 +43,10 @@ public:
     // to hold.
     int Create(const BITMAPINFOHEADER* header);
     int Create(int32_t width, int32_t height, int bitCount);
+    // The same header without pixels, a bit count of 16 kept: what a reader describes an
+    // image with before its pixels are read.
+    int CreateHeader(const BITMAPINFOHEADER* header);
+    int CreateHeader(int32_t width, int32_t height, int bitCount);
     // Views the caller's pixels, which it keeps, under a copy of an uncompressed 8, 16 or
     // 32-bit header (with its colour table after it for 8 bits). Returns 1, or 0 leaving the
     // bitmap as it was.
@@ -58,6 +62,10 @@ public:
     // Writes the bitmap as a BMP file. Returns 1, or 0 when there is nothing to write or a
     // write fails.
     int Write(TOutputStream* out) const;
+    // Writes the bitmap as a BMP file at the path (through a temporary file beside it), after
+    // asking for the name when the path is null or empty. Returns 1, or 0 when the name is not
+    // given or the file cannot be written.
+    int Save(const char* path) const;
 
     int GetWidth() const { return info.GetWidth(); }
     int GetHeight() const { return info.GetHeight(); }

@@ -262,6 +262,19 @@ TEST_F(DibFiles, WrittenFilesReadBackIdenticalAndImageMagickAcceptsThem)
     }
 }
 
+TEST_F(DibFiles, SavedFilesReplaceTheOldOne)
+{
+    CDIB dib;
+    ASSERT_EQ(ReadBytes(dib, ReadFile(Path("bits8"))), 1);
+    const std::string path = Path("saved");
+    WriteFile(path, "old");
+    ASSERT_EQ(dib.Save(path.c_str()), 1);
+    EXPECT_TRUE(MagickRgb(path) == Rgb(dib));
+    CDIB empty;
+    EXPECT_EQ(empty.Save(path.c_str()), 0);
+    EXPECT_TRUE(MagickRgb(path) == Rgb(dib));
+}
+
 TEST_F(DibFiles, AWrongFileSizeIsRepaired)
 {
     std::string file = ReadFile(Path("bits8"));
@@ -387,6 +400,22 @@ TEST(Dib, Create)
     EXPECT_EQ(dib.GetBitCount(), 8);
     EXPECT_EQ(dib.GetNumColors(), 256u);
     EXPECT_EQ(dib.GetImageSize(), 16u);
+}
+
+TEST(Dib, HeadersWithoutPixels)
+{
+    CDIB dib;
+    ASSERT_EQ(dib.CreateHeader(7, 5, 16), 1);
+    EXPECT_EQ(dib.GetBitCount(), 16);
+    EXPECT_EQ(dib.GetHeight(), -5);
+    EXPECT_EQ(dib.GetBits(), nullptr);
+    EXPECT_EQ(dib.GetBytesPerLine(), 16u);
+    ASSERT_EQ(dib.CreateHeader(7, -5, 4), 1);
+    EXPECT_EQ(dib.GetBitCount(), 8);
+    ASSERT_EQ(dib.CreateHeader(7, 5, 24), 1);
+    EXPECT_EQ(dib.GetBitCount(), 32);
+    EXPECT_EQ(dib.CreateHeader(0, 5, 8), 0);
+    EXPECT_EQ(dib.GetWidth(), 7);
 }
 
 TEST(Dib, PackRGB555)
