@@ -1,8 +1,11 @@
-// The resource module: every user-visible text of the editor and the site libraries, by id.
+// The resource module: every user-visible text and cursor of the editor and the site libraries,
+// by id.
 
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+
+#include "platform/win32/resources.h"
 
 namespace {
 
@@ -15,17 +18,33 @@ const StringResource kStrings[] = {
 #include "resources/strings.inc"
 };
 
+const AFX_CURSOR_RESOURCE kCursors[] = {
+#include "resources/cursors.inc"
+};
+
+// The entry of the id in a table of resources, or NULL; binary search while the table is in
+// order of id, as it is kept.
+template <typename T, size_t N>
+const T* FindResource(const T (&table)[N], uint32_t id) {
+    static const bool sorted = std::is_sorted(std::begin(table), std::end(table),
+        [](const T& a, const T& b) { return a.id < b.id; });
+    if (sorted) {
+        auto it = std::lower_bound(std::begin(table), std::end(table), id,
+            [](const T& s, uint32_t key) { return s.id < key; });
+        return (it != std::end(table) && it->id == id) ? it : nullptr;
+    }
+    for (const T& s : table)
+        if (s.id == id) return &s;
+    return nullptr;
+}
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) const char* ZQLocalFindString(uint32_t id) {
-    static const bool sorted = std::is_sorted(std::begin(kStrings), std::end(kStrings),
-        [](const StringResource& a, const StringResource& b) { return a.id < b.id; });
-    if (sorted) {
-        auto it = std::lower_bound(std::begin(kStrings), std::end(kStrings), id,
-            [](const StringResource& s, uint32_t key) { return s.id < key; });
-        return (it != std::end(kStrings) && it->id == id) ? it->text : nullptr;
-    }
-    for (const StringResource& s : kStrings)
-        if (s.id == id) return s.text;
-    return nullptr;
+    const StringResource* found = FindResource(kStrings, id);
+    return found ? found->text : nullptr;
+}
+
+extern "C" __attribute__((visibility("default"))) const AFX_CURSOR_RESOURCE* ZQLocalFindCursor(uint32_t id) {
+    return FindResource(kCursors, id);
 }

@@ -70,9 +70,10 @@ HBRUSH GetSysColorBrush(int index);
 // bits of a DIB section.
 BOOL GdiFlush();
 
-// Fonts need the process's GUI application. A program without windows of its own (a tool, a
-// test) makes one here before it measures text; a program that makes its application leaves this
-// alone. FALSE when the process has an application of another kind or none can be made.
+// Fonts and windows need the process's GUI application. A program that has made none yet (a
+// tool, a test) gets one here, a widget application that lasts until the process ends; a
+// program that makes its application leaves this alone. FALSE when the process has an
+// application of another kind or none can be made.
 BOOL EnsureGuiApplication();
 
 // A copy of a surface's pixels, top row first, each 0x00RRGGBB.

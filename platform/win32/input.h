@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/win32/types.h"
+#include "platform/win32/window_types.h"
 
 #ifndef VK_SHIFT
 #define VK_SHIFT 0x10
@@ -41,3 +42,19 @@ BOOL MessageBeep(UINT type);
 
 // Milliseconds of a monotonic clock since the process started.
 uint64_t AfxGetProcessMilliseconds();
+
+#ifndef SM_SWAPBUTTON
+#define SM_SWAPBUTTON 23
+#endif
+
+// The state of a key or mouse button now, whatever the messages delivered so far: the high bit
+// is set while it is down. The mouse buttons (VK_LBUTTON, VK_RBUTTON, VK_MBUTTON) and the
+// modifiers can be asked; every other key answers "up".
+int16_t GetAsyncKeyState(int virtualKey);
+
+// The mouse position in screen coordinates.
+BOOL GetCursorPos(POINT* point);
+BOOL SetCursorPos(int x, int y);
+
+// SM_SWAPBUTTON: 0, the desktop hands the buttons over already swapped; 0 for any other index.
+int GetSystemMetrics(int index);

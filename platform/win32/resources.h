@@ -1,6 +1,8 @@
 #pragma once
 // The process's resource module (ZQLocal), found beside the program.
 
+#include <cstdint>
+
 #include "platform/win32/types.h"
 
 // The folder of the running program (of /proc/self/exe), without a trailing slash.
@@ -14,3 +16,18 @@ void AfxFreeResourceModule();
 // The text of string resource id, or NULL when the module or the id is missing. The text
 // belongs to the module and stays valid while it is loaded.
 const char* AfxFindString(UINT id);
+
+// A cursor of the resource module: 16 rows of 16 pixels, 'X' black, '.' white, ' ' clear.
+struct AFX_CURSOR_RESOURCE {
+    uint32_t id;
+    int32_t hotX;
+    int32_t hotY;
+    const char* rows[16];
+};
+
+// The cursor resource id, or NULL when the module or the id is missing. The cursor belongs to
+// the module and stays valid while it is loaded.
+const AFX_CURSOR_RESOURCE* AfxFindCursor(UINT id);
+
+// The loaded resource module, for calls that look resources up in it; NULL while none is loaded.
+HINSTANCE AfxGetResourceHandle();

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "editor/model/fonts/font_manager.h"
+
 namespace {
 
 struct TScriptState {
@@ -56,7 +58,9 @@ int16_t Resolve(int16_t script) { return script == -1 ? gState.script : script; 
 void SetScriptFontIDs(int16_t script) {
     int k = ScriptIndex(script);
     for (int slot = 2; slot <= 8; slot++) gState.fontIDs[slot - 1] = int16_t(-(8 * k + slot));
-    // The font manager takes slot 2 as its default family; it is told here once it exists.
+    // The font manager takes slot 2 as its default family.
+    if (TFontManager* manager = GetFontManagerIfMade())
+        manager->SetDefaultFamily(gState.fontIDs[1]);
 }
 
 uint16_t Code(int high, int low) { return uint16_t(((high & 0xFF) << 8) | (low & 0xFF)); }
@@ -165,7 +169,7 @@ int16_t GetLanguageScript() { return gLanguage; }
 int IsDoubleByteLanguage() { return gDoubleByteLanguage; }
 
 void InitScriptFromLanguage() {
-    // The font manager is made here first, once it exists.
+    GetFontManager();
     switch (gLanguage) {
     case kJapaneseScript: SetCurrentCharset(kShiftJISCharset); break;
     case kKoreanScript: SetCurrentCharset(kEUCKRCharset); break;

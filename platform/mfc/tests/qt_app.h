@@ -3,10 +3,9 @@
 
 #include <QApplication>
 
+#include "platform/win32/device_context.h"
+
 inline QApplication& TestApplication() {
-    static int argc = 1;
-    static char name[] = "platform_mfc_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    EnsureGuiApplication();
+    return *qApp;
 }

@@ -1,5 +1,6 @@
 #include "platform/win32/fonts.h"
 
+#include <QApplication>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -335,7 +336,8 @@ BOOL EnsureGuiApplication() {
     static int argc = 1;
     static char name[] = "tessary";
     static char* argv[] = {name, nullptr};
-    static QGuiApplication* application = new QGuiApplication(argc, argv);
+    // A widget application, so that the layer's windows can be made in the same process.
+    static QApplication* application = new QApplication(argc, argv);
     return application != nullptr;
 }
 

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QStyleHints>
+#include <QCursor>
 
 namespace {
 
@@ -75,4 +76,40 @@ BOOL MessageBeep(UINT type)
 uint64_t AfxGetProcessMilliseconds()
 {
     return MonotonicMilliseconds() - ProcessStart();
+}
+
+int16_t GetAsyncKeyState(int virtualKey)
+{
+    if (!HaveGuiApplication())
+        return 0;
+    Qt::MouseButton button;
+    switch (virtualKey) {
+    case VK_LBUTTON: button = Qt::LeftButton; break;
+    case VK_RBUTTON: button = Qt::RightButton; break;
+    case VK_MBUTTON: button = Qt::MiddleButton; break;
+    default: return GetKeyState(virtualKey);
+    }
+    return (QGuiApplication::mouseButtons() & button) ? int16_t(0x8000) : 0;
+}
+
+BOOL GetCursorPos(POINT* point)
+{
+    if (point == nullptr)
+        return FALSE;
+    QPoint at = HaveGuiApplication() ? QCursor::pos() : QPoint(0, 0);
+    *point = POINT{at.x(), at.y()};
+    return TRUE;
+}
+
+BOOL SetCursorPos(int x, int y)
+{
+    if (!HaveGuiApplication())
+        return FALSE;
+    QCursor::setPos(x, y);
+    return TRUE;
+}
+
+int GetSystemMetrics(int index)
+{
+    return 0;
 }

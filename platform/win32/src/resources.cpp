@@ -10,9 +10,11 @@
 namespace {
 
 typedef const char* (*FindStringProc)(uint32_t);
+typedef const AFX_CURSOR_RESOURCE* (*FindCursorProc)(uint32_t);
 
 void* gModule = nullptr;
 FindStringProc gFindString = nullptr;
+FindCursorProc gFindCursor = nullptr;
 
 }  // namespace
 
@@ -37,6 +39,7 @@ BOOL AfxLoadResourceModule() {
     gModule = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!gModule) return FALSE;
     gFindString = (FindStringProc)dlsym(gModule, "ZQLocalFindString");
+    gFindCursor = (FindCursorProc)dlsym(gModule, "ZQLocalFindCursor");
     if (!gFindString) {
         dlclose(gModule);
         gModule = nullptr;
@@ -51,10 +54,18 @@ void AfxFreeResourceModule() {
     if (gModule) dlclose(gModule);
     gModule = nullptr;
     gFindString = nullptr;
+    gFindCursor = nullptr;
 }
 
 const char* AfxFindString(UINT id) {
     // A process that never loaded the module explicitly (a tool, a test) loads it on first use.
     if (!gModule && !AfxLoadResourceModule()) return nullptr;
     return gFindString(id);
+}
+
+HINSTANCE AfxGetResourceHandle() { return gModule; }
+
+const AFX_CURSOR_RESOURCE* AfxFindCursor(UINT id) {
+    if (!gModule && !AfxLoadResourceModule()) return nullptr;
+    return gFindCursor ? gFindCursor(id) : nullptr;
 }

@@ -367,7 +367,9 @@ protected:
         EXPECT_TRUE(EnsureGuiApplication());
         TPortFontServices::Install(&widths);
     }
-    ~DrawingPortText() override { TPortFontServices::Install(nullptr); }
+    // The services of the model's fonts, linked into the tests, come back.
+    ~DrawingPortText() override { TPortFontServices::Install(previous); }
+    TPortFontServices* const previous = TPortFontServices::Get();
     TFixedWidths widths;
     TFont* const font = reinterpret_cast<TFont*>(&widths);  // any address stands for a font
 };

@@ -1,0 +1,38 @@
+#pragma once
+// Mouse cursors: the platform's standard shapes and the cursor resources of the resource
+// module, and the shape shown over the windows.
+
+#include <cstdint>
+
+#include "platform/win32/types.h"
+
+struct HCURSOR__;
+typedef HCURSOR__* HCURSOR;
+
+// A resource id where a resource name is asked.
+#define MAKEINTRESOURCE(id) (reinterpret_cast<const char*>(static_cast<uintptr_t>(static_cast<WORD>(id))))
+
+// The standard cursors, loaded with a NULL instance.
+#define IDC_ARROW MAKEINTRESOURCE(32512)
+#define IDC_IBEAM MAKEINTRESOURCE(32513)
+#define IDC_WAIT MAKEINTRESOURCE(32514)
+#define IDC_CROSS MAKEINTRESOURCE(32515)
+#define IDC_UPARROW MAKEINTRESOURCE(32516)
+#define IDC_SIZENWSE MAKEINTRESOURCE(32642)
+#define IDC_SIZENESW MAKEINTRESOURCE(32643)
+#define IDC_SIZEWE MAKEINTRESOURCE(32644)
+#define IDC_SIZENS MAKEINTRESOURCE(32645)
+#define IDC_SIZEALL MAKEINTRESOURCE(32646)
+#define IDC_NO MAKEINTRESOURCE(32648)
+#define IDC_HAND MAKEINTRESOURCE(32649)
+#define IDC_APPSTARTING MAKEINTRESOURCE(32650)
+
+// A standard cursor (instance NULL, name one of the IDC_ ids), or a cursor resource of the
+// resource module (any other instance, the module's handle); NULL when there is none.
+// Cursors live as long as the program and are never freed.
+HCURSOR LoadCursor(HINSTANCE instance, const char* name);
+
+// Shows the cursor over the window the mouse's messages go to (the capture window while there
+// is one, else the one the mouse was last over) and answers the one shown before. NULL hides it.
+HCURSOR SetCursor(HCURSOR cursor);
+HCURSOR GetCursor();
