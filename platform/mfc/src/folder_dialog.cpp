@@ -1,6 +1,7 @@
 #include "platform/mfc/folder_dialog.h"
 
 #include <QFileDialog>
+#include <QMetaObject>
 #include <QTimer>
 
 struct CFolderDialog::TWindow {
@@ -42,8 +43,9 @@ int CFolderDialog::DoModal() {
 }
 
 void CFolderDialog::EndDialog(int result) {
+    // accept() runs the dialog's own checks of the chosen folder, as the Choose button does.
     if (result == IDOK)
-        fWindow->dialog.accept();
+        QMetaObject::invokeMethod(&fWindow->dialog, "accept", Qt::DirectConnection);
     else
         fWindow->dialog.reject();
 }
