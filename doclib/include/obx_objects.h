@@ -95,7 +95,8 @@ typedef struct ObxDocOpenParams {
 /* Raises on failure; flags bit 0 adds an empty Info dictionary. */
 DORRICK_API ObxDoc* ObxDocCreate(uint32_t flags);
 /* Raises on failure and then leaves nothing open. An encrypted file (its trailer names an Encrypt
-   dictionary) raises pdErrNoCryptHandler: no security handler works at this level. */
+   dictionary) raises pdErrNoCryptHandler: no security handler works at this level (PDDocOpen
+   opens it through one). */
 DORRICK_API ObxDoc* ObxDocOpenWithParams(const ObxDocOpenParams* params);
 DORRICK_API void ObxDocClose(ObxDoc* doc);
 DORRICK_API ObxObj ObxDocGetRoot(ObxDoc* doc);

@@ -23,7 +23,7 @@ typedef struct ObxProgressMonitor {
 typedef struct ObxSaveParams {
   uint32_t size;                /* 1 to 65536 */
   const char* header;           /* null: "%PDF-1.n" */
-  const uint8_t* key;           /* unused by a document without encryption */
+  const uint8_t* key;           /* a full save enciphers with it (at most 16 bytes count); null: none */
   int32_t keyLength;
   ObxProgressMonitor* monitor;
   void* monitorClientData;

@@ -5,6 +5,7 @@
 
 #include "dorrick_api.h"
 #include "obx_copy.h"
+#include "obx_crypt.h"
 #include "obx_objects.h"
 #include "obx_purge.h"
 #include "obx_save.h"
@@ -18,6 +19,7 @@
 #include "pd_file_spec.h"
 #include "pd_page.h"
 #include "pd_save.h"
+#include "pd_security.h"
 #include "pd_thread.h"
 #include "pd_thumbs.h"
 #include "pd_sys_fonts.h"
@@ -91,6 +93,28 @@ static void DocumentInMemory(void) {
   QK_END_TRY
 }
 
+/* RC4 twice under one key gives the bytes back; a document gains security from "Standard"
+   only when a handler registered that name. */
+static void Ciphers(void) {
+  PDDoc volatile doc = NULL;
+  QK_TRY
+    const uint8_t key[5] = {1, 2, 3, 4, 5};
+    uint8_t bytes[6] = "plain";
+    ObxEncryptData(bytes, 6, bytes, key, 5);
+    CHECK(memcmp(bytes, "plain", 6) != 0);
+    ObxDecryptData(bytes, 6, bytes, key, 5);
+    CHECK(memcmp(bytes, "plain", 6) == 0);
+    doc = PDDocCreate();
+    CHECK(PDDocGetNewCryptHandler(doc) == QKAtomNone);
+    CHECK(PDDocGetSecurityData(doc) == NULL);
+    PDDocClose(doc);
+  QK_CATCH
+    fprintf(stderr, "the ciphers raised %ld\n", (long)QK_ERROR_CODE);
+    ++failures;
+    if (doc) PDDocClose(doc);
+  QK_END_TRY
+}
+
 /* A created document has its catalog and page tree and no pages. */
 static void CreatedDocument(void) {
   PDDoc volatile doc = NULL;
@@ -154,6 +178,7 @@ int main(void) {
   DocumentInMemory();
   CreatedDocument();
   OutlineAndDate();
+  Ciphers();
   CHECK(XPKTerm() == 0);
   CHECK(QKGetConfiguration(QKConfigCanEdit) == -1);
   if (failures == 0) printf("The C client ran through the library.\n");

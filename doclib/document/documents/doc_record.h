@@ -2,6 +2,7 @@
 // The document record behind PDDoc and the operations the rest of the document layer uses.
 
 #include "doclib/include/pd_doc.h"
+#include "doclib/include/pd_security.h"
 
 struct QKArray;
 
@@ -30,10 +31,10 @@ struct PDDocRec {
   int32_t errorCount;
   PDDocError errors[3];
   uint32_t flags;
-  void* securityHandler;
+  CryptHandlerEntry* securityHandler;  // the handler it was opened under; null when unsecured
   void* securityData;
   uint32_t permissions;
-  void* newSecurityHandler;
+  CryptHandlerEntry* newSecurityHandler;  // the one the next save secures it with; null: none
   void* newSecurityData;
   void* wordFinder;
   void* saveRecord;
@@ -44,8 +45,6 @@ constexpr uint32_t kPDAllPermissions = 0xFFFF7FFF;
 
 // Raise genErrBadParm unless the document is open.
 void PDDocCheckValid(PDDoc doc);
-// The granted bits when all of `needed` are granted; else raises pdErrOpNotPermitted.
-uint32_t PDDocCheckPermission(PDDoc doc, uint32_t needed);
 PDDoc PDDocAddUse(PDDoc doc);
 int32_t PDDocDropUse(PDDoc doc);
 uint32_t PDDocGetSerial(PDDoc doc);

@@ -7,6 +7,7 @@
 #include "doclib/document/documents/pd_values.h"
 #include "doclib/document/pages/page_tree.h"
 #include "doclib/document/pages/thumb_cache.h"
+#include "doclib/document/security/security_handlers.h"
 #include "doclib/include/obx_save.h"
 #include "doclib/include/qk_atoms.h"
 #include "doclib/include/qk_exceptions.h"
@@ -108,6 +109,7 @@ void FreeRecord(PDDoc doc) {
   QKArrayDestroy(doc->pageCache);
   QKArrayDestroy(doc->thumbCache);
   QKArrayDestroy(doc->pageFlags);
+  PDDocFreeSecurity(doc);
   if (doc->obxDoc != nullptr) {
     // The read stream is the record's; a file a save adopted is the object document's own.
     if (ObxDocGetSourceStm(doc->obxDoc) == doc->readStm) ObxDocSetSourceStm(doc->obxDoc, nullptr);
@@ -128,6 +130,12 @@ void FreeRecord(PDDoc doc) {
     QKFileSysRemove(fileSys, doomed);
     QKFileSysReleasePathName(fileSys, doomed);
   }
+}
+
+// Without a caller's procedure a document opens only as far as the empty password grants.
+QKBool TryEmptyPassword(PDDoc doc) {
+  if (doc->permissions & pdPermOpen) return 1;
+  return (PDDocAuthorize(doc, pdPermOpen, nullptr) & pdPermOpen) != 0;
 }
 
 struct AuthCall {
@@ -166,16 +174,10 @@ PDDoc OpenFromFile(QKFile* file, const AuthCall* auth, QKBool doRepair) {
     doc->pagesRoot = ObxDictGet(root, kQKAtomPages);
     doc->outlines = ObxDictGet(root, kQKAtomOutlines);
     if (Available() < kAfterTrailerMemory) QKRaise(genErrNoMemory);
-    // No security handler is registered: an encrypted file cannot be authorised.
-    if (ObxObjGetType(ObxDocGetEncryptDict(doc->obxDoc)) != ObxTypeNull) QKRaise(pdErrNoCryptHandler);
-    QKBool allowed = 1;
     if (auth->withData != nullptr)
-      allowed = auth->withData(doc, auth->clientData);
-    else if (auth->plain != nullptr)
-      allowed = auth->plain(doc);
+      PDDocSetupSecurity(doc, nullptr, auth->withData, auth->clientData);
     else
-      allowed = (doc->permissions & pdPermOpen) != 0;
-    if (!allowed) QKRaise(pdErrNeedPassword);
+      PDDocSetupSecurity(doc, auth->plain ? auth->plain : TryEmptyPassword, nullptr, nullptr);
     int16_t major = 0, minor = 0;
     ObxDocGetVersion(doc->obxDoc, &major, &minor);
     if (major > 1) {

@@ -2,6 +2,7 @@
 
 #include "doclib/document/documents/doc_record.h"
 #include "doclib/document/documents/obj_cache.h"
+#include "doclib/document/security/security_handlers.h"
 #include "doclib/fonts/records/font_services.h"
 #include "doclib/include/pd_doc.h"
 #include "doclib/include/pd_file_spec.h"
@@ -77,6 +78,7 @@ void PDLayerInit() {
     gObjectLayerStarted = true;
     if (!PDEncodingTablesInit(gLayer->hostToDoc, gLayer->docToHost)) QKRaise(pdModErrEncTablesFailed);
     gLayer->charMapperTable = nullptr;
+    gLayer->cryptHandlers = PDCryptHandlerListNew();
     QKRegisterPurgeProc(PDPageCachePurge, nullptr, kPageCachePriority);
     QKRegisterPurgeProc(PDType3CachePurge, nullptr, kType3CachePriority);
   QK_CATCH
@@ -101,6 +103,8 @@ void PDLayerTerm() {
   QKUnregisterPurgeProc(PDType3CachePurge, nullptr);
   if (gLayer->openDocs != nullptr) QKArrayDestroy(gLayer->openDocs);
   PDCharMapperTableDestroy(gLayer->charMapperTable);
+  PDCryptHandlerListDestroy(gLayer->cryptHandlers);
+  gLayer->cryptHandlers = nullptr;
   if (gObjectLayerStarted) ObxLayerTerm();
   gObjectLayerStarted = false;
   QKfree(gLayer);

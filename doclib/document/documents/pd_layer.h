@@ -15,7 +15,7 @@ struct PDLayerState {
   int16_t graphicDefaultB;
   int16_t inlineImageSwitch;
   int16_t graphicDefaultC;
-  void* cryptHandlers;    // registered security handlers; none are registered yet
+  void* cryptHandlers;    // the list of registered security handlers (security_handlers.h)
   void* charMapperTable;  // made on demand by the font layer
 };
 

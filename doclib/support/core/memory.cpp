@@ -139,6 +139,16 @@ void QKmemcpyIfLength(void* destination, const void* source, size_t length) {
   if (length != 0) memmove(destination, source, length);
 }
 
+void QKWipe(void* block, size_t length) {
+  if (block != nullptr && length != 0) explicit_bzero(block, length);
+}
+
+void QKWipeAndFree(void* block, size_t length) {
+  if (block == nullptr) return;
+  QKWipe(block, length);
+  QKfree(block);
+}
+
 void QKSetMemProcs(QKAllocProc allocate, QKReallocProc resize, QKFreeProc free,
                    QKAvailableProc available, void* clientData) {
   // Every allocation, free and query goes through these, so a record with an empty slot is

@@ -14,6 +14,9 @@ void* QKreallocPlain(void* block, size_t size);
 void QKfreeIfSet(void* block);
 void QKmemsetIfLength(void* block, int byte, size_t length);
 void QKmemcpyIfLength(void* destination, const void* source, size_t length);
+// Zeroes key material in a way the compiler keeps; the second also frees the block (null: nothing).
+void QKWipe(void* block, size_t length);
+void QKWipeAndFree(void* block, size_t length);
 
 // Raises genErrBadParm when client procedures are already installed or a procedure is null.
 void QKSetMemProcs(QKAllocProc allocate, QKReallocProc resize, QKFreeProc free,

@@ -1,7 +1,11 @@
 #include "doclib/support/objects/object_writer.h"
 
 #include <stdio.h>
+#include <string.h>
 
+#include "doclib/support/core/memory.h"
+#include "doclib/support/crypt/object_crypt.h"
+#include "doclib/support/filters/rc4_filter.h"
 #include "doclib/support/filters/ascii_filters.h"
 #include "doclib/support/xref/document_save.h"
 #include "doclib/support/filters/filter_chain.h"
@@ -101,6 +105,28 @@ void writeArray(Writer& w, ObxObj array, bool indirect) {
   }
 }
 
+// The bytes as a literal string, enciphered into a copy when the object has a key for the target.
+void writeString(Writer& w, ObxObj obj, const uint8_t* bytes, int32_t length, bool raw) {
+  uint8_t key[kObxObjectKeyRoom];
+  int32_t keyLength = w.doc && length > 0 ? ObxObjCryptKey(w.doc, obj, w.stm, true, key) : 0;
+  if (keyLength == 0) {
+    QKStmPutLiteralString(w.stm, bytes, length, raw, kStringColumns);
+    return;
+  }
+  uint8_t* volatile copy = nullptr;
+  QK_TRY
+    copy = static_cast<uint8_t*>(QKmallocOrRaise(static_cast<size_t>(length)));
+    ObxCryptBytes(bytes, length, copy, key, keyLength);
+    QKStmPutLiteralString(w.stm, copy, length, raw, kStringColumns);
+  QK_CATCH
+    QKWipe(key, sizeof key);
+    QKfreeIfSet(copy);
+    QK_RERAISE();
+  QK_END_TRY
+  QKWipe(key, sizeof key);
+  QKfree(copy);
+}
+
 void writeBody(Writer& w, ObxObj obj, bool indirect) {
   switch (ObxObjGetType(obj)) {
     case ObxTypeNull: QKStmPutString(w.stm, "null "); break;
@@ -113,7 +139,7 @@ void writeBody(Writer& w, ObxObj obj, bool indirect) {
       const uint8_t* bytes = ObxStringValue(obj, &length);
       bool raw = w.doc && (ObxDocSaveState(w.doc).flags & kObxSaveRawStrings);
       if (!indirect) recordWritten(w, obj, tellOf(w.stm));
-      QKStmPutLiteralString(w.stm, bytes, length, raw, kStringColumns);
+      writeString(w, obj, bytes, length, raw);
       break;
     }
     case ObxTypeDict: writeDict(w, obj, indirect); break;
@@ -230,6 +256,20 @@ bool closeEncoders(QKStm* top, QKStm* target) {
 
 // Writes the data to the target, then a CR where the data needs one to end its line; returns
 // the bytes of data written (-1 when the target cannot tell) and whether a filter was stacked.
+// The keys of the stream's data as it lies in its source and as the target takes it; whether
+// the data must be deciphered or enciphered on the way.
+struct DataKeys {
+  uint8_t in[kObxObjectKeyRoom];
+  uint8_t out[kObxObjectKeyRoom];
+  int32_t inLength;
+  int32_t outLength;
+  void wipe() {
+    QKWipe(in, sizeof in);
+    QKWipe(out, sizeof out);
+  }
+  bool differ() const { return inLength != outLength || memcmp(in, out, static_cast<size_t>(inLength)) != 0; }
+};
+
 int32_t copyData(ObxObj stream, QKStm* target, bool* outFiltered) {
   DataFields f = dataOf(stream);
   *outFiltered = false;
@@ -237,17 +277,29 @@ int32_t copyData(ObxObj stream, QKStm* target, bool* outFiltered) {
   if (f.source == nullptr || length == 0) return 0;
   bool encode = f.needsEncoding && ObxDictKnown(f.dict, kQKAtomFilter);
   int32_t count = f.needsEncoding ? f.sourceLength : length;
+  ObxDoc* doc = ObxObjGetDoc(stream);
+  DataKeys keys{};
+  keys.inLength = f.source == doc->source ? ObxObjCryptKey(doc, stream, f.source, false, keys.in) : 0;
+  keys.outLength = ObxObjCryptKey(doc, stream, target, true, keys.out);
+  bool recode = encode || keys.differ();
   int32_t last = '\n';
   QKStm* volatile in = nullptr;
   QKStm* volatile out = target;
   volatile int32_t written = 0;
   QK_TRY
-    in = ObxStreamOpenStm(stream, encode ? 1 : 0);
-    if (encode) {
-      ObxObj parms = ObxObjGetType(f.encodeParms) != ObxTypeNull ? f.encodeParms
-                                                                  : ObxDictGet(f.dict, kQKAtomEncodeParms);
-      out = ObxStreamOpenFilters(f.dict, parms, false, target);
-      if (out == nullptr) QKRaise(obxErrBadFilterName);
+    // Mode 1 deciphers what lies enciphered in the document's file; other sources are plain.
+    in = ObxStreamOpenStm(stream, recode ? 1 : 0);
+    if (recode) {
+      if (keys.outLength > 0) out = ObxEncryptStmOpen(target, keys.out, keys.outLength);
+      if (encode) {
+        ObxObj parms = ObxObjGetType(f.encodeParms) != ObxTypeNull ? f.encodeParms
+                                                                    : ObxDictGet(f.dict, kQKAtomEncodeParms);
+        QKStm* encoders = ObxStreamOpenFilters(f.dict, parms, false, out);
+        if (encoders == nullptr) QKRaise(obxErrBadFilterName);
+        out = encoders;
+      }
+    }
+    if (out != target) {
       int32_t before = tellOf(target);
       copyBytes(in, out, count, f.sourceLength < 0, &last);
       bool encoded = closeEncoders(out, target);
@@ -261,10 +313,12 @@ int32_t copyData(ObxObj stream, QKStm* target, bool* outFiltered) {
     QKStmClose(in);
     in = nullptr;
   QK_CATCH
+    keys.wipe();
     if (out != target) QKStmCloseUpTo(out, target);
     if (in) QKStmClose(in);
     QK_RERAISE();
   QK_END_TRY
+  keys.wipe();
   if (*outFiltered || (written > 0 && last != '\r' && last != '\n')) QKStmPutCR(target);
   return written;
 }

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "doclib/support/crypt/object_crypt.h"
 #include "doclib/support/io/file_system.h"
 #include "doclib/support/objects/obx_values.h"
 #include "doclib/support/objects/parser.h"
@@ -126,6 +127,8 @@ void ObxDocFreeTables(ObxDoc* doc) {
 void ObxDocDestroy(ObxDoc* doc) {
   if (doc == nullptr) return;
   ObxDocFreeTables(doc);
+  ObxDocFreeKey(doc);
+  ObxDocSetSaveKey(doc, nullptr, 0);
   QKfree(doc);
 }
 
@@ -184,8 +187,20 @@ void ObxDocReparse(ObxDoc* doc, int32_t knownXref, int32_t lazyBase) {
   bool small = doc->blockBytes == 1024;
   ObxObj encrypt = doc->encrypt;
   QKFile* opened = doc->openedFile;
+  const int32_t keyVersion = doc->keyVersion;
+  uint8_t* keyBlock = doc->keyBlock;
+  const int32_t keyBlockLength = doc->keyBlockLength;
+  uint8_t* saveKeyBlock = doc->saveKeyBlock;
+  const int32_t saveKeyBlockLength = doc->saveKeyBlockLength;
+  const int16_t keyChanged = doc->keyChanged;
   ObxDocFreeTables(doc);
   memset(doc, 0, sizeof *doc);
+  doc->keyVersion = keyVersion;
+  doc->keyBlock = keyBlock;
+  doc->keyBlockLength = keyBlockLength;
+  doc->saveKeyBlock = saveKeyBlock;
+  doc->saveKeyBlockLength = saveKeyBlockLength;
+  doc->keyChanged = keyChanged;
   ObxDocInit(doc, small);
   doc->encrypt = encrypt;
   doc->openedFile = opened;

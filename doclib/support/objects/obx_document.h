@@ -44,6 +44,15 @@ struct ObxDoc {
   int32_t purgeLock;   // while set, no purge drops this document's contents
   int32_t purgeRetryAt;  // after a purge that could not bring the document down: when to try again; 0 none
   uint32_t resumeStamps[2][2];  // by table (direct, indirect) and purge mode (without, with spilling)
+  // Encryption (support/crypt/object_crypt.h): the Encrypt dictionary's V; the key followed by
+  // room for the per-object derivation, and its length (key length + 5, 0 without a key); the
+  // same for the key a running save writes with; whether that key differs from the document's.
+  int32_t keyVersion;
+  uint8_t* keyBlock;
+  int32_t keyBlockLength;
+  uint8_t* saveKeyBlock;
+  int32_t saveKeyBlockLength;
+  int16_t keyChanged;
 };
 
 ObxDoc* ObxDocAlloc(bool smallBlocks);

@@ -522,7 +522,9 @@ void ObxEntryDropContents(ObxDoc* doc, ObxEntry* entry, bool indirect, uint32_t 
   tableOf(doc, indirect).blocks[number / entriesPerBlock(doc)].loadedCount--;
 }
 
-void ObxDocDropContents(ObxDoc* doc) {
+void ObxDocDropContents(ObxDoc* doc) { ObxDocDropContentsWhere(doc, false); }
+
+void ObxDocDropContentsWhere(ObxDoc* doc, bool onlyFromFile) {
   for (bool indirect : {true, false}) {
     ObxTable& t = tableOf(doc, indirect);
     for (int32_t b = 0; b < t.blockCount; b++) {
@@ -530,6 +532,7 @@ void ObxDocDropContents(ObxDoc* doc) {
       if (entries == nullptr) continue;
       for (int32_t i = 0; i < entriesPerBlock(doc); i++) {
         ObxEntry* e = &entries[i];
+        if (onlyFromFile && e->location < 0) continue;
         if ((e->type & 15) >= ObxTypeString && (e->type & 15) <= ObxTypeStream && (e->flags & kObxEntryTypeKnown || !indirect))
           ObxEntryDropContents(doc, e, indirect, b * entriesPerBlock(doc) + i);
       }

@@ -146,6 +146,9 @@ void ObxDocAccount(ObxDoc* doc, int32_t bytes);
 // caller may hold no entry across it.
 void ObxDocCheckBudget(ObxDoc* doc);
 void ObxDocDropContents(ObxDoc* doc);
+// With onlyFromFile, only what was read from the document's file goes: what was made in memory
+// (the trailer's direct values among it) stays.
+void ObxDocDropContentsWhere(ObxDoc* doc, bool onlyFromFile);
 void ObxDocMarkBlockModified(ObxDoc* doc, uint32_t number);
 // Frees a block that holds no pinned or loaded entry: unchanged indirect entries are rebuilt
 // from the cross-reference table, others are kept in the temporary file when mayWrite. False

@@ -3,6 +3,8 @@
 #include <string.h>
 
 #include "doclib/support/core/atom_names.h"
+#include "doclib/support/core/memory.h"
+#include "doclib/support/crypt/object_crypt.h"
 #include "qk_atoms.h"
 #include "doclib/support/objects/obx_document.h"
 #include "doclib/support/objects/obx_values.h"
@@ -26,6 +28,8 @@ struct Machine {
   uint32_t tempBit;
   int32_t position;  // of the token just read
   bool loose;        // the dictionary belongs to no entry (trailers, inline images)
+  int32_t keyLength;  // of the object's key for its strings; -1 until asked
+  uint8_t key[kObxObjectKeyRoom];
 };
 
 // A nested composite: one dropped with the entry the parse reads into takes its old slot again.
@@ -87,9 +91,18 @@ ObxObj storeOwnScalar(Machine& m, uint32_t type, uint32_t value) {
   return ownValue(m, type);
 }
 
+// The string just read, deciphered when the object's text in the document's file is enciphered.
 ObxStringContents* takeString(Machine& m) {
   ObxStringContents* c = m.r->token.accumulated;
   m.r->token.accumulated = nullptr;
+  if (c == nullptr || c->length == 0 || m.loose || m.s != m.doc->source || m.doc->keyBlockLength == 0) return c;
+  QK_TRY
+    if (m.keyLength < 0) m.keyLength = ObxObjCryptKey(m.doc, ownValue(m, ObxTypeString), m.s, false, m.key);
+    if (m.keyLength > 0) ObxCryptBytes(c->bytes, c->length, c->bytes, m.key, m.keyLength);
+  QK_CATCH
+    ObxDocFreeContents(m.doc, c, ObxStringBytes(c->length));
+    QK_RERAISE();
+  QK_END_TRY
   return c;
 }
 
@@ -307,6 +320,7 @@ void startMachine(Machine& m, ObxParseRequest* r) {
   m.nesting = 0;
   m.tempBit = r->location < kLocMemory ? 0x80000000u : 0;
   m.loose = false;
+  m.keyLength = -1;
   r->token.accumulated = nullptr;
 }
 
@@ -384,11 +398,13 @@ ObxObj ObxParseObject(ObxParseRequest* r) {
   QK_TRY
     result = parse(m);
   QK_CATCH
+    QKWipe(m.key, sizeof m.key);
     ObxTokenFreeString(r->doc, &r->token);
     releaseUnplaced(m);
     ObxPStackDrop(m.stack, ObxPStackDepth(m.stack) - m.startDepth);
     QK_RERAISE();
   QK_END_TRY
+  QKWipe(m.key, sizeof m.key);
   return result;
 }
 

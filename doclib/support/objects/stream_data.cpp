@@ -1,5 +1,8 @@
 #include "doclib/support/objects/stream_data.h"
 
+#include "doclib/support/core/memory.h"
+#include "doclib/support/crypt/object_crypt.h"
+#include "doclib/support/filters/rc4_filter.h"
 #include "doclib/support/filters/filter_chain.h"
 #include "doclib/support/objects/obx_document.h"
 #include "doclib/support/objects/obx_values.h"
@@ -137,6 +140,19 @@ QKStm* ObxStreamOpenStm(ObxObj stream, int32_t mode) {
   // The data is always read through a slice: it keeps the shared source's position, and no
   // decoder reads past the stream's own bytes.
   QKStm* base = f.offset < 0 && f.sourceLength < 0 && mode != 2 ? f.source : ObxSliceStmOpen(count, f.source, f.offset);
+  ObxDoc* doc = ObxObjGetDoc(stream);
+  if (mode != 0 && f.source == doc->source && doc->keyBlockLength > 0) {
+    uint8_t key[kObxObjectKeyRoom];
+    QK_TRY
+      int32_t n = ObxObjCryptKey(doc, stream, f.source, false, key);
+      if (n > 0) base = ObxDecryptStmOpen(base, count, key, n);
+    QK_CATCH
+      QKWipe(key, sizeof key);
+      if (base != f.source) QKStmClose(base);
+      QK_RERAISE();
+    QK_END_TRY
+    QKWipe(key, sizeof key);
+  }
   if (mode != 2 || f.needsEncoding || !ObxDictKnown(f.dict, kQKAtomFilter)) return base;
   QKStm* top = nullptr;
   QK_TRY

@@ -8,6 +8,8 @@
 
 #include <initializer_list>
 
+#include "doclib/support/core/memory.h"
+#include "doclib/support/crypt/object_crypt.h"
 #include "doclib/support/io/file_system.h"
 #include "doclib/support/io/posix_file_system.h"
 #include "doclib/support/objects/object_writer.h"
@@ -256,6 +258,7 @@ void destroyUnplaced(ObxDoc* doc) {
 
 // Where the written file was not put in place: the document is as it was before the save.
 void forgetWritten(ObxDoc* doc) {
+  ObxDocSetSaveKey(doc, nullptr, 0);
   if (!ObxDocSaveState(doc).written) return;
   QK_TRY
     ObxDocResetSaveState(doc, ObxDocSaveState(doc).dirtyBefore);
@@ -458,12 +461,18 @@ void ObxDocCollectGarbage(ObxDoc* doc, ObxSaveProgress& progress) {
 void ObxDocSave(ObxDoc* doc, QKStm* out, uint32_t flags, const char* header, const uint8_t* key, int32_t keyLength,
                 ObxOrderProc order, void* orderData, ObxProgressMonitor* monitor, void* monitorData,
                 ObxCancelProc cancel, void* cancelData) {
-  (void)key;
-  (void)keyLength;
   const bool full = (flags & kObxSaveFull) != 0;
-  // An incremental section must extend a file this document was read from, and one whose
-  // table was not rebuilt.
-  if (!full && (doc->repaired || doc->needsFullSave || doc->newestStartXref < 0)) QKRaise(obxErrNeedFullSave);
+  if (key == nullptr || keyLength < 0) keyLength = 0;
+  if (keyLength > kObxMaxKeyLength) keyLength = kObxMaxKeyLength;
+  // Objects keep their text only where the save writes with the key they were read with.
+  if (keyLength > 0)
+    doc->keyChanged = doc->keyBlockLength != keyLength + kObxKeyRoom || memcmp(doc->keyBlock, key, keyLength) != 0;
+  else
+    doc->keyChanged = full && doc->keyBlockLength > 0;
+  // An incremental section must extend a file this document was read from, one whose table was
+  // not rebuilt, and one whose objects are enciphered with the key they have.
+  if (!full && (doc->keyChanged || doc->repaired || doc->needsFullSave || doc->newestStartXref < 0))
+    QKRaise(obxErrNeedFullSave);
   ObxSaveState& state = ObxDocSaveState(doc);
   if (state.failed || state.written) ObxDocResetSaveState(doc, doc->dirty);
   if (doc->tempWrite) doc->tempWrite->error = 0;
@@ -478,6 +487,8 @@ void ObxDocSave(ObxDoc* doc, QKStm* out, uint32_t flags, const char* header, con
   // No spill while the save runs: it would take over the written positions the save records.
   doc->saveCount++;
   QK_TRY
+    // An incremental section is enciphered with the document's own key.
+    ObxDocSetSaveKey(doc, full ? key : nullptr, full ? keyLength : 0);
     state.flags = flags;
     destroyUnplaced(doc);
     if (flags & kObxSaveCollect) {
@@ -496,6 +507,7 @@ void ObxDocSave(ObxDoc* doc, QKStm* out, uint32_t flags, const char* header, con
     firstLine = ObxDocWriteXref(out, startxref, doc, full);
     if (QKStmFlush(out) < 0 || out->error) QKRaise(obxErrWriteError);
   QK_CATCH
+    ObxDocSetSaveKey(doc, nullptr, 0);
     doc->saveCount--;
     state.flags = 0;
     if (MONITOR_HAS(monitor, endOperation)) monitor->endOperation(monitorData);
@@ -510,7 +522,8 @@ void ObxDocSave(ObxDoc* doc, QKStm* out, uint32_t flags, const char* header, con
   state.flags = 0;
   if (MONITOR_HAS(monitor, endOperation)) monitor->endOperation(monitorData);
   if (full && !(flags & kObxSaveAdopt)) {
-    // A copy: the document goes on reading the file it was opened from.
+    // A copy: the document goes on reading the file it was opened from, under its own key.
+    ObxDocSetSaveKey(doc, nullptr, 0);
     QK_TRY
       ObxDocResetSaveState(doc, dirtyBefore);
     QK_CATCH
@@ -531,6 +544,7 @@ void ObxDocAdoptSavedFile(ObxDoc* doc, QKFile* file) {
   ObxSaveState& state = ObxDocSaveState(doc);
   if (!state.written) return;
   if (!state.full) {
+    ObxDocSetSaveKey(doc, nullptr, 0);
     afterSave([&] {
       adoptAppended(doc);
       doc->dirty = 0;
@@ -551,6 +565,15 @@ void ObxDocAdoptSavedFile(ObxDoc* doc, QKFile* file) {
     QKRaise(obxErrAfterSave);
   }
   state.written = 0;
+  // The new file's objects are enciphered with the save's key: it becomes the document's.
+  uint8_t* key = doc->saveKeyBlock;
+  const int32_t keyLength = doc->saveKeyBlockLength;
+  doc->saveKeyBlock = nullptr;
+  doc->saveKeyBlockLength = 0;
+  QKWipeAndFree(doc->keyBlock, static_cast<size_t>(doc->keyBlockLength));
+  doc->keyBlock = key;
+  doc->keyBlockLength = keyLength;
+  doc->keyChanged = 0;
   afterSave([&] { readFrom(doc, own, state.startxref, state.firstLine); });
 }
 

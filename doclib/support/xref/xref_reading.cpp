@@ -108,12 +108,43 @@ void copyID(uint8_t** out, int32_t* outLength, ObxObj s) {
   *outLength = length;
 }
 
+struct CopyTarget {
+  ObxDoc* doc;
+  ObxObj dict;
+};
+
+QKBool copyPair(ObxObj key, ObxObj value, void* data) {
+  auto* t = static_cast<CopyTarget*>(data);
+  int32_t type = ObxObjGetType(value);
+  if (type == ObxTypeString) {
+    int32_t length = 0;
+    const uint8_t* bytes = ObxStringValue(value, &length);
+    value = ObxNewString(t->doc, 0, bytes, length);
+  } else if (type >= ObxTypeString && !ObxObjIsIndirect(value)) {
+    return 1;  // no handler of RC4 security reads nested dictionaries or arrays
+  }
+  ObxDictPut(t->dict, ObxNameValue(key), value);
+  return 1;
+}
+
+// An Encrypt dictionary written into the trailer would go with it, and the document would be
+// read as if unencrypted: it becomes an object of its own, made in memory.
+ObxObj keepEncrypt(ObxDoc* doc, ObxObj encrypt) {
+  const int16_t dirty = doc->dirty;
+  CopyTarget t{doc, ObxNewDict(doc, 1, 6)};
+  ObxObjEnum(encrypt, copyPair, &t);
+  doc->dirty = dirty;
+  return t.dict;
+}
+
 }  // namespace
 
 void ObxDocTakeTrailer(ObxDoc* doc, ObxObj trailer, bool takeID) {
   doc->root = ObxDictGet(trailer, kQKAtomRoot);
   doc->info = ObxDictGet(trailer, kQKAtomInfo);
   doc->encrypt = ObxDictGet(trailer, kQKAtomEncrypt);
+  if (!ObxObjIsIndirect(doc->encrypt) && ObxObjGetType(doc->encrypt) == ObxTypeDict)
+    doc->encrypt = keepEncrypt(doc, doc->encrypt);
   // Direct values go with the trailer when it is destroyed.
   for (ObxObj* v : {&doc->root, &doc->info, &doc->encrypt})
     if (!ObxObjIsIndirect(*v)) *v = ObxObj{0, 0};
