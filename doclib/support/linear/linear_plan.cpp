@@ -83,6 +83,7 @@ bool meet(Walk& w, uint32_t n) {
   if (w.owner[n] != kUnmet) return false;
   w.owner[n] = w.page;
   if (w.page == kOutline) append(w.outlines, n);
+  if (w.page == kDocLevel) append(w.docLevel, n);
   return true;
 }
 
@@ -99,11 +100,13 @@ struct DictVisit {
   Walk* w;
   bool skipParent;
   bool skipLength;  // a stream's Length is written into its dictionary
+  bool skipThumb;   // a page's thumbnail is not needed to show it
 };
 
 QKBool visitDictPair(ObxObj key, ObxObj value, void* data) {
   auto* v = static_cast<DictVisit*>(data);
   if (v->skipParent && ObxNameValue(key) == kQKAtomParent) return 1;
+  if (v->skipThumb && ObxNameValue(key) == kQKAtomThumb) return 1;
   if (v->skipLength && ObxNameValue(key) == kQKAtomLength && ObxObjGetType(value) == ObxTypeInteger) return 1;
   visitValue(*v->w, value);
   return 1;
@@ -126,7 +129,7 @@ void visitValue(Walk& w, ObxObj value) {
   }
   switch (ObxObjGetType(value)) {
     case ObxTypeDict: {
-      DictVisit v{&w, parentLeadsAway(value), false};
+      DictVisit v{&w, parentLeadsAway(value), false, isType(value, kQKAtomPage)};
       ObxObjEnum(value, visitDictPair, &v);
       break;
     }
@@ -150,7 +153,7 @@ void walkFrom(Walk& w, ObxObj obj) {
     uint32_t type = ObxObjGetType(next);
     if (type == ObxTypeStream) next = ObxStreamDict(next);
     if (ObxObjGetType(next) == ObxTypeDict) {
-      DictVisit v{&w, parentLeadsAway(next), type == ObxTypeStream};
+      DictVisit v{&w, parentLeadsAway(next), type == ObxTypeStream, isType(next, kQKAtomPage)};
       ObxObjEnum(next, visitDictPair, &v);
     } else if (type == ObxTypeArray) {
       ObxObjEnum(next, visitPair, &w);
@@ -411,6 +414,14 @@ ObxLinearPlan* ObxLinearPlanMake(PDDoc pd, int32_t scale, ObxProgressMonitor* mo
     registerDocLevel(w, ObxDocGetEncryptDict(doc));
     for (QKAtom key : {kQKAtomOpenAction, kQKAtomNames}) registerDocLevel(w, ObxDictGet(root, key));
     flattenTree(w, ObxDictGet(root, kQKAtomPages), Inherited{}, 0);
+    // What a viewer needs on opening, forms included, comes before the first page.
+    w.page = kDocLevel;
+    for (QKAtom key : {kQKAtomOpenAction, kQKAtomAcroForm, kQKAtomViewerPreferences, kQKAtomThreads}) {
+      ObxObj value = ObxDictGet(root, key);
+      if (ObxObjIsIndirect(value) && !(inRange(w, value) && meet(w, ObxObjGetNumber(value)))) continue;
+      walkFrom(w, value);
+    }
+    w.page = kOther;
     plan->pageCount = QKSegArrayCount(w.pages);
     ObxDictPut(plan->linearDict, kQKAtomN, ObxNewInteger(doc, 0, plan->pageCount));
     const int32_t increment = plan->pageCount > 0 ? scale / plan->pageCount + 2 : 2;
@@ -436,6 +447,7 @@ ObxLinearPlan* ObxLinearPlanMake(PDDoc pd, int32_t scale, ObxProgressMonitor* mo
     ObxObj outlines = ObxDictGet(root, kQKAtomOutlines);
     if (inRange(w, outlines) && meet(w, ObxObjGetNumber(outlines))) walkFrom(w, outlines);
     w.page = kOther;
+    for (int32_t i = 0; i < plan->pageCount; i++) walkOther(w, ObxDictGet(ObxDocGetIndirect(doc, wordAt(w.pages, i)), kQKAtomThumb));
     for (int32_t i = 0; i < QKSegArrayCount(w.docLevel); i++) walkFrom(w, ObxDocGetIndirect(doc, wordAt(w.docLevel, i)));
     walkOther(w, ObxDocGetInfoDict(doc));
     finish(w, plan);

@@ -214,4 +214,32 @@ TEST_F(LinearSave, AFailedSaveLeavesNoFileAndTheSourceAsItWas) {
   EXPECT_EQ(left.size(), 1u);
 }
 
+TEST_F(LinearSave, EveryCorpusFileSavesLinearizedAsQpdfChecks) {
+  const std::vector<std::string> files = qpdf_oracle::CorpusFiles();
+  REQUIRE_QPDF_AND_SAMPLES(files);
+  int saved = 0;
+  for (size_t i = 0; i < files.size(); i++) {
+    SCOPED_TRACE(files[i]);
+    std::string classic = files_.Path("c" + std::to_string(i) + ".pdf"), out = files_.Path("l" + std::to_string(i) + ".pdf");
+    if (!qpdf_oracle::MakeClassic(files[i], classic) || qpdf_oracle::IsEncrypted(classic)) continue;
+    QKPathName path = QKPathFromPlatformPath(classic.c_str());
+    PDDoc doc = nullptr;
+    QKErrorCode opened = CodeRaisedBy([&] { doc = PDDocOpen(path, nullptr, nullptr, 0); });
+    QKFileSysReleasePathName(nullptr, path);
+    if (opened) continue;
+    // A file that does not save in full either (one holding a string too long to read) is not
+    // one the library can write.
+    QKPathName plain = QKPathFromPlatformPath(files_.Path("p.pdf").c_str());
+    QKErrorCode full = CodeRaisedBy([&] { PDDocSave(doc, PDSaveFull | PDSaveCopy, plain, nullptr, nullptr, nullptr); });
+    QKFileSysReleasePathName(nullptr, plain);
+    PDDocClose(doc);
+    if (full) continue;
+    ASSERT_EQ(Linearize(classic, out), 0);
+    EXPECT_EQ(Faults(out), "");
+    EXPECT_EQ(qpdf_oracle::PageCount(out), qpdf_oracle::PageCount(classic));
+    saved++;
+  }
+  EXPECT_GT(saved, 0);
+}
+
 }  // namespace
