@@ -89,11 +89,9 @@ bool meet(Walk& w, uint32_t n) {
 
 void visitValue(Walk& w, ObxObj value);
 
-QKBool visitPair(ObxObj key, ObxObj value, void* data) {
-  auto* w = static_cast<Walk*>(data);
-  (void)key;
-  visitValue(*w, value);
-  return 1;
+void visitElements(Walk& w, ObxObj array) {
+  const int32_t n = ObxArrayLength(array);
+  for (int32_t i = 0; i < n; i++) visitValue(w, ObxArrayGet(array, i));
 }
 
 struct DictVisit {
@@ -133,7 +131,7 @@ void visitValue(Walk& w, ObxObj value) {
       ObxObjEnum(value, visitDictPair, &v);
       break;
     }
-    case ObxTypeArray: ObxObjEnum(value, visitPair, &w); break;
+    case ObxTypeArray: visitElements(w, value); break;
     case ObxTypeStream: visitValue(w, ObxStreamDict(value)); break;
     default: break;
   }
@@ -156,7 +154,7 @@ void walkFrom(Walk& w, ObxObj obj) {
       DictVisit v{&w, parentLeadsAway(next), type == ObxTypeStream, isType(next, kQKAtomPage)};
       ObxObjEnum(next, visitDictPair, &v);
     } else if (type == ObxTypeArray) {
-      ObxObjEnum(next, visitPair, &w);
+      visitElements(w, next);
     }
   }
 }

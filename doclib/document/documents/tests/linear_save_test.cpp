@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <ctype.h>
+#include <math.h>
+#include <stdlib.h>
+
 #include <filesystem>
+#include <map>
+#include <utility>
 #include <regex>
 #include <string>
 #include <vector>
@@ -8,66 +14,118 @@
 #include "doclib/include/pd_doc.h"
 #include "doclib/include/pd_save.h"
 #include "doclib/support/io/file_system.h"
+#include "doclib/tests/linear_files.h"
 #include "doclib/tests/qpdf_oracle.h"
 #include "doclib/tests/started_library.h"
 #include "testing/command_output.h"
-#include "testing/pdf_builder.h"
 #include "testing/raised_code.h"
 #include "testing/scratch_folder.h"
 
 namespace {
 
 using qpdf_oracle::Json;
+using linear_files::MakeFile;
+using linear_files::Shape;
 
-struct Shape {
-  int pages;
-  bool outlinesShown = false;
-  std::string firstContent = "BT /F1 12 Tf 72 700 Td (first) Tj ET";
-  bool linkToMissingPage = false;
+// Walks two of qpdf's object reports side by side from the trailer's Root and Info, following
+// references in step: every object the source reaches has its counterpart in the copy. The
+// attributes pages inherit are left out of page and node dictionaries (the copy holds them in
+// every page), and so is a stream's Length, which the copy writes in place.
+class SameObjects {
+ public:
+  SameObjects(const Json& source, const Json& copy) : source_(source), copy_(copy) {}
+  std::vector<std::string> Compare() {
+    const Json* st = source_.Get("trailer")->Get("value");
+    const Json* ct = copy_.Get("trailer")->Get("value");
+    for (const char* key : {"/Root", "/Info"}) {
+      const Json* a = st->Get(key);
+      const Json* b = ct->Get(key);
+      // A save dates the document, making Info when it had none.
+      if (a == nullptr && (b == nullptr || std::string(key) == "/Info")) continue;
+      if (a == nullptr || b == nullptr) errors_.push_back(std::string("trailer ") + key);
+      else Value(*a, *b, key);
+      if (a && std::string(key) == "/Info") info_ = a->text;
+    }
+    while (!pending_.empty()) {
+      auto [a, b] = pending_.back();
+      pending_.pop_back();
+      Object(a, b);
+    }
+    return errors_;
+  }
+
+ private:
+  static bool IsReference(const Json& j) { return j.kind == Json::String && j.text.size() > 2 && j.text.back() == 'R' && isdigit(j.text[0]); }
+  void Object(const std::string& a, const std::string& b) {
+    const Json* x = source_.Get("obj:" + a);
+    const Json* y = copy_.Get("obj:" + b);
+    if (x == nullptr || y == nullptr) return errors_.push_back("object " + a + " / " + b);
+    const Json* xs = x->Get("stream");
+    const Json* ys = y->Get("stream");
+    if ((xs == nullptr) != (ys == nullptr)) return errors_.push_back("stream " + a);
+    if (xs) return Dict(*xs->Get("dict"), *ys->Get("dict"), a, true);
+    // The save dates the document.
+    infoObject_ = a == info_;
+    Value(*x->Get("value"), *y->Get("value"), a);
+    infoObject_ = false;
+  }
+  void Dict(const Json& x, const Json& y, const std::string& path, bool stream) {
+    const Json* type = x.Get("/Type");
+    bool page = type && (type->text == "/Page" || type->text == "/Pages");
+    const bool info = infoObject_;
+    infoObject_ = false;
+    auto skipped = [&](const std::string& key) {
+      if (stream && key == "/Length") return true;
+      if (info && key == "/ModDate") return true;
+      return page && (key == "/MediaBox" || key == "/CropBox" || key == "/Resources" || key == "/Rotate");
+    };
+    size_t keys = 0;
+    for (const auto& m : x.members) {
+      if (skipped(m.first)) continue;
+      keys++;
+      const Json* other = y.Get(m.first);
+      if (other == nullptr) {
+        errors_.push_back(path + m.first + " missing");
+        continue;
+      }
+      Value(m.second, *other, path + m.first);
+    }
+    for (const auto& m : y.members)
+      if (!skipped(m.first)) keys--;
+    if (keys != 0) errors_.push_back(path + ": keys added");
+  }
+  void Value(const Json& x, const Json& y, const std::string& path) {
+    if (IsReference(x)) {
+      if (!IsReference(y)) return errors_.push_back(path + ": reference became " + y.text);
+      auto seen = map_.find(x.text);
+      if (seen != map_.end()) {
+        if (seen->second != y.text) errors_.push_back(path + ": " + x.text + " is " + seen->second + " and " + y.text);
+        return;
+      }
+      map_[x.text] = y.text;
+      pending_.emplace_back(x.text, y.text);
+      return;
+    }
+    if (x.kind != y.kind) return errors_.push_back(path + ": kind");
+    if (x.kind == Json::Object) return Dict(x, y, path, false);
+    if (x.kind == Json::Array) {
+      if (x.items.size() != y.items.size()) return errors_.push_back(path + ": length");
+      for (size_t i = 0; i < x.items.size(); i++) Value(x.items[i], y.items[i], path + "[" + std::to_string(i) + "]");
+      return;
+    }
+    // Reals are held in 16.16 fixed point and written with four decimals.
+    if (x.kind == Json::Number && fabs(strtod(x.text.c_str(), nullptr) - strtod(y.text.c_str(), nullptr)) <= 1e-4)
+      return;
+    if (x.text != y.text || x.boolean != y.boolean) errors_.push_back(path + ": " + x.text + " / " + y.text);
+  }
+  const Json& source_;
+  const Json& copy_;
+  std::map<std::string, std::string> map_;
+  std::vector<std::pair<std::string, std::string>> pending_;
+  std::vector<std::string> errors_;
+  std::string info_;
+  bool infoObject_ = false;
 };
-
-// Pages under two levels of nodes that hold the MediaBox they inherit; the first page uses font
-// F1 alone, every other page shares F2.
-std::string MakeFile(const Shape& s) {
-  PdfBuilder b;
-  const int firstPage = 100;
-  std::string catalog = "<< /Type /Catalog /Pages 2 0 R";
-  catalog += " /Outlines 7 0 R";
-  if (s.outlinesShown) catalog += " /PageMode /UseOutlines";
-  b.Object(1, catalog + " >>");
-  const int perNode = 10;
-  const int nodes = (s.pages + perNode - 1) / perNode;
-  std::string kids;
-  const int firstNode = firstPage + 2 * s.pages;
-  for (int n = 0; n < nodes; n++) kids += std::to_string(firstNode + n) + " 0 R ";
-  b.Object(2, "<< /Type /Pages /MediaBox [0 0 612 792] /Kids [" + kids + "] /Count " + std::to_string(s.pages) + " >>");
-  b.Object(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
-  b.Object(4, "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>");
-  b.Object(5, "<< /Type /Page /MediaBox [0 0 100 100] >>");  // in no page tree
-  {
-    b.Object(7, "<< /Type /Outlines /First 8 0 R /Last 8 0 R /Count 1 >>");
-    b.Object(8, "<< /Title (One) /Parent 7 0 R /Dest [" + std::to_string(firstPage) + " 0 R /Fit] >>");
-  }
-  for (int n = 0; n < nodes; n++) {
-    std::string pageKids;
-    int count = 0;
-    for (int p = n * perNode; p < s.pages && p < (n + 1) * perNode; p++, count++)
-      pageKids += std::to_string(firstPage + 2 * p) + " 0 R ";
-    b.Object(firstNode + n, "<< /Type /Pages /Parent 2 0 R /Kids [" + pageKids + "] /Count " + std::to_string(count) + " >>");
-  }
-  for (int p = 0; p < s.pages; p++) {
-    std::string font = p == 0 ? "/F1 3 0 R" : "/F2 4 0 R";
-    std::string extra;
-    if (p == 0 && s.linkToMissingPage) extra = " /Annots [<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] /Dest [5 0 R /Fit] >>]";
-    b.Object(firstPage + 2 * p, "<< /Type /Page /Parent " + std::to_string(firstNode + p / perNode) +
-                                    " 0 R /Resources << /Font << " + font + " >> >> /Contents " +
-                                    std::to_string(firstPage + 2 * p + 1) + " 0 R" + extra + " >>");
-    std::string content = p == 0 ? s.firstContent : "BT /F2 12 Tf 72 700 Td (page " + std::to_string(p) + ") Tj ET";
-    b.Object(firstPage + 2 * p + 1, "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
-  }
-  b.Section("/Root 1 0 R", true);
-  return b.Text();
-}
 
 class LinearSave : public StartedLibrary {
  protected:
@@ -237,6 +295,11 @@ TEST_F(LinearSave, EveryCorpusFileSavesLinearizedAsQpdfChecks) {
     ASSERT_EQ(Linearize(classic, out), 0);
     EXPECT_EQ(Faults(out), "");
     EXPECT_EQ(qpdf_oracle::PageCount(out), qpdf_oracle::PageCount(classic));
+    Json source, copy;
+    ASSERT_TRUE(qpdf_oracle::ReadObjects(classic, source));
+    ASSERT_TRUE(qpdf_oracle::ReadObjects(out, copy));
+    std::vector<std::string> errors = SameObjects(source, copy).Compare();
+    EXPECT_TRUE(errors.empty()) << errors.size() << " differences, the first " << errors[0] << (errors.size() > 1 ? " | " + errors[1] : "") << (errors.size() > 2 ? " | " + errors[2] : "");
     saved++;
   }
   EXPECT_GT(saved, 0);
