@@ -14,6 +14,10 @@
 #include "doclib/include/pd_doc.h"
 #include "doclib/include/pd_save.h"
 #include "doclib/support/io/file_system.h"
+#include "doclib/support/linear/linear_plan.h"
+#include "doclib/support/xref/document_save.h"
+#include "obx_save.h"
+#include "qk_atoms.h"
 #include "doclib/tests/linear_files.h"
 #include "doclib/tests/qpdf_oracle.h"
 #include "doclib/tests/started_library.h"
@@ -270,6 +274,26 @@ TEST_F(LinearSave, AFailedSaveLeavesNoFileAndTheSourceAsItWas) {
   std::vector<std::string> left;
   for (auto& e : std::filesystem::directory_iterator(files_.Path())) left.push_back(e.path().filename().string());
   EXPECT_EQ(left.size(), 1u);
+}
+
+TEST_F(LinearSave, ALinearizationDictionaryTooLongForItsPlaceFailsTheSaveAndWritesNothing) {
+  std::string in = files_.Path("long.pdf"), out = files_.Path("long-linear.pdf");
+  ScratchFolder::Put(in, MakeFile({3}));
+  QKPathName source = QKPathFromPlatformPath(in.c_str());
+  PDDoc doc = PDDocOpen(source, nullptr, nullptr, 0);
+  QKFileSysReleasePathName(nullptr, source);
+  ObxDoc* obx = PDDocGetObxDoc(doc);
+  ObxLinearPlan* plan = ObxLinearPlanMake(doc, 10, nullptr, nullptr, nullptr, nullptr);
+  // A value that no placeholder of 157 bytes holds, ahead of the values the writer fills in.
+  const std::string filler(200, 'x');
+  ObxDictPut(plan->linearDict, QKAtomFromString("Filler"), ObxNewString(obx, 0, filler.data(), int32_t(filler.size())));
+  ObxDocSaveState(obx).plan = plan;
+  EXPECT_EQ(CodeRaisedBy([&] { ObxDocSaveToPath(obx, nullptr, const_cast<char*>(out.c_str()), kObxSaveFull, nullptr); }),
+            obxErrWriteError);
+  ObxDocSaveState(obx).plan = nullptr;
+  ObxLinearPlanFree(plan);
+  EXPECT_FALSE(std::filesystem::exists(out));
+  PDDocClose(doc);
 }
 
 TEST_F(LinearSave, EveryCorpusFileSavesLinearizedAsQpdfChecks) {
