@@ -14,7 +14,7 @@
 #include "doclib/support/linear/linear_plan.h"
 #include "doclib/support/core/array.h"
 #include "doclib/support/core/atom_names.h"
-#include "doclib/support/core/md5.h"
+#include "doclib/support/crypt/md5.h"
 #include "doclib/support/core/notify_broadcasts.h"
 #include "doclib/support/io/file_system.h"
 #include "doclib/support/xref/document_save.h"

@@ -68,14 +68,7 @@ void putKey(QKStm* out, const char* key, ObxObj value) {
 
 void putIDs(QKStm* out, ObxDoc* doc) {
   if (doc->firstID == nullptr && doc->secondID == nullptr) return;
-  const uint8_t* first = doc->firstID ? doc->firstID : doc->secondID;
-  int32_t firstLength = doc->firstID ? doc->firstIDLength : doc->secondIDLength;
-  const uint8_t* second = doc->secondID ? doc->secondID : first;
-  int32_t secondLength = doc->secondID ? doc->secondIDLength : firstLength;
-  QKStmPutString(out, "/ID[");
-  QKStmPutHexString(out, first, firstLength);
-  QKStmPutHexString(out, second, secondLength);
-  QKStmPutChar(out, ']');
+  ObxDocWriteIDs(out, doc);
   QKStmPutCR(out);
 }
 

@@ -381,6 +381,18 @@ int32_t ObxDocWriteXref(QKStm* out, int32_t startxref, ObxDoc* doc, bool full) {
   return firstLine;
 }
 
+void ObxDocWriteIDs(QKStm* out, ObxDoc* doc) {
+  if (!hasIDs(doc)) return;
+  const uint8_t* first = doc->firstID ? doc->firstID : doc->secondID;
+  int32_t firstLength = doc->firstID ? doc->firstIDLength : doc->secondIDLength;
+  const uint8_t* second = doc->secondID ? doc->secondID : first;
+  int32_t secondLength = doc->secondID ? doc->secondIDLength : firstLength;
+  QKStmPutString(out, "/ID[");
+  QKStmPutHexString(out, first, firstLength);
+  QKStmPutHexString(out, second, secondLength);
+  QKStmPutChar(out, ']');
+}
+
 void ObxDocWriteTrailer(QKStm* out, int32_t startxref, ObxDoc* doc, bool full) {
   QKStmPutString(out, "trailer");
   QKStmPutCR(out);
@@ -397,16 +409,7 @@ void ObxDocWriteTrailer(QKStm* out, int32_t startxref, ObxDoc* doc, bool full) {
     QKStmPutLongSpace(out, doc->newestStartXref);
     QKStmPutCR(out);
   }
-  if (hasIDs(doc)) {
-    const uint8_t* first = doc->firstID ? doc->firstID : doc->secondID;
-    int32_t firstLength = doc->firstID ? doc->firstIDLength : doc->secondIDLength;
-    const uint8_t* second = doc->secondID ? doc->secondID : first;
-    int32_t secondLength = doc->secondID ? doc->secondIDLength : firstLength;
-    QKStmPutString(out, "/ID[");
-    QKStmPutHexString(out, first, firstLength);
-    QKStmPutHexString(out, second, secondLength);
-    QKStmPutChar(out, ']');
-  }
+  ObxDocWriteIDs(out, doc);
   QKStmPutCR(out);
   QKStmPutString(out, ">>");
   QKStmPutCR(out);
@@ -500,7 +503,9 @@ void ObxDocSave(ObxDoc* doc, QKStm* out, uint32_t flags, const char* header, con
       // Object keys follow the object numbers, which a linearized save changes.
       if (keyLength > 0) QKRaise(genErrMethodNotImplemented);
       ObxDocSaveLinearized(doc, out, header, state.plan, p);
-      startxref = 0;  // the new file's tables are found from its end
+      // The new file's sections are found from its end and read whole.
+      startxref = 0;
+      firstLine = 0;
     } else if (full) {
       writeAllObjects(doc, out, header, order, orderData, p);
     } else {

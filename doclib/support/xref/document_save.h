@@ -64,6 +64,8 @@ void ObxDocWriteHeader(ObxDoc* doc, QKStm* out, const char* header);
 // The section (every entry on a full save, the changed ones otherwise) and the trailer;
 // returns the position of the first entry line.
 int32_t ObxDocWriteXref(QKStm* out, int32_t startxref, ObxDoc* doc, bool full);
+// The trailer's ID entry, when the document has identifiers.
+void ObxDocWriteIDs(QKStm* out, ObxDoc* doc);
 void ObxDocWriteTrailer(QKStm* out, int32_t startxref, ObxDoc* doc, bool full);
 // Destroys the indirect objects that Root, Info and Encrypt do not reach, and rebuilds the free list.
 void ObxDocCollectGarbage(ObxDoc* doc, ObxSaveProgress& progress);

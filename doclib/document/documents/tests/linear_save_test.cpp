@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "doclib/include/pd_doc.h"
+#include "doclib/include/pd_page.h"
 #include "doclib/include/pd_save.h"
 #include "doclib/support/io/file_system.h"
 #include "doclib/support/linear/linear_plan.h"
@@ -166,6 +167,15 @@ class LinearSave : public StartedLibrary {
     std::string head = bytes.substr(0, 400);
     return std::regex_search(head, m, std::regex(std::string("/") + key + " ([0-9]+)")) ? std::stoi(m[1]) : -1;
   }
+  // Makes the file, saves it linearized, checks it with qpdf and reads its objects.
+  void Saved(const Shape& shape, std::string& bytes, Json& objects) {
+    std::string in = files_.Path("shape.pdf"), out = files_.Path("shape-linear.pdf");
+    ScratchFolder::Put(in, MakeFile(shape));
+    ASSERT_EQ(Linearize(in, out), 0);
+    EXPECT_EQ(Faults(out), "");
+    bytes = ScratchFolder::Contents(out);
+    ASSERT_TRUE(qpdf_oracle::ReadObjects(out, objects));
+  }
   ScratchFolder files_;
 };
 
@@ -215,15 +225,11 @@ TEST_F(LinearSave, OutlinesShownAtOpeningComeWithTheFirstPage) {
   ASSERT_QPDF();
   for (bool shown : {false, true}) {
     SCOPED_TRACE(shown);
-    std::string in = files_.Path("outlines.pdf"), out = files_.Path("outlines-linear.pdf");
     Shape s{5};
     s.outlinesShown = shown;
-    ScratchFolder::Put(in, MakeFile(s));
-    ASSERT_EQ(Linearize(in, out), 0);
-    EXPECT_EQ(Faults(out), "");
-    const std::string bytes = ScratchFolder::Contents(out);
+    std::string bytes;
     Json objects;
-    ASSERT_TRUE(qpdf_oracle::ReadObjects(out, objects));
+    ASSERT_NO_FATAL_FAILURE(Saved(s, bytes, objects));
     const Json* catalog = Object(objects, NumberOf(objects.Get("trailer")->Get("value")->Get("/Root")->text));
     // The first-page section is numbered after the main section.
     EXPECT_EQ(NumberOf(catalog->Get("/Outlines")->text) > Key(bytes, "O"), shown);
@@ -232,15 +238,11 @@ TEST_F(LinearSave, OutlinesShownAtOpeningComeWithTheFirstPage) {
 
 TEST_F(LinearSave, ALinkToAPageOutsideTheDocumentKeepsItsDestination) {
   ASSERT_QPDF();
-  std::string in = files_.Path("link.pdf"), out = files_.Path("link-linear.pdf");
   Shape s{3};
   s.linkToMissingPage = true;
-  ScratchFolder::Put(in, MakeFile(s));
-  ASSERT_EQ(Linearize(in, out), 0);
-  EXPECT_EQ(Faults(out), "");
-  const std::string bytes = ScratchFolder::Contents(out);
+  std::string bytes;
   Json objects;
-  ASSERT_TRUE(qpdf_oracle::ReadObjects(out, objects));
+  ASSERT_NO_FATAL_FAILURE(Saved(s, bytes, objects));
   const Json* page = Object(objects, Key(bytes, "O"));
   ASSERT_NE(page, nullptr);
   const Json* annots = page->Get("/Annots");
@@ -274,6 +276,24 @@ TEST_F(LinearSave, AFailedSaveLeavesNoFileAndTheSourceAsItWas) {
   std::vector<std::string> left;
   for (auto& e : std::filesystem::directory_iterator(files_.Path())) left.push_back(e.path().filename().string());
   EXPECT_EQ(left.size(), 1u);
+}
+
+TEST_F(LinearSave, ADocumentSavedLinearizedReadsItsNewFile) {
+  ASSERT_QPDF();
+  std::string in = files_.Path("changed.pdf"), out = files_.Path("changed-linear.pdf");
+  ScratchFolder::Put(in, MakeFile({4}));
+  QKPathName source = QKPathFromPlatformPath(in.c_str());
+  QKPathName target = QKPathFromPlatformPath(out.c_str());
+  PDDoc doc = PDDocOpen(source, nullptr, nullptr, 0);
+  PDDocDeletePages(doc, 0, 0, nullptr, nullptr);
+  EXPECT_EQ(CodeRaisedBy([&] { PDDocSave(doc, PDSaveFull | PDSaveLinearized, target, nullptr, nullptr, nullptr); }), 0);
+  EXPECT_EQ(PDDocGetNumPages(doc), 3);
+  EXPECT_TRUE(QKFileIsSamePath(PDDocGetFile(doc), target, nullptr));
+  PDDocClose(doc);
+  QKFileSysReleasePathName(nullptr, source);
+  QKFileSysReleasePathName(nullptr, target);
+  EXPECT_EQ(Faults(out), "");
+  EXPECT_EQ(qpdf_oracle::PageCount(out), 3);
 }
 
 TEST_F(LinearSave, ALinearizationDictionaryTooLongForItsPlaceFailsTheSaveAndWritesNothing) {

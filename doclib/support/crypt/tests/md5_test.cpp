@@ -1,4 +1,4 @@
-#include "doclib/support/core/md5.h"
+#include "doclib/support/crypt/md5.h"
 
 #include <gtest/gtest.h>
 #include <stdio.h>
