@@ -72,17 +72,6 @@ void putIDs(QKStm* out, ObxDoc* doc) {
   QKStmPutCR(out);
 }
 
-void putEnd(QKStm* out, int32_t startxref) {
-  QKStmPutString(out, ">>");
-  QKStmPutCR(out);
-  QKStmPutString(out, "startxref");
-  QKStmPutCR(out);
-  QKStmPutLong(out, startxref);
-  QKStmPutCR(out);
-  QKStmPutString(out, "%%EOF");
-  QKStmPutCR(out);
-}
-
 // The first-page section: the numbers above the main section's. `prev` is the main section's
 // position, or negative while it is not known: ten spaces keep its place. Every line has the
 // same width with placeholders as with the real values.
@@ -115,7 +104,7 @@ void putFirstPageXref(QKStm* out, const Layout& l, bool placeholders, int32_t pr
   }
   QKStmPutCR(out);
   putIDs(out, l.doc);
-  putEnd(out, startxref);
+  ObxDocWriteTrailerEnd(out, startxref);
 }
 
 // The main section: the free head and objects 1 upward; the position of its first entry line.
@@ -137,7 +126,7 @@ int32_t putMainXref(QKStm* out, const Layout& l, int32_t startxref) {
   QKStmPutLong(out, mainCount + 1);
   QKStmPutCR(out);
   putIDs(out, l.doc);
-  putEnd(out, startxref);
+  ObxDocWriteTrailerEnd(out, startxref);
   return firstEntry;
 }
 

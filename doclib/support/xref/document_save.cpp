@@ -411,6 +411,10 @@ void ObxDocWriteTrailer(QKStm* out, int32_t startxref, ObxDoc* doc, bool full) {
   }
   ObxDocWriteIDs(out, doc);
   QKStmPutCR(out);
+  ObxDocWriteTrailerEnd(out, startxref);
+}
+
+void ObxDocWriteTrailerEnd(QKStm* out, int32_t startxref) {
   QKStmPutString(out, ">>");
   QKStmPutCR(out);
   QKStmPutString(out, "startxref");

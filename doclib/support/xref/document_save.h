@@ -66,6 +66,8 @@ void ObxDocWriteHeader(ObxDoc* doc, QKStm* out, const char* header);
 int32_t ObxDocWriteXref(QKStm* out, int32_t startxref, ObxDoc* doc, bool full);
 // The trailer's ID entry, when the document has identifiers.
 void ObxDocWriteIDs(QKStm* out, ObxDoc* doc);
+// The trailer's closing ">>", startxref with the position and "%%EOF".
+void ObxDocWriteTrailerEnd(QKStm* out, int32_t startxref);
 void ObxDocWriteTrailer(QKStm* out, int32_t startxref, ObxDoc* doc, bool full);
 // Destroys the indirect objects that Root, Info and Encrypt do not reach, and rebuilds the free list.
 void ObxDocCollectGarbage(ObxDoc* doc, ObxSaveProgress& progress);
