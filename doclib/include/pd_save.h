@@ -8,7 +8,7 @@
 /* Save flags. */
 #define PDSaveFull 0x01       /* write a whole new file; without it the changes are appended */
 #define PDSaveCopy 0x02       /* the document goes on reading its present file */
-#define PDSaveLinearized 0x04 /* refused: this library writes no linearized files */
+#define PDSaveLinearized 0x04 /* with PDSaveFull: first page and hint stream first, for reading as it arrives */
 #define PDSaveUnsecured 0x08  /* refused for a document with security */
 #define PDSaveCollectGarbage 0x20 /* a full save first drops what the catalog and Info do not reach */
 

@@ -12,6 +12,7 @@
 #include "doclib/document/security/security_handlers.h"
 #include "doclib/include/qk_exceptions.h"
 #include "doclib/include/qk_memory.h"
+#include "doclib/support/linear/linear_plan.h"
 #include "doclib/support/core/array.h"
 #include "doclib/support/core/atom_names.h"
 #include "doclib/support/crypt/md5.h"
@@ -176,11 +177,23 @@ void PDDocSaveFull(PDDoc doc, const PDDocSaveParams& job, const SaveKey& key, QK
   if (job.saveFlags & PDSaveCollectGarbage) flags |= kObxSaveCollect;
   ObxSaveParams params = WriterParams(job, key);
   QKErrorCode volatile code = 0;
+  ObxLinearPlan* volatile plan = nullptr;
   QK_TRY
+    if (job.saveFlags & PDSaveLinearized) {
+      plan = ObxLinearPlanMake(doc, obx->indirect.count, job.monitor, job.monitorClientData, job.cancelProc,
+                               job.cancelProcClientData);
+      ObxDocSaveState(obx).plan = plan;
+    }
     ObxDocSaveToPath(obx, fileSys, path, flags, &params);
   QK_CATCH
     code = QK_ERROR_CODE;
   QK_END_TRY
+  if (plan) {
+    ObxDocSaveState(obx).plan = nullptr;
+    // A document that reads its new file has no objects of the old tables left to destroy.
+    if (ObxDocGetSourceStm(obx) != oldSource) plan->linearDict = plan->hintStream = ObxNewNull();
+    ObxLinearPlanFree(plan);
+  }
   if (copy) {
     if (code) QKRaise(MapWriteError(code, fileSys, path));
     return;
@@ -269,8 +282,6 @@ void CheckSaveAllowed(PDDoc doc, const PDDocSaveParams& job) {
   const bool full = (job.saveFlags & PDSaveFull) != 0;
   if (!(perms & (pdPermEdit | pdPermEditNotes)) && !((perms & pdPermSaveAs) && full)) QKRaise(pdErrOpNotPermitted);
   if ((job.saveFlags & PDSaveUnsecured) && (doc->securityHandler || doc->newSecurityHandler)) QKRaise(genErrBadParm);
-  // No linearized writer exists: the request is refused before anything changes.
-  if (job.saveFlags & PDSaveLinearized) QKRaise(genErrMethodNotImplemented);
 }
 
 // The save proper, between the will-save and did-save notices.

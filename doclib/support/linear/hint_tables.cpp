@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include "doclib/support/core/atom_names.h"
+#include "doclib/support/io/stream.h"
 #include "qk_exceptions.h"
 #include "qk_memory.h"
 
@@ -552,4 +554,34 @@ int32_t PDHintSharedObject(const PDHintTables* tables, int32_t firstPageObject, 
   if (identifier == kIdentifierOfObjectOne) return 1;
   if (identifier < tables->shared.firstPageEntries) return identifier + firstPageObject;
   return identifier + tables->shared.firstObject - tables->shared.firstPageEntries;
+}
+
+int32_t ObxHintStreamMake(ObxLinearPlan* plan, ObxDoc* doc, const QKSegArray* renumber) {
+  ObxHintBuffer* volatile buffer = ObxHintBufferNew();
+  QKStm* volatile stm = nullptr;
+  volatile int32_t packed = 0;
+  QK_TRY
+    ObxHintOffsets o;
+    packed = ObxHintsWrite(plan, renumber, buffer, &o);
+    stm = QKProcStmRdOpen(ObxHintStreamRead, buffer);
+    ObxObj dict = ObxNewDict(doc, 0, 6);
+    const struct {
+      QKAtom key;
+      int32_t offset;
+    } tables[] = {{kQKAtomS, o.shared}, {kQKAtomT, o.thumbnails}, {kQKAtomO, o.outlines},
+                  {kQKAtomA, o.threads}, {kQKAtomV, o.forms},      {kQKAtomE, o.dests}};
+    for (const auto& t : tables)
+      if (t.offset >= 0) ObxDictPut(dict, t.key, ObxNewInteger(doc, 0, t.offset));
+    ObxDictPut(dict, kQKAtomFilter, ObxNewName(doc, 0, kQKAtomFlateDecode));
+    // Written as its own object after the stream, so the stream's text need not be measured first.
+    ObxDictPut(dict, kQKAtomLength, ObxNewInteger(doc, 1, -1));
+    plan->hintStream = ObxNewStream(doc, 1, stm, -1, 1, dict, ObxNewNull(), ObxHintBufferLength(buffer));
+  QK_CATCH
+    if (stm) QKStmClose(stm);
+    ObxHintBufferFree(buffer);
+    QK_RERAISE();
+  QK_END_TRY
+  QKStmClose(stm);
+  ObxHintBufferFree(buffer);
+  return packed;
 }

@@ -22,6 +22,11 @@ struct ObxHintOffsets {
 int32_t ObxHintsWrite(const ObxLinearPlan* plan, const QKSegArray* renumber, ObxHintBuffer* buffer,
                       ObxHintOffsets* outOffsets);
 
+// Builds the hint data and makes the plan's hint stream, Flate-encoded, with an indirect Length;
+// returns the bytes of the packed arrays. `renumber` maps old object numbers to those of the
+// saved file.
+int32_t ObxHintStreamMake(ObxLinearPlan* plan, ObxDoc* doc, const QKSegArray* renumber);
+
 struct PDHintSharedRef {
   int32_t identifier;
   uint8_t numerator;

@@ -7,6 +7,8 @@
 #include "doclib/support/core/ptr_list.h"
 #include "doclib/support/core/seg_array.h"
 #include "obx_objects.h"
+#include "obx_save.h"
+#include "pd_doc.h"
 
 // One reference of a page (or of the form list) to a shared object: the object's identifier
 // in the shared-object table and how far into the page's content it is first needed, in
@@ -49,4 +51,18 @@ struct ObxLinearPlan {
   QKPtrList* formList;  // ObxSharedRef*
   QKSegArray* offsets;  // per order index, from the first writing pass
   QKSegArray* lengths;
+  ObxSharedRef* refStore;  // the entries of every shared-reference list
 };
+
+typedef QKBool (*ObxLinearCancelProc)(void* clientData);
+
+// Decides the layout of a linearized save of the document: pushes the attributes a page inherits
+// down to the page, makes the linearization dictionary and sorts every object that the catalog,
+// the pages and Info reach into its section. Raises after freeing what it made.
+ObxLinearPlan* ObxLinearPlanMake(PDDoc doc, int32_t scale, ObxProgressMonitor* monitor, void* monitorData,
+                                 ObxLinearCancelProc cancel, void* cancelData);
+// Frees the plan and destroys its linearization dictionary; nothing for null.
+void ObxLinearPlanFree(ObxLinearPlan* plan);
+// Raises pdErrOptMemory when the memory a plan of the document needs cannot be had.
+void ObxLinearCheckResources(PDDoc doc);
+

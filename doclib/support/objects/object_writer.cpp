@@ -45,6 +45,18 @@ void lineBreak(Writer& w) {
 
 bool isTemp(const Writer& w) { return w.doc && w.stm == w.doc->tempWrite; }
 
+// The number and generation an indirect object has in the file being written: a linearized save
+// numbers every object anew, with generation 0, and one it leaves out becomes 0 (null).
+uint32_t numberInFile(const Writer& w, ObxObj obj, uint32_t* generation) {
+  uint32_t number = ObxObjGetNumber(obj);
+  *generation = ObxObjGeneration(obj);
+  const QKSegArray* renumber = w.doc && !isTemp(w) && (obj.b & kIndirectTableBit) ? ObxDocSaveState(w.doc).renumber : nullptr;
+  if (renumber == nullptr) return number;
+  const uint32_t* mapped = QKSegArrayGetPtr(renumber, int32_t(number));
+  *generation = 0;
+  return mapped ? *mapped : 0;
+}
+
 void writeValue(Writer& w, ObxObj value);
 void writeObject(Writer& w, ObxObj obj);
 
@@ -64,7 +76,10 @@ struct PairWriter {
   Writer* w;
   bool indirect;
   bool first;
+  bool streamDict;
 };
+
+bool renumbering(const Writer& w) { return w.doc && !isTemp(w) && ObxDocSaveState(w.doc).renumber; }
 
 QKBool writePair(ObxObj key, ObxObj value, void* data) {
   auto* p = static_cast<PairWriter*>(data);
@@ -72,16 +87,23 @@ QKBool writePair(ObxObj key, ObxObj value, void* data) {
   if (!p->first && (p->indirect || farFromBreak(*p->w))) lineBreak(*p->w);
   p->first = false;
   writeName(*p->w, ObxNameValue(key));
+  // A renumbered file that leaves out a stream's Length object holds the length in place.
+  uint32_t generation;
+  if (p->streamDict && ObxNameValue(key) == kQKAtomLength && ObxObjIsIndirect(value) &&
+      ObxObjGetType(value) == ObxTypeInteger && renumbering(*p->w) && numberInFile(*p->w, value, &generation) == 0) {
+    QKStmPutLongSpace(p->w->stm, ObxIntegerValue(value));
+    return 1;
+  }
   writeValue(*p->w, value);
   return 1;
 }
 
-void writeDict(Writer& w, ObxObj dict, bool indirect) {
+void writeDict(Writer& w, ObxObj dict, bool indirect, bool streamDict = false) {
   QKStmPutString(w.stm, "<<");
   if (!indirect) recordWritten(w, dict, tellOf(w.stm));
   QKStmPutSpace(w.stm);
   if (indirect) lineBreak(w);
-  PairWriter p{&w, indirect, true};
+  PairWriter p{&w, indirect, true, streamDict};
   ObxObjEnum(dict, writePair, &p);
   if (indirect) lineBreak(w);
   QKStmPutString(w.stm, ">> ");
@@ -145,7 +167,7 @@ void writeBody(Writer& w, ObxObj obj, bool indirect) {
     case ObxTypeDict: writeDict(w, obj, indirect); break;
     case ObxTypeArray: writeArray(w, obj, indirect); break;
     case ObxTypeStream:
-      writeDict(w, ObxStreamDict(obj), false);
+      writeDict(w, ObxStreamDict(obj), false, true);
       QKStmPutCR(w.stm);
       QKStmPutString(w.stm, "stream\r\n");
       ObxStreamSerializeData(obj, w.stm);
@@ -170,9 +192,10 @@ void writeObject(Writer& w, ObxObj obj) {
   int32_t start = tellOf(w.stm);
   ObxEntryPin(e, doc, inIndirect, number);
   QK_TRY
-    QKStmPutULong(w.stm, number);
+    uint32_t generation;
+    QKStmPutULong(w.stm, numberInFile(w, obj, &generation));
     QKStmPutSpace(w.stm);
-    QKStmPutULong(w.stm, ObxObjGeneration(obj));
+    QKStmPutULong(w.stm, generation);
     QKStmPutString(w.stm, " obj");
     lineBreak(w);
     writeBody(w, obj, true);
@@ -196,9 +219,15 @@ void writeValue(Writer& w, ObxObj value) {
       QKStmPutString(w.stm, "null ");
       return;
     }
-    QKStmPutULong(w.stm, ObxObjGetNumber(value));
+    uint32_t generation;
+    uint32_t number = numberInFile(w, value, &generation);
+    if (number == 0) {
+      QKStmPutString(w.stm, "null ");
+      return;
+    }
+    QKStmPutULong(w.stm, number);
     QKStmPutSpace(w.stm);
-    QKStmPutULong(w.stm, ObxObjGeneration(value));
+    QKStmPutULong(w.stm, generation);
     QKStmPutString(w.stm, " R ");
     return;
   }

@@ -11,6 +11,7 @@
 #include "doclib/support/core/memory.h"
 #include "doclib/support/crypt/object_crypt.h"
 #include "doclib/support/io/file_system.h"
+#include "doclib/support/linear/linear_writer.h"
 #include "doclib/support/io/posix_file_system.h"
 #include "doclib/support/objects/object_writer.h"
 #include "doclib/support/objects/obx_values.h"
@@ -29,33 +30,7 @@ using Progress = ObxSaveProgress;
 
 #define MONITOR_HAS(m, field) ((m) && (m)->size >= offsetof(ObxProgressMonitor, field) + sizeof((m)->field) && (m)->field)
 
-void step(Progress& p) {
-  p.counter++;
-  if (!(p.counter & 4) && MONITOR_HAS(p.monitor, setCurrValue)) p.monitor->setCurrValue(p.counter, p.monitorData);
-  if (p.cancel && p.cancel(p.cancelData)) QKRaise(obxErrCancelSave);
-}
 
-
-// Writes one indirect object; whether it had changed since the last save. An incremental save
-// counts every number, a full save the objects in use.
-bool writeObject(ObxDoc* doc, uint32_t number, QKStm* out, bool full, Progress& p) {
-  ObxEntry* e = ObxDocReadEntry(doc, number);
-  bool changed = (e->flags & kObxEntryTypeKnown) && (e->type & 15) <= ObxTypeStream && (e->flags & kObxEntryChangedSinceSave);
-  if (e->location == kLocFree || (!changed && !full)) {
-    if (!full) step(p);
-    return false;
-  }
-  const bool wasLoaded = (e->flags & kObxEntryLoaded) != 0;
-  if (doc->tempWrite && doc->tempWrite->error) QKRaise(obxErrWriteError);
-  ObxObj obj = ObxDocGetIndirect(doc, number);
-  // A stream whose data still needs encoding learns its Length before its dictionary is written.
-  if (ObxObjGetType(obj) == ObxTypeStream) ObxStreamSpillData(obj);
-  ObxObjSerialize(obj, out);
-  // What only the save read in, it lets go again: a full save walks files far larger than memory.
-  if (!wasLoaded) ObxObjDropContents(obj);
-  step(p);
-  return changed;
-}
 
 struct OrderContext {
   ObxDoc* doc;
@@ -71,7 +46,7 @@ void putInOrder(void* context, ObxObj obj) {
   if (e->location == kLocFree || (e->flags & kObxEntryReachable)) return;
   e->flags |= kObxEntryReachable;
   ObxDocMarkBlockModified(c->doc, number);
-  writeObject(c->doc, number, c->out, true, *c->progress);
+  ObxDocWriteObject(c->doc, number, c->out, true, *c->progress);
 }
 
 void writeAllObjects(ObxDoc* doc, QKStm* out, const char* header, ObxOrderProc order, void* orderData, Progress& p) {
@@ -86,7 +61,7 @@ void writeAllObjects(ObxDoc* doc, QKStm* out, const char* header, ObxOrderProc o
       e->flags &= ~kObxEntryReachable;
       continue;
     }
-    writeObject(doc, n, out, true, p);
+    ObxDocWriteObject(doc, n, out, true, p);
   }
 }
 
@@ -201,7 +176,7 @@ void markFromRoots(ObxDoc* doc, Progress& p) {
     for (ObxObj root : {doc->root, doc->info, doc->encrypt}) markValue(doc, root);
     for (int32_t popped = 1; ObxPStackDepth(doc->parseStack) > depth; popped++) {
       ObxObj obj = ObxPStackPop(doc->parseStack);
-      if (popped % 2 == 0) step(p);
+      if (popped % 2 == 0) ObxSaveStep(p);
       if (doc->tempWrite && doc->tempWrite->error) QKRaise(obxErrWriteError);
       uint32_t type = ObxObjGetType(obj);
       if (type == ObxTypeStream) {
@@ -296,6 +271,32 @@ void cutBack(QKFileSys* fileSys, QKPathName path, int32_t length) {
 
 }  // namespace
 
+void ObxSaveStep(ObxSaveProgress& p) {
+  p.counter++;
+  if (!(p.counter & 4) && MONITOR_HAS(p.monitor, setCurrValue)) p.monitor->setCurrValue(p.counter, p.monitorData);
+  if (p.cancel && p.cancel(p.cancelData)) QKRaise(obxErrCancelSave);
+}
+
+// An incremental save counts every number, a full save the objects in use.
+bool ObxDocWriteObject(ObxDoc* doc, uint32_t number, QKStm* out, bool full, ObxSaveProgress& p) {
+  ObxEntry* e = ObxDocReadEntry(doc, number);
+  bool changed = (e->flags & kObxEntryTypeKnown) && (e->type & 15) <= ObxTypeStream && (e->flags & kObxEntryChangedSinceSave);
+  if (e->location == kLocFree || (!changed && !full)) {
+    if (!full) ObxSaveStep(p);
+    return false;
+  }
+  const bool wasLoaded = (e->flags & kObxEntryLoaded) != 0;
+  if (doc->tempWrite && doc->tempWrite->error) QKRaise(obxErrWriteError);
+  ObxObj obj = ObxDocGetIndirect(doc, number);
+  // A stream whose data still needs encoding learns its Length before its dictionary is written.
+  if (ObxObjGetType(obj) == ObxTypeStream) ObxStreamSpillData(obj);
+  ObxObjSerialize(obj, out);
+  // What only the save read in, it lets go again: a full save walks files far larger than memory.
+  if (!wasLoaded) ObxObjDropContents(obj);
+  ObxSaveStep(p);
+  return changed;
+}
+
 void ObxDocWriteToFile(ObxDoc* doc, QKFile* file, uint32_t flags, const ObxSaveParams* params) {
   ObxSaveParams p = {};
   if (params) {
@@ -380,6 +381,18 @@ int32_t ObxDocWriteXref(QKStm* out, int32_t startxref, ObxDoc* doc, bool full) {
   return firstLine;
 }
 
+void ObxDocWriteIDs(QKStm* out, ObxDoc* doc) {
+  if (!hasIDs(doc)) return;
+  const uint8_t* first = doc->firstID ? doc->firstID : doc->secondID;
+  int32_t firstLength = doc->firstID ? doc->firstIDLength : doc->secondIDLength;
+  const uint8_t* second = doc->secondID ? doc->secondID : first;
+  int32_t secondLength = doc->secondID ? doc->secondIDLength : firstLength;
+  QKStmPutString(out, "/ID[");
+  QKStmPutHexString(out, first, firstLength);
+  QKStmPutHexString(out, second, secondLength);
+  QKStmPutChar(out, ']');
+}
+
 void ObxDocWriteTrailer(QKStm* out, int32_t startxref, ObxDoc* doc, bool full) {
   QKStmPutString(out, "trailer");
   QKStmPutCR(out);
@@ -396,17 +409,12 @@ void ObxDocWriteTrailer(QKStm* out, int32_t startxref, ObxDoc* doc, bool full) {
     QKStmPutLongSpace(out, doc->newestStartXref);
     QKStmPutCR(out);
   }
-  if (hasIDs(doc)) {
-    const uint8_t* first = doc->firstID ? doc->firstID : doc->secondID;
-    int32_t firstLength = doc->firstID ? doc->firstIDLength : doc->secondIDLength;
-    const uint8_t* second = doc->secondID ? doc->secondID : first;
-    int32_t secondLength = doc->secondID ? doc->secondIDLength : firstLength;
-    QKStmPutString(out, "/ID[");
-    QKStmPutHexString(out, first, firstLength);
-    QKStmPutHexString(out, second, secondLength);
-    QKStmPutChar(out, ']');
-  }
+  ObxDocWriteIDs(out, doc);
   QKStmPutCR(out);
+  ObxDocWriteTrailerEnd(out, startxref);
+}
+
+void ObxDocWriteTrailerEnd(QKStm* out, int32_t startxref) {
   QKStmPutString(out, ">>");
   QKStmPutCR(out);
   QKStmPutString(out, "startxref");
@@ -446,7 +454,7 @@ void ObxDocCollectGarbage(ObxDoc* doc, ObxSaveProgress& progress) {
     if (e->location == kLocFree || (e->flags & kObxEntryReachable)) continue;
     ObxObj obj = ObxDocGetIndirect(doc, n);
     if (ObxObjGetType(obj) != ObxTypeInteger) ObxObjDestroyDeep(obj);
-    step(progress);
+    ObxSaveStep(progress);
   }
   if (doc->tempWrite && doc->tempWrite->error) QKRaise(obxErrWriteError);
   for (int32_t n = 1; n < count; n++) {
@@ -495,16 +503,25 @@ void ObxDocSave(ObxDoc* doc, QKStm* out, uint32_t flags, const char* header, con
       ObxDocCollectGarbage(doc, p);
       p.counter = count;
     }
-    if (full) {
+    if (full && state.plan) {
+      // Object keys follow the object numbers, which a linearized save changes.
+      if (keyLength > 0) QKRaise(genErrMethodNotImplemented);
+      ObxDocSaveLinearized(doc, out, header, state.plan, p);
+      // The new file's sections are found from its end and read whole.
+      startxref = 0;
+      firstLine = 0;
+    } else if (full) {
       writeAllObjects(doc, out, header, order, orderData, p);
     } else {
       for (int32_t n = 1; n < doc->indirect.count; n++) {
-        if (unchangedAndOut(doc, n)) step(p);
-        else writeObject(doc, n, out, false, p);
+        if (unchangedAndOut(doc, n)) ObxSaveStep(p);
+        else ObxDocWriteObject(doc, n, out, false, p);
       }
     }
-    startxref = QKStmTell(out);
-    firstLine = ObxDocWriteXref(out, startxref, doc, full);
+    if (!(full && state.plan)) {
+      startxref = QKStmTell(out);
+      firstLine = ObxDocWriteXref(out, startxref, doc, full);
+    }
     if (QKStmFlush(out) < 0 || out->error) QKRaise(obxErrWriteError);
   QK_CATCH
     ObxDocSetSaveKey(doc, nullptr, 0);

@@ -2,7 +2,10 @@
 // Writing a document to a stream: header, objects, cross-reference section and trailer.
 
 #include "doclib/support/objects/obx_document.h"
+#include "doclib/support/core/seg_array.h"
 #include "obx_save.h"
+
+struct ObxLinearPlan;
 
 typedef void (*ObxPutProc)(void* putContext, ObxObj obj);
 // Calls put for each object it wants written at that point of a full save.
@@ -22,6 +25,10 @@ struct ObxSaveState {
   int16_t dirtyBefore;
   int32_t startxref;
   int32_t firstLine;
+  // Set by the caller for a linearized full save; the writer renumbers every object through
+  // `renumber` (old number to new, 0 for one not written) while it is set.
+  ObxLinearPlan* plan;
+  const QKSegArray* renumber;
 };
 ObxSaveState& ObxDocSaveState(ObxDoc* doc);
 
@@ -33,6 +40,12 @@ struct ObxSaveProgress {
   void* cancelData;
   int32_t counter;
 };
+
+// One step of a save's progress; raises obxErrCancelSave when the cancel procedure asks.
+void ObxSaveStep(ObxSaveProgress& progress);
+// Writes one indirect object (on a full save, one in use); whether it had changed since the last
+// save.
+bool ObxDocWriteObject(ObxDoc* doc, uint32_t number, QKStm* out, bool full, ObxSaveProgress& progress);
 
 // Writes the document to the stream. A full save without kObxSaveAdopt is a copy and leaves the
 // document as it was; any other stays written for ObxDocAdoptSavedFile. A failure leaves the
@@ -51,6 +64,10 @@ void ObxDocWriteHeader(ObxDoc* doc, QKStm* out, const char* header);
 // The section (every entry on a full save, the changed ones otherwise) and the trailer;
 // returns the position of the first entry line.
 int32_t ObxDocWriteXref(QKStm* out, int32_t startxref, ObxDoc* doc, bool full);
+// The trailer's ID entry, when the document has identifiers.
+void ObxDocWriteIDs(QKStm* out, ObxDoc* doc);
+// The trailer's closing ">>", startxref with the position and "%%EOF".
+void ObxDocWriteTrailerEnd(QKStm* out, int32_t startxref);
 void ObxDocWriteTrailer(QKStm* out, int32_t startxref, ObxDoc* doc, bool full);
 // Destroys the indirect objects that Root, Info and Encrypt do not reach, and rebuilds the free list.
 void ObxDocCollectGarbage(ObxDoc* doc, ObxSaveProgress& progress);

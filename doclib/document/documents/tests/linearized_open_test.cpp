@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -8,6 +9,7 @@
 #include "doclib/document/documents/doc_record.h"
 #include "doclib/include/pd_doc.h"
 #include "doclib/include/pd_page.h"
+#include "doclib/include/pd_save.h"
 #include "doclib/support/linear/linear_reading.h"
 #include "doclib/support/objects/obx_values.h"
 #include "doclib/tests/progressive_source.h"
@@ -80,9 +82,29 @@ class LinearizedOpen : public StartedLibrary {
       int status = 0;
       Capture("qpdf --linearize --object-streams=disable " + Quote(sources[i]) + " " + Quote(name) + " 2>&1", &status);
       if ((status == 0 || status == 3) && std::filesystem::exists(name) && !qpdf_oracle::IsEncrypted(name) &&
-          qpdf_oracle::PageCount(name) > 0)
+          qpdf_oracle::PageCount(name) > 0) {
         linearized_->push_back(name);
+        // The same file linearized by this library.
+        std::string own = files_->Path("own" + std::to_string(i) + ".pdf");
+        if (LinearizeHere(name, own)) linearized_->push_back(own);
+      }
     }
+  }
+  // Runs before the fixture starts the library, so it starts it for itself.
+  static bool LinearizeHere(const std::string& in, const std::string& out) {
+    XPKInitRecord record{static_cast<int32_t>(sizeof(XPKInitRecord)), 0, nullptr, nullptr, 0, nullptr};
+    if (XPKInit(&record) != 0) return false;
+    QKPathName source = QKPathFromPlatformPath(in.c_str());
+    QKPathName target = QKPathFromPlatformPath(out.c_str());
+    PDDoc doc = nullptr;
+    QKErrorCode code = CodeRaisedBy([&] { doc = PDDocOpen(source, nullptr, nullptr, 0); });
+    if (code == 0)
+      code = CodeRaisedBy([&] { PDDocSave(doc, PDSaveFull | PDSaveLinearized | PDSaveCopy, target, nullptr, nullptr, nullptr); });
+    if (doc) PDDocClose(doc);
+    QKFileSysReleasePathName(nullptr, source);
+    QKFileSysReleasePathName(nullptr, target);
+    XPKTerm();
+    return code == 0;
   }
   static void TearDownTestSuite() {
     delete linearized_;
@@ -103,6 +125,10 @@ std::vector<std::string>* LinearizedOpen::linearized_;
 TEST_F(LinearizedOpen, LocalFilesOpenFromTheirFirstPageSectionWithTheSamePages) {
   ASSERT_TYPESETTING();
   ASSERT_GE(linearized_->size(), 3u);
+  // Files this library linearized are among them.
+  EXPECT_GE(std::count_if(linearized_->begin(), linearized_->end(),
+                          [](const std::string& p) { return p.find("/own") != std::string::npos; }),
+            2);
   for (const std::string& path : *linearized_) {
     SCOPED_TRACE(path);
     PDDoc doc = OpenLocal(path);

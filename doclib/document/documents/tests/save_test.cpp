@@ -315,7 +315,6 @@ TEST_F(Save, ADocumentThatMayNotBeChangedIsRefusedUnchanged) {
       {pdPermOpen | pdPermPrint, 0, false, pdErrOpNotPermitted},
       {pdPermOpen | pdPermPrint, PDSaveFull, true, pdErrOpNotPermitted},
       {pdPermOpen | pdPermSaveAs, 0, false, pdErrOpNotPermitted},
-      {kPDAllPermissions, PDSaveFull | PDSaveLinearized, true, genErrMethodNotImplemented},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.flags);
