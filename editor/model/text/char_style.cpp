@@ -1,5 +1,6 @@
 #include "editor/model/text/char_style.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -170,7 +171,7 @@ void TCharStyle::Dump(TOutputStream& out) const {
     }
     char* name = font ? SStringUtils::strdup(font->GetFamilyName(), 0, 0) : nullptr;
     snprintf(line, sizeof line, ".%6s,%d) ink", name ? name : "", font ? font->GetPointSize() : 0);
-    free(name);
+    delete[] name;
     out.PutString(line);
     int index = -1;
     if (fValues.fColor == nullptr)
@@ -223,7 +224,10 @@ unsigned short* GetFaceName(const TStyleRefPair& pair) {
     unsigned long n = 0;
     while (text[n] && text[n] != ',')
         ++n;
-    return SStringUtils::Strdup(text, n ? n : 0xFFFFFFFFul);
+    unsigned short* name = new unsigned short[n + 1];
+    std::copy(text, text + n, name);
+    name[n] = 0;
+    return name;
 }
 
 int16_t FamilyOfFaceName(const TAttributeBundle* bundle) {
@@ -232,7 +236,7 @@ int16_t FamilyOfFaceName(const TAttributeBundle* bundle) {
     if (name == nullptr)
         return -1;
     TFontFamily* family = GetFontManager()->FindFamily(name, 0);
-    free(name);
+    delete[] name;
     return family ? family->GetID() : -1;
 }
 

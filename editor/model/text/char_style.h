@@ -136,7 +136,7 @@ struct TFontSpec {
 void ApplyCharChange(TStyleRefPair& pair, int32_t kind, const TFontSpec& spec);
 // The family of the first name of the link bundle's FACE, or -1 when it names none.
 int16_t FamilyOfFaceName(const TAttributeBundle* bundle);
-// The FACE text up to its first comma; a new string for the caller, or NULL.
+// The FACE text up to its first comma; a new[] string the caller deletes, or NULL.
 unsigned short* GetFaceName(const TStyleRefPair& pair);
 // Applies an attribute change to the bundle a reference holds, copying it first when shared.
 void ApplyBundleChange(TCountedRef& bundle, const TAttributeChange& change);
