@@ -185,7 +185,9 @@ int IsClosingChar(unsigned short c) {
 int ToggleLetterWidth(unsigned short* c, int16_t script) {
     switch (script) {
     case kJapaneseScript: return Shift(c, 0x8260, 0x8279, 32225) || Shift(c, 0x8281, 0x829A, 32224);
-    case kTradChineseScript: return Shift(c, 0xA2CF, 0xA2E8, 23922) || Shift(c, 0xA2E9, 0xA343, 23928);
+    // Big5 breaks the small letters after "v": "w" to "z" stand at 0xA340 to 0xA343.
+    case kTradChineseScript:
+        return Shift(c, 0xA2CF, 0xA2E8, 23922) || Shift(c, 0xA2E9, 0xA2FE, 23928) || Shift(c, 0xA340, 0xA343, 23863);
     case kKoreanScript:
     case kSimpChineseScript: return Shift(c, 0xA3C1, 0xA3DA, 23680) || Shift(c, 0xA3E1, 0xA3FA, 23680);
     default: return 0;
