@@ -10,6 +10,7 @@
 
 #include "editor/model/fonts/script_system.h"
 #include "editor/model/text/text.h"
+#include "platform/win32/device_context.h"
 
 namespace {
 
@@ -122,6 +123,8 @@ TEST(DoubleByteWidths, HalfWidthKatakanaJoinTheirVoicedMarksAsNFKCDoes) {
 }
 
 TEST(DoubleByteText, PairsAreOneCharacterEachThroughEditsAndIteration) {
+    // Texts take their styles from the font manager, which registers the system's families.
+    EnsureGuiApplication();
     for (const TScriptCase& s : kScripts) {
         // Ideographs and kana of each script, written by python's codecs.
         std::string program = "import sys\nt={\"shift_jis\":\"日本語のテキスト\",\"big5\":\"中文繁體字\","

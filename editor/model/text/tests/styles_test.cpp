@@ -10,7 +10,12 @@
 
 namespace {
 
-TCharStyle* Plain() { return GetDefaultCharStyle(); }
+// The plain style of the current script's base font (the default style may come from another
+// script, the one current when it was first asked for).
+TCharStyle* Plain() {
+    static TCountedRef plain(TCharStyle::Find(0, nullptr, nullptr));
+    return static_cast<TCharStyle*>(plain.Get());
+}
 
 TCountedRef Changed(TCharStyle* from, int32_t kind, int32_t bits, int32_t mode, TColorEntry* colour = nullptr) {
     TStyleRefPair pair(from);
