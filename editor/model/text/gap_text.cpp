@@ -75,16 +75,20 @@ void TGapText::CopyChars(unsigned short* dst, long start, long end) const {
         memcpy(dst + before, fChars + start + before + fGapSize, (end - start - before) * sizeof(unsigned short));
 }
 
-void TGapText::Replace(long start, long end, const unsigned short* src, long count) {
+bool TGapText::SettleReplace(long& start, long& end, const unsigned short* src, long& count) const {
     if (end > fLength || start < 0 || end < start)
-        return;
+        return false;
     if (end == fLength)
         --end;
     if (end < start)
-        return;
+        return false;
     if (count < 0)
         count = src ? SStringUtils::Strlen(src) : 0;
-    if (count == 0 && start == end)
+    return count != 0 || start != end;
+}
+
+void TGapText::Replace(long start, long end, const unsigned short* src, long count) {
+    if (!SettleReplace(start, end, src, count))
         return;
     long delta = count - (end - start);
     if (fChars && delta < fGapSize) {

@@ -40,23 +40,18 @@ TParaStyle* TStyledText::GetParaStyle(long offset) const {
     return static_cast<TParaStyle*>(fParaStyles->GetRun(offset, nullptr, nullptr, nullptr, nullptr));
 }
 
-long TStyledText::GetCharStyleAt(long offset, TStyleRefPair& out) const {
+long TStyledText::PairAt(const TRunArray* runs, long offset, TStyleRefPair& out) const {
     offset = std::clamp(offset, 0L, GetLength() - 1);
     MRefCounted* bundle = nullptr;
     long end = 0;
-    out.fStyle = fCharStyles->GetRunAt(offset, &bundle, nullptr, &end, nullptr, nullptr);
+    out.fStyle = runs->GetRunAt(offset, &bundle, nullptr, &end, nullptr, nullptr);
     out.fBundle = bundle;
     return end;
 }
 
-long TStyledText::GetParaStyleAt(long offset, TStyleRefPair& out) const {
-    offset = std::clamp(offset, 0L, GetLength() - 1);
-    MRefCounted* bundle = nullptr;
-    long end = 0;
-    out.fStyle = fParaStyles->GetRunAt(offset, &bundle, nullptr, &end, nullptr, nullptr);
-    out.fBundle = bundle;
-    return end;
-}
+long TStyledText::GetCharStyleAt(long offset, TStyleRefPair& out) const { return PairAt(fCharStyles, offset, out); }
+
+long TStyledText::GetParaStyleAt(long offset, TStyleRefPair& out) const { return PairAt(fParaStyles, offset, out); }
 
 long TStyledText::GetParaKindRun(long offset, int& kind) const {
     long length = GetLength();
@@ -131,16 +126,7 @@ void TStyledText::ExtendParagraphStyle(long from, long start) {
 }
 
 void TStyledText::Replace(long start, long end, const unsigned short* src, long count) {
-    long length = GetLength();
-    if (end > length || start < 0 || end < start)
-        return;
-    if (end == length)
-        --end;
-    if (end < start)
-        return;
-    if (count < 0)
-        count = src ? SStringUtils::Strlen(src) : 0;
-    if (count == 0 && start == end)
+    if (!SettleReplace(start, end, src, count))
         return;
     TGapText::Replace(start, end, src, count);
     UpdateRuns(start, end, count, count == 1 && src && IsParaSeparator(src[0]));

@@ -81,6 +81,8 @@ protected:
 
 private:
     void Init(TCharStyle* style);
+    // The style pair of the run holding offset; answers the run's end.
+    long PairAt(const TRunArray* runs, long offset, TStyleRefPair& out) const;
     // Brings the runs up to date after start .. end was replaced by count characters.
     void UpdateRuns(long start, long end, long count, bool sep);
     // Gives start .. the end of its paragraph the style at the paragraph's start.

@@ -143,6 +143,11 @@ public:
     long GetCapacity() const { return fCapacity; }
     long GetGapStart() const { return fGapStart; }
 
+protected:
+    // Checks and settles a replacement's arguments: an end at the length keeps the terminator,
+    // a count of -1 is src's length. False when there is nothing to do.
+    bool SettleReplace(long& start, long& end, const unsigned short* src, long& count) const;
+
 private:
     void Init(const unsigned short* s, long n, long capacity);
     void MoveGap(long to);
