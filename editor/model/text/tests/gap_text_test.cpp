@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <random>
 
+#include "editor/model/text/cheap_text.h"
 #include "editor/model/text/tests/text_test_support.h"
 
 TEST(GapText, AnEmptyTextHasOnlyItsTerminator) {
@@ -107,4 +109,25 @@ TEST(GapText, WordsAndParagraphs) {
     EXPECT_EQ(text.FindParaBreakBefore(5), -1);
     EXPECT_EQ(text.FindParaBreakAfter(0), 10);
     EXPECT_TRUE(text.IsParaStart(11));
+}
+
+TEST(CheapText, EditsCopiesAndCapacities) {
+    NeedFonts();
+    TCheapText empty(0);
+    EXPECT_EQ(empty.GetCapacity(), 6);
+    EXPECT_TRUE(empty.IsEmpty());
+    TCheapText text("hello world", -1);
+    EXPECT_EQ(text.GetCapacity(), 11 / 5 * 6 + 6);
+    text.Replace(5, 11, Runes(U(", cheap text")), -1);
+    EXPECT_EQ(Chars(text), U("hello, cheap text"));
+    std::unique_ptr<TText> copy(text.CopyRange(7, 12));
+    EXPECT_EQ(copy->GetClassID(), 4);
+    EXPECT_EQ(Chars(*copy), U("cheap"));
+    TGapText gap(0);
+    gap.ReplaceWithText(&text, 0, 0);
+    EXPECT_EQ(Chars(gap), Chars(text));
+    EXPECT_TRUE(gap.IsEqual(&text));
+    text.DeleteAll();
+    EXPECT_TRUE(text.IsEmpty());
+    EXPECT_TRUE(text.HasTerminator());
 }
