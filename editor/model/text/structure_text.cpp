@@ -54,6 +54,50 @@ void TStructureText::GetBaseFontForKind(int32_t kind, int size, int16_t& family,
         font = GetFontForHTMLSize(size, &family);
 }
 
+int TStructureText::FixSpaceAfter(int mode, long offset) {
+    long length = GetLength();
+    if (mode == 1)
+        offset = ParagraphEnd(offset);
+    else if (offset < 2 || !IsParaStart(offset))
+        return 0;
+    if (offset < 1 || offset > length)
+        return 0;
+    TStyleRefPair before, after;
+    GetParaStyleAt(offset - 1, before);
+    const TParaStyleValues& p = static_cast<TParaStyle*>(before.GetStyleObject())->GetValues();
+    int32_t space = 0;
+    if (offset < length) {
+        GetParaStyleAt(offset, after);
+        const TParaStyleValues& q = static_cast<TParaStyle*>(after.GetStyleObject())->GetValues();
+        if (p.fKind == kListItemKind && q.fKind == kListItemKind) {
+            int32_t a = GetListData(before.GetBundle()), b = GetListData(after.GetBundle());
+            bool nested = ((a >> 16) & 0xFF) || ((b >> 16) & 0xFF);
+            if (((a & 0xFF) != (b & 0xFF) && !nested) || ((b >> 8) & 0xFF) == 0)
+                space = kParagraphSpace;
+        } else {
+            bool sameBlock = p.fKind == q.fKind && (p.fKind == kPreformattedKind || p.fKind == kAddressKind) &&
+                             p.fAlignment == q.fAlignment && p.fRightIndent == q.fRightIndent;
+            space = sameBlock ? 0 : kParagraphSpace;
+        }
+    }
+    if (space == p.fSpaceAfter)
+        return 0;
+    TParaStyleValues values;
+    values.fSpaceAfter = space;
+    ApplyParaStyleChange(kSpaceAfterValue, offset - 1, offset - 1, values, nullptr);
+    return 1;
+}
+
+void TStructureText::ApplyParaFormat(long start, long end, int32_t mask, const TParaStyleValues& values,
+                                     const TAttributeChange* change) {
+    long s = ParagraphStart(std::clamp(start, 0L, GetLength() - 1));
+    long e = end > start && IsParaSeparator(GetChar(end - 1)) ? end : ParagraphEnd(std::max(end - 1, start));
+    ApplyParaStyleChange(mask, s, e, values, change);
+    FixSpaceAfter(0, s);
+    for (long p = ParagraphEnd(s); p <= e && p < GetLength(); p = ParagraphEnd(p))
+        FixSpaceAfter(0, p);
+}
+
 int TStructureText::IsAcceptableChar(unsigned short ch) {
     if (ch == 9 || ch == 10 || ch == 13)
         return 1;

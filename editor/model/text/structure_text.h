@@ -5,6 +5,7 @@
 #include "editor/model/text/embedding_text.h"
 
 class TFont;
+class TParaStyleValues;
 
 class TStructureText : public TEmbeddingText {
 public:
@@ -24,6 +25,14 @@ public:
     long GetBlockRunEnd(long offset) const;
     // The base font of a paragraph kind at an HTML size.
     static void GetBaseFontForKind(int32_t kind, int size, int16_t& family, TFont*& font);
+
+    // Applies a paragraph change to the whole paragraphs of the range and settles the space
+    // after each of them.
+    void ApplyParaFormat(long start, long end, int32_t mask, const TParaStyleValues& values,
+                         const TAttributeChange* change);
+    // Settles the space after the paragraph that ends just before offset (with mode 1, the one
+    // holding offset); answers 1 when it changed.
+    int FixSpaceAfter(int mode, long offset);
 
     static int IsAcceptableChar(unsigned short ch);
     static void RemoveUnacceptableChars(TText& text);

@@ -39,3 +39,21 @@ TEST(StructureText, KindsBlocksAndCopiesKeepTheirParagraphFormat) {
     EXPECT_EQ(head->GetParaKindAt(head->GetLength() - 1), kHeading1Kind);
     EXPECT_EQ(head->GetBaseSize(), 3);
 }
+
+TEST(StructureText, SpaceAfterParagraphsFollowsTheirKinds) {
+    NeedFonts();
+    TStructureText text(3, "pre one\npre two\nnormal\nlast", -1);
+    TParaStyleValues pre;
+    pre.SetValue(kParaKindValue, kPreformattedKind);
+    text.ApplyParaFormat(0, 12, kParaKindValue, pre, nullptr);
+    text.ApplyParaFormat(17, 17, 0, TParaStyleValues(), nullptr);
+    text.FixSpaceAfter(1, 17);
+    EXPECT_EQ(text.GetParaStyle(0)->GetValues().fSpaceAfter, 0);
+    EXPECT_EQ(text.GetParaStyle(8)->GetValues().fSpaceAfter, kParagraphSpace);
+    EXPECT_EQ(text.GetParaStyle(16)->GetValues().fSpaceAfter, kParagraphSpace);
+    EXPECT_EQ(text.FixSpaceAfter(1, 17), 0);
+    EXPECT_EQ(text.GetParaStyle(text.GetLength() - 1)->GetValues().fSpaceAfter, 0);
+    ::testing::internal::CaptureStdout();
+    text.CheckInvariant();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+}
