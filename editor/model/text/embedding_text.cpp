@@ -1,0 +1,60 @@
+#include "editor/model/text/embedding_text.h"
+
+#include "editor/foundation/objects/object_link_list.h"
+#include "editor/foundation/text/string_utils.h"
+
+namespace {
+
+int CompareMarks(TObject* a, TObject* b) { return static_cast<TMark*>(a)->Compare(b); }
+
+// The marks of an embedding text, in ascending position and length.
+TOrderedCollection* NewSortedMarkCollection() { return new TObjectSortedLinkList(0, 1, CompareMarks); }
+
+}  // namespace
+
+TEmbeddingText::TEmbeddingText(long capacity, TCharStyle* style)
+    : TStyledText(capacity, style), fMarks(1, NewSortedMarkCollection()) {}
+
+TEmbeddingText::TEmbeddingText(const char* s, long n, TCharStyle* style)
+    : TStyledText(s, n, style), fMarks(1, NewSortedMarkCollection()) {}
+
+TEmbeddingText::TEmbeddingText(const unsigned short* s, long n, TCharStyle* style)
+    : TStyledText(s, n, style), fMarks(1, NewSortedMarkCollection()) {}
+
+TEmbeddingText::~TEmbeddingText() = default;
+
+TText* TEmbeddingText::NewText(long capacity) const { return new TEmbeddingText(capacity, GetCharStyle(GetLength() - 1)); }
+
+TElementMark* TEmbeddingText::GetMarkAt(long offset) const {
+    for (TMark* mark : fMarks.Marks()) {
+        if (mark->fPosition > offset)
+            break;
+        if (mark->fPosition == offset && mark->fLength == 1 && mark->IsClass(11))
+            return static_cast<TElementMark*>(mark);
+    }
+    return nullptr;
+}
+
+int TEmbeddingText::IsEmbeddingAt(long offset) const { return GetChar(offset) == '#' && GetMarkAt(offset) != nullptr; }
+
+void TEmbeddingText::Replace(long start, long end, const unsigned short* src, long count) {
+    long length = GetLength();
+    if (end > length || start < 0 || end < start)
+        return;
+    if (count < 0)
+        count = src ? SStringUtils::Strlen(src) : 0;
+    if (count > 0 || start != end)
+        fMarks.AdjustForEdit(start, end == length ? end - 1 : end, count, 1);
+    TStyledText::Replace(start, end, src, count);
+}
+
+void TEmbeddingText::ReplaceFromText(long start, long end, const TText* src, long from, long to) {
+    long length = GetLength();
+    if (end > length || start < 0 || end < start)
+        return;
+    long srcEnd = std::min(to, src->GetLength() - 1);
+    long count = std::max(srcEnd - std::max(from, 0L), 0L);
+    if (count > 0 || start != end)
+        fMarks.AdjustForEdit(start, end == length ? end - 1 : end, count, 1);
+    TStyledText::ReplaceFromText(start, end, src, from, to);
+}

@@ -1,0 +1,42 @@
+#pragma once
+// TStructureText: the embedding text of a flow with HTML block structure: paragraph kinds,
+// lists, embedded elements and the flow's base font size (HTML size 1 to 7).
+
+#include "editor/model/text/embedding_text.h"
+
+class TFont;
+class TParaStyleValues;
+
+class TStructureText : public TEmbeddingText {
+public:
+    explicit TStructureText(int size, long capacity = 64);
+    TStructureText(int size, const char* s, long n);
+    TStructureText(int size, const unsigned short* s, long n);
+
+    long GetClassID() const override { return 8; }
+    int IsClass(long id) const override { return id == 8 || TEmbeddingText::IsClass(id); }
+    TText* NewText(long capacity) const override;
+    // The copy's terminator keeps the paragraph format of the range's last character.
+    TText* CopyRange(long start, long end) const override;
+
+    int GetBaseSize() const { return fBaseSize; }
+    int32_t GetParaKindAt(long offset) const;
+    // Where the paragraph kind, left indent or alignment first changes from offset on.
+    long GetBlockRunEnd(long offset) const;
+    // The base font of a paragraph kind at an HTML size.
+    static void GetBaseFontForKind(int32_t kind, int size, int16_t& family, TFont*& font);
+
+    // Applies a paragraph change to the whole paragraphs of the range and settles the space
+    // after each of them.
+    void ApplyParaFormat(long start, long end, int32_t mask, const TParaStyleValues& values,
+                         const TAttributeChange* change);
+    // Settles the space after the paragraph that ends just before offset (with mode 1, the one
+    // holding offset); answers 1 when it changed.
+    int FixSpaceAfter(int mode, long offset);
+
+    static int IsAcceptableChar(unsigned short ch);
+    static void RemoveUnacceptableChars(TText& text);
+
+private:
+    int fBaseSize;
+};
