@@ -88,18 +88,8 @@ int TImageStorage::Commit(int mode)
         if (!back || !back->EnsureBitmap() || back->GetBitmap()->GetBits() == nullptr)
             return 0;
         front = std::move(back);
-        if (keepCopyMode != 0) {
-            std::unique_ptr<WPlatformPixmap> copy(
-                NewPlatformPixmap(front->GetWidth(), front->GetHeight(), front->GetDepth()));
-            if (!copy)
-                return 0;
-            copy->CopyFrom(*front);
-            if (copy->GetBitmap() == nullptr)
-                return 0;
-            if (copy->GetDepth() == 8 && front->GetBitmap() != nullptr)
-                copy->GetBitmap()->GetInfo().GetHeader()->biClrUsed = front->GetBitmap()->GetNumColors();
-            back = std::move(copy);
-        }
+        // The copy of a large picture costs as much as its decoding: it is made when needed.
+        backCopyDue = keepCopyMode != 0;
         // This platform's displays are not palette-based: colour tables are drawn as they are.
         paletteMapped = 0;
         SetTransparency(front->IsTransparent(), front->GetTransparentIndex());
@@ -117,8 +107,38 @@ int TImageStorage::Commit(int mode)
     }
 }
 
+TPixmap* TImageStorage::GetBackPixmap()
+{
+    MakeBackCopy();
+    return back.get();
+}
+
+void TImageStorage::MakeBackCopy()
+{
+    if (!backCopyDue)
+        return;
+    backCopyDue = false;
+    if (!front)
+        return;
+    std::unique_ptr<WPlatformPixmap> copy(NewPlatformPixmap(front->GetWidth(), front->GetHeight(), front->GetDepth()));
+    if (!copy)
+        return;
+    copy->CopyFrom(*front);
+    if (copy->GetBitmap() == nullptr)
+        return;
+    if (copy->GetDepth() == 8 && front->GetBitmap() != nullptr)
+        copy->GetBitmap()->GetInfo().GetHeader()->biClrUsed = front->GetBitmap()->GetNumColors();
+    back = std::move(copy);
+}
+
 int TImageStorage::FreePixmap(int which)
 {
+    if (which == 0)
+        MakeBackCopy();
+    else if (backCopyDue) {
+        backCopyDue = false;
+        return front != nullptr;
+    }
     std::unique_ptr<TPixmap>& pixmap = which == 0 ? front : back;
     const int had = pixmap != nullptr;
     pixmap.reset();
@@ -136,7 +156,7 @@ void TImageStorage::SetTransparency(int on, int index)
         }
         StopAtFirstFrame();
     }
-    if (!back)
+    if (!back || backCopyDue)
         return;
     int backIndex = back->GetTransparentIndex();
     if (on && front) {
@@ -169,12 +189,14 @@ int32_t TImageStorage::VisibleHeight() const
 
 void TImageStorage::DisposeFrame(const TAnimationFrame& frame)
 {
+    MakeBackCopy();
     if (front)
         front->DisposeFrame(VisibleFrameRows(*front, VisibleHeight(), frame));
 }
 
 void TImageStorage::RestoreBackground()
 {
+    MakeBackCopy();
     if (frames.empty() || !front)
         return;
     TFrameRows whole;
@@ -186,6 +208,7 @@ void TImageStorage::RestoreBackground()
 
 void TImageStorage::Render(uint32_t now)
 {
+    MakeBackCopy();
     if (!front)
         return;
     DrawAnimationFrame(front.get(), VisibleHeight(), *current);
@@ -196,6 +219,7 @@ void TImageStorage::StopAtFirstFrame()
 {
     if (frames.empty())
         return;
+    MakeBackCopy();
     frameIndex = uint32_t(frames.size());
     loopsPlayed = loopCount;
     RestoreBackground();

@@ -61,10 +61,12 @@ public:
     TImageStorage(int32_t width, int32_t height, int depth, uint16_t loopCount, int mode);
     ~TImageStorage() override;
 
-    virtual TPixmap* GetBackPixmap() { return back.get(); }
+    // Null when there is none or the copy the last commit left cannot be made.
+    virtual TPixmap* GetBackPixmap();
     // 0: the back pixmap holds a new image, which becomes the front (a copy stays behind unless
-    // the keep-copy mode is 0); 1 and 2: frees the back pixmap when the keep-copy mode is the
-    // same (1 then also sets it to 0). Returns 1 when done.
+    // the keep-copy mode is 0; it is made when first asked for or before the front changes);
+    // 1 and 2: frees the back pixmap when the keep-copy mode is the same (1 then also sets it
+    // to 0). Returns 1 when done.
     virtual int Commit(int mode);
     virtual int IsPaletteMapped() { return paletteMapped; }
     // which 0 the front, 1 the back; returns whether there was one.
@@ -74,6 +76,8 @@ private:
     friend class TImageHandle;
 
     int32_t VisibleHeight() const;
+    // Makes the back copy a commit left to be made.
+    void MakeBackCopy();
     void DisposeFrame(const TAnimationFrame& frame);
     void RestoreBackground();
     void Render(uint32_t now);
@@ -84,6 +88,7 @@ private:
     int interlaced = 0;
     std::unique_ptr<TPixmap> front;
     std::unique_ptr<TPixmap> back;
+    bool backCopyDue = false;  // the back is to be a copy of the front as committed
     int keepCopyMode = 2;
     int paletteMapped = 0;
     int animated = 0;
