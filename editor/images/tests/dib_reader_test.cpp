@@ -80,10 +80,7 @@ TEST(DIBReader, BitmapsDecodeAsImageMagickDecodesThem)
 TEST(DIBReader, TopDownAndPackedBitmapsReadLikeTheFile)
 {
     ScratchFolder folder;
-    const std::string file = folder.Path("bottom_up.bmp");
-    int status = 0;
-    Capture("convert -size 9x7 -seed 7 plasma:fractal -type truecolor BMP3:" + Quote(file), &status);
-    ASSERT_EQ(status, 0);
+    const std::string file = Made(folder, "-size 9x7 -seed 7 plasma:fractal -type truecolor", "bottom_up.bmp", "BMP3:");
     const std::string bytes = ScratchFolder::Contents(file);
     const std::string want = MagickRGB(file);
 
@@ -110,10 +107,7 @@ TEST(DIBReader, TopDownAndPackedBitmapsReadLikeTheFile)
 TEST(DIBReader, MappingBringsDeepBitmapsIntoTheProgramPalette)
 {
     ScratchFolder folder;
-    const std::string file = folder.Path("deep.bmp");
-    int status = 0;
-    Capture("convert -size 16x16 -seed 8 plasma:fractal -type truecolor BMP3:" + Quote(file), &status);
-    ASSERT_EQ(status, 0);
+    const std::string file = Made(folder, "-size 16x16 -seed 8 plasma:fractal -type truecolor", "deep.bmp", "BMP3:");
     std::unique_ptr<CDIBPal> palette(CDIBPal::CreateWebPalette(0));
     ASSERT_TRUE(palette);
     CDIBPal* before = GetProgramPalette();
@@ -133,10 +127,8 @@ TEST(DIBReader, MappingBringsDeepBitmapsIntoTheProgramPalette)
 TEST(DIBReader, DamagedAndHostileBitmapsAreRefused)
 {
     ScratchFolder folder;
-    const std::string file = folder.Path("small.bmp");
-    int status = 0;
-    Capture("convert -size 9x7 -seed 9 plasma:fractal -colors 16 -type palette BMP3:" + Quote(file), &status);
-    ASSERT_EQ(status, 0);
+    const std::string file =
+        Made(folder, "-size 9x7 -seed 9 plasma:fractal -colors 16 -type palette", "small.bmp", "BMP3:");
     const std::string bytes = ScratchFolder::Contents(file);
     // Later header versions are not read.
     const std::string v5 = Made(folder, "-size 9x7 xc:red -type truecolor", "v5.bmp");
