@@ -23,6 +23,16 @@ TRect ToTRect(const RECT& rect) { return TRect(rect.left, rect.top, rect.right, 
 
 RECT ToRECT(const TRect& rect) { return RECT{rect.left, rect.top, rect.right, rect.bottom}; }
 
+// A rectangle converted corner by corner.
+template <typename F>
+void ConvertCorners(TRect& rect, F convert)
+{
+    TPoint topLeft(rect.left, rect.top), bottomRight(rect.right, rect.bottom);
+    convert(topLeft);
+    convert(bottomRight);
+    rect = TRect(topLeft, bottomRight);
+}
+
 void Normalize(RECT& rect)
 {
     TRect normal = ToTRect(rect);
@@ -185,10 +195,7 @@ void TViewPort::ScreenToLocal(TPoint& point)
 
 void TViewPort::ScreenToLocal(TRect& rect)
 {
-    TPoint topLeft(rect.left, rect.top), bottomRight(rect.right, rect.bottom);
-    ScreenToLocal(topLeft);
-    ScreenToLocal(bottomRight);
-    rect = TRect(topLeft, bottomRight);
+    ConvertCorners(rect, [this](TPoint& point) { ScreenToLocal(point); });
 }
 
 void TViewPort::LocalToScreen(TPoint& point)
@@ -202,10 +209,7 @@ void TViewPort::LocalToScreen(TPoint& point)
 
 void TViewPort::LocalToScreen(TRect& rect)
 {
-    TPoint topLeft(rect.left, rect.top), bottomRight(rect.right, rect.bottom);
-    LocalToScreen(topLeft);
-    LocalToScreen(bottomRight);
-    rect = TRect(topLeft, bottomRight);
+    ConvertCorners(rect, [this](TPoint& point) { LocalToScreen(point); });
 }
 
 COLORREF TViewPort::GetXorColor(const TRGBColor& color)
@@ -304,10 +308,7 @@ void TViewPort::LocalToScreenNow(TPoint& point)
 
 void TViewPort::LocalToScreenNow(TRect& rect)
 {
-    TPoint topLeft(rect.left, rect.top), bottomRight(rect.right, rect.bottom);
-    LocalToScreenNow(topLeft);
-    LocalToScreenNow(bottomRight);
-    rect = TRect(topLeft, bottomRight);
+    ConvertCorners(rect, [this](TPoint& point) { LocalToScreenNow(point); });
 }
 
 // TDragViewPort

@@ -1,5 +1,7 @@
 #include "editor/model/fonts/font_manager.h"
 
+#include <vector>
+
 #include "editor/foundation/objects/object_array.h"
 #include "editor/foundation/text/stream.h"
 #include "editor/foundation/text/string_utils.h"
@@ -73,7 +75,7 @@ const char* FaceLetters(int32_t face) {
     if (face == 0)
         return "r";
     int n = 0;
-    const char kLetters[] = "bious";
+    const char kLetters[] = "biuos";  // bold, italic, underline, outline, shadow
     for (int bit = 0; bit < 5; ++bit)
         if (face & (1 << bit))
             letters[n++] = kLetters[bit];
@@ -93,10 +95,22 @@ TFontManager::~TFontManager() {
         bool referenced = false;
         family->ForEachFont([&](TFont* font) { referenced = referenced || font->GetReferenceCount() > 0; });
         fFamilies->RemoveAt(id);
-        if (referenced)
-            family->fManager = nullptr;
-        else
+        if (!referenced) {
             delete family;
+            continue;
+        }
+        // Nobody can release the fonts nobody holds: they go now, and the family goes with
+        // the last release of the others.
+        std::vector<TFont*> loose;
+        family->ForEachFont([&](TFont* font) {
+            if (font->GetReferenceCount() <= 0)
+                loose.push_back(font);
+        });
+        for (TFont* font : loose) {
+            family->RemoveFont(font);
+            delete font;
+        }
+        family->fManager = nullptr;
     }
     delete fFamilies;
 }

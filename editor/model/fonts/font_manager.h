@@ -14,8 +14,9 @@ class TOutputStream;
 class TFontManager : public TObject {
 public:
     TFontManager();
-    // Deletes the families whose fonts are all unreferenced, with their fonts; the others only
-    // lose their manager, so that the release of their last font deletes them.
+    // Deletes the families whose fonts are all unreferenced, with their fonts; the others keep
+    // their referenced fonts only and lose their manager, so that the release of their last
+    // font deletes them.
     ~TFontManager() override;
 
     virtual int32_t GetDefaultFace();

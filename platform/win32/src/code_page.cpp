@@ -1,13 +1,16 @@
 // The code pages of the character sets, decoded with iconv: text reaches the layer as bytes and
 // is drawn as Unicode.
 
+#include "platform/win32/src/code_page.h"
+
+#include <QList>
+
 #include <iconv.h>
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
-
-#include "platform/win32/src/font_private.h"
+#include <unordered_map>
 
 namespace {
 

@@ -362,11 +362,6 @@ BOOL CDC::RestoreDC(int saved) {
     return TRUE;
 }
 
-#define DC_OR(fallback)                                                                                      \
-    DeviceContext* dc = DcLookup(m_hDC);                                                                     \
-    if (!dc)                                                                                                 \
-    return fallback
-
 int CDC::SetROP2(int mode) {
     DC_OR(0);
     if (mode < R2_BLACK || mode > R2_WHITE)

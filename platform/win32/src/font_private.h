@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/win32/src/code_page.h"
 #include "platform/win32/src/gdi_private.h"
 
 struct GdiGlyph {
@@ -36,20 +37,6 @@ struct GdiFontFace {
     TEXTMETRIC metrics{};
     std::unordered_map<char32_t, GdiGlyph> glyphs;
 };
-
-// One character of a text in a code page: its code point and the bytes it came from.
-struct DecodedChar {
-    char32_t code;
-    int32_t start;
-    int32_t length;
-};
-
-int CodePageOf(BYTE charSet);
-std::vector<DecodedChar> DecodeText(int codePage, const char* text, int32_t count);
-// The bytes of a text in a code page; characters it lacks become "?".
-std::string EncodeText(int codePage, const QString& text);
-// The character a character code of the width calls stands for (a byte, or lead × 256 + trail).
-char32_t DecodeCharCode(int codePage, UINT code);
 
 // Null when the process has no GUI application (fonts need the font database) or the font
 // cannot be realised.

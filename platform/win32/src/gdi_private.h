@@ -160,6 +160,11 @@ constexpr int64_t kGdiCoordinateLimit = int64_t(1) << 27;
 int32_t GdiClampCoordinate(int64_t value);
 
 DeviceContext* DcLookup(HDC dc);
+// In a CDC member: the record of its context as dc, or a return of the fallback without one.
+#define DC_OR(fallback)                  \
+    DeviceContext* dc = DcLookup(m_hDC); \
+    if (!dc)                             \
+    return fallback
 HDC DcCreate(DcKind kind, int32_t dpi, bool printer);
 void DcDelete(HDC dc);
 // Null for an information context.

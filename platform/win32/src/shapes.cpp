@@ -294,11 +294,6 @@ SourceBlock ReadSource(const DeviceContext& source, QRect rect, const DeviceCont
 
 }  // namespace
 
-#define DC_OR(fallback)                                                                                      \
-    DeviceContext* dc = DcLookup(m_hDC);                                                                     \
-    if (!dc)                                                                                                 \
-    return fallback
-
 POINT CDC::MoveTo(int x, int y) {
     DC_OR((POINT{0, 0}));
     if (dc->pathOpen) {
@@ -468,27 +463,36 @@ BOOL CDC::RoundRect(const RECT* rect, POINT corner) {
     return rect ? RoundRect(rect->left, rect->top, rect->right, rect->bottom, corner.x, corner.y) : FALSE;
 }
 
+namespace {
+
+// The pixel at a logical point, null where the context may not draw.
+uint32_t* PixelAt(const DeviceContext& dc, int x, int y, Surface& surface) {
+    QPoint p = DcToDevice(dc, x, y);
+    if (!DcDrawable(dc).contains(p) || !DcSurface(dc, surface))
+        return nullptr;
+    return surface.Row(p.y()) + p.x();
+}
+
+COLORREF ColorOfPixel(uint32_t value) { return RGB(BYTE(value >> 16), BYTE(value >> 8), BYTE(value)); }
+
+}  // namespace
+
 COLORREF CDC::SetPixel(int x, int y, COLORREF color) {
     DC_OR(CLR_INVALID);
-    QPoint p = DcToDevice(*dc, x, y);
-    if (!DcDrawable(*dc).contains(p))
-        return CLR_INVALID;
     Surface surface;
-    DcSurface(*dc, surface);
+    uint32_t* pixel = PixelAt(*dc, x, y, surface);
+    if (!pixel)
+        return CLR_INVALID;
     uint32_t value = DcResolveColor(*dc, color);
-    surface.Row(p.y())[p.x()] = value | surface.highByte;
-    return RGB(BYTE(value >> 16), BYTE(value >> 8), BYTE(value));
+    *pixel = value | surface.highByte;
+    return ColorOfPixel(value);
 }
 
 COLORREF CDC::GetPixel(int x, int y) const {
     DC_OR(CLR_INVALID);
-    QPoint p = DcToDevice(*dc, x, y);
-    if (!DcDrawable(*dc).contains(p))
-        return CLR_INVALID;
     Surface surface;
-    DcSurface(*dc, surface);
-    uint32_t value = surface.Row(p.y())[p.x()];
-    return RGB(BYTE(value >> 16), BYTE(value >> 8), BYTE(value));
+    uint32_t* pixel = PixelAt(*dc, x, y, surface);
+    return pixel ? ColorOfPixel(*pixel) : CLR_INVALID;
 }
 
 void CDC::FillRect(const RECT* rect, CBrush* brush) {

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/win32/src/font_private.h"
+#include "platform/win32/src/code_page.h"
 #include "testing/command_output.h"
 
 namespace {

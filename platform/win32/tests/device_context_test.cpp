@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
+
+#include <QImage>
+
 #include <cstring>
 
 #include "platform/win32/device_context.h"
+#include "platform/win32/src/qt_gdi.h"
 #include "platform/win32/tests/gdi_test_support.h"
 
 namespace {
@@ -267,6 +271,29 @@ TEST(DeviceContext, StockObjectsOutliveTheirWrappers) {
     EXPECT_TRUE(DeleteObject(gray));
     EXPECT_EQ(GetObjectType(gray), OBJ_BRUSH);
     canvas.dc.SelectStockObject(WHITE_BRUSH);
+}
+
+// A context over a Qt image draws into it and keeps its pixels opaque.
+TEST(DeviceContext, ImageContextsDrawIntoTheirImage) {
+    ASSERT_TRUE(EnsureGuiApplication());
+    QImage image(10, 10, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    CDC dc;
+    ASSERT_TRUE(dc.Attach(CreateImageDC(&image)));
+    RECT box{2, 2, 5, 5};
+    dc.FillSolidRect(&box, RGB(255, 0, 0));
+    dc.SetROP2(R2_XORPEN);
+    CPen pen(PS_SOLID, 1, RGB(255, 255, 0));
+    dc.SelectObject(&pen);
+    dc.MoveTo(0, 3);
+    dc.LineTo(10, 3);
+    EXPECT_EQ(image.pixel(3, 2), qRgb(255, 0, 0));
+    EXPECT_EQ(image.pixel(3, 3), qRgb(0, 255, 0));  // red XOR yellow
+    EXPECT_EQ(image.pixel(8, 3), qRgb(0, 0, 255));
+    RECT clip;
+    EXPECT_EQ(dc.GetClipBox(&clip), SIMPLEREGION);
+    EXPECT_EQ(clip.right, 10);
+    dc.SelectStockObject(BLACK_PEN);
 }
 
 }  // namespace

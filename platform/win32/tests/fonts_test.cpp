@@ -115,6 +115,26 @@ TEST(Fonts, EnumerationFindsTheFamiliesUnderTheirWindowsNames) {
     EXPECT_TRUE(found.empty());
 }
 
+int CollectStyle(const LOGFONT* font, const TEXTMETRIC*, DWORD, LPARAM data) {
+    auto* styles = reinterpret_cast<std::set<std::string>*>(data);
+    styles->insert(std::to_string(font->lfCharSet) + "/" + std::to_string(font->lfWeight) + "/" +
+                   std::to_string(font->lfItalic));
+    return 1;
+}
+
+// The faces of a family, each with the family's character set.
+TEST(Fonts, FacesOfAFamily) {
+    ASSERT_TRUE(EnsureGuiApplication());
+    CDC ic;
+    ASSERT_TRUE(ic.CreateIC("DISPLAY"));
+    std::set<std::string> styles;
+    EXPECT_EQ(EnumFonts(ic, "Arial", CollectStyle, LPARAM(&styles)), 1);
+    EXPECT_EQ(styles, (std::set<std::string>{"0/400/0", "0/400/1", "0/700/0", "0/700/1"}));
+    styles.clear();
+    EnumFonts(ic, "MS Gothic", CollectStyle, LPARAM(&styles));
+    EXPECT_EQ(styles, (std::set<std::string>{"128/400/0"}));
+}
+
 // Shift_JIS bytes are the glyphs of their Unicode text, in measure and on the screen.
 TEST(Fonts, ShiftJisTextDrawsTheGlyphsOfItsUnicodeForm) {
     TestCanvas canvas(80, 30);
@@ -227,39 +247,6 @@ TEST(Text, PointFontsFollowTheResolutionAndTheCurrentPositionMoves) {
     ASSERT_TRUE(GetCharABCWidthsFloat(canvas.dc, 'a', 'c', abc));
     EXPECT_NEAR(abc[0].abcfA + abc[0].abcfB + abc[0].abcfC, widths[0], 0.5);
     canvas.dc.SelectStockObject(SYSTEM_FONT);
-}
-
-// A context over a Qt image draws into it and keeps its pixels opaque.
-TEST(Text, ImageContextsDrawIntoTheirImage) {
-    ASSERT_TRUE(EnsureGuiApplication());
-    QImage image(10, 10, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    CDC dc;
-    ASSERT_TRUE(dc.Attach(CreateImageDC(&image)));
-    RECT box{2, 2, 5, 5};
-    dc.FillSolidRect(&box, RGB(255, 0, 0));
-    dc.SetROP2(R2_XORPEN);
-    CPen pen(PS_SOLID, 1, RGB(255, 255, 0));
-    dc.SelectObject(&pen);
-    dc.MoveTo(0, 3);
-    dc.LineTo(10, 3);
-    EXPECT_EQ(image.pixel(3, 2), qRgb(255, 0, 0));
-    EXPECT_EQ(image.pixel(3, 3), qRgb(0, 255, 0));  // red XOR yellow
-    EXPECT_EQ(image.pixel(8, 3), qRgb(0, 0, 255));
-    RECT clip;
-    EXPECT_EQ(dc.GetClipBox(&clip), SIMPLEREGION);
-    EXPECT_EQ(clip.right, 10);
-    dc.SelectStockObject(BLACK_PEN);
-}
-
-// Shapes far larger than the surface draw only what shows.
-TEST(Text, HugeShapesDrawWhatShows) {
-    TestCanvas canvas(16, 16);
-    CBrush red(RGB(255, 0, 0));
-    canvas.dc.SelectObject(&red);
-    ASSERT_TRUE(canvas.dc.Ellipse(-100000, -100000, 100000, 100000));
-    EXPECT_EQ(canvas.At(8, 8), 0xFF0000u);
-    canvas.dc.SelectStockObject(WHITE_BRUSH);
 }
 
 }  // namespace

@@ -180,4 +180,14 @@ TEST(Shapes, EllipsesStayInsideTheirBox) {
     EXPECT_EQ(canvas.At(2, 4), 0xFFFFFFu);  // the corners stay
 }
 
+// Shapes far larger than the surface draw only what shows.
+TEST(Shapes, FarLargerThanTheSurfaceDrawWhatShows) {
+    TestCanvas canvas(16, 16);
+    CBrush red(RGB(255, 0, 0));
+    canvas.dc.SelectObject(&red);
+    ASSERT_TRUE(canvas.dc.Ellipse(-100000, -100000, 100000, 100000));
+    EXPECT_EQ(canvas.At(8, 8), 0xFF0000u);
+    canvas.dc.SelectStockObject(WHITE_BRUSH);
+}
+
 }  // namespace

@@ -98,6 +98,22 @@ void DrawScene(TDrawingPort& port)
     port.FlushText();
 }
 
+// A memory context of 32-bit pixels, white, drawing text over what is there.
+class TCanvas {
+public:
+    TCanvas()
+    {
+        dc.CreateCompatibleDC(nullptr);
+        bitmap.CreateBitmap(kWidth, kHeight, 1, 32, nullptr);
+        dc.SelectObject(&bitmap);
+        dc.FillSolidRect(0, 0, kWidth, kHeight, RGB(255, 255, 255));
+        dc.SetBkMode(TRANSPARENT);
+        dc.SetTextAlign(TA_BASELINE);
+    }
+    CDC dc;
+    CBitmap bitmap;
+};
+
 int Ink(const PixelImage& image)
 {
     int n = 0;
@@ -161,13 +177,8 @@ TEST(ViewPort, BatchedTextInTheOffscreenPortIsTheContextsOwnTextAtThePenPosition
         offscreen.FlushText();
     }
     // The same bytes drawn by the context itself in the font's GDI font, on its baseline.
-    CDC reference;
-    CBitmap bitmap;
-    reference.CreateCompatibleDC(nullptr);
-    bitmap.CreateBitmap(kWidth, kHeight, 1, 32, nullptr);
-    reference.SelectObject(&bitmap);
-    reference.FillSolidRect(0, 0, kWidth, kHeight, RGB(255, 255, 255));
-    reference.SetBkMode(TRANSPARENT);
+    TCanvas canvas;
+    CDC& reference = canvas.dc;
     LOGFONT log{};
     log.lfHeight = 120;
     log.lfWeight = FW_NORMAL;
@@ -175,7 +186,6 @@ TEST(ViewPort, BatchedTextInTheOffscreenPortIsTheContextsOwnTextAtThePenPosition
     CFont gdi;
     ASSERT_TRUE(gdi.CreatePointFontIndirect(&log, &reference));
     reference.SelectObject(&gdi);
-    reference.SetTextAlign(TA_BASELINE);
     reference.TextOut(6, 30, "Waves", 5);
     const PixelImage drawn = offscreen.GetDC()->GetSurfaceImage();
     EXPECT_GT(Ink(drawn), 50);
@@ -211,15 +221,8 @@ TEST(ViewPort, ShiftJisRunesDrawAsTheirPairsInTheJapaneseFont)
         port->FlushText();
         if (port == &b) {
             // The context draws the same bytes itself, with the selected Japanese font.
-            port->GetDC()->SetTextAlign(TA_BASELINE);
-            CDC reference;
-            CBitmap bitmap;
-            reference.CreateCompatibleDC(nullptr);
-            bitmap.CreateBitmap(kWidth, kHeight, 1, 32, nullptr);
-            reference.SelectObject(&bitmap);
-            reference.FillSolidRect(0, 0, kWidth, kHeight, RGB(255, 255, 255));
-            reference.SetBkMode(TRANSPARENT);
-            reference.SetTextAlign(TA_BASELINE);
+            TCanvas canvas;
+            CDC& reference = canvas.dc;
             reference.SelectObject(port->GetDC()->GetCurrentFont());
             reference.TextOut(4, 30, bytes, 6);
             EXPECT_EQ(port->GetDC()->GetSurfaceImage(), reference.GetSurfaceImage());

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <string>
+
+#include "editor/foundation/text/memory_buffer.h"
+#include "editor/foundation/text/stream.h"
 
 namespace {
 
@@ -140,4 +145,30 @@ TEST(Font, WidthsSumCharacterWidthsWithOneEntryForDoubleByteCharacters) {
     EXPECT_EQ(font->CharsThatFit(text, 9), 3);
     EXPECT_EQ(font->CharsThatFit(text, 1000), 4);
     EXPECT_EQ(font->GetWidest(), 7);
+}
+
+TEST(FontManager, DumpsItsFamiliesAndFonts) {
+    TFont* held;
+    {
+        TPlainFontManager manager;
+        AddFamily(manager, "Times");
+        AddFamily(manager, "Mono");
+        held = manager.GetFont(1, 12, kBoldFace | kItalicFace);
+        held->AddReference();
+        manager.GetFont(1, 10, 0);
+        manager.GetFont(1, 14, kUnderlineFace | kShadowFace);
+        TOutputStream out(new TMemoryBuffer(64));
+        manager.Dump(out);
+        auto* memory = static_cast<TMemoryBuffer*>(out.buffer);
+        memory->Rewind();
+        EXPECT_EQ(std::string(memory->GetData(), size_t(memory->GetLength())),
+                  "== Font Manager ==\n"
+                  "   next family # = 3\n"
+                  "    fam='Times', id=1, fix=0, #fonts=3\n"
+                  "      ps=12, style=bi, refcnt=1\n"
+                  "      ps=10, style=r, refcnt=0\n"
+                  "      ps=14, style=us, refcnt=0\n"
+                  "    fam='Mono', id=2, fix=0, #fonts=0\n");
+    }
+    held->RemoveReference();
 }
