@@ -132,6 +132,18 @@ std::vector<std::string> CorpusInputs(const FuzzEntry& entry) {
     std::vector<std::string> inputs;
     if (entry.corpus == FuzzCorpus::kNone)
         return inputs;
+    if (entry.corpus == FuzzCorpus::kFiles) {
+        std::vector<fs::path> files;
+        for (const auto& file : fs::recursive_directory_iterator(CorpusRoot())) {
+            if (file.is_regular_file() && file.path().string().ends_with(entry.filter) &&
+                file.file_size() <= kMaxCorpusFile)
+                files.push_back(file.path());
+        }
+        std::sort(files.begin(), files.end());
+        for (const fs::path& path : files)
+            inputs.push_back(ReadFile(path));
+        return inputs;
+    }
     std::vector<fs::path> pdfs;
     for (const auto& file : fs::recursive_directory_iterator(CorpusRoot())) {
         if (file.path().extension() == ".pdf" && file.file_size() <= kMaxCorpusFile)
@@ -223,7 +235,8 @@ TEST_F(FuzzReplay, EveryEntryFileIsRegisteredAndHasSeeds) {
     for (const FuzzEntry& entry : SortedEntries()) {
         EXPECT_TRUE(registered.insert(entry.name).second) << "registered twice: " << entry.name;
         EXPECT_FALSE(SeedsOf(entry.name).empty()) << "no seeds in fuzz/seeds/" << entry.name;
-        EXPECT_EQ(entry.corpus == FuzzCorpus::kPdfStreams, entry.filter != nullptr) << entry.name;
+        EXPECT_EQ(entry.corpus == FuzzCorpus::kPdfStreams || entry.corpus == FuzzCorpus::kFiles,
+                  entry.filter != nullptr) << entry.name;
     }
     EXPECT_FALSE(files.empty());
     EXPECT_EQ(files, registered) << "each fuzz/<name>_fuzz.cpp registers FUZZ_ENTRY(\"<name>\")";
@@ -240,7 +253,7 @@ TEST_F(FuzzReplay, CorpusFilesAndTheirMutantsRunThroughTheirEntries) {
     for (const FuzzEntry& entry : SortedEntries()) {
         const std::vector<std::string> corpus = CorpusInputs(entry);
         inputs += corpus.size();
-        RunMutated(entry, corpus, kCorpusMutations);
+        RunMutated(entry, corpus, entry.corpusMutations > 0 ? entry.corpusMutations : kCorpusMutations);
     }
     const bool wanted = std::any_of(FuzzEntries().begin(), FuzzEntries().end(),
                                     [](const FuzzEntry& e) { return e.corpus != FuzzCorpus::kNone; });

@@ -63,6 +63,7 @@ public:
     int IsTransparent() const { return transparent; }
     uint8_t GetTransparentIndex() const { return transparentIndex; }
     void SetBackgroundIndex(uint8_t index) { backgroundIndex = index; }
+    uint8_t GetBackgroundIndex() const { return backgroundIndex; }
     CDIB* GetBitmap() const { return bitmap; }
     // Takes the bitmap (deleting the old one) and, when it is not null, its geometry.
     // Returns whether a bitmap is now set.

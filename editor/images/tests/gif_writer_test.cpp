@@ -1,0 +1,160 @@
+// The GIF writer: what it writes opens in giftext and decodes, in ImageMagick and in the
+// reader, to the pixels written; the bytes of its headers.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "editor/foundation/text/memory_buffer.h"
+#include "editor/images/gif_writer.h"
+#include "editor/images/tests/image_bytes.h"
+#include "testing/command_output.h"
+#include "testing/corpus.h"
+#include "testing/scratch_folder.h"
+
+namespace {
+
+std::string Written(TImageHandle& handle, int interlaced)
+{
+    TMemoryBuffer* buffer = new TMemoryBuffer(64);
+    TOutputStream out(buffer);
+    TGifWriter::Write(&handle, &out, interlaced);
+    EXPECT_EQ(out.state, kStreamGood);
+    return std::string(buffer->GetData(), size_t(out.GetPosition()));
+}
+
+// A GIF made by ImageMagick, as the reader reads it.
+std::unique_ptr<TImageHandle> Made(const ScratchFolder& folder, const std::string& make)
+{
+    const std::string path = folder.Path("made.gif");
+    int status = 0;
+    Capture("convert " + make + " " + Quote(path), &status);
+    EXPECT_EQ(status, 0) << make;
+    return ReadGif(ScratchFolder::Contents(path));
+}
+
+// Checks the written file with giftext and ImageMagick; answers its bytes.
+std::string CheckWritten(const ScratchFolder& folder, TImageHandle& handle, int interlaced, const std::string& what)
+{
+    const std::string gif = Written(handle, interlaced);
+    const std::string path = folder.Path("written.gif");
+    ScratchFolder::Put(path, gif);
+    int status = 0;
+    const std::string text = Capture("giftext " + Quote(path) + " 2>&1", &status);
+    EXPECT_EQ(status, 0) << what << "\n" << text;
+    EXPECT_NE(text.find("GIF file terminated normally"), std::string::npos) << what << "\n" << text;
+    return gif;
+}
+
+TEST(GifWriter, WrittenStillImagesOpenInGiftextAndDecodeToThePixelsWritten)
+{
+    ScratchFolder folder;
+    const char* const kMakes[] = {
+        "-size 33x17 -seed 1 plasma:fractal -colors 2",
+        "-size 31x29 -seed 2 plasma:fractal -colors 5",
+        "-size 64x9 -seed 3 plasma:fractal -colors 16",
+        "-size 300x200 -seed 4 plasma:fractal -colors 256",
+        "-size 40x30 -seed 5 plasma:fractal -colors 30 -fill none -draw 'rectangle 5,5 20,20'",
+        "-size 1x1 xc:red",
+    };
+    for (const char* make : kMakes) {
+        for (int interlaced = 0; interlaced < 2; interlaced++) {
+            std::unique_ptr<TImageHandle> handle = Made(folder, make);
+            ASSERT_TRUE(handle) << make;
+            const std::string pixels = VisibleRGBA(*handle);
+            CheckWritten(folder, *handle, interlaced, make);
+            int status = 0;
+            const std::string magick =
+                Capture("convert " + Quote(folder.Path("written.gif")) + "[0] -depth 8 rgba:-", &status);
+            ASSERT_EQ(status, 0);
+            ASSERT_EQ(magick.size(), pixels.size()) << make;
+            for (size_t i = 0; i < pixels.size(); i += 4) {
+                ASSERT_EQ(magick[i + 3] == 0, pixels[i + 3] == 0) << make << " pixel " << i / 4;
+                if (pixels[i + 3] != 0)
+                    ASSERT_EQ(magick.compare(i, 3, pixels, i, 3), 0) << make << " pixel " << i / 4;
+            }
+            std::unique_ptr<TImageHandle> back = ReadGif(ScratchFolder::Contents(folder.Path("written.gif")));
+            ASSERT_TRUE(back);
+            EXPECT_EQ(VisibleRGBA(*back), pixels) << make;
+            EXPECT_EQ(back->IsInterlaced(), interlaced);
+        }
+    }
+}
+
+TEST(GifWriter, WrittenAnimationsShowTheSameFrames)
+{
+    SKIP_WITHOUT_CORPUS();
+    ScratchFolder folder;
+    for (const char* name : {"animated_loop_interlaced.gif", "animated_transparent_frame_restoreprev_loop.gif",
+                             "animated_transparent_loop_frames_out_of_bounds.gif"}) {
+        std::unique_ptr<TImageHandle> handle =
+            ReadGif(ScratchFolder::Contents(CorpusPath(std::string("gif-test-suite/gifs/") + name)));
+        ASSERT_TRUE(handle && handle->IsAnimated()) << name;
+        std::vector<std::string> frames;
+        handle->Rewind();
+        uint32_t now = 0;
+        for (uint32_t i = 0; i < handle->GetFrameCount(); i++) {
+            handle->Step(now += 1000);
+            frames.push_back(VisibleRGBA(*handle));
+        }
+        const std::string gif = CheckWritten(folder, *handle, 0, name);
+        std::unique_ptr<TImageHandle> back = ReadGif(gif);
+        ASSERT_TRUE(back && back->IsAnimated()) << name;
+        ASSERT_EQ(back->GetFrameCount(), frames.size());
+        EXPECT_EQ(back->GetLoopCount(), handle->GetLoopCount());
+        back->Rewind();
+        now = 0;
+        for (size_t i = 0; i < frames.size(); i++) {
+            back->Step(now += 1000);
+            EXPECT_EQ(VisibleRGBA(*back), frames[i]) << name << " frame " << i;
+        }
+    }
+}
+
+TEST(GifWriter, HeaderBytes)
+{
+    ScratchFolder folder;
+    struct Case {
+        const char* make;
+        unsigned char packed;
+        size_t tableBytes;
+        char codeSize;
+    };
+    for (const Case c : {Case{"-size 4x4 xc:red xc:blue +append", 0x80, 6, 2},
+                         Case{"-size 32x32 -seed 1 plasma:fractal -colors 256", 0xF7, 768, 8}}) {
+        std::unique_ptr<TImageHandle> handle = Made(folder, c.make);
+        ASSERT_TRUE(handle) << c.make;
+        const std::string gif = Written(*handle, 0);
+        ASSERT_GT(gif.size(), 13 + c.tableBytes + 11);
+        EXPECT_EQ(gif.substr(0, 6), "GIF89a");
+        EXPECT_EQ(uint8_t(gif[10]), c.packed) << c.make;
+        EXPECT_EQ(gif[13 + c.tableBytes], ',') << c.make;
+        EXPECT_EQ(gif[13 + c.tableBytes + 10], c.codeSize) << c.make;
+        EXPECT_EQ(gif.substr(gif.size() - 2), std::string("\0;", 2));
+    }
+    // Five colours fill a table of eight, the last three black.
+    std::unique_ptr<TImageHandle> five = Made(folder, "-size 31x29 -seed 2 plasma:fractal -colors 5");
+    ASSERT_TRUE(five);
+    const std::string gif = Written(*five, 0);
+    EXPECT_EQ(uint8_t(gif[10]), 0x80 | 2 << 4 | 2);
+    EXPECT_EQ(gif.substr(13 + 15, 9), std::string(9, '\0'));
+}
+
+TEST(GifWriter, LoopCounts)
+{
+    ScratchFolder folder;
+    // 65535 is the reader's endless loop (a stored 0 or none), written as 0.
+    for (const auto& [loops, stored] : {std::pair{0xFFFF, 0}, std::pair{5, 5}}) {
+        std::unique_ptr<TImageHandle> handle = Made(folder, "-size 4x4 xc:red xc:blue");
+        ASSERT_TRUE(handle && handle->IsAnimated());
+        handle->SetLoopCount(uint16_t(loops));
+        const std::string gif = Written(*handle, 0);
+        const size_t at = gif.find("NETSCAPE2.0");
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_EQ(uint8_t(gif[at + 13]) | uint8_t(gif[at + 14]) << 8, stored) << loops;
+        EXPECT_EQ(ReadGif(gif)->GetLoopCount(), loops);
+    }
+}
+
+}  // namespace
