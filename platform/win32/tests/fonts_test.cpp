@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 
@@ -148,6 +149,8 @@ TEST(Fonts, ShiftJisTextDrawsTheGlyphsOfItsUnicodeForm) {
     QFont qfont = QFontOf(font);
     EXPECT_EQ(qfont.family(), QStringLiteral("IPAGothic"));
     EXPECT_EQ(extent.cx, 60);  // three full-width characters of one em
+    const QString unicode = QString::fromUtf8("\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E");
+    EXPECT_EQ(extent.cx, QFontMetrics(qfont).horizontalAdvance(unicode));
     ASSERT_TRUE(canvas.dc.TextOut(5, 3, sjis, 6));
 
     QImage reference(80, 30, QImage::Format_RGB32);
@@ -159,8 +162,7 @@ TEST(Fonts, ShiftJisTextDrawsTheGlyphsOfItsUnicodeForm) {
         painter.setPen(Qt::black);
         TEXTMETRIC tm;
         canvas.dc.GetTextMetrics(&tm);
-        painter.drawText(QPointF(5, 3 + tm.tmAscent),
-                         QString::fromUtf8("\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"));
+        painter.drawText(QPointF(5, 3 + tm.tmAscent), unicode);
     }
     PixelImage drawn = canvas.dc.GetSurfaceImage();
     int black = 0, differing = 0;

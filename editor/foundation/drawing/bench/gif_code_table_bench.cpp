@@ -24,9 +24,11 @@ void CodeTable(benchmark::State& state)
     for (auto _ : state) {
         pixels = 0;
         for (const TGifImageData& image : GifImages(bytes)) {
-            const std::vector<uint8_t> indices = DecodeGifImage(image);
-            pixels += indices.size();
-            benchmark::DoNotOptimize(indices.data());
+            TGifCodeTable table;
+            TPixelBuffer out(size_t(image.width) * size_t(image.height));
+            DecodeGifData(table, image.rootCodeSize, image.blocks, &out);
+            pixels += out.Count();
+            benchmark::DoNotOptimize(out.Data());
         }
     }
     state.SetItemsProcessed(int64_t(state.iterations() * pixels));

@@ -209,6 +209,37 @@ protected:
 ScratchFolder* DibFiles::folder = nullptr;
 std::vector<std::string> DibFiles::names;
 
+// The files made hold the forms their names say, so that no form goes untested when a tool
+// writes another one.
+TEST_F(DibFiles, TheMadeFilesHoldEveryForm)
+{
+    struct Form {
+        const char* name;
+        uint32_t header;
+        uint32_t bits;
+        uint32_t compression;
+    };
+    for (const Form& f :
+         {Form{"bits1", 40, 1, BI_RGB}, Form{"bits4", 40, 4, BI_RGB}, Form{"bits8", 40, 8, BI_RGB},
+          Form{"rle8", 40, 8, BI_RLE8}, Form{"rle8_rows", 40, 8, BI_RLE8}, Form{"rle4", 40, 4, BI_RLE4},
+          Form{"bits16_555", 40, 16, BI_RGB}, Form{"bits16_565", 40, 16, BI_BITFIELDS},
+          Form{"bits24", 40, 24, BI_RGB}, Form{"top_down24", 40, 24, BI_RGB}, Form{"bits32", 40, 32, BI_RGB},
+          Form{"bits32_fields", 40, 32, BI_BITFIELDS}, Form{"os2_bits1", 12, 1, BI_RGB},
+          Form{"os2_bits4", 12, 4, BI_RGB}, Form{"os2_bits8", 12, 8, BI_RGB},
+          Form{"os2_bits24", 12, 24, BI_RGB}}) {
+        SCOPED_TRACE(f.name);
+        const std::string file = ReadFile(Path(f.name));
+        ASSERT_GE(file.size(), 54u);
+        EXPECT_EQ(Get(file, 14, 4), f.header);
+        if (f.header == 12) {
+            EXPECT_EQ(Get(file, 24, 2), f.bits);
+        } else {
+            EXPECT_EQ(Get(file, 28, 2), f.bits);
+            EXPECT_EQ(Get(file, 30, 4), f.compression);
+        }
+    }
+}
+
 TEST_F(DibFiles, EveryFormReadsToThePixelsImageMagickGives)
 {
     for (const std::string& name : names) {

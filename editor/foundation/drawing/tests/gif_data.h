@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,10 +73,11 @@ inline std::vector<TGifImageData> GifImages(const std::string& file)
 }
 
 // A pixel walk over a row-major buffer of limit pixels, as the pixel iterator makes over a
-// pixmap: pixels past the end are refused and dropped.
+// pixmap: pixels past the end are refused and dropped. The buffer is left uncleared, as
+// giflib leaves the rasters it decodes into.
 class TPixelBuffer {
 public:
-    explicit TPixelBuffer(size_t limit) : pixels(limit), cur(pixels.data()), end(cur + limit) {}
+    explicit TPixelBuffer(size_t limit) : pixels(new uint8_t[limit]), cur(pixels.get()), end(cur + limit) {}
 
     int PutNextPixel(unsigned value)
     {
@@ -85,16 +87,19 @@ public:
         return 1;
     }
 
+    const uint8_t* Data() const { return pixels.get(); }
+    size_t Count() const { return size_t(cur - pixels.get()); }
+
     // The pixels written, the buffer being left empty.
     std::vector<uint8_t> Take()
     {
-        pixels.resize(size_t(cur - pixels.data()));
-        cur = end = nullptr;
-        return std::move(pixels);
+        std::vector<uint8_t> written(pixels.get(), cur);
+        cur = end = pixels.get();
+        return written;
     }
 
 private:
-    std::vector<uint8_t> pixels;
+    std::unique_ptr<uint8_t[]> pixels;
     uint8_t* cur;
     uint8_t* end;
 };
