@@ -70,6 +70,7 @@ struct JpegDecoder {
   uint16_t quant[4][64];  // zigzag order, as read
   int32_t quantCount;
   int32_t scaled[4][64];  // natural order, times the transform's scale factors
+  bool smallQuant[4];     // no scaled quantiser of the table above kSmallQuantLimit
   HuffTable dc[4], ac[4];
 
   int32_t restartInterval, restartLeft, nextRst;
@@ -332,11 +333,17 @@ inline int32_t dequantise(int32_t v, int32_t q) {
   return static_cast<int32_t>(x > kCoefficientLimit ? kCoefficientLimit : x < -kCoefficientLimit ? -kCoefficientLimit : x);
 }
 
+// AC values have at most 10 bits; with the quantisers of 8-bit tables (at most 1962 once
+// scaled) their products stay small enough for the transform as they are, unheld.
+constexpr int32_t kSmallQuantLimit = 2048;
+inline int32_t dequantiseAc(int32_t v, int32_t q, bool small) { return small ? v * q : dequantise(v, q); }
+
 void decodeBlock(JpegDecoder* d, Component* c, uint8_t* out, int32_t stride) {
   int32_t* coef = d->coef;  // all 0 between blocks
   uint8_t written[64];
   int32_t count = 0;
   const int32_t* q = d->scaled[c->quant];
+  const bool small = d->smallQuant[c->quant];
   const HuffTable* ac = &d->ac[c->acTable];
   if (d->bitCount < 32) fillBits(d);
   int32_t s = decodeSymbol(d, &d->dc[c->dcTable]);
@@ -350,7 +357,7 @@ void decodeBlock(JpegDecoder* d, Component* c, uint8_t* out, int32_t stride) {
       dropBits(d, fast & 0xFF);
       if (k > 63) break;
       int32_t n = kJpegZigzag[k];
-      coef[n] = dequantise(fast >> 16, q[n]);
+      coef[n] = dequantiseAc(fast >> 16, q[n], small);
       written[count++] = static_cast<uint8_t>(n);
       continue;
     }
@@ -366,7 +373,7 @@ void decodeBlock(JpegDecoder* d, Component* c, uint8_t* out, int32_t stride) {
     int32_t v = receiveExtend(d, s);
     if (k > 63) break;  // past the block's end: dropped
     int32_t n = kJpegZigzag[k];
-    coef[n] = dequantise(v, q[n]);
+    coef[n] = dequantiseAc(v, q[n], small);
     written[count++] = static_cast<uint8_t>(n);
   }
   d->blocks++;
@@ -582,9 +589,11 @@ void startScan(JpegDecoder* d, int32_t length) {
     c->dcPredictor = 0;
   }
   for (int32_t t = 0; t < d->quantCount; t++) {
+    d->smallQuant[t] = true;
     for (int32_t k = 0; k < 64; k++) {
       int32_t natural = kJpegZigzag[k];
       d->scaled[t][natural] = static_cast<int32_t>((static_cast<int64_t>(d->quant[t][k]) * kJpegAanScales[natural] + (1 << 11)) >> 12);
+      if (d->scaled[t][natural] > kSmallQuantLimit) d->smallQuant[t] = false;
     }
   }
   if (d->transform) buildColourTables(d);

@@ -228,6 +228,9 @@ TEST_F(Security, DocumentsSecuredHereOpenInQpdfWithTheirPasswordsAndPermissions)
       {16, "alpha", "omega", pdPermEdit | pdPermEditNotes},
       {16, "", "omega", pdPermPrint},
       {5, "", "", pdPermCopy},  // no passwords: still the permissions asked for
+      // Revision 3's own bits: fill forms, extract for accessibility, assemble, print well.
+      {16, "alpha", "omega", pdPermPrint | pdPermEditNotes | 0x100 | 0x400 | 0x800},
+      {16, "alpha", "omega", pdPermCopy | 0x200},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -245,9 +248,10 @@ TEST_F(Security, DocumentsSecuredHereOpenInQpdfWithTheirPasswordsAndPermissions)
     // The block keeps no password once the handler has taken them.
     EXPECT_EQ(block->userPassword[0], 0);
     EXPECT_EQ(block->ownerPassword[0], 0);
+    const uint32_t chosen = c.keyLength == 5 ? 0x3C : 0xF3C;
     uint32_t granted = 0;
     PDDocGetNewSecurityInfo(doc, &granted);
-    EXPECT_EQ(granted & 0x3C, c.permissions);
+    EXPECT_EQ(granted & chosen, c.permissions);
     std::string path = folder_ + "/secured-" + std::to_string(n++) + ".pdf";
     ASSERT_EQ(SaveSecured(doc, path), 0);
     // The owner keeps every right over the document.
@@ -256,14 +260,24 @@ TEST_F(Security, DocumentsSecuredHereOpenInQpdfWithTheirPasswordsAndPermissions)
     EXPECT_NE(check.find("No syntax or stream encoding errors"), std::string::npos) << check;
     std::string report = ShowEncryption(path, c.user);
     EXPECT_TRUE(Reports(report, c.keyLength == 5 ? "R = 2" : "R = 3")) << report;
-    EXPECT_TRUE(Reports(report, std::string("print low resolution: ") + (c.permissions & pdPermPrint ? "allowed" : "not allowed")))
-        << report;
-    EXPECT_TRUE(Reports(report, std::string("modify other: ") + (c.permissions & pdPermEdit ? "allowed" : "not allowed")))
-        << report;
-    EXPECT_TRUE(Reports(report, std::string("extract for any purpose: ") + (c.permissions & pdPermCopy ? "allowed" : "not allowed")))
-        << report;
-    EXPECT_TRUE(Reports(report, std::string("modify annotations: ") + (c.permissions & pdPermEditNotes ? "allowed" : "not allowed")))
-        << report;
+    // qpdf's line for each right; revision 2 has no bits of its own for the last four.
+    const struct {
+      const char* line;
+      uint32_t bits;
+      bool revision3;
+    } rights[] = {{"print low resolution", pdPermPrint, false},
+                  {"modify other", pdPermEdit, false},
+                  {"extract for any purpose", pdPermCopy, false},
+                  {"modify annotations", pdPermEditNotes, false},
+                  {"modify forms", 0x100, true},
+                  {"extract for accessibility", 0x200, true},
+                  {"modify document assembly", 0x400, true},
+                  {"print high resolution", pdPermPrint | 0x800, true}};
+    for (const auto& right : rights) {
+      if (right.revision3 && c.keyLength == 5) continue;
+      bool allowed = (c.permissions & right.bits) == right.bits;
+      EXPECT_TRUE(Reports(report, std::string(right.line) + ": " + (allowed ? "allowed" : "not allowed"))) << report;
+    }
     if (*c.owner) {
       EXPECT_TRUE(Reports(ShowEncryption(path, c.owner), "Supplied password is owner password")) << c.owner;
       EXPECT_TRUE(Reports(ShowEncryption(path, "wrong"), "Incorrect password supplied"));
@@ -274,7 +288,7 @@ TEST_F(Security, DocumentsSecuredHereOpenInQpdfWithTheirPasswordsAndPermissions)
     // And opens again with the passwords it was given.
     doc = MustOpen(path, *c.user ? c.user : nullptr);
     if (doc) {
-      EXPECT_EQ(PDDocGetPermissions(doc) & 0x3C, c.permissions);
+      EXPECT_EQ(PDDocGetPermissions(doc) & chosen, c.permissions);
       auto* data = static_cast<StandardSecurityData*>(PDDocGetSecurityData(doc));
       EXPECT_EQ(data->hasUserPassword, *c.user ? 1 : 0);
       EXPECT_EQ(data->hasOwnerPassword, *c.owner || *c.user ? 1 : 0);

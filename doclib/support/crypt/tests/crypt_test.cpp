@@ -202,18 +202,18 @@ TEST_F(Crypt, EncryptDataTwiceGivesTheBytesBackAndCountsFiveKeyBytes) {
 
 // The standard's object key: MD5 over the document key, the object number's low three bytes
 // and the generation's low two, cut to key length + 5 (at most 16).
-std::string PythonObjectKey(const std::string& key, uint32_t number, uint16_t generation) {
+// What the standard's per-object key hashes: the document key, then the object number's low
+// three bytes and the generation's low two, low byte first.
+std::string ObjectKeyInput(const std::string& key, uint32_t number, uint16_t generation) {
   std::string bytes = key;
   for (int i = 0; i < 3; i++) bytes += static_cast<char>(number >> (8 * i));
   for (int i = 0; i < 2; i++) bytes += static_cast<char>(generation >> (8 * i));
-  std::string hex = Hex(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-  std::string digest = Capture("python3 -c 'import hashlib; print(hashlib.md5(bytes.fromhex(\"" + hex + "\")).hexdigest())'");
-  size_t n = key.size() + 5 < 16 ? key.size() + 5 : 16;
-  return digest.substr(0, 2 * n);
+  return bytes;
 }
 
 // Every object its own key stream: with key version 0 as with 1, and with long keys.
 TEST_F(Crypt, EveryObjectGetsItsOwnKeyFromNumberAndGeneration) {
+  std::vector<std::string> inputs, ours;
   for (int32_t version : {0, 1, 2}) {
     const std::string key = version == 2 ? std::string("0123456789abcdef") : std::string("\x11\x22\x33\x44\x55", 5);
     ObxDocSetKey(doc_, version, reinterpret_cast<const uint8_t*>(key.data()), static_cast<int32_t>(key.size()));
@@ -226,13 +226,13 @@ TEST_F(Crypt, EveryObjectGetsItsOwnKeyFromNumberAndGeneration) {
     for (ObxObj obj : {three, four, inside}) {
       uint8_t k[kObxObjectKeyRoom];
       int32_t n = ObxObjCryptKey(doc_, obj, doc_->source ? doc_->source : reinterpret_cast<QKStm*>(this), false, k);
-      ASSERT_GT(n, 0);
+      ASSERT_EQ(n, key.size() + 5 < 16 ? static_cast<int32_t>(key.size()) + 5 : 16) << version;
       ObxObj holder = obj.a == inside.a && obj.b == inside.b ? three : obj;
-      EXPECT_EQ(Hex(k, n), PythonObjectKey(key, ObxObjGetNumber(holder), ObxObjGeneration(holder))) << version;
+      inputs.push_back(ObjectKeyInput(key, ObxObjGetNumber(holder), ObxObjGeneration(holder)));
+      ours.push_back(Hex(k, n));
       keys.insert(Hex(k, n));
     }
     EXPECT_EQ(keys.size(), 2u) << "a string takes the key of the object that holds it";
-    EXPECT_NE(PythonObjectKey(key, 3, 0), PythonObjectKey(key, 3, 1));
     // The temporary file holds plain text; a value that no indirect object holds has no key.
     uint8_t k[kObxObjectKeyRoom];
     EXPECT_EQ(ObxObjCryptKey(doc_, three, doc_->tempWrite, true, k), 0);
@@ -240,6 +240,10 @@ TEST_F(Crypt, EveryObjectGetsItsOwnKeyFromNumberAndGeneration) {
   }
   ObxDocFreeKey(doc_);
   EXPECT_EQ(doc_->keyBlock, nullptr);
+  // The keys are the first bytes of hashlib's MD5 of those inputs (one python run for all).
+  std::vector<std::string> digests = PythonDigests(inputs, folder_);
+  ASSERT_EQ(digests.size(), inputs.size()) << "python3 did not answer";
+  for (size_t i = 0; i < ours.size(); i++) EXPECT_EQ(ours[i], digests[i].substr(0, ours[i].size())) << i;
 }
 
 TEST_F(Crypt, TheFiltersDecipherAndEncipher) {

@@ -170,7 +170,15 @@ TEST_F(CCITTTest, EncodeThenDecodeIsTheIdentity) {
 // Coded by the filter into a saved document, decoded by poppler.
 TEST_F(CCITTTest, PdfimagesDecodesWhatTheEncoderWrites) {
   Bitmap picture = Picture(203, 40, 5);
-  for (int32_t k : {-1, 0, 3}) {
+  struct Variant {
+    int32_t k;
+    bool byteAlign, blackIs1, endOfLine;
+  } variants[] = {{-1, false, false, false}, {0, false, false, false}, {3, false, false, false},
+                  {-1, true, true, false},   {0, true, false, true},   {0, false, true, false},
+                  {4, true, true, true},     {4, true, false, false}};
+  int n = 0;
+  for (const Variant& v : variants) {
+    SCOPED_TRACE(n);
     ObxDoc* made = MadeWithPages();
     ObxObj dict = ObxNewDict(made, 0, 8);
     ObxDictPut(dict, QKAtomFromString("Type"), Name("XObject"));
@@ -182,7 +190,10 @@ TEST_F(CCITTTest, PdfimagesDecodesWhatTheEncoderWrites) {
     ObxDictPut(dict, QKAtomFromString("Filter"), Name("CCITTFaxDecode"));
     ObxObj parms = ObxNewDict(made, 0, 3);
     ObxDictPut(parms, QKAtomFromString("Columns"), ObxNewInteger(made, 0, picture.width));
-    ObxDictPut(parms, QKAtomFromString("K"), ObxNewInteger(made, 0, k));
+    ObxDictPut(parms, QKAtomFromString("K"), ObxNewInteger(made, 0, v.k));
+    ObxDictPut(parms, QKAtomFromString("EncodedByteAlign"), ObxNewBoolean(made, 0, v.byteAlign));
+    ObxDictPut(parms, QKAtomFromString("BlackIs1"), ObxNewBoolean(made, 0, v.blackIs1));
+    ObxDictPut(parms, QKAtomFromString("EndOfLine"), ObxNewBoolean(made, 0, v.endOfLine));
     ObxDictPut(dict, QKAtomFromString("DecodeParms"), parms);
     QKStm* source = QKMemStmRdOpen(picture.bits.data(), static_cast<int32_t>(picture.bits.size()));
     ObxObj image = ObxNewStream(made, 1, source, 0, 1, dict, parms, static_cast<int32_t>(picture.bits.size()));
@@ -207,16 +218,17 @@ TEST_F(CCITTTest, PdfimagesDecodesWhatTheEncoderWrites) {
     QKStmClose(text);
     ObxArrayInsert(ObxDictGet(pages, QKAtomFromString("Kids")), 0, page);
     ObxDictPut(pages, QKAtomFromString("Count"), ObxNewInteger(made, 0, 1));
-    std::string path = SaveMade(made, "fax" + std::to_string(k + 1) + ".pdf");
+    std::string path = SaveMade(made, "fax" + std::to_string(n) + ".pdf");
     int status = 0;
-    std::string prefix = PathOf("out" + std::to_string(k + 1));
+    std::string prefix = PathOf("out" + std::to_string(n++));
     Capture("pdfimages " + Quote(path) + " " + Quote(prefix), &status);
     ASSERT_EQ(status, 0);
     Bitmap got = ReadPbm(Read(prefix + "-000.pbm"));
-    EXPECT_EQ(got.width, picture.width) << "K " << k;
-    // With BlackIs1 false the encoder took each 1 as white; pdfimages writes black as 1 (and
-    // leaves the bits past a row's width as they come).
-    EXPECT_TRUE(WithoutPadding(got.bits, got.width) == Inverted(picture.bits, picture.width)) << "K " << k;
+    EXPECT_EQ(got.width, picture.width);
+    // With BlackIs1 false the encoder took each 1 as white, with it true as black, and the
+    // decoded samples are what it was given either way: a gray 1 is white, which pdfimages
+    // writes as a PBM 0 (leaving the bits past a row's width as they come).
+    EXPECT_TRUE(WithoutPadding(got.bits, got.width) == Inverted(picture.bits, picture.width));
   }
 }
 
