@@ -511,7 +511,16 @@ void PDDocSetFullScreen(PDDoc doc, QKBool fullScreen) {
   PDDocSetPageMode(doc, mode);
 }
 
-QKBool PDDocReadAhead(PDDoc, uint32_t, void*) { return 0; }
+// The client data is the caller's; the linearized reader asks for the bytes itself.
+QKBool PDDocReadAhead(PDDoc doc, uint32_t flags, void*) {
+  if (doc->linearized == nullptr) return 0;
+  return PDLinearDataReadAheadDoc(static_cast<PDLinearData*>(doc->linearized), flags) == 0;
+}
+
+void PDDocRequestPages(PDDoc doc, int32_t firstPage, int32_t count) {
+  PDDocCheckValid(doc);
+  if (doc->linearized != nullptr) PDLinearDataReadAhead(static_cast<PDLinearData*>(doc->linearized), firstPage, count);
+}
 
 PDDoc PDDocAddUse(PDDoc doc) {
   doc->useCount++;
