@@ -77,4 +77,8 @@ DORRICK_API int32_t PDDocGetPageMode(PDDoc doc);
 DORRICK_API void PDDocSetPageMode(PDDoc doc, int32_t mode);
 DORRICK_API QKBool PDDocGetFullScreen(PDDoc doc);
 DORRICK_API void PDDocSetFullScreen(PDDoc doc, QKBool fullScreen);
+/* For a linearized document, asks for the form objects (flags bit 0) or the rest of the file
+   (bit 1) before they are needed; true when the request went out. False for any other document. */
 DORRICK_API QKBool PDDocReadAhead(PDDoc doc, uint32_t flags, void* clientData);
+/* For a linearized document, asks for the bytes of that run of pages; nothing for another. */
+DORRICK_API void PDDocRequestPages(PDDoc doc, int32_t firstPage, int32_t count);

@@ -6,6 +6,7 @@
 
 #include "doclib/document/documents/doc_record.h"
 #include "doclib/include/obx_save.h"
+#include "doclib/include/pd_save.h"
 #include "doclib/support/io/file_system.h"
 #include "doclib/tests/started_library.h"
 #include "testing/raised_code.h"
@@ -25,6 +26,14 @@ class DocumentFiles : public StartedLibrary {
     QKFileSysReleasePathName(nullptr, p);
     EXPECT_EQ(code, 0) << path;
     return doc;
+  }
+  // The document save: incremental onto the document's own file without a path and flag
+  // PDSaveFull, else as the flags say.
+  QKErrorCode SaveDoc(PDDoc doc, uint16_t flags, const std::string& path = "", QKFileSys* fileSys = nullptr) {
+    QKPathName p = path.empty() ? nullptr : QKPathFromPlatformPath(path.c_str());
+    QKErrorCode code = CodeRaisedBy([&] { PDDocSave(doc, flags, p, fileSys, nullptr, nullptr); });
+    if (p) QKFileSysReleasePathName(nullptr, p);
+    return code;
   }
   // A document whose values are stale afterwards: it reads the new file from then on.
   QKErrorCode SaveFull(PDDoc doc, const std::string& path) { return Save(doc, path, kObxSaveFull); }

@@ -35,6 +35,27 @@ struct PageFlagPair {
   uint32_t flags;
 };
 
+// The pairs are kept in page order, so that a walk of many pages finds each one by halving:
+// the index of the page's pair, or of the first pair after it.
+uint16_t PageFlagsPlace(PDDoc doc, int32_t page) {
+  uint16_t low = 0, high = doc->pageFlags->count;
+  while (low < high) {
+    const uint16_t middle = static_cast<uint16_t>((low + high) / 2);
+    if (QKArrayElement<PageFlagPair>(doc->pageFlags, middle)->page < page)
+      low = static_cast<uint16_t>(middle + 1);
+    else
+      high = middle;
+  }
+  return low;
+}
+
+PageFlagPair* FindPageFlags(PDDoc doc, int32_t page) {
+  const uint16_t at = PageFlagsPlace(doc, page);
+  if (at == doc->pageFlags->count) return nullptr;
+  PageFlagPair* pair = QKArrayElement<PageFlagPair>(doc->pageFlags, at);
+  return pair->page == page ? pair : nullptr;
+}
+
 QKArray* OpenDocs() {
   PDLayerState* layer = PDGetLayerState();
   if (layer == nullptr) QKRaise(genErrBadParm);
@@ -511,7 +532,16 @@ void PDDocSetFullScreen(PDDoc doc, QKBool fullScreen) {
   PDDocSetPageMode(doc, mode);
 }
 
-QKBool PDDocReadAhead(PDDoc, uint32_t, void*) { return 0; }
+// The client data is the caller's; the linearized reader asks for the bytes itself.
+QKBool PDDocReadAhead(PDDoc doc, uint32_t flags, void*) {
+  if (doc->linearized == nullptr) return 0;
+  return PDLinearDataReadAheadDoc(static_cast<PDLinearData*>(doc->linearized), flags) == 0;
+}
+
+void PDDocRequestPages(PDDoc doc, int32_t firstPage, int32_t count) {
+  PDDocCheckValid(doc);
+  if (doc->linearized != nullptr) PDLinearDataReadAhead(static_cast<PDLinearData*>(doc->linearized), firstPage, count);
+}
 
 PDDoc PDDocAddUse(PDDoc doc) {
   doc->useCount++;
@@ -550,34 +580,30 @@ void PDDocRecordError(PDDoc doc, QKErrorCode code, const char* text) {
 }
 
 uint32_t PDDocGetPageFlags(PDDoc doc, int32_t page) {
-  for (uint16_t i = 0; i < doc->pageFlags->count; i++) {
-    PageFlagPair* pair = QKArrayElement<PageFlagPair>(doc->pageFlags, i);
-    if (pair->page == page) return pair->flags;
-  }
-  return 0;
+  PageFlagPair* pair = FindPageFlags(doc, page);
+  return pair ? pair->flags : 0;
 }
 
 void PDDocRememberPageFlags(PDDoc doc, int32_t page, uint32_t flags) {
   if (flags == 0) return;
-  for (uint16_t i = 0; i < doc->pageFlags->count; i++) {
-    PageFlagPair* pair = QKArrayElement<PageFlagPair>(doc->pageFlags, i);
-    if (pair->page == page) {
-      pair->flags |= flags;
-      return;
-    }
+  if (PageFlagPair* pair = FindPageFlags(doc, page)) {
+    pair->flags |= flags;
+    return;
   }
-  PageFlagPair pair{page, flags};
+  const uint16_t at = PageFlagsPlace(doc, page);
+  QKArray* pairs = doc->pageFlags;
   QK_TRY
-    QKArrayAppend(doc->pageFlags, &pair);
-  QK_CATCH
+    QKArrayAppend(pairs, nullptr);
+    PageFlagPair* place = QKArrayElement<PageFlagPair>(pairs, at);
+    memmove(place + 1, place, (pairs->count - 1 - at) * sizeof(PageFlagPair));
+    *place = {page, flags};
+    QK_CATCH
   QK_END_TRY
 }
 
 void PDDocForgetPageFlags(PDDoc doc, int32_t page) {
-  for (uint16_t i = 0; i < doc->pageFlags->count; i++) {
-    PageFlagPair* pair = QKArrayElement<PageFlagPair>(doc->pageFlags, i);
-    if (pair->page == page) pair->flags = 0;
-  }
+  PageFlagPair* pair = FindPageFlags(doc, page);
+  if (pair) pair->flags = 0;
 }
 
 PDDoc PDDocFromObxObj(ObxObj obj) { return static_cast<PDDoc>(ObxDocGetClientData(ObxObjGetDoc(obj))); }

@@ -71,14 +71,18 @@ std::string Field(const std::string& text, const std::string& key) {
   return report.substr(start, report.find('\n', start) - start);
 }
 
-// pdfinfo reads the dates the library writes into Info as the same instants.
-TEST_F(DateStrings, PdfinfoReadsWrittenDates) {
+std::string OnePage() {
   PdfBuilder b;
   b.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
   b.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
   b.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
   b.Section("/Root 1 0 R", true);
-  std::string path = Put("dated.pdf", b.Text());
+  return b.Text();
+}
+
+// pdfinfo reads the dates the library writes into Info as the same instants.
+TEST_F(DateStrings, PdfinfoReadsWrittenDates) {
+  std::string path = Put("dated.pdf", OnePage());
   QKLocalTimeRec now;
   QKGetLocalTime(&now);
   PDDateTime dates[] = {{1997, 3, 5, 8, 30, 0, 0, 0, 0},
@@ -109,6 +113,33 @@ TEST_F(DateStrings, PdfinfoReadsWrittenDates) {
     ASSERT_TRUE(PDDateFromString(text, &back));
     EXPECT_EQ(back.second, date.second);
     EXPECT_EQ(back.parseMark, -48);
+  }
+}
+
+// The modification date a save writes is the local time of the save, as pdfinfo reads it.
+TEST_F(DateStrings, PdfinfoReadsTheModDateASaveWrites) {
+  std::string path = Put("save-dated.pdf", OnePage());
+  for (uint16_t flags : {uint16_t(0), uint16_t(PDSaveFull)}) {
+    SCOPED_TRACE(flags);
+    PDDoc doc = Open(path);
+    ASSERT_NE(doc, nullptr);
+    PDDocSetInfo(doc, "Title", "dated", 5);
+    auto minute = [] {
+      QKLocalTimeRec t;
+      QKGetLocalTime(&t);
+      char iso[32];
+      snprintf(iso, sizeof iso, "%04d-%02d-%02dT%02d:%02d", t.year, t.month, t.day, t.hour, t.minute);
+      return std::string(iso);
+    };
+    const std::string before = minute();
+    ASSERT_EQ(SaveDoc(doc, flags), 0);
+    const std::string after = minute();
+    PDDocClose(doc);
+    int status = -1;
+    std::string report = Capture("pdfinfo -isodates " + Quote(path) + " 2>&1", &status);
+    ASSERT_EQ(status, 0) << report;
+    const std::string written = Field(report, "ModDate").substr(0, 16);
+    EXPECT_TRUE(written == before || written == after) << report;
   }
 }
 

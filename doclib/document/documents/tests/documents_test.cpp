@@ -4,6 +4,7 @@
 #include <stdio.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -199,6 +200,29 @@ TEST_F(Documents, AZeroCountIsRecountedThroughTheTree) {
   ObxObj leaf = ObxArrayGet(ObxDictGet(inner, kQKAtomKids), 0);
   EXPECT_TRUE(ObxObjEqual(ObxDictGet(leaf, kQKAtomParent), inner));
   EXPECT_EQ(ObxNameValue(ObxDictGet(leaf, kQKAtomType)), kQKAtomPage);
+  PDDocClose(doc);
+}
+
+// Flags remembered for pages met in any order are found again, and forgotten, page by page.
+TEST_F(Documents, RememberedPageFlagsAreFoundForEveryPage) {
+  PDDoc doc = Open(Write("flags.pdf", "%PDF-1.4\n", 1));
+  ASSERT_NE(doc, nullptr);
+  std::map<int32_t, uint32_t> model;
+  uint32_t seed = 7;
+  for (int i = 0; i < 4000; i++) {
+    seed = seed * 1103515245u + 12345u;
+    const int32_t page = static_cast<int32_t>((seed >> 8) % 3000);
+    if (i % 10 == 9) {
+      PDDocForgetPageFlags(doc, page);
+      if (model.count(page)) model[page] = 0;
+    } else {
+      const uint32_t flags = 1u << ((seed >> 4) % 4);
+      PDDocRememberPageFlags(doc, page, flags);
+      model[page] |= flags;
+    }
+  }
+  for (int32_t page = -1; page <= 3000; page++)
+    ASSERT_EQ(PDDocGetPageFlags(doc, page), model.count(page) ? model[page] : 0u) << "page " << page;
   PDDocClose(doc);
 }
 

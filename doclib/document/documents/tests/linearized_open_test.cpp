@@ -144,6 +144,9 @@ TEST_F(LinearizedOpen, LocalFilesOpenFromTheirFirstPageSectionWithTheSamePages) 
     PDDoc plain = OpenLocal(plainPath);
     ASSERT_NE(plain, nullptr);
     EXPECT_TRUE(AllFacts(doc) == AllFacts(plain));
+    EXPECT_FALSE(PDDocIsLinearized(plain));
+    EXPECT_FALSE(PDDocReadAhead(plain, 3, nullptr));
+    PDDocRequestPages(plain, 0, 1);
     PDDocClose(plain);
     PDDocClose(doc);
   }
@@ -179,14 +182,19 @@ TEST_F(LinearizedOpen, TheFirstPageOfAnArrivingFileNeedsOnlyItsSectionAndTheRest
     if (mainEntries - firstPageEnd > 6 * 4096) multiPage++;
     auto* linear = static_cast<PDLinearData*>(doc->linearized);
     if (expected.size() >= 3) {
-      // A page asked for again sends nothing; a wider run withdraws what is pending and asks anew.
-      EXPECT_TRUE(PDLinearDataReadAhead(linear, 2, 1));
+      // The document asks its reader for a run of pages; the same page asked for again sends
+      // nothing, and a wider run withdraws what is pending and asks anew.
+      PDDocRequestPages(doc, 2, 1);
       const int calls = source.requestCalls, drops = source.drops;
       EXPECT_TRUE(PDLinearDataReadAhead(linear, 2, 1));
       EXPECT_EQ(source.requestCalls, calls);
       EXPECT_EQ(source.drops, drops);
       EXPECT_TRUE(PDLinearDataReadAhead(linear, 1, 2));
       EXPECT_EQ(source.drops, drops + 1);
+      // The rest of the file is asked for at once: what was asked for is then the whole file.
+      EXPECT_TRUE(PDDocReadAhead(doc, 2, nullptr));
+      source.DeliverRequested();
+      EXPECT_EQ(source.DeliveredWithin(0, int32_t(bytes.size())), int32_t(bytes.size()));
     }
 
     source.DeliverAll();

@@ -21,7 +21,7 @@
 #include "doclib/support/objects/obx_document.h"
 #include "doclib/support/objects/obx_values.h"
 #include "doclib/tests/qpdf_oracle.h"
-#include "doclib/tests/started_library.h"
+#include "doclib/tests/document_files.h"
 #include "testing/pdf_builder.h"
 #include "testing/raised_code.h"
 
@@ -59,10 +59,10 @@ void DidSave(PDDoc, QKErrorCode code, void*) {
   gDidSaveCode = code;
 }
 
-class Save : public StartedLibrary {
+class Save : public DocumentFiles {
  protected:
   void SetUp() override {
-    StartedLibrary::SetUp();
+    DocumentFiles::SetUp();
     gWillSave = gDidSave = 0;
     gDidSaveCode = 0;
     gRefuseReadOpens = false;
@@ -97,12 +97,6 @@ class Save : public StartedLibrary {
     EXPECT_EQ(CodeRaisedBy([&] { doc = PDDocOpen(p, fileSys, nullptr, 0); }), 0) << path;
     QKFileSysReleasePathName(nullptr, p);
     return doc;
-  }
-  QKErrorCode SaveDoc(PDDoc doc, uint16_t flags, const std::string& path = "", QKFileSys* fileSys = nullptr) {
-    QKPathName p = path.empty() ? nullptr : QKPathFromPlatformPath(path.c_str());
-    QKErrorCode code = CodeRaisedBy([&] { PDDocSave(doc, flags, p, fileSys, nullptr, nullptr); });
-    if (p) QKFileSysReleasePathName(nullptr, p);
-    return code;
   }
   static std::string Read(const std::string& path) { return ScratchFolder::Contents(path); }
   static void ExpectChecked(const std::string& path) {

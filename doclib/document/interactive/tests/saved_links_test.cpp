@@ -1,5 +1,5 @@
-// Bookmarks and links changed here and saved in full and incrementally through the object
-// layer's save: qpdf finds the file sound and reports the changed outline and annotations.
+// Bookmarks and links changed here and saved in full and incrementally through the document
+// save: qpdf finds the file sound and reports the changed outline and annotations.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -137,7 +137,7 @@ TEST_F(SavedLinks, ChangedOutlineAndLinksSaveIncrementallyAndInFull) {
   ASSERT_NE(doc, nullptr);
   ASSERT_NE(other, nullptr);
   Change(doc, other);
-  ASSERT_EQ(SaveIncremental(doc, path), 0);
+  ASSERT_EQ(SaveDoc(doc, 0), 0);
   const std::string appended = ScratchFolder::Contents(path);
   ASSERT_GT(appended.size(), original.size());
   EXPECT_EQ(appended.compare(0, original.size(), original), 0) << "the original bytes are a prefix";
@@ -150,7 +150,7 @@ TEST_F(SavedLinks, ChangedOutlineAndLinksSaveIncrementallyAndInFull) {
   ASSERT_NE(doc, nullptr);
   Change(doc, other);
   std::string full = folder_ + "/links-full.pdf";
-  ASSERT_EQ(SaveFull(doc, full), 0);
+  ASSERT_EQ(SaveDoc(doc, PDSaveFull, full), 0);
   PDDocClose(doc);
   ExpectChanged(full);
   PDDocClose(other);
