@@ -24,6 +24,8 @@ struct TModelPara {
     int32_t alignment = kLeftAlign;
     int32_t kind = kParagraphKind;
     int32_t leftIndent = 0;
+    int32_t rightIndent = 0;
+    int32_t level = 0;  // of a list item
     bool operator==(const TModelPara&) const = default;
 };
 
@@ -173,8 +175,11 @@ TGraphicElement* Element(int id) { return reinterpret_cast<TGraphicElement*>(&gE
             return ::testing::AssertionFailure() << "character at " << i;
         if (BitsAt(text, i) != m.bits)
             return ::testing::AssertionFailure() << "bits at " << i << ": " << BitsAt(text, i) << " != " << m.bits;
-        const TParaStyleValues& v = text.GetParaStyle(i)->GetValues();
-        if (TModelPara{v.fAlignment, v.fKind, v.fLeftIndent} != m.para)
+        TStyleRefPair pair;
+        text.GetParaStyleAt(i, pair);
+        const TParaStyleValues& v = static_cast<TParaStyle*>(pair.GetStyleObject())->GetValues();
+        int32_t level = GetListData(pair.GetBundle()) >> 16 & 0xFF;
+        if (TModelPara{v.fAlignment, v.fKind, v.fLeftIndent, v.fRightIndent, level} != m.para)
             return ::testing::AssertionFailure() << "paragraph format at " << i;
     }
     for (TRunArray* runs : {static_cast<TRunArray*>(text.GetCharRuns()), text.GetParaRuns()})
@@ -218,7 +223,7 @@ void RunSeededEdits(const std::function<TStyledText*()>& make) {
             long length = text.GetLength();
             long start = random() % length;
             long end = random() % 4 == 0 ? start : start + random() % std::min(length - start, 12L);
-            int op = random() % 12;
+            int op = random() % 13;
             if (op < 5) {
                 std::u16string insert;
                 for (int n = random() % 3 + (start == end); n > 0; --n)
@@ -254,7 +259,25 @@ void RunSeededEdits(const std::function<TStyledText*()>& make) {
                 std::vector<TModelChar> source(model.fChars.begin() + from, model.fChars.begin() + to);
                 text.ReplaceWithText(copy.get(), start, end);
                 model.Paste(start, end, source);
-            } else if (op < 11 && embedding) {
+            } else if (op < 11 && text.IsClass(8)) {
+                // Indenting moves a paragraph's indents on both sides, never below 0, and a
+                // list item's left one with its nesting level; an outermost item outside any
+                // quote does not move out.
+                int32_t step = random() % 2 ? 36 : -36;
+                if (step > 0)
+                    static_cast<TStructureText&>(text).Indent(start, end);
+                else
+                    static_cast<TStructureText&>(text).Outdent(start, end);
+                model.ChangeParagraphs(start, end, [&](TModelPara& p) {
+                    if (p.kind == kListItemKind && (step > 0 || p.level > 0)) {
+                        p.leftIndent += step;
+                        p.level += step > 0 ? 1 : -1;
+                    } else if (p.rightIndent + step >= 0 && (p.kind != kListItemKind || p.rightIndent > 0)) {
+                        p.leftIndent += step;
+                        p.rightIndent += step;
+                    }
+                });
+            } else if (op < 12 && embedding) {
                 // An embedded element: its "#" with an element mark on it.
                 int id = 1 + static_cast<int>(random() % 63);
                 text.Replace(start, end, Runes(u"#"), 1);
