@@ -219,6 +219,26 @@ TText* TStructureText::MakeList(long& start, long& end, const TParaStyleValues& 
     return old;
 }
 
+void TStructureText::SetBaseSize(int size) {
+    if (size == fBaseSize)
+        return;
+    TFontSpec step;
+    step.fSize = static_cast<int16_t>(size - fBaseSize);
+    fBaseSize = size;
+    long length = GetLength();
+    for (long at = 0, end = 0; at < length - 1; at = end) {
+        int kind = 0;
+        end = std::min(GetParaKindRun(at, kind), length - 1);
+        if (kind < kHeading1Kind || kind > kHeading1Kind + 5)
+            TStyledText::ApplyCharStyleChange(kSizeStepChange, at, end, step, nullptr);
+    }
+}
+
+void TStructureText::SaveRunsAndSetBaseSize(int size, TRunArray** saved) {
+    *saved = GetLength() > 1 ? GetCharRuns()->CopyRange(0, GetLength() - 1) : nullptr;
+    SetBaseSize(size);
+}
+
 void TStructureText::Indent(long start, long end) { ShiftParagraphs(start, end, kIndentStep); }
 
 void TStructureText::Outdent(long start, long end) { ShiftParagraphs(start, end, -kIndentStep); }

@@ -21,6 +21,11 @@ public:
     TText* CopyRange(long start, long end) const override;
 
     int GetBaseSize() const { return fBaseSize; }
+    // Moves the sizes of the characters outside headings by the steps between the sizes.
+    void SetBaseSize(int size);
+    // The same, after copying the character runs of the text into *saved (null for an empty
+    // text; the caller's) for undo.
+    void SaveRunsAndSetBaseSize(int size, TRunArray** saved);
     int32_t GetParaKindAt(long offset) const;
     // Where the paragraph kind, left indent or alignment first changes from offset on.
     long GetBlockRunEnd(long offset) const;

@@ -151,3 +151,27 @@ TEST(StructureText, ListsIndentsAndNestingLevels) {
     text.CheckInvariant();
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
 }
+
+TEST(StructureText, ABaseSizeMovesBodyTextAndLeavesHeadings) {
+    NeedFonts();
+    TStructureText text(3, "head\nbody\nmore", -1);
+    TParaStyleValues heading;
+    heading.SetValue(kParaKindValue, kHeading1Kind);
+    long start = 0, end = 0, before = 0;
+    std::unique_ptr<TText> old(text.SetParagraphFormat(start, end, kParaKindValue, heading, before));
+    TRunArray* saved = nullptr;
+    text.SaveRunsAndSetBaseSize(4, &saved);
+    std::unique_ptr<TRunArray> runs(saved);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->GetTotal(), text.GetLength() - 1);
+    EXPECT_EQ(static_cast<TCharStyle*>(saved->GetRunAt(6, nullptr, nullptr, nullptr, nullptr, nullptr))
+                  ->GetFont()
+                  ->GetPointSize(),
+              12);
+    EXPECT_EQ(text.GetBaseSize(), 4);
+    EXPECT_EQ(CharStyleAt(text, 1)->GetFont()->GetPointSize(), 36);
+    EXPECT_EQ(CharStyleAt(text, 6)->GetFont()->GetPointSize(), 14);
+    EXPECT_EQ(CharStyleAt(text, 12)->GetFont()->GetPointSize(), 14);
+    text.SetBaseSize(3);
+    EXPECT_EQ(CharStyleAt(text, 6)->GetFont()->GetPointSize(), 12);
+}
