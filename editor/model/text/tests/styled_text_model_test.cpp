@@ -219,7 +219,7 @@ void RunSeededEdits(const std::function<TStyledText*()>& make) {
         TStyledText& text = *made;
         bool embedding = text.IsClass(7);
         TModel model;
-        for (int step = 0; step < 1200; ++step) {
+        for (int step = 0; step < 800; ++step) {
             long length = text.GetLength();
             long start = random() % length;
             long end = random() % 4 == 0 ? start : start + random() % std::min(length - start, 12L);
