@@ -5,7 +5,8 @@
 #include <QInputMethod>
 
 #include "platform/mfc/src/window_widget_private.h"
-#include "platform/win32/src/font_private.h"
+#include "platform/win32/fonts.h"
+#include "platform/win32/src/qt_gdi.h"
 
 namespace {
 
@@ -29,17 +30,13 @@ BOOL ImmReleaseContext(HWND hWnd, HIMC context) {
 
 BOOL ImmSetCompositionFontA(HIMC context, const LOGFONT* font) {
     CWndWidget* widget = WidgetOfContext(context);
-    if (widget == nullptr || font == nullptr)
-        return FALSE;
-    GdiFont gdi;
-    gdi.log = *font;
-    GdiFontFace* face = FaceOf(gdi);
-    if (face == nullptr)
+    CFont gdi;
+    if (widget == nullptr || font == nullptr || !gdi.CreateFontIndirect(font))
         return FALSE;
     widget->fCompositionLogFont = *font;
-    widget->fCompositionFont = face->font;
+    widget->fCompositionFont = QFontOf(gdi);
     if (!widget->fCompositionCursor.isNull())
-        widget->fCompositionCursor.setHeight(QFontMetrics(face->font).height());
+        widget->fCompositionCursor.setHeight(QFontMetrics(widget->fCompositionFont).height());
     widget->CompositionChanged();
     return TRUE;
 }

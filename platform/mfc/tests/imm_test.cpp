@@ -4,17 +4,25 @@
 
 #include <cstring>
 
+#include <QApplication>
 #include <QFont>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QRect>
+#include <QWidget>
 
-#include "platform/mfc/src/window_widget_private.h"
 #include "platform/mfc/tests/qt_app.h"
 
 namespace {
 
 const RECT kFrame = {10, 20, 210, 120};
+
+QWidget* WindowNamed(const char* title) {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->windowTitle() == title)
+            return widget;
+    return nullptr;
+}
 
 LOGFONT BoldFont(LONG height) {
     LOGFONT font;
@@ -32,7 +40,7 @@ TEST(InputMethod, CompositionFontAndPlacementAnswerTheInputMethodsQueries) {
     TestApplication();
     CWnd window;
     ASSERT_TRUE(window.Create(nullptr, "composition", WS_OVERLAPPEDWINDOW, kFrame, nullptr, 0));
-    QWidget* widget = AfxWidgetOf(window.m_hWnd);
+    QWidget* widget = WindowNamed("composition");
     ASSERT_NE(widget, nullptr);
     EXPECT_FALSE(widget->testAttribute(Qt::WA_InputMethodEnabled));
 
