@@ -129,6 +129,10 @@ CFont* TPlatformFont::NewCFont(CDC* dc) {
     return font;
 }
 
+int TPlatformFont::GetLogFont(LOGFONT* logFont) const {
+    return fCFont != nullptr && fCFont->GetLogFont(logFont);
+}
+
 void TPlatformFont::Measure(CDC* dc, CFont* font) {
     if (font == nullptr) {
         if (fCFont == nullptr)

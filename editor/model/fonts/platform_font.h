@@ -10,6 +10,7 @@
 
 class CDC;
 class CFont;
+struct LOGFONT;
 
 class TPlatformFont : public TFont {
 public:
@@ -32,6 +33,8 @@ public:
     static int HasSystemFont(const char* faceName, int32_t* scalable, int16_t* script);
     // Registers every scalable family the manager does not have, vertical faces aside.
     static void RegisterSystemFonts(TFontManager* manager);
+    // The logical font of the font's own GDI font; FALSE when it has none.
+    int GetLogFont(LOGFONT* logFont) const;
     // Measures every font of every family on the context (when printing starts and ends).
     static void MeasureAllFonts(CDC* dc);
 

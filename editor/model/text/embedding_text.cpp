@@ -1,5 +1,7 @@
 #include "editor/model/text/embedding_text.h"
 
+#include <vector>
+
 #include "editor/foundation/objects/object_link_list.h"
 #include "editor/foundation/text/string_utils.h"
 
@@ -52,9 +54,20 @@ void TEmbeddingText::ReplaceFromText(long start, long end, const TText* src, lon
     long length = GetLength();
     if (end > length || start < 0 || end < start)
         return;
-    long srcEnd = std::min(to, src->GetLength() - 1);
-    long count = std::max(srcEnd - std::max(from, 0L), 0L);
+    from = std::max(from, 0L);
+    long count = std::max(std::min(to, src->GetLength() - 1) - from, 0L);
+    // The copied characters bring their marks, so that an embedded element is copied with its
+    // "#"; taken before the edit, which may be of the source itself.
+    std::vector<TMark*> carried;
+    if (src->IsClass(7))
+        for (TMark* mark : static_cast<const TEmbeddingText*>(src)->fMarks.Marks())
+            if (mark->fPosition >= from && mark->fPosition + mark->fLength <= from + count) {
+                carried.push_back(static_cast<TMark*>(mark->Clone()));
+                carried.back()->fPosition += start - from;
+            }
     if (count > 0 || start != end)
         fMarks.AdjustForEdit(start, end == length ? end - 1 : end, count, 1);
+    for (TMark* mark : carried)
+        fMarks.Add(mark);
     TStyledText::ReplaceFromText(start, end, src, from, to);
 }

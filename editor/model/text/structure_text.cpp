@@ -1,8 +1,11 @@
 #include "editor/model/text/structure_text.h"
 
 #include <algorithm>
+#include <utility>
 
+#include "editor/model/fonts/font.h"
 #include "editor/model/fonts/font_manager.h"
+#include "editor/model/html/attribute.h"
 #include "editor/model/text/para_style.h"
 
 TStructureText::TStructureText(int size, long capacity)
@@ -88,14 +91,183 @@ int TStructureText::FixSpaceAfter(int mode, long offset) {
     return 1;
 }
 
+void TStructureText::WholeParagraphs(long& start, long& end) const {
+    start = std::clamp(start, 0L, GetLength() - 1);
+    end = std::max(end, start);
+    long s = ParagraphStart(start);
+    end = ParagraphEnd(std::max(end - 1, start));
+    start = s;
+}
+
+void TStructureText::FixSpacesAfter(long start, long end) {
+    FixSpaceAfter(0, start);
+    for (long p = ParagraphEnd(start); p <= end && p < GetLength(); p = ParagraphEnd(p))
+        FixSpaceAfter(0, p);
+}
+
 void TStructureText::ApplyParaFormat(long start, long end, int32_t mask, const TParaStyleValues& values,
                                      const TAttributeChange* change) {
-    long s = ParagraphStart(std::clamp(start, 0L, GetLength() - 1));
-    long e = end > start && IsParaSeparator(GetChar(end - 1)) ? end : ParagraphEnd(std::max(end - 1, start));
-    ApplyParaStyleChange(mask, s, e, values, change);
-    FixSpaceAfter(0, s);
-    for (long p = ParagraphEnd(s); p <= e && p < GetLength(); p = ParagraphEnd(p))
-        FixSpaceAfter(0, p);
+    WholeParagraphs(start, end);
+    ApplyParaStyleChange(mask, start, end, values, change);
+    FixSpacesAfter(start, end);
+}
+
+namespace {
+
+const TParaStyleValues& ValuesOf(const TStyleRefPair& pair) {
+    return static_cast<TParaStyle*>(pair.GetStyleObject())->GetValues();
+}
+
+// The style bit a paragraph kind gives its characters by nature.
+int32_t OwnBit(int32_t kind) {
+    if (kind >= kHeading1Kind && kind <= kHeading1Kind + 5)
+        return kBoldStyle;
+    return kind == kAddressKind ? kItalicStyle : 0;
+}
+
+// The item kind of a bulleted list's level: 1, 2, then 3 for every deeper one.
+int32_t BulletKind(int32_t level) { return std::min(level + 1, 3); }
+
+int32_t ListData(int32_t type, int32_t itemKind, int32_t level, int32_t high) {
+    return (high & 0xFF000000) | (level & 0xFF) << 16 | (itemKind & 0xFF) << 8 | (type & 0xFF);
+}
+
+}  // namespace
+
+void TStructureText::ApplyKindFonts(long start, long end, int32_t oldKind, int32_t newKind) {
+    if (oldKind == newKind || start >= end)
+        return;
+    int16_t oldFamily = 0, newFamily = 0;
+    TFont *oldFont = nullptr, *newFont = nullptr;
+    GetBaseFontForKind(oldKind, fBaseSize, oldFamily, oldFont);
+    GetBaseFontForKind(newKind, fBaseSize, newFamily, newFont);
+    TFontSpec clear;
+    clear.fBits = OwnBit(oldKind);
+    clear.fMode = kClearMode;
+    TFontSpec set;
+    set.fBits = OwnBit(newKind);
+    set.fMode = kSetMode;
+    set.fFamily = newFamily;
+    set.fFace = newFont ? newFont->GetFace() : 0;
+    int32_t kind = kStyleBitsChange | kFamilyChange | (set.fFace ? kFaceChange : 0);
+    if (oldFont && newFont && oldFont->GetPointSize() != newFont->GetPointSize()) {
+        set.fSize = static_cast<int16_t>(PointsToHTMLSize(newFont->GetPointSize()) -
+                                         PointsToHTMLSize(oldFont->GetPointSize()));
+        kind |= kSizeStepChange;
+    }
+    // Each change first at the caret, so that typing there takes the new kind's fonts too.
+    const std::pair<int32_t, TFontSpec> changes[] = {{kStyleBitsChange, clear}, {kind, set}};
+    for (const auto& [k, spec] : changes) {
+        TStyledText::ApplyCharStyleChange(k, start, start, spec, nullptr);
+        TStyledText::ApplyCharStyleChange(k, start, end, spec, nullptr);
+    }
+}
+
+TText* TStructureText::SetParagraphFormat(long& start, long& end, int32_t mask,
+                                          const TParaStyleValues& values, long& before) {
+    WholeParagraphs(start, end);
+    before = start > 0 ? start - 1 : 0;
+    TText* old = CopyRange(start, end);
+    ChangeParaRuns(start, end, [&](TStyleRefPair& pair, long s, long e) {
+        const TParaStyleValues& v = ValuesOf(pair);
+        TParaStyleValues changed = values;
+        int32_t runMask = mask;
+        if (mask & kParaKindValue) {
+            ApplyKindFonts(s, e, v.fKind, values.fKind);
+            if (v.fKind == kListItemKind && values.fKind != kListItemKind) {
+                changed.fLeftIndent = v.fRightIndent;
+                runMask |= kLeftIndentValue;
+            }
+        }
+        ApplyParaChange(pair, runMask, changed, nullptr);
+    });
+    FixSpacesAfter(start, end);
+    return old;
+}
+
+TText* TStructureText::MakeList(long& start, long& end, const TParaStyleValues& values,
+                                const TAttribute* type, long& before) {
+    WholeParagraphs(start, end);
+    before = start > 0 ? start - 1 : 0;
+    TText* old = CopyRange(start, end);
+    int32_t t = type ? static_cast<int32_t>(type->GetLong() & 0xFF) : 0;
+    ChangeParaRuns(start, end, [&](TStyleRefPair& pair, long s, long e) {
+        const TParaStyleValues v = ValuesOf(pair);
+        ApplyKindFonts(s, e, v.fKind, values.fKind);
+        int32_t data = GetListData(pair.GetBundle());
+        bool item = v.fKind == kListItemKind;
+        int32_t level = item ? (data >> 16) & 0xFF : 0;
+        int32_t indent = v.fLeftIndent;
+        if (item && !((data & 0xFF) == 6 && (data & 0xFF) != ((data >> 8) & 0xFF)))
+            indent -= kIndentStep;
+        if (t != 6)
+            indent += kIndentStep;
+        TParaStyleValues changed = values;
+        int32_t mask = item ? 0 : kParaKindValue;
+        if (indent != v.fLeftIndent) {
+            changed.fLeftIndent = indent;
+            mask |= kLeftIndentValue;
+        }
+        if (mask)
+            ApplyParaChange(pair, mask, changed, nullptr);
+        int32_t itemKind = t >= 1 && t <= 3 ? BulletKind(level) : t == 4 ? 4 : t == 6 ? 5 : t == 5 ? 6 : 0;
+        int32_t updated = ListData(t == 5 ? 6 : t, itemKind, level, data);
+        if (updated != data)
+            SetListData(pair, updated);
+    });
+    FixSpacesAfter(start, end);
+    return old;
+}
+
+void TStructureText::SetBaseSize(int size) {
+    if (size == fBaseSize)
+        return;
+    TFontSpec step;
+    step.fSize = static_cast<int16_t>(size - fBaseSize);
+    fBaseSize = size;
+    long length = GetLength();
+    for (long at = 0, end = 0; at < length - 1; at = end) {
+        int kind = 0;
+        end = std::min(GetParaKindRun(at, kind), length - 1);
+        if (kind < kHeading1Kind || kind > kHeading1Kind + 5)
+            TStyledText::ApplyCharStyleChange(kSizeStepChange, at, end, step, nullptr);
+    }
+}
+
+void TStructureText::SaveRunsAndSetBaseSize(int size, TRunArray** saved) {
+    *saved = GetLength() > 1 ? GetCharRuns()->CopyRange(0, GetLength() - 1) : nullptr;
+    SetBaseSize(size);
+}
+
+void TStructureText::Indent(long start, long end) { ShiftParagraphs(start, end, kIndentStep); }
+
+void TStructureText::Outdent(long start, long end) { ShiftParagraphs(start, end, -kIndentStep); }
+
+void TStructureText::ShiftParagraphs(long start, long end, int32_t step) {
+    WholeParagraphs(start, end);
+    ChangeParaRuns(start, end, [&](TStyleRefPair& pair, long, long) {
+        TParaStyleValues v = ValuesOf(pair);
+        int32_t data = GetListData(pair.GetBundle());
+        int32_t level = (data >> 16) & 0xFF;
+        if (v.fKind != kListItemKind || (step < 0 && level == 0)) {
+            // A block quote's indents, on both sides; an item at the outermost level leaves
+            // the quote around its list, and stays where no quote is.
+            if (v.fRightIndent + step < 0 || (v.fKind == kListItemKind && v.fRightIndent == 0))
+                return;
+            v.fLeftIndent += step;
+            v.fRightIndent += step;
+            ApplyParaChange(pair, kLeftIndentValue | kRightIndentValue, v, nullptr);
+            return;
+        }
+        level += step > 0 ? 1 : -1;
+        v.fLeftIndent += step;
+        ApplyParaChange(pair, kLeftIndentValue | kRightIndentValue, v, nullptr);
+        int32_t type = data & 0xFF, itemKind = (data >> 8) & 0xFF;
+        if (type == 1 || type == 3)
+            itemKind = BulletKind(level);
+        SetListData(pair, ListData(type, itemKind, level, data));
+    });
+    FixSpacesAfter(start, end);
 }
 
 int TStructureText::IsAcceptableChar(unsigned short ch) {

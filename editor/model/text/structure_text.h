@@ -4,6 +4,7 @@
 
 #include "editor/model/text/embedding_text.h"
 
+class TAttribute;
 class TFont;
 class TParaStyleValues;
 
@@ -20,6 +21,11 @@ public:
     TText* CopyRange(long start, long end) const override;
 
     int GetBaseSize() const { return fBaseSize; }
+    // Moves the sizes of the characters outside headings by the steps between the sizes.
+    void SetBaseSize(int size);
+    // The same, after copying the character runs of the text into *saved (null for an empty
+    // text; the caller's) for undo.
+    void SaveRunsAndSetBaseSize(int size, TRunArray** saved);
     int32_t GetParaKindAt(long offset) const;
     // Where the paragraph kind, left indent or alignment first changes from offset on.
     long GetBlockRunEnd(long offset) const;
@@ -30,6 +36,21 @@ public:
     // after each of them.
     void ApplyParaFormat(long start, long end, int32_t mask, const TParaStyleValues& values,
                          const TAttributeChange* change);
+    // The paragraph commands below widen start .. end to whole paragraphs; those answering a
+    // copy of the old paragraphs (the caller's) set before to the offset just before them.
+    // A change of paragraph kind brings the characters the fonts of the new kind; a list item
+    // that stops being one takes the indent of the block quotes around it.
+    TText* SetParagraphFormat(long& start, long& end, int32_t mask, const TParaStyleValues& values,
+                              long& before);
+    // Makes list items of the list type in type's low byte (5 asks for items of the DD kind).
+    TText* MakeList(long& start, long& end, const TParaStyleValues& values, const TAttribute* type,
+                    long& before);
+    // One level or 36 pixels in or out; a list item changes its nesting level.
+    void Indent(long start, long end);
+    void Outdent(long start, long end);
+    // The characters leave the own bit, family, face and size of one kind's base font for
+    // another's, keeping their sizes relative to it.
+    void ApplyKindFonts(long start, long end, int32_t oldKind, int32_t newKind);
     // Settles the space after the paragraph that ends just before offset (with mode 1, the one
     // holding offset); answers 1 when it changed.
     int FixSpaceAfter(int mode, long offset);
@@ -38,5 +59,10 @@ public:
     static void RemoveUnacceptableChars(TText& text);
 
 private:
+    void WholeParagraphs(long& start, long& end) const;
+    // FixSpaceAfter at start and at every paragraph start after it up to end.
+    void FixSpacesAfter(long start, long end);
+    void ShiftParagraphs(long start, long end, int32_t step);
+
     int fBaseSize;
 };

@@ -259,18 +259,24 @@ void TStyledText::ApplyParaStyleChange(int32_t mask, long start, long end, const
     long s = ParagraphStart(start);
     long e = start == end ? ParagraphEnd(start) : end > 0 && IsParaSeparator(GetChar(end - 1)) ? end : ParagraphEnd(end);
     e = std::min(e, length);
-    TRunArray* range = fParaStyles->CopyRange(s, e);
+    ChangeParaRuns(s, e,
+                   [&](TStyleRefPair& pair, long, long) { ApplyParaChange(pair, mask, values, nullptr); });
+}
+
+void TStyledText::ChangeParaRuns(long start, long end,
+                                 const std::function<void(TStyleRefPair&, long, long)>& change) {
+    TRunArray* range = fParaStyles->CopyRange(start, end);
     TRunArray changed(4);
     TRunArrayIter runs(range);
     MRefCounted *value, *bundle;
-    long runLength;
-    while (runs.Next(&value, &bundle, nullptr, nullptr, &runLength)) {
+    long runStart, runLength;
+    while (runs.Next(&value, &bundle, &runStart, nullptr, &runLength)) {
         TStyleRefPair pair(value, bundle);
-        ApplyParaChange(pair, mask, values, nullptr);
+        change(pair, start + runStart, start + runStart + runLength);
         changed.SetRun(changed.GetTotal(), changed.GetTotal(), runLength, pair.fStyle.Get(), pair.fBundle.Get());
     }
     delete range;
-    fParaStyles->ReplaceWithRuns(&changed, s, e);
+    fParaStyles->ReplaceWithRuns(&changed, start, end);
 }
 
 int TStyledText::GetAlignment(long start, long end, int& alignment) const {

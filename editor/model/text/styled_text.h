@@ -5,6 +5,7 @@
 // and to the caret.
 
 #include <cstdint>
+#include <functional>
 
 #include "editor/model/text/run_array.h"
 #include "editor/model/text/text.h"
@@ -78,6 +79,9 @@ protected:
     long ParagraphEnd(long offset) const;
     // The caret's source style: the style before start, or at start after a separator.
     void GetCaretStyle(long start, TStyleRefPair& out) const;
+    // Each paragraph run of start .. end, cut to it, goes through change with its range; the
+    // changed runs are put back, equal neighbours merged.
+    void ChangeParaRuns(long start, long end, const std::function<void(TStyleRefPair&, long, long)>& change);
 
 private:
     void Init(TCharStyle* style);

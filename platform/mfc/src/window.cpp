@@ -923,6 +923,8 @@ BOOL ReleaseCapture() {
     return TRUE;
 }
 
+CWndWidget* AfxWidgetOf(HWND hWnd) { return CWndPrivate::WidgetOf(hWnd); }
+
 CWndWidget* AfxMouseWidget() {
     if (CWndWidget* widget = CWndPrivate::WidgetOf(GetCapture()))
         return widget;

@@ -5,12 +5,16 @@
 // AfxTranslateEvent in the same way.
 
 #include <map>
+#include <optional>
 #include <vector>
 
+#include <QFont>
 #include <QImage>
+#include <QRect>
 #include <QRegion>
 #include <QWidget>
 
+#include "platform/mfc/imm.h"
 #include "platform/mfc/window.h"
 
 class QTimer;
@@ -45,6 +49,19 @@ public:
     // Closes a dispatch begun by ++fDispatching.
     void EndDispatch();
 
+    // What the input-method calls set: the composition's font, where it starts (one line of
+    // that font high) and the area it stays within, which the candidates keep clear of.
+    QFont fCompositionFont;
+    QRect fCompositionCursor;
+    QRect fCompositionArea;
+    // The calls' own arguments, as they were given.
+    std::optional<LOGFONT> fCompositionLogFont;
+    std::optional<COMPOSITIONFORM> fCompositionForm;
+    std::optional<CANDIDATEFORM> fCandidateForms[4];
+    // Has the input method ask again after one of them changed.
+    void CompositionChanged();
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -52,6 +69,9 @@ protected:
 
 // Sends the message that a Qt event stands for to the window; true when the event is consumed.
 bool AfxTranslateEvent(CWnd* wnd, QWidget* widget, QEvent* event);
+
+// The widget of a window; NULL for a handle that names none.
+CWndWidget* AfxWidgetOf(HWND hWnd);
 
 // The widget of the window the mouse's messages go to: the capture window, else the window the
 // mouse was last over; NULL when there is none.

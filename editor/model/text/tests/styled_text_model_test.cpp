@@ -1,30 +1,44 @@
-// Long seeded sequences of edits on a styled text, each checked against a model of its
-// characters, their style bits and their paragraphs' alignment written from the rules of
-// typing, deleting, restyling and pasting, not from the runs.
+// Long seeded sequences of edits on styled and structure texts, each checked against a model
+// of their characters, style bits, paragraph formats and embedded elements written from the
+// rules of typing, deleting, restyling and pasting, not from the runs or the marks.
 #include "editor/model/text/styled_text.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "editor/model/fonts/font.h"
+#include "editor/model/fonts/font_manager.h"
 #include "editor/model/text/para_style.h"
+#include "editor/model/text/structure_text.h"
 #include "editor/model/text/tests/text_test_support.h"
 
 namespace {
 
+struct TModelPara {
+    int32_t alignment = kLeftAlign;
+    int32_t kind = kParagraphKind;
+    int32_t leftIndent = 0;
+    int32_t rightIndent = 0;
+    int32_t level = 0;  // of a list item
+    bool operator==(const TModelPara&) const = default;
+};
+
 struct TModelChar {
     char16_t ch;
     int32_t bits;
-    int32_t alignment;
+    TModelPara para;
+    int element = 0;  // the embedded element a "#" stands for, 0 for none
 };
 
 class TModel {
 public:
-    TModel() : fChars{{0, 0, kLeftAlign}} {}
+    TModel() : fChars{{0, 0, {}}} {}
 
     long Length() const { return static_cast<long>(fChars.size()); }
     bool IsSep(long i) const { return fChars[i].ch == 0 || fChars[i].ch == '\n'; }
@@ -41,14 +55,14 @@ public:
     }
     void Align(long from, long start) {
         for (long i = start, end = ParagraphEnd(start); i < end; ++i)
-            fChars[i].alignment = fChars[from].alignment;
+            fChars[i].para = fChars[from].para;
     }
 
     // Typing or replacing start .. end by plain characters.
     void Replace(long start, long end, const std::u16string& text) {
         long n = static_cast<long>(text.size());
         int32_t replacedBits = fChars[start].bits;
-        int32_t nextAlignment = fChars[end].alignment;
+        TModelPara nextPara = fChars[end].para;
         if (start < end) {
             bool runStart = start == 0 || fChars[start - 1].bits != fChars[start].bits;
             fChars.erase(fChars.begin() + start, fChars.begin() + end);
@@ -63,9 +77,9 @@ public:
             int32_t bits = fStyleToUse && fStyleToUse->first == start ? fStyleToUse->second
                            : ParaStart(start)                           ? fChars[start].bits
                                                                         : fChars[start - 1].bits;
-            int32_t alignment = start == end ? fChars[start].alignment : nextAlignment;
+            TModelPara para = start == end ? fChars[start].para : nextPara;
             for (long i = 0; i < n; ++i)
-                fChars.insert(fChars.begin() + start + i, TModelChar{text[i], bits, alignment});
+                fChars.insert(fChars.begin() + start + i, TModelChar{text[i], bits, para});
             fStyleToUse.reset();
         }
         if (start < end) {
@@ -77,30 +91,37 @@ public:
             fStyleToUse = {start + 1, fChars[start].bits};
     }
 
-    void ToggleBits(long start, long end, int32_t bits) {
+    // Mode 0 toggles, 1 sets, 2 clears the bits.
+    static int32_t Changed(int32_t old, int32_t bits, int mode) {
+        return mode == 0 ? old ^ bits : mode == 1 ? old | bits : old & ~bits;
+    }
+    void ChangeBits(long start, long end, int32_t bits, int mode) {
         if (start < end) {
             for (long i = start; i < end; ++i)
-                fChars[i].bits ^= bits;
+                fChars[i].bits = Changed(fChars[i].bits, bits, mode);
             return;
         }
         int32_t from = fStyleToUse && fStyleToUse->first == start ? fStyleToUse->second
                        : start > 0 && !IsSep(start - 1)             ? fChars[start - 1].bits
                                                                     : fChars[start].bits;
-        fStyleToUse = {start, from ^ bits};
+        fStyleToUse = {start, Changed(from, bits, mode)};
     }
 
-    void SetAlignment(long start, long end, int32_t alignment) {
+    // Whole paragraphs from the one holding start to the one holding end (end itself when it
+    // follows a separator).
+    template <class F>
+    void ChangeParagraphs(long start, long end, F change) {
         long s = ParagraphStart(start);
         long e = start == end ? ParagraphEnd(start) : IsSep(end - 1) ? end : ParagraphEnd(end);
         for (long i = s; i < e; ++i)
-            fChars[i].alignment = alignment;
+            change(fChars[i].para);
     }
 
     void Paste(long start, long end, const std::vector<TModelChar>& source) {
         fChars.erase(fChars.begin() + start, fChars.begin() + end);
         fChars.insert(fChars.begin() + start, source.begin(), source.end());
         fStyleToUse.reset();
-        long last = std::min<long>(start + static_cast<long>(source.size()), Length() - 1);
+        long last = std::min(start + static_cast<long>(source.size()), Length() - 1);
         long first = ParagraphStart(start);
         if (ParagraphStart(last) == first) {
             Align(first, first);
@@ -116,6 +137,34 @@ public:
 
 int32_t BitsAt(const TStyledText& text, long i) { return text.GetCharStyle(i)->GetBits(); }
 
+// Stand-ins for the embedded elements: only their addresses are used.
+char gElements[64];
+TGraphicElement* Element(int id) { return reinterpret_cast<TGraphicElement*>(&gElements[id]); }
+
+::testing::AssertionResult MarksAgree(const TEmbeddingText& text, const TModel& model) {
+    long expected = 0;
+    for (const TModelChar& c : model.fChars)
+        expected += c.element != 0;
+    std::vector<TMark*> marks = text.GetMarkList()->Marks();
+    if (static_cast<long>(marks.size()) != expected)
+        return ::testing::AssertionFailure() << marks.size() << " marks for " << expected << " elements";
+    for (size_t i = 0; i < marks.size(); ++i) {
+        const TMark* mark = marks[i];
+        if (mark->fPosition < 0 || mark->fPosition >= model.Length() - 1 || mark->fLength != 1)
+            return ::testing::AssertionFailure()
+                   << "mark " << i << " at " << mark->fPosition << "+" << mark->fLength;
+        if (i > 0 && marks[i - 1]->fPosition >= mark->fPosition)
+            return ::testing::AssertionFailure() << "marks out of order at " << mark->fPosition;
+        const TModelChar& c = model.fChars[mark->fPosition];
+        if (!mark->IsClass(11) || static_cast<const TElementMark*>(mark)->GetElement() != Element(c.element))
+            return ::testing::AssertionFailure()
+                   << "the mark at " << mark->fPosition << " is not its element's";
+        if (text.GetMarkAt(mark->fPosition) != mark || !text.IsEmbeddingAt(mark->fPosition))
+            return ::testing::AssertionFailure() << "no embedding at " << mark->fPosition;
+    }
+    return ::testing::AssertionSuccess();
+}
+
 // The text against the model, its runs merged, its invariant checks silent.
 ::testing::AssertionResult Agrees(const TStyledText& text, const TModel& model) {
     if (text.GetLength() != model.Length())
@@ -126,13 +175,20 @@ int32_t BitsAt(const TStyledText& text, long i) { return text.GetCharStyle(i)->G
             return ::testing::AssertionFailure() << "character at " << i;
         if (BitsAt(text, i) != m.bits)
             return ::testing::AssertionFailure() << "bits at " << i << ": " << BitsAt(text, i) << " != " << m.bits;
-        if (text.GetParaStyle(i)->GetValues().fAlignment != m.alignment)
-            return ::testing::AssertionFailure() << "alignment at " << i;
+        TStyleRefPair pair;
+        text.GetParaStyleAt(i, pair);
+        const TParaStyleValues& v = static_cast<TParaStyle*>(pair.GetStyleObject())->GetValues();
+        int32_t level = GetListData(pair.GetBundle()) >> 16 & 0xFF;
+        if (TModelPara{v.fAlignment, v.fKind, v.fLeftIndent, v.fRightIndent, level} != m.para)
+            return ::testing::AssertionFailure() << "paragraph format at " << i;
     }
     for (TRunArray* runs : {static_cast<TRunArray*>(text.GetCharRuns()), text.GetParaRuns()})
         for (long i = 1; i < runs->GetRunCount(); ++i)
             if (runs->ValueAt(i) == runs->ValueAt(i - 1) && runs->BundleAt(i) == runs->BundleAt(i - 1))
                 return ::testing::AssertionFailure() << "runs " << i - 1 << " and " << i << " are equal and not merged";
+    if (text.IsClass(7))
+        if (auto marks = MarksAgree(static_cast<const TEmbeddingText&>(text), model); !marks)
+            return marks;
     ::testing::internal::CaptureStdout();
     text.CheckInvariant();
     std::string printed = ::testing::internal::GetCapturedStdout();
@@ -141,26 +197,33 @@ int32_t BitsAt(const TStyledText& text, long i) { return text.GetCharStyle(i)->G
     return ::testing::AssertionSuccess();
 }
 
-TFontSpec Toggle(int32_t bits) {
+TFontSpec Toggle(int32_t bits, int mode = kToggleMode) {
     TFontSpec spec;
     spec.fBits = bits;
-    spec.fMode = kToggleMode;
+    spec.fMode = mode;
     return spec;
 }
 
-}  // namespace
+// A structure text settles the space after each changed paragraph as well.
+void ChangeParagraphs(TStyledText& text, int32_t mask, long start, long end, const TParaStyleValues& values) {
+    if (text.IsClass(8))
+        static_cast<TStructureText&>(text).ApplyParaFormat(start, end, mask, values, nullptr);
+    else
+        text.ApplyParaStyleChange(mask, start, end, values, nullptr);
+}
 
-TEST(StyledTextModel, SeededEditsAgreeWithTheModel) {
-    NeedFonts();
-    for (unsigned seed = 1; seed <= 6; ++seed) {
+void RunSeededEdits(const std::function<TStyledText*()>& make) {
+    for (unsigned seed = 1; seed <= 3; ++seed) {
         std::mt19937 random(seed);
-        TStyledText text(0, nullptr);
+        std::unique_ptr<TStyledText> made(make());
+        TStyledText& text = *made;
+        bool embedding = text.IsClass(7);
         TModel model;
-        for (int step = 0; step < 1500; ++step) {
+        for (int step = 0; step < 800; ++step) {
             long length = text.GetLength();
             long start = random() % length;
             long end = random() % 4 == 0 ? start : start + random() % std::min(length - start, 12L);
-            int op = random() % 10;
+            int op = random() % 13;
             if (op < 5) {
                 std::u16string insert;
                 for (int n = random() % 3 + (start == end); n > 0; --n)
@@ -171,20 +234,58 @@ TEST(StyledTextModel, SeededEditsAgreeWithTheModel) {
                 model.Replace(start, end, insert);
             } else if (op < 7) {
                 int32_t bits = random() % 2 ? kBoldStyle : kItalicStyle;
-                text.ApplyCharStyleChange(kStyleBitsChange, start, end, Toggle(bits), nullptr);
-                model.ToggleBits(start, end, bits);
+                int mode = static_cast<int>(random() % 3);
+                text.ApplyCharStyleChange(kStyleBitsChange, start, end, Toggle(bits, mode), nullptr);
+                model.ChangeBits(start, end, bits, mode);
             } else if (op < 8) {
                 TParaStyleValues values;
                 values.fAlignment = 1 << (random() % 4);
-                text.ApplyParaStyleChange(kAlignmentValue, start, end, values, nullptr);
-                model.SetAlignment(start, end, values.fAlignment);
-            } else if (op < 9 && length > 1) {
+                ChangeParagraphs(text, kAlignmentValue, start, end, values);
+                model.ChangeParagraphs(start, end, [&](TModelPara& p) { p.alignment = values.fAlignment; });
+            } else if (op < 9) {
+                // Paragraph kinds, list items among them, with the indent of their nesting.
+                TParaStyleValues values;
+                values.SetValue(kParaKindValue, random() % 10);
+                values.fLeftIndent = 36 * static_cast<int32_t>(random() % 3);
+                ChangeParagraphs(text, kParaKindValue | kLeftIndentValue, start, end, values);
+                model.ChangeParagraphs(start, end, [&](TModelPara& p) {
+                    p.kind = values.fKind;
+                    p.leftIndent = values.fLeftIndent;
+                });
+            } else if (op < 10 && length > 1) {
                 long from = random() % (length - 1);
                 long to = from + 1 + random() % std::min(length - 1 - from, 10L);
                 std::unique_ptr<TText> copy(text.CopyRange(from, to));
                 std::vector<TModelChar> source(model.fChars.begin() + from, model.fChars.begin() + to);
                 text.ReplaceWithText(copy.get(), start, end);
                 model.Paste(start, end, source);
+            } else if (op < 11 && text.IsClass(8)) {
+                // Indenting moves a paragraph's indents on both sides, never below 0, and a
+                // list item's left one with its nesting level; an outermost item outside any
+                // quote does not move out.
+                int32_t step = random() % 2 ? 36 : -36;
+                if (step > 0)
+                    static_cast<TStructureText&>(text).Indent(start, end);
+                else
+                    static_cast<TStructureText&>(text).Outdent(start, end);
+                model.ChangeParagraphs(start, end, [&](TModelPara& p) {
+                    if (p.kind == kListItemKind && (step > 0 || p.level > 0)) {
+                        p.leftIndent += step;
+                        p.level += step > 0 ? 1 : -1;
+                    } else if (p.rightIndent + step >= 0 && (p.kind != kListItemKind || p.rightIndent > 0)) {
+                        p.leftIndent += step;
+                        p.rightIndent += step;
+                    }
+                });
+            } else if (op < 12 && embedding) {
+                // An embedded element: its "#" with an element mark on it.
+                int id = 1 + static_cast<int>(random() % 63);
+                text.Replace(start, end, Runes(u"#"), 1);
+                auto* mark = new TElementMark(Element(id));
+                mark->fPosition = start;
+                static_cast<TEmbeddingText&>(text).GetMarkList()->Add(mark);
+                model.Replace(start, end, u"#");
+                model.fChars[start].element = id;
             } else {
                 text.Replace(start, end, nullptr, 0);
                 model.Replace(start, end, u"");
@@ -193,6 +294,22 @@ TEST(StyledTextModel, SeededEditsAgreeWithTheModel) {
                                              << start << ".." << end;
         }
     }
+}
+
+}  // namespace
+
+TEST(StyledTextModel, SeededEditsOfAStyledTextAgreeWithTheModel) {
+    NeedFonts();
+    // A style of a named family: the default style's family follows the script's base font,
+    // which another script made current earlier in the process may have moved.
+    TFont* base = GetBaseFont();
+    TCountedRef plain(TCharStyle::Find(base->GetFamilyID(), base, nullptr));
+    RunSeededEdits([&plain] { return new TStyledText(0, static_cast<TCharStyle*>(plain.Get())); });
+}
+
+TEST(StyledTextModel, SeededEditsOfAStructureTextAgreeWithTheModelMarksIncluded) {
+    NeedFonts();
+    RunSeededEdits([] { return new TStructureText(3); });
 }
 
 TEST(StyledText, TypingTakesTheStyleBeforeOrAtAParagraphStartTheStyleAfter) {

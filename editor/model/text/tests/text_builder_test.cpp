@@ -18,10 +18,14 @@ std::unique_ptr<TTextBuilder> NewBuilder() {
     return std::make_unique<TTextBuilder>(new TStructureText(3), chars, para);
 }
 
-// The runs cover the characters and the terminator exactly.
+// The runs cover the characters and the terminator exactly; the terminator is in the
+// builder's base style.
 void ExpectCovered(const TStructureText& text) {
     EXPECT_EQ(text.GetCharRuns()->GetTotal(), text.GetLength());
     EXPECT_EQ(text.GetParaRuns()->GetTotal(), text.GetLength());
+    const TRunArray* runs = text.GetCharRuns();
+    EXPECT_EQ(runs->ValueAt(runs->GetRunCount() - 1), GetDefaultCharStyle());
+    EXPECT_EQ(runs->BundleAt(runs->GetRunCount() - 1), nullptr);
     ::testing::internal::CaptureStdout();
     text.CheckInvariant();
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
