@@ -453,9 +453,10 @@ void TCircleShape::WriteArea(TMapMarkupWriter* writer, const TZoomScale& scale) 
 TPolygonShape::TPolygonShape() : fRegionOrigin(0, 0) {}
 
 TPolygonShape::TPolygonShape(const TPointList& points, const TZoomScale& scale, const TPoint& origin)
-    : TImageShape(TRect(0, 0, 0, 0), scale), fPoints(points), fRegionScale(scale), fRegionOrigin(origin) {
+    : TImageShape(TRect(0, 0, 0, 0), scale), fPoints(points), fRegionScale(scale), fRegionOrigin(0, 0) {
+    // Points and bounds stay in one frame, so the points move with the bounds.
+    fPoints.Offset(origin);
     fBounds = BoundsOf(fPoints);
-    fBounds.Offset(origin);
 }
 
 TPolygonShape::TPolygonShape(const TPolygonShape& other)

@@ -184,8 +184,8 @@ public:
 class TPolygonShape : public TImageShape {
 public:
     TPolygonShape();
-    // The polygon through the points (in the scale), moved by the origin; its bounds are the
-    // points' bounding box.
+    // The polygon through the points (in the scale) moved by the origin; its bounds are their
+    // bounding box.
     TPolygonShape(const TPointList& points, const TZoomScale& scale, const TPoint& origin);
     TPolygonShape(const TPolygonShape& other);
     ~TPolygonShape() override;
