@@ -65,6 +65,30 @@ TRect BoundsOf(const TPointList& points) {
     return bounds;
 }
 
+// An owned attribute slot: the old value is deleted when another takes its place.
+void ReplaceOwned(TAttribute*& slot, TAttribute* value) {
+    if (value != slot)
+        delete slot;
+    slot = value;
+}
+
+TAttribute* TakeOwned(TAttribute*& slot) {
+    TAttribute* value = slot;
+    slot = nullptr;
+    return value;
+}
+
+// A counted bundle slot: holds one reference to its bundle.
+void ReplaceBundle(TAttributeBundle*& slot, TAttributeBundle* bundle) {
+    if (bundle == slot)
+        return;
+    if (bundle)
+        bundle->AddReference();
+    if (slot)
+        slot->RemoveReference();
+    slot = bundle;
+}
+
 // The program-wide counter of unique map names.
 uint16_t gMapNameCounter = 1;
 
@@ -210,27 +234,11 @@ void TImageShape::SetLinkText(const char* text) {
         fLink = TURLHandle(text, nullptr);
 }
 
-void TImageShape::SetTarget(TAttribute* target) {
-    if (target != fTarget)
-        delete fTarget;
-    fTarget = target;
-}
+void TImageShape::SetTarget(TAttribute* target) { ReplaceOwned(fTarget, target); }
 
-TAttribute* TImageShape::TakeTarget() {
-    TAttribute* target = fTarget;
-    fTarget = nullptr;
-    return target;
-}
+TAttribute* TImageShape::TakeTarget() { return TakeOwned(fTarget); }
 
-void TImageShape::SetAttributes(TAttributeBundle* bundle) {
-    if (bundle == fAttributes)
-        return;
-    if (bundle)
-        bundle->AddReference();
-    if (fAttributes)
-        fAttributes->RemoveReference();
-    fAttributes = bundle;
-}
+void TImageShape::SetAttributes(TAttributeBundle* bundle) { ReplaceBundle(fAttributes, bundle); }
 
 TAttributeBundle* TImageShape::TakeAttributes() {
     // The caller takes over the reference the area held.
@@ -260,8 +268,12 @@ void TImageShape::WriteArea(TMapMarkupWriter*, const TZoomScale&) {}
 void TImageShape::WriteCERNLine(TOutputStream*, const char*, const char*) {}
 void TImageShape::WriteNCSALine(TOutputStream*, const char*, const char*) {}
 
-// The link, target and further attributes of an AREA, and its closing ">".
-static void WriteAreaEnd(TMapMarkupWriter* writer, const TImageShape* area) {
+// An AREA: its start up to the coordinates, the coordinates as given, then the link, target
+// and further attributes, and its closing ">".
+static void WriteAreaTag(TMapMarkupWriter* writer, const TImageShape* area, const char* start,
+                         const char* coords, int coordsFlags) {
+    writer->Write(start, TMapMarkupWriter::kPlain);
+    writer->Write(coords, coordsFlags);
     if (area->GetLink().GetURL()) {
         writer->Write(" HREF=", TMapMarkupWriter::kMayBreak);
         writer->Write(area->GetLink().GetRelativeTo(writer->GetBaseURL()), TMapMarkupWriter::kQuoted);
@@ -276,21 +288,49 @@ static void WriteAreaEnd(TMapMarkupWriter* writer, const TImageShape* area) {
     writer->Write(">", TMapMarkupWriter::kPlain);
 }
 
+TRect TImageShape::GetWindowBounds(const TZoomScale& scale, const TPoint& origin) const {
+    TRect bounds = GetScaledBounds(scale);
+    bounds.Offset(origin);
+    return bounds;
+}
+
+// A rectangle's or a circle's outline in the bounds.
+static void DrawShapeOutline(TDrawingPort* port, const TRect& bounds, int oval) {
+    if (oval)
+        port->DrawOval(bounds, 1);
+    else
+        port->DrawRect(bounds, 1);
+}
+
+// Rectangles and circles: the outline one pixel inside in the map pattern, then the outline of
+// the bounds in the current pen.
 void TImageShape::Draw(TDrawingPort* port, int showLabel, unsigned number, const TZoomScale& scale,
                        const TPoint& origin) {
-    (void)port, (void)showLabel, (void)number, (void)scale, (void)origin;
+    if (!port)
+        return;
+    const TRect bounds = GetWindowBounds(scale, origin);
+    const int oval = GetShapeKind() == kCircleShape;
+    {
+        TDrawingState state(port);
+        TRect inner = bounds;
+        inner.Inset(TPoint(1, 1));
+        port->SetPenStyle(TDrawingPort::kHatchedPen);
+        DrawShapeOutline(port, inner, oval);
+    }
+    DrawShapeOutline(port, bounds, oval);
+    if (showLabel)
+        DrawLabel(port, number, bounds);
 }
 
 void TImageShape::DrawSelected(TDrawingPort* port, const TZoomScale& scale, const TPoint& origin) {
     if (!port)
         return;
-    TRect bounds = GetScaledBounds(scale);
-    bounds.Offset(origin);
+    TRect bounds = GetWindowBounds(scale, origin);
     bounds.Inset(TPoint(1, 1));
     TDrawingState state(port);
-    port->SetPenMode(TDrawingPort::kXorMode);
-    port->SetPenSize(TPoint(2, 2));
-    port->DrawRect(bounds, 1);
+    // Inverting: drawn twice, the outline leaves the pixels as they were.
+    port->SetPen(TRGBColor::kBlack, 2, TDrawingPort::kSolidPen, TDrawingPort::kXorMode);
+    DrawShapeOutline(port, bounds, GetShapeKind() == kCircleShape);
 }
 
 TRect TImageShape::GetHandleRect(const TRect& b, int handle) {
@@ -316,8 +356,7 @@ int TImageShape::HitHandle(const TRect& bounds, const TPoint& p) {
 void TImageShape::DrawHandles(TDrawingPort* port, const TZoomScale& scale, const TPoint& origin) const {
     if (!port)
         return;
-    TRect bounds = GetScaledBounds(scale);
-    bounds.Offset(origin);
+    const TRect bounds = GetWindowBounds(scale, origin);
     TRegion handles(GetHandleRect(bounds, 1));
     for (int h = 2; h <= 4; h++)
         handles.Union(TRegion(GetHandleRect(bounds, h)));
@@ -342,8 +381,7 @@ void TImageShape::DrawLabel(TDrawingPort* port, unsigned number, const TRect& bo
 }
 
 TRect TImageShape::GetLabelBounds(TDrawingPort*, const TZoomScale& scale, const TPoint& origin) const {
-    TRect bounds = GetScaledBounds(scale);
-    bounds.Offset(origin);
+    const TRect bounds = GetWindowBounds(scale, origin);
     const TPoint centre = bounds.GetCenter();
     int32_t half = 3 * 3;  // "888"
     if (fLink.GetURL())
@@ -351,42 +389,13 @@ TRect TImageShape::GetLabelBounds(TDrawingPort*, const TZoomScale& scale, const 
     return TRect(centre.x - half, bounds.top, centre.x + half, std::max(bounds.top + 16, centre.y + 8));
 }
 
-// Draws the outline one pixel inside in the map pattern, then the shape's own outline.
-static void DrawOutline(TDrawingPort* port, const TRect& bounds, int oval) {
-    TDrawingState state(port);
-    TRect inner = bounds;
-    inner.Inset(TPoint(1, 1));
-    port->SetPenStyle(TDrawingPort::kHatchedPen);
-    if (oval)
-        port->DrawOval(inner, 1);
-    else
-        port->DrawRect(inner, 1);
-    port->SetPenStyle(TDrawingPort::kSolidPen);
-    if (oval)
-        port->DrawOval(bounds, 1);
-    else
-        port->DrawRect(bounds, 1);
-}
-
 // ---------------------------------------------------------------------------------------------
 // TRectangleShape.
 
 TImageShape* TRectangleShape::Clone() const { return new TRectangleShape(*this); }
 
-void TRectangleShape::Draw(TDrawingPort* port, int showLabel, unsigned number, const TZoomScale& scale,
-                           const TPoint& origin) {
-    if (!port)
-        return;
-    TRect bounds = GetScaledBounds(scale);
-    bounds.Offset(origin);
-    DrawOutline(port, bounds, 0);
-    if (showLabel)
-        DrawLabel(port, number, bounds);
-}
-
 int TRectangleShape::HitTest(const TPoint& p, const TZoomScale& scale, const TPoint& origin) {
-    TRect b = GetScaledBounds(scale);
-    b.Offset(origin);
+    const TRect b = GetWindowBounds(scale, origin);
     return p.x >= b.left && p.x < b.right && p.y >= b.top && p.y < b.bottom;
 }
 
@@ -394,9 +403,7 @@ void TRectangleShape::WriteArea(TMapMarkupWriter* writer, const TZoomScale& scal
     const TRect b = GetScaledBounds(scale);
     char coords[64];
     snprintf(coords, sizeof coords, "%d,%d,%d,%d", b.left, b.top, b.right, b.bottom);
-    writer->Write("\r    <AREA SHAPE=\"rect\" COORDS=", TMapMarkupWriter::kPlain);
-    writer->Write(coords, TMapMarkupWriter::kQuoted);
-    WriteAreaEnd(writer, this);
+    WriteAreaTag(writer, this, "\r    <AREA SHAPE=\"rect\" COORDS=", coords, TMapMarkupWriter::kQuoted);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -404,32 +411,8 @@ void TRectangleShape::WriteArea(TMapMarkupWriter* writer, const TZoomScale& scal
 
 TImageShape* TCircleShape::Clone() const { return new TCircleShape(*this); }
 
-void TCircleShape::Draw(TDrawingPort* port, int showLabel, unsigned number, const TZoomScale& scale,
-                        const TPoint& origin) {
-    if (!port)
-        return;
-    TRect bounds = GetScaledBounds(scale);
-    bounds.Offset(origin);
-    DrawOutline(port, bounds, 1);
-    if (showLabel)
-        DrawLabel(port, number, bounds);
-}
-
-void TCircleShape::DrawSelected(TDrawingPort* port, const TZoomScale& scale, const TPoint& origin) {
-    if (!port)
-        return;
-    TRect bounds = GetScaledBounds(scale);
-    bounds.Offset(origin);
-    bounds.Inset(TPoint(1, 1));
-    TDrawingState state(port);
-    port->SetPenMode(TDrawingPort::kXorMode);
-    port->SetPenSize(TPoint(2, 2));
-    port->DrawOval(bounds, 1);
-}
-
 int TCircleShape::HitTest(const TPoint& p, const TZoomScale& scale, const TPoint& origin) {
-    TRect b = GetScaledBounds(scale);
-    b.Offset(origin);
+    const TRect b = GetWindowBounds(scale, origin);
     const TPoint c = b.GetCenter();
     const double dx = double(p.x) - c.x, dy = double(p.y) - c.y;
     const double distance = sqrt(dx * dx + dy * dy);
@@ -442,9 +425,7 @@ void TCircleShape::WriteArea(TMapMarkupWriter* writer, const TZoomScale& scale) 
     const TPoint c = b.GetCenter();
     char coords[64];
     snprintf(coords, sizeof coords, "%d,%d,%d", c.x, c.y, b.right - c.x);
-    writer->Write("\r    <AREA SHAPE=\"circle\" COORDS=", TMapMarkupWriter::kPlain);
-    writer->Write(coords, TMapMarkupWriter::kQuoted);
-    WriteAreaEnd(writer, this);
+    WriteAreaTag(writer, this, "\r    <AREA SHAPE=\"circle\" COORDS=", coords, TMapMarkupWriter::kQuoted);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -497,8 +478,7 @@ void TPolygonShape::Draw(TDrawingPort* port, int showLabel, unsigned number, con
                          const TPoint& origin) {
     if (!port)
         return;
-    TRect bounds = GetScaledBounds(scale);
-    bounds.Offset(origin);
+    const TRect bounds = GetWindowBounds(scale, origin);
     {
         TDrawingState state(port);
         port->SetPenStyle(TDrawingPort::kHatchedPen);
@@ -513,7 +493,6 @@ void TPolygonShape::DrawSelected(TDrawingPort* port, const TZoomScale& scale, co
     if (!port)
         return;
     TDrawingState state(port);
-    port->SetPenMode(TDrawingPort::kXorMode);
     port->InvertRegion(GetRegion(scale, origin), 1);
 }
 
@@ -546,18 +525,16 @@ void TPolygonShape::Rescale(const TZoomScale& factor) {
 }
 
 void TPolygonShape::WriteArea(TMapMarkupWriter* writer, const TZoomScale& scale) {
-    writer->Write("\r    <AREA SHAPE=\"polygon\" COORDS=", TMapMarkupWriter::kPlain);
     const TPointList points = GetScaledPoints(scale);
-    std::string coords = "\"";
+    std::string coords;
     char number[32];
     for (unsigned long i = 0; i < points.GetCount(); i++) {
         const TPoint p = points.GetPoint(i);
         snprintf(number, sizeof number, i == 0 ? "%d,%d" : ",%d,%d", p.x, p.y);
         coords += number;
     }
-    coords += "\"";
-    writer->Write(coords.c_str(), TMapMarkupWriter::kPlain);
-    WriteAreaEnd(writer, this);
+    WriteAreaTag(writer, this, "\r    <AREA SHAPE=\"polygon\" COORDS=", coords.c_str(),
+                 TMapMarkupWriter::kQuoted);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -576,17 +553,9 @@ TImageMap::~TImageMap() {
 
 void TImageMap::SetFileLayout(std::unique_ptr<TMapFileLayout> layout) { fFileLayout = std::move(layout); }
 
-void TImageMap::SetDefaultTarget(TAttribute* target) {
-    if (target != fDefaultTarget)
-        delete fDefaultTarget;
-    fDefaultTarget = target;
-}
+void TImageMap::SetDefaultTarget(TAttribute* target) { ReplaceOwned(fDefaultTarget, target); }
 
-TAttribute* TImageMap::TakeDefaultTarget() {
-    TAttribute* target = fDefaultTarget;
-    fDefaultTarget = nullptr;
-    return target;
-}
+TAttribute* TImageMap::TakeDefaultTarget() { return TakeOwned(fDefaultTarget); }
 
 void TImageMap::AddContent(TContext* context) {
     if (!fContent)
@@ -611,13 +580,7 @@ TObjectList* TImageMap::TakeContent() {
 }
 
 void TImageMap::SetAttributes(TAttributeBundle* bundle) {
-    if (bundle != fAttributes) {
-        if (bundle)
-            bundle->AddReference();
-        if (fAttributes)
-            fAttributes->RemoveReference();
-        fAttributes = bundle;
-    }
+    ReplaceBundle(fAttributes, bundle);
     fName = nullptr;
     if (fAttributes) {
         const TAttribute* name = fAttributes->GetAttribute(kAttrNAME);
@@ -627,9 +590,9 @@ void TImageMap::SetAttributes(TAttributeBundle* bundle) {
 }
 
 TAttributeBundle* TImageMap::TakeAttributes() {
+    fName = nullptr;
     TAttributeBundle* bundle = fAttributes;
     fAttributes = nullptr;
-    fName = nullptr;
     return bundle;
 }
 

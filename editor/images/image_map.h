@@ -99,6 +99,8 @@ public:
 
     // In the order of the virtual table.
     virtual TImageShape* Clone() const = 0;
+    // Draw and DrawSelected outline the bounds, as an ellipse for a circle; polygons outline
+    // their region.
     virtual void Draw(TDrawingPort* port, int showLabel, unsigned number, const TZoomScale& scale,
                       const TPoint& origin);
     virtual void DrawSelected(TDrawingPort* port, const TZoomScale& scale, const TPoint& origin);
@@ -141,6 +143,8 @@ public:
     void SetFileEntry(std::unique_ptr<TMapFileEntry> entry);
 
 protected:
+    // The scaled bounds moved by the origin.
+    TRect GetWindowBounds(const TZoomScale& scale, const TPoint& origin) const;
     void DrawLabel(TDrawingPort* port, unsigned number, const TRect& bounds) const;
 
     TURLHandle fLink;
@@ -155,8 +159,6 @@ class TRectangleShape : public TImageShape {
 public:
     using TImageShape::TImageShape;
     TImageShape* Clone() const override;
-    void Draw(TDrawingPort* port, int showLabel, unsigned number, const TZoomScale& scale,
-              const TPoint& origin) override;
     int HitTest(const TPoint& point, const TZoomScale& scale, const TPoint& origin) override;
     int GetShapeKind() const override { return kRectangleShape; }
     void WriteArea(TMapMarkupWriter* writer, const TZoomScale& scale) override;
@@ -168,9 +170,6 @@ class TCircleShape : public TImageShape {
 public:
     using TImageShape::TImageShape;
     TImageShape* Clone() const override;
-    void Draw(TDrawingPort* port, int showLabel, unsigned number, const TZoomScale& scale,
-              const TPoint& origin) override;
-    void DrawSelected(TDrawingPort* port, const TZoomScale& scale, const TPoint& origin) override;
     int HitTest(const TPoint& point, const TZoomScale& scale, const TPoint& origin) override;
     int GetShapeKind() const override { return kCircleShape; }
     void WriteArea(TMapMarkupWriter* writer, const TZoomScale& scale) override;

@@ -387,10 +387,6 @@ std::string EntryText(const TMapFileEntry& entry, const TURLHandle& link, const 
 
 }  // namespace
 
-TMapFileLayout::TMapFileLayout(const TMapFileLayout& other)
-    : form(other.form), lineEnd(other.lineEnd), hasDefault(other.hasDefault),
-      defaultEntry(other.defaultEntry), defaultAfter(other.defaultAfter), tail(other.tail) {}
-
 const char* LineEndText(int lineEnd) {
     return lineEnd == kCRLineEnd ? "\r" : lineEnd == kLFLineEnd ? "\n" : "\r\n";
 }
@@ -501,6 +497,18 @@ TImageMap* TImageMap::ReadMapFile(TInputStream* stream) {
 // ---------------------------------------------------------------------------------------------
 // The line layouts.
 
+// A CERN line of a rectangle or circle: the keyword, the coordinates padded to 30 characters,
+// the link.
+static void PutCERNLine(TOutputStream* stream, const char* keyword, const char* coords,
+                        const char* linkText) {
+    Put(stream, keyword);
+    Put(stream, coords);
+    const size_t n = strlen(coords);
+    if (n < 30)
+        PutSpaces(stream, 30 - n);
+    Put(stream, linkText);
+}
+
 void TRectangleShape::WriteNCSALine(TOutputStream* stream, const char*, const char* linkText) {
     const TRect b = GetScaledBounds(TZoomScale());
     Put(stream, "rect      ");
@@ -511,12 +519,8 @@ void TRectangleShape::WriteNCSALine(TOutputStream* stream, const char*, const ch
 void TRectangleShape::WriteCERNLine(TOutputStream* stream, const char*, const char* linkText) {
     const TRect b = GetScaledBounds(TZoomScale());
     char coords[80];
-    const int n = snprintf(coords, sizeof coords, "(%d,%d) (%d,%d)", b.left, b.top, b.right, b.bottom);
-    Put(stream, "rectangle ");
-    Put(stream, coords);
-    if (n < 30)
-        PutSpaces(stream, size_t(30 - n));
-    Put(stream, linkText);
+    snprintf(coords, sizeof coords, "(%d,%d) (%d,%d)", b.left, b.top, b.right, b.bottom);
+    PutCERNLine(stream, "rectangle ", coords, linkText);
 }
 
 void TCircleShape::WriteNCSALine(TOutputStream* stream, const char*, const char* linkText) {
@@ -531,12 +535,8 @@ void TCircleShape::WriteCERNLine(TOutputStream* stream, const char*, const char*
     const TRect b = GetScaledBounds(TZoomScale());
     const TPoint c = b.GetCenter();
     char coords[80];
-    const int n = snprintf(coords, sizeof coords, "(%d,%d) %d", c.x, c.y, b.right - c.x);
-    Put(stream, "circle    ");
-    Put(stream, coords);
-    if (n < 30)
-        PutSpaces(stream, size_t(30 - n));
-    Put(stream, linkText);
+    snprintf(coords, sizeof coords, "(%d,%d) %d", c.x, c.y, b.right - c.x);
+    PutCERNLine(stream, "circle    ", coords, linkText);
 }
 
 void TPolygonShape::WriteNCSALine(TOutputStream* stream, const char*, const char* linkText) {

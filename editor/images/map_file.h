@@ -52,10 +52,6 @@ struct TMapFileEntry {
 
 // The file a map was read from.
 struct TMapFileLayout {
-    TMapFileLayout() = default;
-    TMapFileLayout(const TMapFileLayout& other);
-    TMapFileLayout& operator=(const TMapFileLayout&) = delete;
-
     int form = kNCSAMapForm;
     int lineEnd = kCRLineEnd;
     // The default line, when the file had one, and the area it followed (null: before the
