@@ -497,6 +497,10 @@ void TPolygonShape::DrawSelected(TDrawingPort* port, const TZoomScale& scale, co
 }
 
 int TPolygonShape::HitTest(const TPoint& p, const TZoomScale& scale, const TPoint& origin) {
+    // The region is made only for points its bounds hold.
+    const TRect b = GetWindowBounds(scale, origin);
+    if (p.x < b.left || p.x >= b.right || p.y < b.top || p.y >= b.bottom)
+        return 0;
     return GetRegion(scale, origin).Contains(p);
 }
 

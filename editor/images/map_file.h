@@ -27,11 +27,12 @@ enum : int { kCERNMapForm = 1, kNCSAMapForm = 2 };
 enum : int { kCRLineEnd = 1, kLFLineEnd = 2, kCRLFLineEnd = 3 };
 
 // What the reader accepts: a longer file, token, polygon or a larger coordinate is refused as a
-// parse error (the long 2), so hostile input never makes a huge map.
-constexpr size_t kMostMapFileBytes = size_t(16) << 20;
+// parse error (the long 2), so hostile input never makes a huge map nor a huge polygon region.
+// Real map files are a few kilobytes; coordinates cover the largest image any format holds.
+constexpr size_t kMostMapFileBytes = size_t(1) << 20;
 constexpr size_t kMostMapTokenLength = 2047;
-constexpr unsigned long kMostMapPolygonPoints = 10000;
-constexpr int32_t kMostMapCoordinate = 1000000;
+constexpr unsigned long kMostMapPolygonPoints = 1000;
+constexpr int32_t kMostMapCoordinate = 65535;
 // The NCSA servers' limit: a new NCSA polygon line of more points is refused by the writer.
 constexpr unsigned long kMostNCSAPolygonPoints = 100;
 

@@ -29,6 +29,15 @@ protected:
     }
 
     uint32_t At(int x, int y) { return offscreen->GetDC()->GetSurfaceImage().At(x, y) & 0xFFFFFF; }
+    // The pixels that are no longer the white background.
+    int ChangedPixels() {
+        const PixelImage image = offscreen->GetDC()->GetSurfaceImage();
+        int changed = 0;
+        for (int y = 0; y < 60; y++)
+            for (int x = 0; x < 80; x++)
+                changed += (image.At(x, y) & 0xFFFFFF) != 0xFFFFFFu;
+        return changed;
+    }
 
     CWnd window;
     TViewPort screen{&window};
@@ -69,14 +78,8 @@ TEST_F(AreaDrawing, SelectionOutlineUndoesItself) {
     TImageShape* areas[] = {&rect, &circle, &polygon};
     for (TImageShape* area : areas) {
         area->DrawSelected(offscreen, TZoomScale(), TPoint(0, 0));
-        int changed = 0;
-        for (int y = 0; y < 60; y++)
-            for (int x = 0; x < 80; x++)
-                changed += At(x, y) != 0xFFFFFFu;
-        EXPECT_GT(changed, 0) << area->GetShapeKind();
+        EXPECT_GT(ChangedPixels(), 0) << area->GetShapeKind();
         area->DrawSelected(offscreen, TZoomScale(), TPoint(0, 0));
-        for (int y = 0; y < 60; y++)
-            for (int x = 0; x < 80; x++)
-                ASSERT_EQ(At(x, y), 0xFFFFFFu) << area->GetShapeKind() << " at " << x << "," << y;
+        EXPECT_EQ(ChangedPixels(), 0) << area->GetShapeKind();
     }
 }

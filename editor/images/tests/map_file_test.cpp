@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "editor/foundation/objects/thrown_codes.h"
+#include "editor/foundation/services/preferences.h"
 #include "editor/images/tests/map_test_support.h"
 #include "editor/model/html/attribute.h"
 #include "editor/model/html/attribute_names.h"
@@ -196,6 +197,13 @@ TEST(MapFile, OnlyADefaultWritesOneLine) {
     TImageMap map;
     map.SetDefaultURL(TURLHandle("http://h/d", nullptr));
     EXPECT_EQ(WriteMap(map, kLFLineEnd, kNCSAMapForm), "default   http://h/d\n");
+    // Without codes the "Line Break" and "Map Format" preferences choose.
+    const int32_t lineBreak = gPreferences.lineBreak, mapFormat = gPreferences.mapFormat;
+    gPreferences.lineBreak = kCRLineEnd;
+    gPreferences.mapFormat = kCERNMapForm;
+    EXPECT_EQ(WriteMap(map, 0, 0), "default   " + std::string(30, ' ') + "http://h/d\r");
+    gPreferences.lineBreak = lineBreak;
+    gPreferences.mapFormat = mapFormat;
 }
 
 TEST(MapFile, ReaderEdgeCases) {
@@ -331,8 +339,9 @@ TEST(MapFile, FileIsWrittenThroughATemporaryFile) {
 
 TEST(MapFile, HostileInputIsRefused) {
     EXPECT_FALSE(ReadMap("rect /a.html 0,0 99999999999999999999,1"));
-    EXPECT_FALSE(ReadMap("rect /a.html 0,0 1000001,1"));
-    EXPECT_TRUE(ReadMap("rect /a.html -1000000,0 1000000,1"));
+    EXPECT_FALSE(ReadMap("rect /a.html 0,0 65536,1"));
+    EXPECT_TRUE(ReadMap("rect /a.html -65535,0 65535,1"));
+    EXPECT_FALSE(ReadMap(std::string(kMostMapFileBytes + 1, ' ')));
     EXPECT_FALSE(ReadMap("rect /" + std::string(2047, 'a') + " 0,0 1,1"));
     EXPECT_TRUE(ReadMap("rect /" + std::string(2046, 'a') + " 0,0 1,1"));
     std::string many = "poly /p.html";
