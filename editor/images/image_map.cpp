@@ -139,7 +139,11 @@ void TMapTextWriter::WriteAttributes(const TAttributeBundle* bundle) {
     for (TAttribute* a = bundle->GetFirst(); a; a = a->GetNext()) {
         if (a->GetID() == kAttrBASEFONTINDEX || a->GetID() == kAttrBASEFONTBUNDLE)
             continue;
-        Write(" ", fColumn > 60 ? kMayBreak : kPlain);
+        // The blank before an attribute becomes a line end past column 60.
+        if (fColumn > 60)
+            NewLine();
+        else
+            Write(" ", kPlain);
         if (a->GetID() == 0) {
             // A name that is not in the table: the attribute holds "name=value" as written.
             Write(a->GetText(), kPlain);

@@ -162,6 +162,20 @@ TEST(ImageMap, WritesTheMapBlock) {
                      "    <AREA SHAPE=\"rect\" COORDS=\"0,0,200,100\" HREF=\"http://h/d\">\n"
                      "<!-- kept -->\n"
                      "</MAP>");
+    // Past column 60 the link and the attributes start a new line.
+    TImageMap wide;
+    TPointList points;
+    for (int i = 0; i < 8; i++)
+        points.AddPoint(TPoint(100 + i, 200 + i));
+    TImageShape* polygon = Linked(new TPolygonShape(points, TZoomScale(), TPoint(0, 0)), "http://h/long");
+    auto* further = new TAttributeBundle;
+    further->SetText(kAttrID, "x", kCopyText);
+    polygon->SetAttributes(further);
+    wide.AddArea(polygon);
+    EXPECT_EQ(
+        WriteMapBlock(wide, TRect(0, 0, 10, 10), TZoomScale()),
+        "<MAP>\n    <AREA SHAPE=\"polygon\" COORDS=\"100,200,101,201,102,202,103,203,104,204,105,205,106,206,"
+        "107,207\"\n HREF=\"http://h/long\" ID=\"x\">\n</MAP>");
     // The identity scale writes the stored coordinates.
     EXPECT_NE(WriteMapBlock(map, TRect(0, 0, 100, 50), TZoomScale()).find("COORDS=\"20,20,10\""),
               std::string::npos);
