@@ -636,7 +636,8 @@ void TImageMap::WriteServerMap(TOutputStream* stream, int lineEnd, int form, con
     auto writeDefault = [&]() {
         defaultDone = 1;
         const TMapFileEntry* entry = layout && layout->hasDefault ? &layout->defaultEntry : nullptr;
-        if (!fDefaultURL.GetURL()) {
+        // A cleared default leaves its line out; a line read without a link stays.
+        if (!fDefaultURL.GetURL() && !(entry && entry->link == fDefaultURL)) {
             if (entry)
                 emit(entry->leading);
             return;

@@ -82,6 +82,7 @@ TEST(MapFile, UnchangedMapsRoundTripByteForByte) {
     files.push_back("# nothing but comments\n# here\n");
     files.push_back("");
     files.push_back("default /first.html\nrect /a.html 0,0 1,1\ndefault /second.html\n");
+    files.push_back("rect /a.html 0,0 1,1\ndefault _URL_NOT_SUPPLIED_\n");
     for (const std::string& file : files) {
         std::unique_ptr<TImageMap> map = ReadMap(file);
         ASSERT_TRUE(map) << file;
