@@ -1,12 +1,15 @@
 #include "site/Kernel/file_replace.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "editor/foundation/text/file_stream.h"
@@ -86,6 +89,32 @@ int WriteStream(const std::string& path, const std::function<void(TOutputStream&
     return error ? error : state != kStreamGood ? EIO : 0;
 }
 
+constexpr const char* kLinkedPrefix = "vql";
+
+// The only moment a replacement's content has a name of its own is between linking it in and
+// renaming it over the file: a process killed there leaves "vql<pid>.<n>" beside the old file,
+// which is still whole. Such names of processes that are gone are removed here.
+void RemoveLeftovers(const std::string& folder) {
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return;
+    while (struct dirent* entry = readdir(dir)) {
+        const char* name = entry->d_name;
+        if (std::strncmp(name, kLinkedPrefix, 3) != 0)
+            continue;
+        char* end = nullptr;
+        long pid = std::strtol(name + 3, &end, 10);
+        if (pid <= 0 || end == name + 3 || *end != '.' || !end[1] ||
+            std::strspn(end + 1, "0123456789") != std::strlen(end + 1))
+            continue;
+        struct stat info;
+        if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH &&
+            fstatat(dirfd(dir), name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
+            unlinkat(dirfd(dir), name, 0);
+    }
+    closedir(dir);
+}
+
 }  // namespace
 
 const char* MakeTempName(const char* replacing) {
@@ -143,11 +172,13 @@ void RewriteFile(const char* path, const std::function<void(TOutputStream& out)>
     if (error)
         throw static_cast<long>(error);
     // The content is whole on the disk: it gets a name only now, and at once the file's.
+    RemoveLeftovers(folder);
     static unsigned long serial = 0;
     const char* made = nullptr;
     std::string temp;
     for (int attempt = 0; attempt < 100 && !made; ++attempt) {
-        temp = folder + kPathSeparator + "vql" + std::to_string(getpid()) + "." + std::to_string(++serial);
+        temp = folder + kPathSeparator + kLinkedPrefix + std::to_string(getpid()) + "." +
+               std::to_string(++serial);
         if (linkat(AT_FDCWD, unnamed.ProcPath().c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0)
             made = temp.c_str();
         else if (errno != EEXIST)

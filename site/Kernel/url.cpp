@@ -286,7 +286,15 @@ TURL* TURL::GetParent() const { return fParent; }
 unsigned long TURL::GetNumberOfKids() const { return fKids.GetNumberOfValues(); }
 TURL* TURL::GetKid(unsigned long index) const { return fKids[index]; }
 
-void TURL::RemoveKid(TURL* kid) { fKids.Remove(kid); }
+void TURL::RemoveKid(TURL* kid) {
+    // A kid is there once, and the one that goes is most often the one attached last: a
+    // temporary URL parsed under this one.
+    for (unsigned long i = fKids.GetNumberOfValues(); i-- > 0;)
+        if (fKids[i] == kid) {
+            fKids.RemoveAt(static_cast<unsigned int>(i));
+            return;
+        }
+}
 void TURL::ResizePath(unsigned long count) { fPath.Resize(count); }
 void TURL::SetPathComponent(unsigned long index, const TToken& component) { fPath[index] = component; }
 

@@ -37,6 +37,8 @@ const char* Answer(std::string& area, const std::string& text) {
 }
 
 TExpandedURL::TExpandedURL(const TURL& url, int useAlias) {
+    // Room for the usual depth at once: every text the site core writes expands a URL.
+    tokens.reserve(16);
     auto add = [this](const TToken* token) {
         tokens.push_back(token);
         if (tokens.size() >= kExpansionCapacity)

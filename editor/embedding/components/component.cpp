@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/mfc/window.h"
 #include "platform/win32/component_message.h"
 
 namespace {
@@ -65,11 +66,17 @@ void PostComponent(const char* target, int command, intptr_t a1, intptr_t a2, in
     request->a2 = a2;
     request->a3 = a3;
     // The host owns a request it takes; without a host nothing is sent and it goes here.
-    if (SendComponentMessage(kComponentPost, request.get()))
-        request.release();
+    if (CWnd* main = AfxGetMainWnd()) {
+        if (main->PostMessage(kComponentMessage, kComponentPost, reinterpret_cast<LPARAM>(request.get())))
+            request.release();
+    } else if (gHost) {
+        gHost->Queue(std::move(request));
+    }
 }
 
 intptr_t SendComponentMessage(unsigned kind, TComponentRequest* request) {
+    if (CWnd* main = AfxGetMainWnd())
+        return main->SendMessage(kComponentMessage, kind, reinterpret_cast<LPARAM>(request));
     return gHost ? gHost->OnComponentMessage(kind, request) : 0;
 }
 
@@ -114,19 +121,26 @@ intptr_t TComponentHost::OnComponentMessage(unsigned kind, TComponentRequest* re
             request->result = target->Dispatch(request->sender, request->command, request->a1, request->a2,
                                                request->a3);
         return 1;
-    case kComponentPost:
-        fPosted.emplace_back(request);
+    case kComponentPost: {
+        // The posted request has arrived: it is run now and is the host's to delete.
+        std::unique_ptr<TComponentRequest> posted(request);
+        if (CVorrelsComponent* target = Find(posted->target))
+            target->Dispatch(posted->sender, posted->command, posted->a1, posted->a2, posted->a3);
         return 1;
+    }
     default:
         return 0;
     }
 }
 
+void TComponentHost::Queue(std::unique_ptr<TComponentRequest> request) {
+    fPosted.push_back(std::move(request));
+}
+
 void TComponentHost::DispatchPosted() {
     while (!fPosted.empty()) {
-        std::unique_ptr<TComponentRequest> request = std::move(fPosted.front());
+        TComponentRequest* request = fPosted.front().release();
         fPosted.pop_front();
-        if (CVorrelsComponent* target = Find(request->target))
-            target->Dispatch(request->sender, request->command, request->a1, request->a2, request->a3);
+        OnComponentMessage(kComponentPost, request);
     }
 }

@@ -53,8 +53,8 @@ private:
 void PostComponent(const char* target, int command, intptr_t a1 = 0, intptr_t a2 = 0, intptr_t a3 = 0);
 
 // Sends the component message to the main window and answers its result: the one road every
-// request takes. While the program has no windows the host made in this process stands for
-// the main window.
+// request takes. While the program has no main window the host made in this process stands
+// for it.
 intptr_t SendComponentMessage(unsigned kind, TComponentRequest* request);
 
 // The host side: the registered components in registration order and the handling of the
@@ -67,9 +67,11 @@ public:
     TComponentHost(const TComponentHost&) = delete;
     TComponentHost& operator=(const TComponentHost&) = delete;
 
-    // The main window's handler of the component message; posted requests wait for
-    // DispatchPosted.
+    // The main window's handler of the component message (kind is its wParam, request its
+    // lParam). A posted request is run when it arrives and then deleted.
     intptr_t OnComponentMessage(unsigned kind, TComponentRequest* request);
+    // Without a main window a posted request waits here for DispatchPosted.
+    void Queue(std::unique_ptr<TComponentRequest> request);
     // Runs the queued requests in the order they were posted, as the message loop would.
     void DispatchPosted();
     unsigned long GetComponentCount() const { return static_cast<unsigned long>(fComponents.size()); }

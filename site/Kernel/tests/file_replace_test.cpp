@@ -177,7 +177,7 @@ TEST_F(FileReplaceTest, AKillWhileWritingLeavesTheOldFileAndNoTemporaryFile) {
     EXPECT_EQ(Entries(folder), std::vector<std::string>{"page.html"});
 }
 
-TEST_F(FileReplaceTest, KillsAtRandomTimesLeaveEveryFileOldOrNew) {
+TEST_F(FileReplaceTest, KillsAtRandomTimesLeaveEveryFileOldOrNewAndNoTemporaryFile) {
     const int kFiles = 8;
     const std::string oldText(50000, 'o'), newText(70000, 'n');
     std::mt19937 random(1234);
@@ -199,7 +199,26 @@ TEST_F(FileReplaceTest, KillsAtRandomTimesLeaveEveryFileOldOrNew) {
             EXPECT_TRUE(text == oldText || text == newText) << "round " << round << " file " << i << ": "
                                                            << text.size() << " bytes";
         }
+        // A kill between linking the content in and renaming it over the file leaves a name of
+        // the dead writer's, which the next replacement in the folder removes.
+        RewriteFile((folder + "/p0.html").c_str(), [&](TOutputStream& out) { WriteText(out, oldText); });
+        EXPECT_EQ(Entries(folder).size(), static_cast<size_t>(kFiles)) << "round " << round;
     }
+}
+
+TEST_F(FileReplaceTest, ANameLeftByADeadWriterGoesAndALiveWritersStays) {
+    pid_t gone = fork();
+    if (gone == 0)
+        _exit(0);
+    waitpid(gone, nullptr, 0);
+    const std::string dead = folder + "/vql" + std::to_string(gone) + ".3";
+    const std::string live = folder + "/vql" + std::to_string(getppid()) + ".1";
+    ScratchFolder::Put(dead, "new");
+    ScratchFolder::Put(live, "new");
+    ScratchFolder::Put(page, "old");
+    RewriteFile(page.c_str(), [](TOutputStream& out) { WriteText(out, "new"); });
+    EXPECT_FALSE(ExistsOnDisk(dead.c_str()));
+    EXPECT_TRUE(ExistsOnDisk(live.c_str()));
 }
 
 namespace {

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <map>
-#include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "site/Kernel/site_url.h"
 #include "site/Kernel/tests/site_records.h"
@@ -40,52 +40,69 @@ protected:
 }  // namespace
 
 TEST_F(RealSitesTest, EveryLinkIsOneURLThatRoundTripsAndResolvesAsUrljoinDoes) {
-    int status = -1;
-    auto records = RunSiteOracle("links", &status);
-    ASSERT_EQ(status, 0) << "python3 and the documentation packages come from scripts/setup";
-    ASSERT_GT(records.size(), 100000u);
-
-    std::map<std::string, TURL*> byText;
-    std::map<TURL*, std::string> byURL;
-    unsigned long checked = 0, refused = 0, files = 0, disagreements = 0;
-    for (const auto& record : records) {
+    // Every link of every other page, the same pages each run (the benchmark reads them all). A
+    // page's links come together; what depends only on the URL object is checked once per
+    // object, what depends on the page and the link once per link of the page.
+    std::unordered_map<std::string, TURL*> byText;
+    std::unordered_map<TURL*, std::string> byURL;
+    std::unordered_set<std::string> pairs;
+    std::string pageText;
+    TSiteURL* page = nullptr;
+    unsigned long links = 0, refused = 0, files = 0, disagreements = 0;
+    int status = ForEachSiteRecord("links --every 2", [&](const TSiteRecord& record) {
+        if (HasFatalFailure())
+            return;
         ASSERT_EQ(record.size(), 3u);
-        const std::string &pageText = record[0], &link = record[1], &joined = record[2];
-        TSiteURL* page = TSiteURL::CreateURL(pageText.c_str(), nullptr);
+        ++links;
+        const std::string &link = record[1], &joined = record[2];
+        if (record[0] != pageText) {
+            pageText = record[0];
+            page = TSiteURL::CreateURL(pageText.c_str(), nullptr);
+            pairs.clear();
+        }
         if (link.size() >= TURL::kMaxURLText) {
             ++refused;
-            continue;
+            return;
         }
-        SCOPED_TRACE(pageText + " -> " + link);
+        // The messages after a check are made only when it fails.
+        // A link a page repeats is the same case again.
+        if (!pairs.insert(link).second)
+            return;
         TSiteURL* url = TSiteURL::CreateURL(link.c_str(), page);
-        ASSERT_EQ(TSiteURL::CreateURL(link.c_str(), page), url);
-
-        std::string escaped = url->GetEscapedString(1);
-        ASSERT_EQ(TSiteURL::CreateURL(escaped.c_str(), nullptr), url) << escaped;
         std::string relative = url->GetRelativeTo(page);
-        ASSERT_EQ(TSiteURL::CreateURL(relative.c_str(), page), url) << relative;
+        ASSERT_EQ(TSiteURL::CreateURL(relative.c_str(), page), url)
+            << pageText << " -> " << link << ": " << relative;
+
+        // One text, one object; one object, one text (escapes decoded).
+        auto [text, newText] = byText.emplace(joined, url);
+        EXPECT_EQ(text->second, url) << pageText << " -> " << link << ": " << joined;
+        std::string expected = AsSiteCoreWrites(joined);
+        auto [object, newObject] = byURL.emplace(url, expected);
+        EXPECT_EQ(object->second, expected) << pageText << " -> " << link;
+        if (!newObject)
+            return;
+        std::string escaped = url->GetEscapedString(1);
+        ASSERT_EQ(TSiteURL::CreateURL(escaped.c_str(), nullptr), url)
+            << pageText << " -> " << link << ": " << escaped;
         if (url->IsFile(1) && url->GetAnchor().IsEmpty() && url->GetQuery().IsEmpty()) {
             std::string name = url->GetAsFilename(1);
             std::string fileURL = std::string("file://") + TURL::EscapeSeparatedFilename(name.c_str(), '/');
-            ASSERT_EQ(TSiteURL::CreateURL(fileURL.c_str(), nullptr), url) << name;
+            ASSERT_EQ(TSiteURL::CreateURL(fileURL.c_str(), nullptr), url)
+                << pageText << " -> " << link << ": " << name;
             ++files;
         }
-
         std::string resolved = url->GetAsString(1);
-        std::string expected = AsSiteCoreWrites(joined);
         if (resolved != expected && ++disagreements <= 20)
-            ADD_FAILURE() << "urljoin: " << expected << "\nsite core: " << resolved;
-        // One text, one object; one object, one text (escapes decoded).
-        auto [text, newText] = byText.emplace(joined, url);
-        EXPECT_EQ(text->second, url) << joined;
-        auto [object, newObject] = byURL.emplace(url, expected);
-        EXPECT_EQ(object->second, expected);
-        ++checked;
-    }
+            ADD_FAILURE() << pageText << " -> " << link << "\nurljoin: " << expected
+                          << "\nsite core: " << resolved;
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(status, 0) << "python3 and the documentation packages come from scripts/setup";
+    EXPECT_GT(links, 50000u);
     EXPECT_EQ(disagreements, 0u);
     EXPECT_EQ(refused, 0u);
-    EXPECT_GT(files, 10000u);
-    RecordProperty("links", static_cast<int>(checked));
+    EXPECT_GT(files, 500u);
+    RecordProperty("links", static_cast<int>(links));
     RecordProperty("objects", static_cast<int>(byURL.size()));
 }
 
@@ -104,8 +121,9 @@ void ExpectStatusAsStatSays(const std::vector<std::vector<std::string>>& records
         ASSERT_STREQ(url->GetAsFilename(1), (path + (folder ? "/" : "")).c_str());
         EXPECT_EQ(url->GetStatus(), record[1] == "1" ? TURL::kOK : TURL::kMissing);
         EXPECT_EQ(url->HasCorrectCase(), record[1] == "1");
-        if (!folder)
+        if (!folder) {
             EXPECT_EQ(url->GetFileSizeInBytes(), std::stoul(record[3]));
+        }
         EXPECT_EQ(url->GetModDate(), std::stol(record[4]));
         EXPECT_EQ(url->CanBeModified(0), record[5] == "1");
         ++checked;

@@ -2,7 +2,10 @@
 // The records of the links oracle (tests/oracle/site_links.py), and the documentation trees
 // the tests read: HTML trees of Debian packages that scripts/setup installs.
 
-#include <cstdlib>
+#include <stdio.h>
+#include <sys/wait.h>
+
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,29 +16,43 @@ inline const std::vector<std::string>& DocumentationTrees() {
     return trees;
 }
 
-// Fields of each line, each written "<length>:<bytes>".
-inline std::vector<std::vector<std::string>> ReadRecords(const std::string& text) {
-    std::vector<std::vector<std::string>> records(1);
-    for (size_t at = 0; at < text.size();) {
-        if (text[at] == '\n') {
-            records.emplace_back();
-            ++at;
-            continue;
-        }
-        size_t colon = text.find(':', at);
-        size_t length = std::strtoul(text.c_str() + at, nullptr, 10);
-        records.back().push_back(text.substr(colon + 1, length));
-        at = colon + 1 + length;
-    }
-    if (records.back().empty())
-        records.pop_back();
-    return records;
-}
+using TSiteRecord = std::vector<std::string>;
 
-// mode "links" or "files" over every tree; status gets the oracle's exit status.
-inline std::vector<std::vector<std::string>> RunSiteOracle(const char* mode, int* status) {
-    std::string command = "python3 site/Kernel/tests/oracle/site_links.py " + std::string(mode);
+// Runs the oracle in mode "links" or "files" (with its options) over every tree and hands each
+// record to take as it arrives, so that the records are checked while the oracle still reads
+// pages. A record is one line of fields, each written "<length>:<bytes>". Answers the oracle's
+// exit status, -1 when it could not run or wrote a broken record.
+inline int ForEachSiteRecord(const std::string& mode, const std::function<void(const TSiteRecord&)>& take) {
+    std::string command = "python3 site/Kernel/tests/oracle/site_links.py " + mode;
     for (const std::string& tree : DocumentationTrees())
         command += " " + Quote(tree);
-    return ReadRecords(Capture(command, status));
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return -1;
+    TSiteRecord record;
+    bool broken = false;
+    for (int c; !broken && (c = getc_unlocked(pipe)) != EOF;) {
+        if (c == '\n') {
+            take(record);
+            record.clear();
+            continue;
+        }
+        size_t length = 0;
+        for (; c >= '0' && c <= '9'; c = getc_unlocked(pipe))
+            length = length * 10 + static_cast<size_t>(c - '0');
+        std::string field(length, '\0');
+        broken = c != ':' || fread(field.data(), 1, length, pipe) != length;
+        record.push_back(std::move(field));
+    }
+    int raw = pclose(pipe);
+    if (broken || !record.empty())
+        return -1;
+    return raw != -1 && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+// Every record at once; status gets the oracle's exit status.
+inline std::vector<TSiteRecord> RunSiteOracle(const char* mode, int* status) {
+    std::vector<TSiteRecord> records;
+    *status = ForEachSiteRecord(mode, [&](const TSiteRecord& record) { records.push_back(record); });
+    return records;
 }

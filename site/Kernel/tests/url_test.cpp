@@ -120,6 +120,10 @@ TEST_F(SiteURLTest, OverlongTextsAreRefusedNeverCut) {
     std::string folder = "file:///" + std::string(1000, 'd') + "/";
     std::string name = std::string(1050, 'n') + ".html";
     EXPECT_EQ(ThrownCode([&] { Make((folder + name + std::string(10, 'x')).c_str()); }), 7000);
+    // 2,047 characters are the longest text taken, and its text comes back whole.
+    std::string longest = folder + std::string(2047 - folder.size() - 5, 'n') + ".html";
+    EXPECT_STREQ(Make(longest.c_str())->GetEscapedString(1), longest.c_str());
+    EXPECT_EQ(ThrownCode([&] { Make((longest + "l").c_str()); }), 7000);
     // Each step is short, but the whole text would pass 2047 characters.
     TSiteURL* parent = Make(folder.c_str());
     TSiteURL* page = Make(name.c_str(), parent);

@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/mfc/message_map.h"
+#include "platform/mfc/window.h"
+#include "platform/win32/component_message.h"
+
 namespace {
 
 // Answers command + a1 and records who called.
@@ -22,7 +26,54 @@ public:
     int closings = 0;
 };
 
+// A main window of the test's own that hands the component message to the host and counts
+// what it carried.
+class CMainWindow : public CWnd {
+public:
+    std::vector<WPARAM> kinds;
+
+protected:
+    LRESULT OnComponent(WPARAM kind, LPARAM request) {
+        kinds.push_back(kind);
+        TComponentHost* host = TComponentHost::Get();
+        return host ? host->OnComponentMessage(static_cast<unsigned>(kind),
+                                               reinterpret_cast<TComponentRequest*>(request))
+                    : 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CMainWindow, CWnd)
+    ON_MESSAGE(kComponentMessage, OnComponent)
+END_MESSAGE_MAP()
+
 }  // namespace
+
+TEST(ComponentTest, CallsTravelAsTheMainWindowsMessageWhileItIsAWindow) {
+    TComponentHost host;
+    CMainWindow main;
+    ASSERT_TRUE(main.Create(nullptr, "main", WS_OVERLAPPEDWINDOW, RECT{0, 0, 200, 100}, nullptr, 0));
+    AfxSetMainWnd(&main);
+    {
+        TEcho editor("Tessary");
+        EXPECT_EQ(CallComponent("Tessary", 5, 2), 7);
+        PostComponent("Tessary", 1, 1);
+        EXPECT_EQ(editor.senders.size(), 1u);
+        AfxPumpMessages();
+        EXPECT_EQ(editor.senders.size(), 2u);
+        EXPECT_EQ(main.kinds, (std::vector<WPARAM>{kComponentRegister, kComponentSend, kComponentPost}));
+    }
+    EXPECT_EQ(main.kinds.back(), WPARAM(kComponentUnregister));
+    EXPECT_EQ(host.GetComponentCount(), 0u);
+    // A main window that is no longer a window carries nothing; the host answers as it does
+    // while there is none.
+    TEcho late("Tessary");
+    main.DestroyWindow();
+    size_t carried = main.kinds.size();
+    EXPECT_EQ(CallComponent("Tessary", 5, 2), 7);
+    EXPECT_EQ(main.kinds.size(), carried);
+    AfxSetMainWnd(nullptr);
+}
 
 TEST(ComponentTest, CallsReachTheFirstComponentOfTheNameWithTheirSender) {
     TComponentHost host;

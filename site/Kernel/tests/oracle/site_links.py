@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
 """The links and files of HTML documentation trees, as Python sees them.
 
-links ROOT...  every href and src of every page, as the HTML link parser hands it over (without
-               the white space around it), with the page's file URL and urljoin's resolution
-               of the link against it
+links [--every N] ROOT...
+               every href and src of every page (of every Nth page in walk order), as the HTML
+               link parser hands it over (without the white space around it), with the page's
+               file URL and urljoin's resolution of the link against it
 files ROOT...  every file and folder below the roots with its stat and access facts
 
 Records are fields written as "<length>:<bytes>", one record per line.
 """
+import io
+import multiprocessing
 import os
 import sys
 import urllib.parse
@@ -43,15 +46,27 @@ def pages(roots):
                     yield os.path.join(folder, name)
 
 
+def page_links(path):
+    parser = Links()
+    with open(path, encoding="utf-8", errors="surrogateescape") as page:
+        parser.feed(page.read())
+    page_url = "file://" + urllib.parse.quote(path)
+    out = io.BytesIO()
+    for value in parser.found:
+        link = value.strip(" \t\n\r\f")
+        emit(out, page_url, link, urllib.parse.urljoin(page_url, link))
+    return out.getvalue()
+
+
 def links(roots, out):
-    for path in pages(roots):
-        parser = Links()
-        with open(path, encoding="utf-8", errors="surrogateescape") as page:
-            parser.feed(page.read())
-        page_url = "file://" + urllib.parse.quote(path)
-        for value in parser.found:
-            link = value.strip(" \t\n\r\f")
-            emit(out, page_url, link, urllib.parse.urljoin(page_url, link))
+    every = 1
+    if roots[:1] == ["--every"]:
+        every, roots = int(roots[1]), roots[2:]
+    chosen = (path for index, path in enumerate(pages(roots)) if index % every == 0)
+    # The pages are parsed on every processor; their records still come in page order.
+    with multiprocessing.Pool() as pool:
+        for records in pool.imap(page_links, chosen, chunksize=4):
+            out.write(records)
 
 
 def files(roots, out):
