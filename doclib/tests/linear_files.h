@@ -46,7 +46,10 @@ inline std::string MakeFile(const Shape& s) {
   for (int p = 0; p < s.pages; p++) {
     std::string font = p == 0 ? "/F1 3 0 R" : "/F2 4 0 R";
     std::string extra;
-    if (p == 0 && s.linkToMissingPage) extra = " /Annots [<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] /Dest [5 0 R /Fit] >>]";
+    if (p == 0 && s.linkToMissingPage)
+      extra =
+          " /Annots [<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] /Dest [5 0 R /Fit] >>"
+          " << /Type /Annot /Subtype /Link /Rect [0 20 10 30] /A << /S /GoTo /D [5 0 R /XYZ 0 0 0] >> >>]";
     b.Object(firstPage + 2 * p, "<< /Type /Page /Parent " + std::to_string(firstNode + p / perNode) +
                                     " 0 R /Resources << /Font << " + font + " >> >> /Contents " +
                                     std::to_string(firstPage + 2 * p + 1) + " 0 R" + extra + " >>");

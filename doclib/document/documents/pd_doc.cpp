@@ -511,7 +511,10 @@ void PDDocSetFullScreen(PDDoc doc, QKBool fullScreen) {
   PDDocSetPageMode(doc, mode);
 }
 
-QKBool PDDocReadAhead(PDDoc, uint32_t, void*) { return 0; }
+QKBool PDDocReadAhead(PDDoc doc, uint32_t flags, void*) {
+  auto* linear = doc ? static_cast<PDLinearData*>(doc->linearized) : nullptr;
+  return PDLinearDataIsUsable(linear) && PDLinearDataReadAheadDoc(linear, flags) == 0;
+}
 
 PDDoc PDDocAddUse(PDDoc doc) {
   doc->useCount++;

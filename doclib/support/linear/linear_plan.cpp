@@ -24,6 +24,7 @@ constexpr int32_t kOther = -1;
 
 constexpr uint8_t kShared = 1;
 constexpr uint8_t kTreeNode = 2;
+constexpr uint8_t kTreePage = 4;
 
 constexpr int32_t kPageModeUseOutlines = 3;
 
@@ -41,6 +42,7 @@ struct Walk {
   QKSegArray* docLevel;
   QKSegArray* pages;     // the leaves of the page tree in order
   QKSegArray* outlines;  // the outline group, when no page has it
+  QKSegArray* strayPages;              // page dictionaries outside the page tree that something refers to
   int32_t outlineStart, outlineCount;  // within the first page's objects, when it has them
 };
 
@@ -116,8 +118,12 @@ void visitValue(Walk& w, ObxObj value) {
     if (!inRange(w, value)) return;
     uint32_t n = ObxObjGetNumber(value);
     uint32_t type = ObxObjGetType(value);
-    // Other pages are reached through their own walks.
-    if (type == ObxTypeDict && isType(value, kQKAtomPage)) return;
+    // Other pages are reached through their own walks; a page outside the tree (a link's
+    // destination, say) belongs to no page and is kept among the other objects.
+    if (type == ObxTypeDict && isType(value, kQKAtomPage)) {
+      if (!(w.flags[n] & kTreePage)) append(w.strayPages, n);
+      return;
+    }
     if (type < ObxTypeDict) {
       meet(w, n);
       return;
@@ -214,8 +220,10 @@ void flattenTree(Walk& w, ObxObj node, Inherited inherited, int32_t depth) {
     for (QKAtom key : kInheritedKeys) ObxDictRemove(node, key);
     return;
   }
-  if (w.owner[n] != kUnmet || (w.flags[n] & kTreeNode)) QKRaise(obxSynErrBadLinearized);  // a page listed twice
+  // A page listed twice.
+  if (w.owner[n] != kUnmet || (w.flags[n] & (kTreeNode | kTreePage))) QKRaise(obxSynErrBadLinearized);
   if (!isType(node, kQKAtomPage)) ObxDictPut(node, kQKAtomType, ObxNewName(w.doc, 0, kQKAtomPage));
+  w.flags[n] |= kTreePage;
   if (!ObxDictKnown(node, kQKAtomMediaBox)) {
     if (ObxObjGetType(inherited.media) != ObxTypeNull) {
       ObxDictPut(node, kQKAtomMediaBox, copyOf(inherited.media, w.doc));
@@ -262,7 +270,7 @@ void freeWalk(Walk& w) {
   QKfreeIfSet(w.lastPage);
   QKfreeIfSet(w.flags);
   QKfreeIfSet(w.stack);
-  for (QKSegArray* a : {w.sequence, w.touches, w.docLevel, w.pages, w.outlines})
+  for (QKSegArray* a : {w.sequence, w.touches, w.docLevel, w.pages, w.outlines, w.strayPages})
     if (a) QKSegArrayDestroy(a);
 }
 
@@ -404,6 +412,7 @@ ObxLinearPlan* ObxLinearPlanMake(PDDoc pd, int32_t scale, ObxProgressMonitor* mo
     w.docLevel = QKSegArrayNew(0);
     w.pages = QKSegArrayNew(0);
     w.outlines = QKSegArrayNew(0);
+    w.strayPages = QKSegArrayNew(0);
     w.page = kOther;
 
     // Document level: the linearization dictionary, the catalog and what a viewer reads first.
@@ -448,6 +457,9 @@ ObxLinearPlan* ObxLinearPlanMake(PDDoc pd, int32_t scale, ObxProgressMonitor* mo
     for (int32_t i = 0; i < plan->pageCount; i++) walkOther(w, ObxDictGet(ObxDocGetIndirect(doc, wordAt(w.pages, i)), kQKAtomThumb));
     for (int32_t i = 0; i < QKSegArrayCount(w.docLevel); i++) walkFrom(w, ObxDocGetIndirect(doc, wordAt(w.docLevel, i)));
     walkOther(w, ObxDocGetInfoDict(doc));
+    // Walking a stray page may find more of them.
+    for (int32_t i = 0; i < QKSegArrayCount(w.strayPages); i++)
+      walkOther(w, ObxDocGetIndirect(doc, wordAt(w.strayPages, i)));
     finish(w, plan);
     progressStep(monitor, monitorData, value += increment, cancel, cancelData);
   QK_CATCH

@@ -167,12 +167,23 @@ class LinearSave : public StartedLibrary {
     std::string head = bytes.substr(0, 400);
     return std::regex_search(head, m, std::regex(std::string("/") + key + " ([0-9]+)")) ? std::stoi(m[1]) : -1;
   }
+  // Every object that the source reaches is in the copy as it was, by qpdf's reports of both.
+  static void ExpectSameObjects(const std::string& in, const std::string& out) {
+    Json source, copy;
+    ASSERT_TRUE(qpdf_oracle::ReadObjects(in, source));
+    ASSERT_TRUE(qpdf_oracle::ReadObjects(out, copy));
+    std::vector<std::string> errors = SameObjects(source, copy).Compare();
+    EXPECT_TRUE(errors.empty()) << errors.size() << " differences, the first " << errors[0]
+                                << (errors.size() > 1 ? " | " + errors[1] : "")
+                                << (errors.size() > 2 ? " | " + errors[2] : "");
+  }
   // Makes the file, saves it linearized, checks it with qpdf and reads its objects.
   void Saved(const Shape& shape, std::string& bytes, Json& objects) {
     std::string in = files_.Path("shape.pdf"), out = files_.Path("shape-linear.pdf");
     ScratchFolder::Put(in, MakeFile(shape));
     ASSERT_EQ(Linearize(in, out), 0);
     EXPECT_EQ(Faults(out), "");
+    ExpectSameObjects(in, out);
     bytes = ScratchFolder::Contents(out);
     ASSERT_TRUE(qpdf_oracle::ReadObjects(out, objects));
   }
@@ -188,6 +199,7 @@ TEST_F(LinearSave, MadeFilesOfOneToAThousandPagesPassQpdfsChecks) {
     ASSERT_EQ(Linearize(in, out), 0);
     EXPECT_EQ(Faults(out), "");
     EXPECT_EQ(qpdf_oracle::PageCount(out), pages);
+    ExpectSameObjects(in, out);
     const std::string bytes = ScratchFolder::Contents(out);
     EXPECT_EQ(Key(bytes, "L"), int(bytes.size()));
     EXPECT_EQ(Key(bytes, "N"), pages);
@@ -236,7 +248,7 @@ TEST_F(LinearSave, OutlinesShownAtOpeningComeWithTheFirstPage) {
   }
 }
 
-TEST_F(LinearSave, ALinkToAPageOutsideTheDocumentKeepsItsDestination) {
+TEST_F(LinearSave, ALinkToAPageOutsideThePageTreeKeepsItsActionAndDestination) {
   ASSERT_QPDF();
   Shape s{3};
   s.linkToMissingPage = true;
@@ -247,11 +259,18 @@ TEST_F(LinearSave, ALinkToAPageOutsideTheDocumentKeepsItsDestination) {
   ASSERT_NE(page, nullptr);
   const Json* annots = page->Get("/Annots");
   ASSERT_NE(annots, nullptr);
-  ASSERT_EQ(annots->items.size(), 1u);
-  const Json* dest = annots->items[0].Get("/Dest");
-  ASSERT_NE(dest, nullptr);
-  ASSERT_EQ(dest->items.size(), 2u);
-  EXPECT_EQ(dest->items[1].text, "/Fit");
+  ASSERT_EQ(annots->items.size(), 2u);
+  // Both the destination and the action's still name the page, which the copy holds.
+  const Json* action = annots->items[1].Get("/A");
+  ASSERT_NE(action, nullptr);
+  for (const Json* dest : {annots->items[0].Get("/Dest"), action->Get("/D")}) {
+    ASSERT_NE(dest, nullptr);
+    ASSERT_GE(dest->items.size(), 2u);
+    const Json* target = Object(objects, NumberOf(dest->items[0].text));
+    ASSERT_NE(target, nullptr) << dest->items[0].text;
+    EXPECT_EQ(target->Get("/Type")->text, "/Page");
+  }
+  EXPECT_EQ(annots->items[0].Get("/Dest")->items[1].text, "/Fit");
 }
 
 TEST_F(LinearSave, AFailedSaveLeavesNoFileAndTheSourceAsItWas) {
@@ -269,13 +288,22 @@ TEST_F(LinearSave, AFailedSaveLeavesNoFileAndTheSourceAsItWas) {
     }
     return QKGetDefaultFileSys()->write(buffer, itemSize, itemCount, handle, outError);
   };
-  writesLeft = 1;
-  EXPECT_NE(Linearize(in, out, &failing), 0);
-  EXPECT_FALSE(std::filesystem::exists(out));
-  EXPECT_EQ(ScratchFolder::Contents(in), original);
-  std::vector<std::string> left;
-  for (auto& e : std::filesystem::directory_iterator(files_.Path())) left.push_back(e.path().filename().string());
-  EXPECT_EQ(left.size(), 1u);
+  // Every write in turn fails, until the save has room for all of them.
+  int failures = 0;
+  for (int allowed = 0; allowed < 1000; allowed++) {
+    SCOPED_TRACE(allowed);
+    writesLeft = allowed;
+    if (Linearize(in, out, &failing) == 0) break;
+    failures++;
+    EXPECT_FALSE(std::filesystem::exists(out));
+    EXPECT_EQ(ScratchFolder::Contents(in), original);
+    std::vector<std::string> left;
+    for (auto& e : std::filesystem::directory_iterator(files_.Path())) left.push_back(e.path().filename().string());
+    EXPECT_EQ(left.size(), 1u);
+  }
+  EXPECT_GE(failures, 2);
+  ASSERT_QPDF();
+  EXPECT_EQ(Faults(out), "");
 }
 
 TEST_F(LinearSave, ADocumentSavedLinearizedReadsItsNewFile) {
@@ -339,11 +367,7 @@ TEST_F(LinearSave, EveryCorpusFileSavesLinearizedAsQpdfChecks) {
     ASSERT_EQ(Linearize(classic, out), 0);
     EXPECT_EQ(Faults(out), "");
     EXPECT_EQ(qpdf_oracle::PageCount(out), qpdf_oracle::PageCount(classic));
-    Json source, copy;
-    ASSERT_TRUE(qpdf_oracle::ReadObjects(classic, source));
-    ASSERT_TRUE(qpdf_oracle::ReadObjects(out, copy));
-    std::vector<std::string> errors = SameObjects(source, copy).Compare();
-    EXPECT_TRUE(errors.empty()) << errors.size() << " differences, the first " << errors[0] << (errors.size() > 1 ? " | " + errors[1] : "") << (errors.size() > 2 ? " | " + errors[2] : "");
+    ExpectSameObjects(classic, out);
     saved++;
   }
   EXPECT_GT(saved, 0);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "doclib/document/documents/doc_record.h"
+#include "doclib/include/pd_dest.h"
 #include "doclib/include/pd_doc.h"
 #include "doclib/include/pd_page.h"
 #include "doclib/include/pd_save.h"
@@ -144,6 +145,9 @@ TEST_F(LinearizedOpen, LocalFilesOpenFromTheirFirstPageSectionWithTheSamePages) 
     PDDoc plain = OpenLocal(plainPath);
     ASSERT_NE(plain, nullptr);
     EXPECT_TRUE(AllFacts(doc) == AllFacts(plain));
+    // Neither a local file nor a plain one reads ahead.
+    EXPECT_FALSE(PDDocReadAhead(doc, 2, nullptr));
+    EXPECT_FALSE(PDDocReadAhead(plain, 2, nullptr));
     PDDocClose(plain);
     PDDocClose(doc);
   }
@@ -176,7 +180,13 @@ TEST_F(LinearizedOpen, TheFirstPageOfAnArrivingFileNeedsOnlyItsSectionAndTheRest
     ASSERT_GT(firstPageEnd, 0);
     ASSERT_GT(mainEntries, firstPageEnd);
     EXPECT_LE(source.DeliveredWithin(firstPageEnd + 4096, mainEntries - 4096), 2 * 4096);
-    if (mainEntries - firstPageEnd > 6 * 4096) multiPage++;
+    if (mainEntries - firstPageEnd > 6 * 4096) {
+      multiPage++;
+      // The rest of the file, not asked for yet, is asked for when wanted.
+      const int calls = source.requestCalls;
+      EXPECT_TRUE(PDDocReadAhead(doc, 2, nullptr));
+      EXPECT_EQ(source.requestCalls, calls + 1);
+    }
     auto* linear = static_cast<PDLinearData*>(doc->linearized);
     if (expected.size() >= 3) {
       // A page asked for again sends nothing; a wider run withdraws what is pending and asks anew.
@@ -187,6 +197,17 @@ TEST_F(LinearizedOpen, TheFirstPageOfAnArrivingFileNeedsOnlyItsSectionAndTheRest
       EXPECT_EQ(source.drops, drops);
       EXPECT_TRUE(PDLinearDataReadAhead(linear, 1, 2));
       EXPECT_EQ(source.drops, drops + 1);
+    }
+    if (expected.size() >= 4) {
+      // A destination on the last page that is checked sends for that page.
+      ObxDoc* obx = PDDocGetObxDoc(doc);
+      ObxObj dest = ObxNewArray(obx, 0, 2);
+      ObxArrayInsert(dest, 0, ObxDocGetIndirect(obx, expected.back().object));
+      ObxArrayInsert(dest, 1, ObxNewName(obx, 0, QKAtomFromString("Fit")));
+      const int drops = source.drops;
+      EXPECT_TRUE(PDViewDestIsValid(dest));
+      EXPECT_EQ(source.drops, drops + 1);
+      ObxObjDestroy(dest);
     }
 
     source.DeliverAll();
