@@ -12,7 +12,11 @@ struct Shape {
   bool outlinesShown = false;
   std::string firstContent = "BT /F1 12 Tf 72 700 Td (first) Tj ET";
   bool linkToMissingPage = false;
+  bool thumbnails = false;  // on every odd page, all of them with one colour space
 };
+
+// The object number of a page's thumbnail in MakeFile's files.
+inline int ThumbnailOf(int page) { return 50 + page; }
 
 // Pages under two levels of nodes that hold the MediaBox they inherit; the first page uses font
 // F1 alone, every other page shares F2.
@@ -32,6 +36,7 @@ inline std::string MakeFile(const Shape& s) {
   b.Object(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
   b.Object(4, "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>");
   b.Object(5, "<< /Type /Page /MediaBox [0 0 100 100] >>");  // in no page tree
+  if (s.thumbnails) b.Object(6, "[/Indexed /DeviceRGB 1 <000000FFFFFF>]");
   {
     b.Object(7, "<< /Type /Outlines /First 8 0 R /Last 8 0 R /Count 1 >>");
     b.Object(8, "<< /Title (One) /Parent 7 0 R /Dest [" + std::to_string(firstPage) + " 0 R /Fit] >>");
@@ -46,6 +51,11 @@ inline std::string MakeFile(const Shape& s) {
   for (int p = 0; p < s.pages; p++) {
     std::string font = p == 0 ? "/F1 3 0 R" : "/F2 4 0 R";
     std::string extra;
+    if (s.thumbnails && p % 2 == 1) {
+      extra = " /Thumb " + std::to_string(ThumbnailOf(p)) + " 0 R";
+      b.Object(ThumbnailOf(p),
+               "<< /Width 1 /Height 1 /BitsPerComponent 1 /ColorSpace 6 0 R /Length 1 >>\nstream\n\x80\nendstream");
+    }
     if (p == 0 && s.linkToMissingPage)
       extra =
           " /Annots [<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] /Dest [5 0 R /Fit] >>"

@@ -17,6 +17,7 @@
 namespace {
 
 // Owners of an object besides a page index.
+constexpr int32_t kThumbnail = -5;
 constexpr int32_t kOutline = -4;
 constexpr int32_t kUnmet = -3;
 constexpr int32_t kDocLevel = -2;
@@ -43,6 +44,8 @@ struct Walk {
   QKSegArray* pages;     // the leaves of the page tree in order
   QKSegArray* outlines;  // the outline group, when no page has it
   QKSegArray* strayPages;              // page dictionaries outside the page tree that something refers to
+  QKSegArray* thumbnails;              // what the pages' thumbnails hold, in page order
+  int32_t thumbnailOf;                 // the page whose thumbnail is being walked
   int32_t outlineStart, outlineCount;  // within the first page's objects, when it has them
 };
 
@@ -82,9 +85,18 @@ bool meet(Walk& w, uint32_t n) {
     }
     return true;
   }
+  if (w.page == kThumbnail && w.owner[n] == kThumbnail) {
+    // Only marked: what it holds stays with the first page's thumbnail.
+    if (w.lastPage[n] != w.thumbnailOf) w.flags[n] |= kShared;
+    return false;
+  }
   if (w.owner[n] != kUnmet) return false;
   w.owner[n] = w.page;
   if (w.page == kOutline) append(w.outlines, n);
+  if (w.page == kThumbnail) {
+    w.lastPage[n] = w.thumbnailOf;
+    append(w.thumbnails, n);
+  }
   if (w.page == kDocLevel) append(w.docLevel, n);
   return true;
 }
@@ -270,7 +282,7 @@ void freeWalk(Walk& w) {
   QKfreeIfSet(w.lastPage);
   QKfreeIfSet(w.flags);
   QKfreeIfSet(w.stack);
-  for (QKSegArray* a : {w.sequence, w.touches, w.docLevel, w.pages, w.outlines, w.strayPages})
+  for (QKSegArray* a : {w.sequence, w.touches, w.docLevel, w.pages, w.outlines, w.strayPages, w.thumbnails})
     if (a) QKSegArrayDestroy(a);
 }
 
@@ -324,6 +336,22 @@ void finish(Walk& w, ObxLinearPlan* plan) {
     plan->outlines = {QKSegArrayCount(plan->order), QKSegArrayCount(w.outlines)};
     for (int32_t i = 0; i < QKSegArrayCount(w.outlines); i++) append(plan->order, wordAt(w.outlines, i));
   }
+  // The thumbnails, each page's own in page order, then what several of them hold.
+  plan->pageThumbCounts = static_cast<int32_t*>(QKcallocOrRaise(size_t(n > 0 ? n : 1), sizeof(int32_t)));
+  plan->thumbStart = QKSegArrayCount(plan->order);
+  const int32_t thumbCount = QKSegArrayCount(w.thumbnails);
+  for (int32_t k = 0; k < thumbCount; k++) {
+    uint32_t obj = wordAt(w.thumbnails, k);
+    if (w.flags[obj] & kShared) continue;
+    append(plan->order, obj);
+    plan->pageThumbCounts[w.lastPage[obj]]++;
+  }
+  plan->sharedThumbs.start = QKSegArrayCount(plan->order);
+  for (int32_t k = 0; k < thumbCount; k++) {
+    uint32_t obj = wordAt(w.thumbnails, k);
+    if (w.flags[obj] & kShared) append(plan->order, obj);
+  }
+  plan->sharedThumbs.count = QKSegArrayCount(plan->order) - plan->sharedThumbs.start;
   for (int32_t obj = 1; obj < w.count; obj++)
     if (w.owner[obj] == kOther) append(plan->order, uint32_t(obj));
   plan->firstPageLength = plan->docLevelCount + (n > 0 ? perPage[0] : 0);
@@ -413,6 +441,7 @@ ObxLinearPlan* ObxLinearPlanMake(PDDoc pd, int32_t scale, ObxProgressMonitor* mo
     w.pages = QKSegArrayNew(0);
     w.outlines = QKSegArrayNew(0);
     w.strayPages = QKSegArrayNew(0);
+    w.thumbnails = QKSegArrayNew(0);
     w.page = kOther;
 
     // Document level: the linearization dictionary, the catalog and what a viewer reads first.
@@ -454,7 +483,13 @@ ObxLinearPlan* ObxLinearPlanMake(PDDoc pd, int32_t scale, ObxProgressMonitor* mo
     ObxObj outlines = ObxDictGet(root, kQKAtomOutlines);
     if (inRange(w, outlines) && meet(w, ObxObjGetNumber(outlines))) walkFrom(w, outlines);
     w.page = kOther;
-    for (int32_t i = 0; i < plan->pageCount; i++) walkOther(w, ObxDictGet(ObxDocGetIndirect(doc, wordAt(w.pages, i)), kQKAtomThumb));
+    w.page = kThumbnail;
+    for (int32_t i = 0; i < plan->pageCount; i++) {
+      w.thumbnailOf = i;
+      ObxObj thumb = ObxDictGet(ObxDocGetIndirect(doc, wordAt(w.pages, i)), kQKAtomThumb);
+      if (inRange(w, thumb) && meet(w, ObxObjGetNumber(thumb))) walkFrom(w, thumb);
+    }
+    w.page = kOther;
     for (int32_t i = 0; i < QKSegArrayCount(w.docLevel); i++) walkFrom(w, ObxDocGetIndirect(doc, wordAt(w.docLevel, i)));
     walkOther(w, ObxDocGetInfoDict(doc));
     // Walking a stray page may find more of them.

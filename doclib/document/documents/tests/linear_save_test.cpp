@@ -178,14 +178,19 @@ class LinearSave : public StartedLibrary {
                                 << (errors.size() > 2 ? " | " + errors[2] : "");
   }
   // Makes the file, saves it linearized, checks it with qpdf and reads its objects.
-  void Saved(const Shape& shape, std::string& bytes, Json& objects) {
+  struct SavedFile {
+    std::string bytes;
+    Json objects;
+  };
+  void Saved(const Shape& shape, SavedFile& saved) {
+    ASSERT_QPDF();
     std::string in = files_.Path("shape.pdf"), out = files_.Path("shape-linear.pdf");
     ScratchFolder::Put(in, MakeFile(shape));
     ASSERT_EQ(Linearize(in, out), 0);
     EXPECT_EQ(Faults(out), "");
     ExpectSameObjects(in, out);
-    bytes = ScratchFolder::Contents(out);
-    ASSERT_TRUE(qpdf_oracle::ReadObjects(out, objects));
+    saved.bytes = ScratchFolder::Contents(out);
+    ASSERT_TRUE(qpdf_oracle::ReadObjects(out, saved.objects));
   }
   ScratchFolder files_;
 };
@@ -234,28 +239,39 @@ TEST_F(LinearSave, MadeFilesOfOneToAThousandPagesPassQpdfsChecks) {
 }
 
 TEST_F(LinearSave, OutlinesShownAtOpeningComeWithTheFirstPage) {
-  ASSERT_QPDF();
   for (bool shown : {false, true}) {
     SCOPED_TRACE(shown);
     Shape s{5};
     s.outlinesShown = shown;
-    std::string bytes;
-    Json objects;
-    ASSERT_NO_FATAL_FAILURE(Saved(s, bytes, objects));
-    const Json* catalog = Object(objects, NumberOf(objects.Get("trailer")->Get("value")->Get("/Root")->text));
+    SavedFile f;
+    ASSERT_NO_FATAL_FAILURE(Saved(s, f));
+    const Json* catalog = Object(f.objects, NumberOf(f.objects.Get("trailer")->Get("value")->Get("/Root")->text));
     // The first-page section is numbered after the main section.
-    EXPECT_EQ(NumberOf(catalog->Get("/Outlines")->text) > Key(bytes, "O"), shown);
+    EXPECT_EQ(NumberOf(catalog->Get("/Outlines")->text) > Key(f.bytes, "O"), shown);
   }
 }
 
+TEST_F(LinearSave, ThumbnailsSaveWithATableOfTheirOwnInTheHintStream) {
+  Shape s{5};
+  s.thumbnails = true;
+  SavedFile f;
+  ASSERT_NO_FATAL_FAILURE(Saved(s, f));
+  std::smatch m;
+  const std::string head = f.bytes.substr(0, 400);
+  ASSERT_TRUE(std::regex_search(head, m, std::regex("/H \\[ *([0-9]+)")));
+  const int hintStream = atoi(f.bytes.c_str() + std::stoi(m[1]));
+  const Json* hints = f.objects.Get("obj:" + std::to_string(hintStream) + " 0 R");
+  ASSERT_NE(hints, nullptr);
+  ASSERT_NE(hints->Get("stream"), nullptr);
+  EXPECT_NE(hints->Get("stream")->Get("dict")->Get("/T"), nullptr);
+}
+
 TEST_F(LinearSave, ALinkToAPageOutsideThePageTreeKeepsItsActionAndDestination) {
-  ASSERT_QPDF();
   Shape s{3};
   s.linkToMissingPage = true;
-  std::string bytes;
-  Json objects;
-  ASSERT_NO_FATAL_FAILURE(Saved(s, bytes, objects));
-  const Json* page = Object(objects, Key(bytes, "O"));
+  SavedFile f;
+  ASSERT_NO_FATAL_FAILURE(Saved(s, f));
+  const Json* page = Object(f.objects, Key(f.bytes, "O"));
   ASSERT_NE(page, nullptr);
   const Json* annots = page->Get("/Annots");
   ASSERT_NE(annots, nullptr);
@@ -266,7 +282,7 @@ TEST_F(LinearSave, ALinkToAPageOutsideThePageTreeKeepsItsActionAndDestination) {
   for (const Json* dest : {annots->items[0].Get("/Dest"), action->Get("/D")}) {
     ASSERT_NE(dest, nullptr);
     ASSERT_GE(dest->items.size(), 2u);
-    const Json* target = Object(objects, NumberOf(dest->items[0].text));
+    const Json* target = Object(f.objects, NumberOf(dest->items[0].text));
     ASSERT_NE(target, nullptr) << dest->items[0].text;
     EXPECT_EQ(target->Get("/Type")->text, "/Page");
   }

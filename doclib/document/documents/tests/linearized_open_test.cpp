@@ -13,6 +13,7 @@
 #include "doclib/include/pd_save.h"
 #include "doclib/support/linear/linear_reading.h"
 #include "doclib/support/objects/obx_values.h"
+#include "doclib/tests/linear_files.h"
 #include "doclib/tests/progressive_source.h"
 #include "doclib/tests/qpdf_oracle.h"
 #include "doclib/tests/started_library.h"
@@ -245,6 +246,59 @@ TEST_F(LinearizedOpen, ABrokenHintStreamFallsBackToThePageTree) {
   source.DeliverAll();
   EXPECT_TRUE(AllFacts(doc) == expected);
   EXPECT_FALSE(PDLinearDataIsUsable(static_cast<PDLinearData*>(doc->linearized)));
+  PDDocClose(doc);
+  QKFileClose(file);
+}
+
+TEST_F(LinearizedOpen, TheHintTablesFindEachPagesThumbnail) {
+  linear_files::Shape shape{5};
+  shape.thumbnails = true;
+  const std::string in = files_->Path("thumbs.pdf"), out = files_->Path("thumbs-linear.pdf");
+  ScratchFolder::Put(in, linear_files::MakeFile(shape));
+  PDDoc source = OpenLocal(in);
+  ASSERT_NE(source, nullptr);
+  QKPathName target = QKPathFromPlatformPath(out.c_str());
+  EXPECT_EQ(CodeRaisedBy([&] {
+              PDDocSave(source, PDSaveFull | PDSaveLinearized | PDSaveCopy, target, nullptr, nullptr, nullptr);
+            }),
+            0);
+  QKFileSysReleasePathName(nullptr, target);
+  PDDocClose(source);
+  // The saved file's numbers of the thumbnails, page by page; 0 for a page without one.
+  std::vector<uint32_t> expected;
+  uint32_t colourSpace = 0;
+  PDDoc local = OpenLocal(out);
+  ASSERT_NE(local, nullptr);
+  for (int32_t i = 0; i < 5; i++) {
+    PDPage page = PDDocAcquirePage(local, i);
+    ObxObj thumb = ObxDictGet(PDPageGetObxObj(page), QKAtomFromString("Thumb"));
+    expected.push_back(ObxObjIsIndirect(thumb) ? ObxObjGetNumber(thumb) : 0);
+    if (expected.back())
+      colourSpace = ObxObjGetNumber(ObxDictGet(ObxStreamDict(thumb), QKAtomFromString("ColorSpace")));
+    PDPageRelease(page);
+  }
+  PDDocClose(local);
+  EXPECT_EQ(std::count(expected.begin(), expected.end(), 0u), 3);
+
+  ProgressiveSource arriving(ScratchFolder::Contents(out), 9);
+  arriving.flags = 4 | 1;
+  QKFile* file = nullptr;
+  PDDoc doc = OpenArriving(arriving, &file);
+  ASSERT_NE(doc, nullptr);
+  auto* linear = static_cast<PDLinearData*>(doc->linearized);
+  for (int32_t i = 0; i < 5; i++) {
+    ObxObj thumb = PDLinearDataGetThumb(linear, i);
+    if (expected[size_t(i)] == 0) {
+      EXPECT_EQ(ObxObjGetType(thumb), ObxTypeNull) << i;
+    } else {
+      ASSERT_EQ(ObxObjGetType(thumb), ObxTypeStream) << i;
+      EXPECT_EQ(ObxObjGetNumber(thumb), expected[size_t(i)]) << i;
+    }
+  }
+  EXPECT_TRUE(PDLinearDataIsUsable(linear));
+  // The colour space that every thumbnail uses is their shared group.
+  EXPECT_EQ(linear->hints.thumbnails.sharedCount, 1);
+  EXPECT_EQ(uint32_t(linear->hints.thumbnails.firstSharedObject), colourSpace);
   PDDocClose(doc);
   QKFileClose(file);
 }
