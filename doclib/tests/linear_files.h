@@ -13,6 +13,7 @@ struct Shape {
   std::string firstContent = "BT /F1 12 Tf 72 700 Td (first) Tj ET";
   bool linkToMissingPage = false;
   bool thumbnails = false;  // on every odd page, all of them with one colour space
+  bool namedDests = false;  // two, one of them an object of its own
 };
 
 // The object number of a page's thumbnail in MakeFile's files.
@@ -26,6 +27,11 @@ inline std::string MakeFile(const Shape& s) {
   std::string catalog = "<< /Type /Catalog /Pages 2 0 R";
   catalog += " /Outlines 7 0 R";
   if (s.outlinesShown) catalog += " /PageMode /UseOutlines";
+  if (s.namedDests) {
+    catalog += " /Names << /Dests 9 0 R >>";
+    b.Object(9, "<< /Names [(one) 10 0 R (two) [" + std::to_string(firstPage) + " 0 R /Fit]] >>");
+    b.Object(10, "[" + std::to_string(firstPage + 2) + " 0 R /XYZ 0 0 0]");
+  }
   b.Object(1, catalog + " >>");
   const int perNode = 10;
   const int nodes = (s.pages + perNode - 1) / perNode;

@@ -17,6 +17,7 @@
 namespace {
 
 // Owners of an object besides a page index.
+constexpr int32_t kNamedDest = -6;
 constexpr int32_t kThumbnail = -5;
 constexpr int32_t kOutline = -4;
 constexpr int32_t kUnmet = -3;
@@ -46,6 +47,7 @@ struct Walk {
   QKSegArray* strayPages;              // page dictionaries outside the page tree that something refers to
   QKSegArray* thumbnails;              // what the pages' thumbnails hold, in page order
   int32_t thumbnailOf;                 // the page whose thumbnail is being walked
+  QKSegArray* namedDests;              // the named-destination tree
   int32_t outlineStart, outlineCount;  // within the first page's objects, when it has them
 };
 
@@ -93,6 +95,7 @@ bool meet(Walk& w, uint32_t n) {
   if (w.owner[n] != kUnmet) return false;
   w.owner[n] = w.page;
   if (w.page == kOutline) append(w.outlines, n);
+  if (w.page == kNamedDest) append(w.namedDests, n);
   if (w.page == kThumbnail) {
     w.lastPage[n] = w.thumbnailOf;
     append(w.thumbnails, n);
@@ -282,7 +285,8 @@ void freeWalk(Walk& w) {
   QKfreeIfSet(w.lastPage);
   QKfreeIfSet(w.flags);
   QKfreeIfSet(w.stack);
-  for (QKSegArray* a : {w.sequence, w.touches, w.docLevel, w.pages, w.outlines, w.strayPages, w.thumbnails})
+  for (QKSegArray* a :
+       {w.sequence, w.touches, w.docLevel, w.pages, w.outlines, w.strayPages, w.thumbnails, w.namedDests})
     if (a) QKSegArrayDestroy(a);
 }
 
@@ -352,6 +356,8 @@ void finish(Walk& w, ObxLinearPlan* plan) {
     if (w.flags[obj] & kShared) append(plan->order, obj);
   }
   plan->sharedThumbs.count = QKSegArrayCount(plan->order) - plan->sharedThumbs.start;
+  plan->namedDests = {QKSegArrayCount(plan->order), QKSegArrayCount(w.namedDests)};
+  for (int32_t i = 0; i < plan->namedDests.count; i++) append(plan->order, wordAt(w.namedDests, i));
   for (int32_t obj = 1; obj < w.count; obj++)
     if (w.owner[obj] == kOther) append(plan->order, uint32_t(obj));
   plan->firstPageLength = plan->docLevelCount + (n > 0 ? perPage[0] : 0);
@@ -442,6 +448,7 @@ ObxLinearPlan* ObxLinearPlanMake(PDDoc pd, int32_t scale, ObxProgressMonitor* mo
     w.outlines = QKSegArrayNew(0);
     w.strayPages = QKSegArrayNew(0);
     w.thumbnails = QKSegArrayNew(0);
+    w.namedDests = QKSegArrayNew(0);
     w.page = kOther;
 
     // Document level: the linearization dictionary, the catalog and what a viewer reads first.
@@ -477,18 +484,22 @@ ObxLinearPlan* ObxLinearPlanMake(PDDoc pd, int32_t scale, ObxProgressMonitor* mo
       }
       progressStep(monitor, monitorData, value += increment, cancel, cancelData);
     }
-    // What no page reached: outlines as a group of their own, then forms, names, the catalog's
-    // other entries and Info.
+    // What no page reached: outlines, thumbnails and named destinations as groups of their own,
+    // then the catalog's other entries and Info.
     w.page = kOutline;
     ObxObj outlines = ObxDictGet(root, kQKAtomOutlines);
     if (inRange(w, outlines) && meet(w, ObxObjGetNumber(outlines))) walkFrom(w, outlines);
-    w.page = kOther;
     w.page = kThumbnail;
     for (int32_t i = 0; i < plan->pageCount; i++) {
       w.thumbnailOf = i;
       ObxObj thumb = ObxDictGet(ObxDocGetIndirect(doc, wordAt(w.pages, i)), kQKAtomThumb);
       if (inRange(w, thumb) && meet(w, ObxObjGetNumber(thumb))) walkFrom(w, thumb);
     }
+    // The tree of the Names dictionary, or the catalog's older Dests dictionary.
+    w.page = kNamedDest;
+    ObxObj names = ObxDictGet(root, kQKAtomNames);
+    ObxObj dests = ObxDictGet(ObxObjGetType(names) == ObxTypeDict ? names : root, kQKAtomDests);
+    if (inRange(w, dests) && meet(w, ObxObjGetNumber(dests))) walkFrom(w, dests);
     w.page = kOther;
     for (int32_t i = 0; i < QKSegArrayCount(w.docLevel); i++) walkFrom(w, ObxDocGetIndirect(doc, wordAt(w.docLevel, i)));
     walkOther(w, ObxDocGetInfoDict(doc));

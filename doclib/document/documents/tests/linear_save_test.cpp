@@ -251,19 +251,25 @@ TEST_F(LinearSave, OutlinesShownAtOpeningComeWithTheFirstPage) {
   }
 }
 
-TEST_F(LinearSave, ThumbnailsSaveWithATableOfTheirOwnInTheHintStream) {
-  Shape s{5};
-  s.thumbnails = true;
-  SavedFile f;
-  ASSERT_NO_FATAL_FAILURE(Saved(s, f));
-  std::smatch m;
-  const std::string head = f.bytes.substr(0, 400);
-  ASSERT_TRUE(std::regex_search(head, m, std::regex("/H \\[ *([0-9]+)")));
-  const int hintStream = atoi(f.bytes.c_str() + std::stoi(m[1]));
-  const Json* hints = f.objects.Get("obj:" + std::to_string(hintStream) + " 0 R");
-  ASSERT_NE(hints, nullptr);
-  ASSERT_NE(hints->Get("stream"), nullptr);
-  EXPECT_NE(hints->Get("stream")->Get("dict")->Get("/T"), nullptr);
+TEST_F(LinearSave, ThumbnailsAndNamedDestinationsSaveWithTablesOfTheirOwnInTheHintStream) {
+  for (bool thumbnails : {true, false}) {
+    SCOPED_TRACE(thumbnails);
+    Shape s{5};
+    s.thumbnails = thumbnails;
+    s.namedDests = !thumbnails;
+    SavedFile f;
+    ASSERT_NO_FATAL_FAILURE(Saved(s, f));
+    std::smatch m;
+    const std::string head = f.bytes.substr(0, 400);
+    ASSERT_TRUE(std::regex_search(head, m, std::regex("/H \\[ *([0-9]+)")));
+    const int hintStream = atoi(f.bytes.c_str() + std::stoi(m[1]));
+    const Json* hints = f.objects.Get("obj:" + std::to_string(hintStream) + " 0 R");
+    ASSERT_NE(hints, nullptr);
+    ASSERT_NE(hints->Get("stream"), nullptr);
+    const Json* dict = hints->Get("stream")->Get("dict");
+    EXPECT_EQ(dict->Get("/T") != nullptr, thumbnails);
+    EXPECT_EQ(dict->Get("/E") != nullptr, !thumbnails);
+  }
 }
 
 TEST_F(LinearSave, ALinkToAPageOutsideThePageTreeKeepsItsActionAndDestination) {

@@ -59,6 +59,20 @@ class LinearizedOpen : public StartedLibrary {
     QKFileSysReleasePathName(nullptr, p);
     return doc;
   }
+  // Saves a made file linearized with this library; the path of the copy.
+  std::string SavedLinearized(const linear_files::Shape& shape, const std::string& name) {
+    const std::string in = files_->Path(name + ".pdf"), out = files_->Path(name + "-linear.pdf");
+    ScratchFolder::Put(in, linear_files::MakeFile(shape));
+    PDDoc source = OpenLocal(in);
+    QKPathName target = QKPathFromPlatformPath(out.c_str());
+    EXPECT_EQ(CodeRaisedBy([&] {
+                PDDocSave(source, PDSaveFull | PDSaveLinearized | PDSaveCopy, target, nullptr, nullptr, nullptr);
+              }),
+              0);
+    QKFileSysReleasePathName(nullptr, target);
+    PDDocClose(source);
+    return out;
+  }
   // Opens through a client that delivers bytes only when asked, retrying while they have not come;
   // the file stays open between the tries, so what arrived is kept.
   PDDoc OpenArriving(ProgressiveSource& source, QKFile** outFile) {
@@ -253,17 +267,7 @@ TEST_F(LinearizedOpen, ABrokenHintStreamFallsBackToThePageTree) {
 TEST_F(LinearizedOpen, TheHintTablesFindEachPagesThumbnail) {
   linear_files::Shape shape{5};
   shape.thumbnails = true;
-  const std::string in = files_->Path("thumbs.pdf"), out = files_->Path("thumbs-linear.pdf");
-  ScratchFolder::Put(in, linear_files::MakeFile(shape));
-  PDDoc source = OpenLocal(in);
-  ASSERT_NE(source, nullptr);
-  QKPathName target = QKPathFromPlatformPath(out.c_str());
-  EXPECT_EQ(CodeRaisedBy([&] {
-              PDDocSave(source, PDSaveFull | PDSaveLinearized | PDSaveCopy, target, nullptr, nullptr, nullptr);
-            }),
-            0);
-  QKFileSysReleasePathName(nullptr, target);
-  PDDocClose(source);
+  const std::string out = SavedLinearized(shape, "thumbs");
   // The saved file's numbers of the thumbnails, page by page; 0 for a page without one.
   std::vector<uint32_t> expected;
   uint32_t colourSpace = 0;
@@ -299,6 +303,40 @@ TEST_F(LinearizedOpen, TheHintTablesFindEachPagesThumbnail) {
   // The colour space that every thumbnail uses is their shared group.
   EXPECT_EQ(linear->hints.thumbnails.sharedCount, 1);
   EXPECT_EQ(uint32_t(linear->hints.thumbnails.firstSharedObject), colourSpace);
+  PDDocClose(doc);
+  QKFileClose(file);
+}
+
+TEST_F(LinearizedOpen, TheHintTablesFindTheNamedDestinations) {
+  linear_files::Shape shape{3};
+  shape.namedDests = true;
+  const std::string out = SavedLinearized(shape, "dests");
+  const std::string bytes = ScratchFolder::Contents(out);
+  PDDoc local = OpenLocal(out);
+  ASSERT_NE(local, nullptr);
+  ObxObj names = ObxDictGet(ObxDocGetRoot(PDDocGetObxDoc(local)), QKAtomFromString("Names"));
+  const uint32_t tree = ObxObjGetNumber(ObxDictGet(names, QKAtomFromString("Dests")));
+  PDDocClose(local);
+
+  ProgressiveSource arriving(bytes, 11);
+  arriving.flags = 4 | 1;
+  QKFile* file = nullptr;
+  PDDoc doc = OpenArriving(arriving, &file);
+  ASSERT_NE(doc, nullptr);
+  auto* linear = static_cast<PDLinearData*>(doc->linearized);
+  ASSERT_TRUE(PDLinearDataIsUsable(linear));
+  PDLinearDataReadAheadDests(linear);
+  ASSERT_TRUE(linear->hintsLoaded);
+  ASSERT_TRUE(linear->hints.hasDests);
+  // The tree and the destination of its own, where the file has them.
+  const PDHintGroup& group = linear->hints.dests;
+  EXPECT_EQ(uint32_t(group.firstObject), tree);
+  EXPECT_EQ(group.count, 2);
+  const std::string label = std::to_string(tree) + " 0 obj";
+  EXPECT_EQ(bytes.compare(size_t(group.position), label.size(), label), 0);
+  EXPECT_TRUE(std::any_of(arriving.Requested().begin(), arriving.Requested().end(), [&](auto r) {
+    return r.first <= group.position && group.position + group.length <= r.first + r.second;
+  }));
   PDDocClose(doc);
   QKFileClose(file);
 }
