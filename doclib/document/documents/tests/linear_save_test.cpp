@@ -373,7 +373,7 @@ TEST_F(LinearSave, EveryCorpusFileSavesLinearizedAsQpdfChecks) {
   for (size_t i = 0; i < files.size(); i++) {
     SCOPED_TRACE(files[i]);
     std::string classic = files_.Path("c" + std::to_string(i) + ".pdf"), out = files_.Path("l" + std::to_string(i) + ".pdf");
-    if (!qpdf_oracle::MakeClassic(files[i], classic) || qpdf_oracle::IsEncrypted(classic)) continue;
+    if (!qpdf_oracle::MakeClassic(files[i], classic)) continue;
     QKPathName path = QKPathFromPlatformPath(classic.c_str());
     PDDoc doc = nullptr;
     QKErrorCode opened = CodeRaisedBy([&] { doc = PDDocOpen(path, nullptr, nullptr, 0); });
