@@ -79,6 +79,7 @@ class SameObjects {
     bool page = type && (type->text == "/Page" || type->text == "/Pages");
     const bool info = infoObject_;
     infoObject_ = false;
+    const bool bead = type && type->text == "/Bead";
     auto skipped = [&](const std::string& key) {
       if (stream && key == "/Length") return true;
       if (info && key == "/ModDate") return true;
@@ -96,7 +97,8 @@ class SameObjects {
       Value(m.second, *other, path + m.first);
     }
     for (const auto& m : y.members)
-      if (!skipped(m.first)) keys--;
+      // A bead is given the thread it belongs to.
+      if (!skipped(m.first) && !(bead && m.first == "/T" && x.Get("/T") == nullptr)) keys--;
     if (keys != 0) errors_.push_back(path + ": keys added");
   }
   void Value(const Json& x, const Json& y, const std::string& path) {
@@ -293,6 +295,19 @@ TEST_F(LinearSave, ALinkToAPageOutsideThePageTreeKeepsItsActionAndDestination) {
     EXPECT_EQ(target->Get("/Type")->text, "/Page");
   }
   EXPECT_EQ(annots->items[0].Get("/Dest")->items[1].text, "/Fit");
+}
+
+TEST_F(LinearSave, ABeadWithoutItsThreadIsGivenIt) {
+  Shape s{2};
+  s.beadWithoutThread = true;
+  SavedFile f;
+  ASSERT_NO_FATAL_FAILURE(Saved(s, f));
+  const Json* catalog = Object(f.objects, NumberOf(f.objects.Get("trailer")->Get("value")->Get("/Root")->text));
+  const std::string thread = catalog->Get("/Threads")->items[0].text;
+  const Json* bead = Object(f.objects, NumberOf(Object(f.objects, NumberOf(thread))->Get("/F")->text));
+  ASSERT_NE(bead, nullptr);
+  ASSERT_NE(bead->Get("/T"), nullptr);
+  EXPECT_EQ(bead->Get("/T")->text, thread);
 }
 
 TEST_F(LinearSave, AFailedSaveLeavesNoFileAndTheSourceAsItWas) {
