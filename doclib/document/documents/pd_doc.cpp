@@ -534,8 +534,8 @@ void PDDocSetFullScreen(PDDoc doc, QKBool fullScreen) {
 
 // The client data is the caller's; the linearized reader asks for the bytes itself.
 QKBool PDDocReadAhead(PDDoc doc, uint32_t flags, void*) {
-  if (doc->linearized == nullptr) return 0;
-  return PDLinearDataReadAheadDoc(static_cast<PDLinearData*>(doc->linearized), flags) == 0;
+  auto* linear = doc ? static_cast<PDLinearData*>(doc->linearized) : nullptr;
+  return PDLinearDataIsUsable(linear) && PDLinearDataReadAheadDoc(linear, flags) == 0;
 }
 
 void PDDocRequestPages(PDDoc doc, int32_t firstPage, int32_t count) {

@@ -9,6 +9,7 @@
 #include "doclib/include/qk_exceptions.h"
 #include "doclib/support/core/atom_names.h"
 #include "doclib/support/core/memory.h"
+#include "doclib/support/linear/linear_reading.h"
 #include "doclib/support/objects/obx_values.h"
 
 namespace {
@@ -166,7 +167,16 @@ void PDViewDestGetAttr(PDViewDest dest, int32_t* outPageNum, QKAtom* outFitType,
 QKBool PDViewDestIsValid(ObxObj obj) {
   return PDAnswerOr<QKBool>(0, [&] {
     if (ObxObjGetType(obj) != ObxTypeArray) return false;
-    int32_t type = ObxObjGetType(ObxArrayGet(obj, 0));
+    // A document still arriving fetches the page that the destination is likely to show; a
+    // request that fails leaves the answer as it is.
+    ObxObj page = ObxArrayGet(obj, 0);
+    PDDoc doc = PDDocFromObxObj(obj);
+    if (doc != nullptr && ObxObjIsIndirect(page))
+      PDAnswerOr<bool>(false, [&] {
+        PDLinearDataObjTouched(static_cast<PDLinearData*>(doc->linearized), page);
+        return true;
+      });
+    int32_t type = ObxObjGetType(page);
     return type == ObxTypeDict || type == ObxTypeInteger;
   });
 }

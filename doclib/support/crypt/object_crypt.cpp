@@ -83,6 +83,12 @@ int32_t ObxObjCryptKey(ObxDoc* doc, ObxObj obj, QKStm* stm, bool writing, uint8_
   if (!holderOf(doc, obj, &number, &generation)) return 0;
   ObxObj encrypt = doc->encrypt;
   if (ObxObjIsIndirect(encrypt) && (encrypt.b & kNumberMask) == number) return 0;
+  // A linearized save writes every object under its new number, with generation 0.
+  if (const QKSegArray* renumber = writing ? ObxDocSaveState(doc).renumber : nullptr) {
+    const uint32_t* mapped = QKSegArrayGetPtr(renumber, int32_t(number));
+    number = mapped ? *mapped : 0;
+    generation = 0;
+  }
   // Every object its own key, as the standard's per-object algorithm makes it: a key stream is
   // never used for two objects.
   uint8_t* room = block + length - kObxKeyRoom;

@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 
+#include "doclib/document/articles/bead_walk.h"
 #include "doclib/support/core/atom_names.h"
 #include "doclib/support/core/memory.h"
 #include "doclib/support/objects/obx_document.h"
@@ -17,6 +18,8 @@
 namespace {
 
 // Owners of an object besides a page index.
+constexpr int32_t kNamedDest = -6;
+constexpr int32_t kThumbnail = -5;
 constexpr int32_t kOutline = -4;
 constexpr int32_t kUnmet = -3;
 constexpr int32_t kDocLevel = -2;
@@ -24,6 +27,7 @@ constexpr int32_t kOther = -1;
 
 constexpr uint8_t kShared = 1;
 constexpr uint8_t kTreeNode = 2;
+constexpr uint8_t kTreePage = 4;
 
 constexpr int32_t kPageModeUseOutlines = 3;
 
@@ -41,6 +45,10 @@ struct Walk {
   QKSegArray* docLevel;
   QKSegArray* pages;     // the leaves of the page tree in order
   QKSegArray* outlines;  // the outline group, when no page has it
+  QKSegArray* strayPages;              // page dictionaries outside the page tree that something refers to
+  QKSegArray* thumbnails;              // what the pages' thumbnails hold, in page order
+  int32_t thumbnailOf;                 // the page whose thumbnail is being walked
+  QKSegArray* namedDests;              // the named-destination tree
   int32_t outlineStart, outlineCount;  // within the first page's objects, when it has them
 };
 
@@ -80,9 +88,19 @@ bool meet(Walk& w, uint32_t n) {
     }
     return true;
   }
+  if (w.page == kThumbnail && w.owner[n] == kThumbnail) {
+    // Only marked: what it holds stays with the first page's thumbnail.
+    if (w.lastPage[n] != w.thumbnailOf) w.flags[n] |= kShared;
+    return false;
+  }
   if (w.owner[n] != kUnmet) return false;
   w.owner[n] = w.page;
   if (w.page == kOutline) append(w.outlines, n);
+  if (w.page == kNamedDest) append(w.namedDests, n);
+  if (w.page == kThumbnail) {
+    w.lastPage[n] = w.thumbnailOf;
+    append(w.thumbnails, n);
+  }
   if (w.page == kDocLevel) append(w.docLevel, n);
   return true;
 }
@@ -116,8 +134,12 @@ void visitValue(Walk& w, ObxObj value) {
     if (!inRange(w, value)) return;
     uint32_t n = ObxObjGetNumber(value);
     uint32_t type = ObxObjGetType(value);
-    // Other pages are reached through their own walks.
-    if (type == ObxTypeDict && isType(value, kQKAtomPage)) return;
+    // Other pages are reached through their own walks; a page outside the tree (a link's
+    // destination, say) belongs to no page and is kept among the other objects.
+    if (type == ObxTypeDict && isType(value, kQKAtomPage)) {
+      if (!(w.flags[n] & kTreePage)) append(w.strayPages, n);
+      return;
+    }
     if (type < ObxTypeDict) {
       meet(w, n);
       return;
@@ -214,8 +236,10 @@ void flattenTree(Walk& w, ObxObj node, Inherited inherited, int32_t depth) {
     for (QKAtom key : kInheritedKeys) ObxDictRemove(node, key);
     return;
   }
-  if (w.owner[n] != kUnmet || (w.flags[n] & kTreeNode)) QKRaise(obxSynErrBadLinearized);  // a page listed twice
+  // A page listed twice.
+  if (w.owner[n] != kUnmet || (w.flags[n] & (kTreeNode | kTreePage))) QKRaise(obxSynErrBadLinearized);
   if (!isType(node, kQKAtomPage)) ObxDictPut(node, kQKAtomType, ObxNewName(w.doc, 0, kQKAtomPage));
+  w.flags[n] |= kTreePage;
   if (!ObxDictKnown(node, kQKAtomMediaBox)) {
     if (ObxObjGetType(inherited.media) != ObxTypeNull) {
       ObxDictPut(node, kQKAtomMediaBox, copyOf(inherited.media, w.doc));
@@ -262,7 +286,8 @@ void freeWalk(Walk& w) {
   QKfreeIfSet(w.lastPage);
   QKfreeIfSet(w.flags);
   QKfreeIfSet(w.stack);
-  for (QKSegArray* a : {w.sequence, w.touches, w.docLevel, w.pages, w.outlines})
+  for (QKSegArray* a :
+       {w.sequence, w.touches, w.docLevel, w.pages, w.outlines, w.strayPages, w.thumbnails, w.namedDests})
     if (a) QKSegArrayDestroy(a);
 }
 
@@ -316,6 +341,24 @@ void finish(Walk& w, ObxLinearPlan* plan) {
     plan->outlines = {QKSegArrayCount(plan->order), QKSegArrayCount(w.outlines)};
     for (int32_t i = 0; i < QKSegArrayCount(w.outlines); i++) append(plan->order, wordAt(w.outlines, i));
   }
+  // The thumbnails, each page's own in page order, then what several of them hold.
+  plan->pageThumbCounts = static_cast<int32_t*>(QKcallocOrRaise(size_t(n > 0 ? n : 1), sizeof(int32_t)));
+  plan->thumbStart = QKSegArrayCount(plan->order);
+  const int32_t thumbCount = QKSegArrayCount(w.thumbnails);
+  for (int32_t k = 0; k < thumbCount; k++) {
+    uint32_t obj = wordAt(w.thumbnails, k);
+    if (w.flags[obj] & kShared) continue;
+    append(plan->order, obj);
+    plan->pageThumbCounts[w.lastPage[obj]]++;
+  }
+  plan->sharedThumbs.start = QKSegArrayCount(plan->order);
+  for (int32_t k = 0; k < thumbCount; k++) {
+    uint32_t obj = wordAt(w.thumbnails, k);
+    if (w.flags[obj] & kShared) append(plan->order, obj);
+  }
+  plan->sharedThumbs.count = QKSegArrayCount(plan->order) - plan->sharedThumbs.start;
+  plan->namedDests = {QKSegArrayCount(plan->order), QKSegArrayCount(w.namedDests)};
+  for (int32_t i = 0; i < plan->namedDests.count; i++) append(plan->order, wordAt(w.namedDests, i));
   for (int32_t obj = 1; obj < w.count; obj++)
     if (w.owner[obj] == kOther) append(plan->order, uint32_t(obj));
   plan->firstPageLength = plan->docLevelCount + (n > 0 ? perPage[0] : 0);
@@ -404,6 +447,9 @@ ObxLinearPlan* ObxLinearPlanMake(PDDoc pd, int32_t scale, ObxProgressMonitor* mo
     w.docLevel = QKSegArrayNew(0);
     w.pages = QKSegArrayNew(0);
     w.outlines = QKSegArrayNew(0);
+    w.strayPages = QKSegArrayNew(0);
+    w.thumbnails = QKSegArrayNew(0);
+    w.namedDests = QKSegArrayNew(0);
     w.page = kOther;
 
     // Document level: the linearization dictionary, the catalog and what a viewer reads first.
@@ -412,6 +458,8 @@ ObxLinearPlan* ObxLinearPlanMake(PDDoc pd, int32_t scale, ObxProgressMonitor* mo
     registerDocLevel(w, ObxDocGetEncryptDict(doc));
     for (QKAtom key : {kQKAtomOpenAction, kQKAtomNames}) registerDocLevel(w, ObxDictGet(root, key));
     flattenTree(w, ObxDictGet(root, kQKAtomPages), Inherited{}, 0);
+    // A bead that lacks its thread gets it, so that a reader of the first-page section finds it.
+    if (ObxDictKnown(root, kQKAtomThreads)) PDDocFixBeadThreads(pd);
     // What a viewer needs on opening, forms included, comes before the first page.
     w.page = kDocLevel;
     for (QKAtom key : {kQKAtomOpenAction, kQKAtomAcroForm, kQKAtomViewerPreferences, kQKAtomThreads}) {
@@ -439,15 +487,28 @@ ObxLinearPlan* ObxLinearPlanMake(PDDoc pd, int32_t scale, ObxProgressMonitor* mo
       }
       progressStep(monitor, monitorData, value += increment, cancel, cancelData);
     }
-    // What no page reached: outlines as a group of their own, then forms, names, the catalog's
-    // other entries and Info.
+    // What no page reached: outlines, thumbnails and named destinations as groups of their own,
+    // then the catalog's other entries and Info.
     w.page = kOutline;
     ObxObj outlines = ObxDictGet(root, kQKAtomOutlines);
     if (inRange(w, outlines) && meet(w, ObxObjGetNumber(outlines))) walkFrom(w, outlines);
+    w.page = kThumbnail;
+    for (int32_t i = 0; i < plan->pageCount; i++) {
+      w.thumbnailOf = i;
+      ObxObj thumb = ObxDictGet(ObxDocGetIndirect(doc, wordAt(w.pages, i)), kQKAtomThumb);
+      if (inRange(w, thumb) && meet(w, ObxObjGetNumber(thumb))) walkFrom(w, thumb);
+    }
+    // The tree of the Names dictionary, or the catalog's older Dests dictionary.
+    w.page = kNamedDest;
+    ObxObj names = ObxDictGet(root, kQKAtomNames);
+    ObxObj dests = ObxDictGet(ObxObjGetType(names) == ObxTypeDict ? names : root, kQKAtomDests);
+    if (inRange(w, dests) && meet(w, ObxObjGetNumber(dests))) walkFrom(w, dests);
     w.page = kOther;
-    for (int32_t i = 0; i < plan->pageCount; i++) walkOther(w, ObxDictGet(ObxDocGetIndirect(doc, wordAt(w.pages, i)), kQKAtomThumb));
     for (int32_t i = 0; i < QKSegArrayCount(w.docLevel); i++) walkFrom(w, ObxDocGetIndirect(doc, wordAt(w.docLevel, i)));
     walkOther(w, ObxDocGetInfoDict(doc));
+    // Walking a stray page may find more of them.
+    for (int32_t i = 0; i < QKSegArrayCount(w.strayPages); i++)
+      walkOther(w, ObxDocGetIndirect(doc, wordAt(w.strayPages, i)));
     finish(w, plan);
     progressStep(monitor, monitorData, value += increment, cancel, cancelData);
   QK_CATCH

@@ -504,8 +504,6 @@ void ObxDocSave(ObxDoc* doc, QKStm* out, uint32_t flags, const char* header, con
       p.counter = count;
     }
     if (full && state.plan) {
-      // Object keys follow the object numbers, which a linearized save changes.
-      if (keyLength > 0) QKRaise(genErrMethodNotImplemented);
       ObxDocSaveLinearized(doc, out, header, state.plan, p);
       // The new file's sections are found from its end and read whole.
       startxref = 0;

@@ -79,6 +79,7 @@ class SameObjects {
     bool page = type && (type->text == "/Page" || type->text == "/Pages");
     const bool info = infoObject_;
     infoObject_ = false;
+    const bool bead = type && type->text == "/Bead";
     auto skipped = [&](const std::string& key) {
       if (stream && key == "/Length") return true;
       if (info && key == "/ModDate") return true;
@@ -96,7 +97,8 @@ class SameObjects {
       Value(m.second, *other, path + m.first);
     }
     for (const auto& m : y.members)
-      if (!skipped(m.first)) keys--;
+      // A bead is given the thread it belongs to.
+      if (!skipped(m.first) && !(bead && m.first == "/T" && x.Get("/T") == nullptr)) keys--;
     if (keys != 0) errors_.push_back(path + ": keys added");
   }
   void Value(const Json& x, const Json& y, const std::string& path) {
@@ -167,14 +169,30 @@ class LinearSave : public StartedLibrary {
     std::string head = bytes.substr(0, 400);
     return std::regex_search(head, m, std::regex(std::string("/") + key + " ([0-9]+)")) ? std::stoi(m[1]) : -1;
   }
+  // Every object that the source reaches is in the copy as it was, by qpdf's reports of both.
+  static void ExpectSameObjects(const std::string& in, const std::string& out) {
+    Json source, copy;
+    ASSERT_TRUE(qpdf_oracle::ReadObjects(in, source));
+    ASSERT_TRUE(qpdf_oracle::ReadObjects(out, copy));
+    std::vector<std::string> errors = SameObjects(source, copy).Compare();
+    EXPECT_TRUE(errors.empty()) << errors.size() << " differences, the first " << errors[0]
+                                << (errors.size() > 1 ? " | " + errors[1] : "")
+                                << (errors.size() > 2 ? " | " + errors[2] : "");
+  }
   // Makes the file, saves it linearized, checks it with qpdf and reads its objects.
-  void Saved(const Shape& shape, std::string& bytes, Json& objects) {
+  struct SavedFile {
+    std::string bytes;
+    Json objects;
+  };
+  void Saved(const Shape& shape, SavedFile& saved) {
+    ASSERT_QPDF();
     std::string in = files_.Path("shape.pdf"), out = files_.Path("shape-linear.pdf");
     ScratchFolder::Put(in, MakeFile(shape));
     ASSERT_EQ(Linearize(in, out), 0);
     EXPECT_EQ(Faults(out), "");
-    bytes = ScratchFolder::Contents(out);
-    ASSERT_TRUE(qpdf_oracle::ReadObjects(out, objects));
+    ExpectSameObjects(in, out);
+    saved.bytes = ScratchFolder::Contents(out);
+    ASSERT_TRUE(qpdf_oracle::ReadObjects(out, saved.objects));
   }
   ScratchFolder files_;
 };
@@ -188,6 +206,7 @@ TEST_F(LinearSave, MadeFilesOfOneToAThousandPagesPassQpdfsChecks) {
     ASSERT_EQ(Linearize(in, out), 0);
     EXPECT_EQ(Faults(out), "");
     EXPECT_EQ(qpdf_oracle::PageCount(out), pages);
+    ExpectSameObjects(in, out);
     const std::string bytes = ScratchFolder::Contents(out);
     EXPECT_EQ(Key(bytes, "L"), int(bytes.size()));
     EXPECT_EQ(Key(bytes, "N"), pages);
@@ -222,36 +241,73 @@ TEST_F(LinearSave, MadeFilesOfOneToAThousandPagesPassQpdfsChecks) {
 }
 
 TEST_F(LinearSave, OutlinesShownAtOpeningComeWithTheFirstPage) {
-  ASSERT_QPDF();
   for (bool shown : {false, true}) {
     SCOPED_TRACE(shown);
     Shape s{5};
     s.outlinesShown = shown;
-    std::string bytes;
-    Json objects;
-    ASSERT_NO_FATAL_FAILURE(Saved(s, bytes, objects));
-    const Json* catalog = Object(objects, NumberOf(objects.Get("trailer")->Get("value")->Get("/Root")->text));
+    SavedFile f;
+    ASSERT_NO_FATAL_FAILURE(Saved(s, f));
+    const Json* catalog = Object(f.objects, NumberOf(f.objects.Get("trailer")->Get("value")->Get("/Root")->text));
     // The first-page section is numbered after the main section.
-    EXPECT_EQ(NumberOf(catalog->Get("/Outlines")->text) > Key(bytes, "O"), shown);
+    EXPECT_EQ(NumberOf(catalog->Get("/Outlines")->text) > Key(f.bytes, "O"), shown);
   }
 }
 
-TEST_F(LinearSave, ALinkToAPageOutsideTheDocumentKeepsItsDestination) {
-  ASSERT_QPDF();
+TEST_F(LinearSave, ThumbnailsAndNamedDestinationsSaveWithTablesOfTheirOwnInTheHintStream) {
+  for (bool thumbnails : {true, false}) {
+    SCOPED_TRACE(thumbnails);
+    Shape s{5};
+    s.thumbnails = thumbnails;
+    s.namedDests = !thumbnails;
+    SavedFile f;
+    ASSERT_NO_FATAL_FAILURE(Saved(s, f));
+    std::smatch m;
+    const std::string head = f.bytes.substr(0, 400);
+    ASSERT_TRUE(std::regex_search(head, m, std::regex("/H \\[ *([0-9]+)")));
+    const int hintStream = atoi(f.bytes.c_str() + std::stoi(m[1]));
+    const Json* hints = f.objects.Get("obj:" + std::to_string(hintStream) + " 0 R");
+    ASSERT_NE(hints, nullptr);
+    ASSERT_NE(hints->Get("stream"), nullptr);
+    const Json* dict = hints->Get("stream")->Get("dict");
+    EXPECT_EQ(dict->Get("/T") != nullptr, thumbnails);
+    EXPECT_EQ(dict->Get("/E") != nullptr, !thumbnails);
+  }
+}
+
+TEST_F(LinearSave, ALinkToAPageOutsideThePageTreeKeepsItsActionAndDestination) {
   Shape s{3};
   s.linkToMissingPage = true;
-  std::string bytes;
-  Json objects;
-  ASSERT_NO_FATAL_FAILURE(Saved(s, bytes, objects));
-  const Json* page = Object(objects, Key(bytes, "O"));
+  SavedFile f;
+  ASSERT_NO_FATAL_FAILURE(Saved(s, f));
+  const Json* page = Object(f.objects, Key(f.bytes, "O"));
   ASSERT_NE(page, nullptr);
   const Json* annots = page->Get("/Annots");
   ASSERT_NE(annots, nullptr);
-  ASSERT_EQ(annots->items.size(), 1u);
-  const Json* dest = annots->items[0].Get("/Dest");
-  ASSERT_NE(dest, nullptr);
-  ASSERT_EQ(dest->items.size(), 2u);
-  EXPECT_EQ(dest->items[1].text, "/Fit");
+  ASSERT_EQ(annots->items.size(), 2u);
+  // Both the destination and the action's still name the page, which the copy holds.
+  const Json* action = annots->items[1].Get("/A");
+  ASSERT_NE(action, nullptr);
+  for (const Json* dest : {annots->items[0].Get("/Dest"), action->Get("/D")}) {
+    ASSERT_NE(dest, nullptr);
+    ASSERT_GE(dest->items.size(), 2u);
+    const Json* target = Object(f.objects, NumberOf(dest->items[0].text));
+    ASSERT_NE(target, nullptr) << dest->items[0].text;
+    EXPECT_EQ(target->Get("/Type")->text, "/Page");
+  }
+  EXPECT_EQ(annots->items[0].Get("/Dest")->items[1].text, "/Fit");
+}
+
+TEST_F(LinearSave, ABeadWithoutItsThreadIsGivenIt) {
+  Shape s{2};
+  s.beadWithoutThread = true;
+  SavedFile f;
+  ASSERT_NO_FATAL_FAILURE(Saved(s, f));
+  const Json* catalog = Object(f.objects, NumberOf(f.objects.Get("trailer")->Get("value")->Get("/Root")->text));
+  const std::string thread = catalog->Get("/Threads")->items[0].text;
+  const Json* bead = Object(f.objects, NumberOf(Object(f.objects, NumberOf(thread))->Get("/F")->text));
+  ASSERT_NE(bead, nullptr);
+  ASSERT_NE(bead->Get("/T"), nullptr);
+  EXPECT_EQ(bead->Get("/T")->text, thread);
 }
 
 TEST_F(LinearSave, AFailedSaveLeavesNoFileAndTheSourceAsItWas) {
@@ -269,13 +325,22 @@ TEST_F(LinearSave, AFailedSaveLeavesNoFileAndTheSourceAsItWas) {
     }
     return QKGetDefaultFileSys()->write(buffer, itemSize, itemCount, handle, outError);
   };
-  writesLeft = 1;
-  EXPECT_NE(Linearize(in, out, &failing), 0);
-  EXPECT_FALSE(std::filesystem::exists(out));
-  EXPECT_EQ(ScratchFolder::Contents(in), original);
-  std::vector<std::string> left;
-  for (auto& e : std::filesystem::directory_iterator(files_.Path())) left.push_back(e.path().filename().string());
-  EXPECT_EQ(left.size(), 1u);
+  // Every write in turn fails, until the save has room for all of them.
+  int failures = 0;
+  for (int allowed = 0; allowed < 1000; allowed++) {
+    SCOPED_TRACE(allowed);
+    writesLeft = allowed;
+    if (Linearize(in, out, &failing) == 0) break;
+    failures++;
+    EXPECT_FALSE(std::filesystem::exists(out));
+    EXPECT_EQ(ScratchFolder::Contents(in), original);
+    std::vector<std::string> left;
+    for (auto& e : std::filesystem::directory_iterator(files_.Path())) left.push_back(e.path().filename().string());
+    EXPECT_EQ(left.size(), 1u);
+  }
+  EXPECT_GE(failures, 2);
+  ASSERT_QPDF();
+  EXPECT_EQ(Faults(out), "");
 }
 
 TEST_F(LinearSave, ADocumentSavedLinearizedReadsItsNewFile) {
@@ -323,7 +388,7 @@ TEST_F(LinearSave, EveryCorpusFileSavesLinearizedAsQpdfChecks) {
   for (size_t i = 0; i < files.size(); i++) {
     SCOPED_TRACE(files[i]);
     std::string classic = files_.Path("c" + std::to_string(i) + ".pdf"), out = files_.Path("l" + std::to_string(i) + ".pdf");
-    if (!qpdf_oracle::MakeClassic(files[i], classic) || qpdf_oracle::IsEncrypted(classic)) continue;
+    if (!qpdf_oracle::MakeClassic(files[i], classic)) continue;
     QKPathName path = QKPathFromPlatformPath(classic.c_str());
     PDDoc doc = nullptr;
     QKErrorCode opened = CodeRaisedBy([&] { doc = PDDocOpen(path, nullptr, nullptr, 0); });
@@ -339,11 +404,7 @@ TEST_F(LinearSave, EveryCorpusFileSavesLinearizedAsQpdfChecks) {
     ASSERT_EQ(Linearize(classic, out), 0);
     EXPECT_EQ(Faults(out), "");
     EXPECT_EQ(qpdf_oracle::PageCount(out), qpdf_oracle::PageCount(classic));
-    Json source, copy;
-    ASSERT_TRUE(qpdf_oracle::ReadObjects(classic, source));
-    ASSERT_TRUE(qpdf_oracle::ReadObjects(out, copy));
-    std::vector<std::string> errors = SameObjects(source, copy).Compare();
-    EXPECT_TRUE(errors.empty()) << errors.size() << " differences, the first " << errors[0] << (errors.size() > 1 ? " | " + errors[1] : "") << (errors.size() > 2 ? " | " + errors[2] : "");
+    ExpectSameObjects(classic, out);
     saved++;
   }
   EXPECT_GT(saved, 0);

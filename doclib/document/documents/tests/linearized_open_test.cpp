@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "doclib/document/documents/doc_record.h"
+#include "doclib/include/pd_dest.h"
 #include "doclib/include/pd_doc.h"
 #include "doclib/include/pd_page.h"
 #include "doclib/include/pd_save.h"
 #include "doclib/support/linear/linear_reading.h"
 #include "doclib/support/objects/obx_values.h"
+#include "doclib/tests/linear_files.h"
 #include "doclib/tests/progressive_source.h"
 #include "doclib/tests/qpdf_oracle.h"
 #include "doclib/tests/started_library.h"
@@ -56,6 +58,20 @@ class LinearizedOpen : public StartedLibrary {
     EXPECT_EQ(CodeRaisedBy([&] { doc = PDDocOpen(p, nullptr, nullptr, 0); }), 0) << path;
     QKFileSysReleasePathName(nullptr, p);
     return doc;
+  }
+  // Saves a made file linearized with this library; the path of the copy.
+  std::string SavedLinearized(const linear_files::Shape& shape, const std::string& name) {
+    const std::string in = files_->Path(name + ".pdf"), out = files_->Path(name + "-linear.pdf");
+    ScratchFolder::Put(in, linear_files::MakeFile(shape));
+    PDDoc source = OpenLocal(in);
+    QKPathName target = QKPathFromPlatformPath(out.c_str());
+    EXPECT_EQ(CodeRaisedBy([&] {
+                PDDocSave(source, PDSaveFull | PDSaveLinearized | PDSaveCopy, target, nullptr, nullptr, nullptr);
+              }),
+              0);
+    QKFileSysReleasePathName(nullptr, target);
+    PDDocClose(source);
+    return out;
   }
   // Opens through a client that delivers bytes only when asked, retrying while they have not come;
   // the file stays open between the tries, so what arrived is kept.
@@ -145,6 +161,8 @@ TEST_F(LinearizedOpen, LocalFilesOpenFromTheirFirstPageSectionWithTheSamePages) 
     ASSERT_NE(plain, nullptr);
     EXPECT_TRUE(AllFacts(doc) == AllFacts(plain));
     EXPECT_FALSE(PDDocIsLinearized(plain));
+    // Neither a local file nor a plain one reads ahead.
+    EXPECT_FALSE(PDDocReadAhead(doc, 2, nullptr));
     EXPECT_FALSE(PDDocReadAhead(plain, 3, nullptr));
     PDDocRequestPages(plain, 0, 1);
     PDDocClose(plain);
@@ -179,7 +197,13 @@ TEST_F(LinearizedOpen, TheFirstPageOfAnArrivingFileNeedsOnlyItsSectionAndTheRest
     ASSERT_GT(firstPageEnd, 0);
     ASSERT_GT(mainEntries, firstPageEnd);
     EXPECT_LE(source.DeliveredWithin(firstPageEnd + 4096, mainEntries - 4096), 2 * 4096);
-    if (mainEntries - firstPageEnd > 6 * 4096) multiPage++;
+    if (mainEntries - firstPageEnd > 6 * 4096) {
+      multiPage++;
+      // The rest of the file, not asked for yet, is asked for when wanted.
+      const int calls = source.requestCalls;
+      EXPECT_TRUE(PDDocReadAhead(doc, 2, nullptr));
+      EXPECT_EQ(source.requestCalls, calls + 1);
+    }
     auto* linear = static_cast<PDLinearData*>(doc->linearized);
     if (expected.size() >= 3) {
       // The document asks its reader for a run of pages; the same page asked for again sends
@@ -195,6 +219,17 @@ TEST_F(LinearizedOpen, TheFirstPageOfAnArrivingFileNeedsOnlyItsSectionAndTheRest
       EXPECT_TRUE(PDDocReadAhead(doc, 2, nullptr));
       source.DeliverRequested();
       EXPECT_EQ(source.DeliveredWithin(0, int32_t(bytes.size())), int32_t(bytes.size()));
+    }
+    if (expected.size() >= 4) {
+      // A destination on the last page that is checked sends for that page.
+      ObxDoc* obx = PDDocGetObxDoc(doc);
+      ObxObj dest = ObxNewArray(obx, 0, 2);
+      ObxArrayInsert(dest, 0, ObxDocGetIndirect(obx, expected.back().object));
+      ObxArrayInsert(dest, 1, ObxNewName(obx, 0, QKAtomFromString("Fit")));
+      const int drops = source.drops;
+      EXPECT_TRUE(PDViewDestIsValid(dest));
+      EXPECT_EQ(source.drops, drops + 1);
+      ObxObjDestroy(dest);
     }
 
     source.DeliverAll();
@@ -232,6 +267,83 @@ TEST_F(LinearizedOpen, ABrokenHintStreamFallsBackToThePageTree) {
   source.DeliverAll();
   EXPECT_TRUE(AllFacts(doc) == expected);
   EXPECT_FALSE(PDLinearDataIsUsable(static_cast<PDLinearData*>(doc->linearized)));
+  PDDocClose(doc);
+  QKFileClose(file);
+}
+
+TEST_F(LinearizedOpen, TheHintTablesFindEachPagesThumbnail) {
+  linear_files::Shape shape{5};
+  shape.thumbnails = true;
+  const std::string out = SavedLinearized(shape, "thumbs");
+  // The saved file's numbers of the thumbnails, page by page; 0 for a page without one.
+  std::vector<uint32_t> expected;
+  uint32_t colourSpace = 0;
+  PDDoc local = OpenLocal(out);
+  ASSERT_NE(local, nullptr);
+  for (int32_t i = 0; i < 5; i++) {
+    PDPage page = PDDocAcquirePage(local, i);
+    ObxObj thumb = ObxDictGet(PDPageGetObxObj(page), QKAtomFromString("Thumb"));
+    expected.push_back(ObxObjIsIndirect(thumb) ? ObxObjGetNumber(thumb) : 0);
+    if (expected.back())
+      colourSpace = ObxObjGetNumber(ObxDictGet(ObxStreamDict(thumb), QKAtomFromString("ColorSpace")));
+    PDPageRelease(page);
+  }
+  PDDocClose(local);
+  EXPECT_EQ(std::count(expected.begin(), expected.end(), 0u), 3);
+
+  ProgressiveSource arriving(ScratchFolder::Contents(out), 9);
+  arriving.flags = 4 | 1;
+  QKFile* file = nullptr;
+  PDDoc doc = OpenArriving(arriving, &file);
+  ASSERT_NE(doc, nullptr);
+  auto* linear = static_cast<PDLinearData*>(doc->linearized);
+  for (int32_t i = 0; i < 5; i++) {
+    ObxObj thumb = PDLinearDataGetThumb(linear, i);
+    if (expected[size_t(i)] == 0) {
+      EXPECT_EQ(ObxObjGetType(thumb), ObxTypeNull) << i;
+    } else {
+      ASSERT_EQ(ObxObjGetType(thumb), ObxTypeStream) << i;
+      EXPECT_EQ(ObxObjGetNumber(thumb), expected[size_t(i)]) << i;
+    }
+  }
+  EXPECT_TRUE(PDLinearDataIsUsable(linear));
+  // The colour space that every thumbnail uses is their shared group.
+  EXPECT_EQ(linear->hints.thumbnails.sharedCount, 1);
+  EXPECT_EQ(uint32_t(linear->hints.thumbnails.firstSharedObject), colourSpace);
+  PDDocClose(doc);
+  QKFileClose(file);
+}
+
+TEST_F(LinearizedOpen, TheHintTablesFindTheNamedDestinations) {
+  linear_files::Shape shape{3};
+  shape.namedDests = true;
+  const std::string out = SavedLinearized(shape, "dests");
+  const std::string bytes = ScratchFolder::Contents(out);
+  PDDoc local = OpenLocal(out);
+  ASSERT_NE(local, nullptr);
+  ObxObj names = ObxDictGet(ObxDocGetRoot(PDDocGetObxDoc(local)), QKAtomFromString("Names"));
+  const uint32_t tree = ObxObjGetNumber(ObxDictGet(names, QKAtomFromString("Dests")));
+  PDDocClose(local);
+
+  ProgressiveSource arriving(bytes, 11);
+  arriving.flags = 4 | 1;
+  QKFile* file = nullptr;
+  PDDoc doc = OpenArriving(arriving, &file);
+  ASSERT_NE(doc, nullptr);
+  auto* linear = static_cast<PDLinearData*>(doc->linearized);
+  ASSERT_TRUE(PDLinearDataIsUsable(linear));
+  PDLinearDataReadAheadDests(linear);
+  ASSERT_TRUE(linear->hintsLoaded);
+  ASSERT_TRUE(linear->hints.hasDests);
+  // The tree and the destination of its own, where the file has them.
+  const PDHintGroup& group = linear->hints.dests;
+  EXPECT_EQ(uint32_t(group.firstObject), tree);
+  EXPECT_EQ(group.count, 2);
+  const std::string label = std::to_string(tree) + " 0 obj";
+  EXPECT_EQ(bytes.compare(size_t(group.position), label.size(), label), 0);
+  EXPECT_TRUE(std::any_of(arriving.Requested().begin(), arriving.Requested().end(), [&](auto r) {
+    return r.first <= group.position && group.position + group.length <= r.first + r.second;
+  }));
   PDDocClose(doc);
   QKFileClose(file);
 }

@@ -704,4 +704,36 @@ TEST_F(Security, PasswordsAndKeysAreWipedBeforeTheirMemoryIsFreed) {
     EXPECT_EQ(Holding(freed, secret), 0u) << "a freed block held " << secret;
 }
 
+TEST_F(Security, SecuredDocumentsSaveLinearizedUnderTheirKeys) {
+  ASSERT_QPDF();
+  SKIP_WITHOUT_CORPUS();
+  const std::string source = Classic(kSamples[1]);
+  auto text = [](const std::string& path) {
+    return Capture("pdftotext -upw " + Quote(kUser) + " " + Quote(path) + " - 2>&1");
+  };
+  for (int bits : {40, 128}) {
+    SCOPED_TRACE(bits);
+    const std::string secured = Encrypt(source, bits, "lin-source-" + std::to_string(bits) + ".pdf");
+    PDDoc doc = MustOpen(secured, kUser);
+    ASSERT_NE(doc, nullptr);
+    const std::string path = folder_ + "/linear-" + std::to_string(bits) + ".pdf";
+    QKPathName p = QKPathFromPlatformPath(path.c_str());
+    EXPECT_EQ(
+        CodeRaisedBy([&] { PDDocSave(doc, PDSaveFull | PDSaveLinearized | PDSaveCopy, p, nullptr, nullptr, nullptr); }),
+        0);
+    QKFileSysReleasePathName(nullptr, p);
+    PDDocClose(doc);
+    const std::string password = " --password=" + Quote(kUser) + " " + Quote(path) + " 2>&1";
+    std::string linear = Capture("qpdf --check-linearization" + password);
+    EXPECT_NE(linear.find("no linearization errors"), std::string::npos) << linear;
+    std::string check = Capture("qpdf --check" + password);
+    EXPECT_NE(check.find("No syntax or stream encoding errors"), std::string::npos) << check;
+    EXPECT_TRUE(Reports(ShowEncryption(path, kUser), bits == 40 ? "R = 2" : "R = 3"));
+    // The pages' text reads as it did: every stream was enciphered under its new number.
+    const std::string words = text(secured);
+    EXPECT_GT(words.size(), 100u) << words;
+    EXPECT_EQ(text(path), words);
+  }
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "doclib/support/io/file_system.h"
 #include "doclib/support/io/progressive_file.h"
 #include "doclib/support/io/range_list.h"
 #include "doclib/support/io/received_data.h"
@@ -281,6 +282,28 @@ TEST_F(ProgressiveFileTest, AStopIsStickyAndANestedReadIsBlocked) {
   EXPECT_EQ(code, fileErrUserRequestedStop);
   QKFileRequestBytes(file, std::vector<int32_t>{2000, 10}.data(), 1);
   EXPECT_EQ(source.requestCalls, 2);  // a stopped file asks for nothing more
+  QKFileClose(file);
+}
+
+TEST_F(ProgressiveFileTest, BytesThatNeverArriveEndInATimeOut) {
+  ProgressiveSource source(Pattern(5000));
+  QKFile* file = Open(source);
+  // Nothing is ever delivered; each yield lets five minutes and a second pass.
+  source.onYield = [&] { file->lastArrival -= 301; };
+  for (int16_t noWait : {0, 1}) {
+    SCOPED_TRACE(noWait);
+    QKFileSetModeFlag(file, noWait);
+    QKErrorCode code;
+    EXPECT_EQ(Read(file, 100, 200, &code), "");
+    EXPECT_EQ(code, fileErrIOTimeout);
+    EXPECT_TRUE(file->stateFlags & 2);
+  }
+  EXPECT_EQ(source.yields, 1);
+  EXPECT_EQ(source.requestCalls, 1);
+  // What arrives late is still read.
+  source.onYield = [] {};
+  source.Push(0, 5000);
+  EXPECT_EQ(Read(file, 100, 200), source.Bytes().substr(100, 200));
   QKFileClose(file);
 }
 
