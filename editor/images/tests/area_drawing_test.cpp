@@ -5,6 +5,7 @@
 
 #include "editor/foundation/drawing/view_port.h"
 #include "editor/images/image_map.h"
+#include "editor/images/tests/map_test_support.h"
 #include "platform/mfc/window.h"
 #include "platform/win32/device_context.h"
 
@@ -43,14 +44,6 @@ protected:
     TViewPort screen{&window};
     TOffscreenPort* offscreen;
 };
-
-TPointList Triangle() {
-    TPointList points;
-    points.AddPoint(TPoint(0, 0));
-    points.AddPoint(TPoint(20, 0));
-    points.AddPoint(TPoint(0, 20));
-    return points;
-}
 
 }  // namespace
 

@@ -20,14 +20,6 @@ TImageShape* Linked(TImageShape* area, const char* link) {
     return area;
 }
 
-TPointList Triangle() {
-    TPointList points;
-    points.AddPoint(TPoint(0, 0));
-    points.AddPoint(TPoint(20, 0));
-    points.AddPoint(TPoint(0, 20));
-    return points;
-}
-
 TAttribute* Target(const char* text) {
     auto* target = new TAttribute(kAttrTARGET);
     target->SetText(text, kCopyText);

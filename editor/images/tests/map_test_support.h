@@ -37,4 +37,13 @@ inline std::string WriteMapBlock(TImageMap& map, const TRect& imageRect, const T
     return std::string(memory->GetData(), size_t(memory->GetLength()));
 }
 
+// The right triangle of legs 20 at the origin.
+inline TPointList Triangle() {
+    TPointList points;
+    points.AddPoint(TPoint(0, 0));
+    points.AddPoint(TPoint(20, 0));
+    points.AddPoint(TPoint(0, 20));
+    return points;
+}
+
 inline std::string LinkOf(const TURLHandle& link) { return link.GetURL() ? link.GetAsString(1) : ""; }
