@@ -1,0 +1,443 @@
+// The decoder's scans and rows: Huffman decoding of sequential and progressive scans with their
+// restart intervals, dequantisation and the pruned inverse transform, and the delivery of one
+// upsampled, colour-converted row per call.
+
+#include <string.h>
+
+#include <algorithm>
+
+#include "doclib/support/filters/jpeg_tables.h"
+#include "editor/images/jpeg/jpeg_coefficient_store.h"
+#include "editor/images/jpeg/jpeg_decoder.h"
+#include "editor/images/jpeg/jpeg_idct.h"
+
+namespace {
+
+constexpr int32_t kRST0 = 0xD0;
+
+// ---- the bit stream
+
+// Tops the accumulator up to more than 56 bits; past a marker or the end it stays short, so
+// that the zeros read there are refused once a code needs them.
+void FillBits(JpegCodecContext* context) {
+    while (context->bitCount <= 56 && !context->pendingMarker) {
+        int32_t b = context->inputPos < context->inputEnd ? context->input[context->inputPos++]
+                                                          : JpegNextByte(context);
+        if (b > 255)
+            return;
+        if (b == 0xFF) {
+            int32_t next = JpegNextByte(context);
+            while (next == 0xFF)
+                next = JpegNextByte(context);
+            if (next > 255)
+                return;
+            if (next != 0) {
+                context->pendingMarker = next;
+                return;
+            }
+        }
+        context->bits |= uint64_t(b) << (56 - context->bitCount);
+        context->bitCount += 8;
+    }
+}
+
+[[noreturn]] void OutOfBits(JpegCodecContext* context) {
+    const int32_t marker = context->pendingMarker;
+    if (marker >= kRST0 && marker <= kRST0 + 7)
+        JpegReportError(context, 0, kJpegRestartInData, marker - kRST0, context->scansRead);
+    if (marker)
+        JpegReportError(context, 0, kJpegMarkerInData, marker, context->scansRead);
+    JpegSourceEnded(context);
+}
+
+inline void DropBits(JpegCodecContext* context, int32_t n) {
+    if (n > context->bitCount)
+        OutOfBits(context);
+    context->bits <<= n;
+    context->bitCount -= n;
+}
+
+inline int32_t GetBits(JpegCodecContext* context, int32_t n) {
+    if (n == 0)
+        return 0;
+    if (context->bitCount < n)
+        FillBits(context);
+    const int32_t value = int32_t(context->bits >> (64 - n));
+    DropBits(context, n);
+    return value;
+}
+
+// The next s bits as a signed value.
+inline int32_t ReceiveExtend(JpegCodecContext* context, int32_t s) {
+    const int32_t value = GetBits(context, s);
+    return s && value < 1 << (s - 1) ? value - (1 << s) + 1 : value;
+}
+
+int32_t DecodeSymbol(JpegCodecContext* context, const JpegHuffmanTable* table) {
+    if (context->bitCount < 16)
+        FillBits(context);
+    const uint32_t entry = table->lookahead[context->bits >> 57];
+    if (entry & 0x8000) {
+        DropBits(context, (entry >> 8) & 15);
+        return entry & 255;
+    }
+    const int32_t next16 = int32_t(context->bits >> 48);
+    for (int32_t length = int32_t(entry); length <= 16; length++) {
+        const int32_t code = next16 >> (16 - length);
+        if (code <= table->maxCode[length]) {
+            DropBits(context, length);
+            return table->symbols[(table->valueOffset[length] + code) & 255];
+        }
+    }
+    JpegReportError(context, 0, kJpegBadCode, context->scansRead, context->blocksDecoded);
+}
+
+// Before each MCU of a scan with a restart interval: at the interval's end the predictors and
+// bits start afresh after the marker, whatever its number.
+void RestartIfDue(JpegCodecContext* context) {
+    if (context->restartInterval == 0 || --context->restartCountdown > 0)
+        return;
+    context->restartCountdown = context->restartInterval;
+    for (JpegScanComponent& component : context->scan)
+        component.predictor = 0;
+    context->bits = 0;
+    context->bitCount = 0;
+    context->eobRun = 0;
+    JpegNextMarker(context);
+    context->nextRestart = (context->nextRestart + 1) & 7;
+}
+
+// ---- sequential blocks
+
+// A coefficient times its dequantisation entry, in the inverse transform's input scale; data no
+// encoder makes is held where the transform cannot overflow.
+inline int32_t Dequantise(int32_t value, int32_t dequant) {
+    constexpr int64_t kLimit = int64_t(1) << 23;
+    const int64_t scaled = (int64_t(value) * dequant) >> (14 - kJpegIdctFractionBits);
+    return int32_t(std::clamp(scaled, -kLimit, kLimit));
+}
+
+struct TBlockTarget {
+    uint8_t* samples;
+    int32_t stride;
+};
+
+void DecodeSequentialBlock(JpegCodecContext* context, JpegScanComponent& scanComponent,
+                           const int32_t* dequant, TBlockTarget target) {
+    int32_t block[64];
+    memset(block, 0, sizeof block);
+    const int32_t dcSize = DecodeSymbol(context, &context->dc[scanComponent.dcTable]);
+    // The predictor wraps as 16 bits do: no real difference leaves that range.
+    scanComponent.predictor = int16_t(uint16_t(scanComponent.predictor + ReceiveExtend(context, dcSize)));
+    block[0] = Dequantise(scanComponent.predictor, dequant[0]);
+    int32_t rows = 0;  // bits of the rows and columns that hold coefficients
+    int32_t columns = 1;
+    const JpegHuffmanTable* ac = &context->ac[scanComponent.acTable];
+    for (int32_t k = 1; k < 64;) {
+        const int32_t symbol = DecodeSymbol(context, ac);
+        const int32_t run = symbol >> 4;
+        const int32_t size = symbol & 15;
+        if (size) {
+            k += run;
+            const int32_t natural = kJpegZigzag[k];
+            block[natural] = Dequantise(ReceiveExtend(context, size), dequant[std::min(k, 63)]);
+            rows |= 1 << (natural >> 3);
+            columns |= 1 << (natural & 7);
+            if (k > 63)
+                rows = columns = 0xFF;
+            k++;
+        } else if (run == 15) {
+            k += 16;
+        } else {
+            break;
+        }
+    }
+    context->blocksDecoded++;
+    JpegInverseTransform(block, 32 - __builtin_clz(rows | 1), 32 - __builtin_clz(columns), target.samples,
+                         target.stride);
+}
+
+// ---- progressive scans
+
+void DecodeDcFirst(JpegCodecContext* context, JpegScanComponent& scanComponent, TStoredBlock block) {
+    const int32_t size = DecodeSymbol(context, &context->dc[scanComponent.dcTable]);
+    scanComponent.predictor = int16_t(uint16_t(scanComponent.predictor + ReceiveExtend(context, size)));
+    block.Set(0, scanComponent.predictor * (1 << context->al));
+}
+
+void DecodeDcRefinement(JpegCodecContext* context, TStoredBlock block) {
+    if (GetBits(context, 1))
+        block.Set(0, block.Get(0) + (1 << context->al));
+}
+
+void DecodeAcFirst(JpegCodecContext* context, const JpegHuffmanTable* table, TStoredBlock block) {
+    if (context->eobRun > 0) {
+        context->eobRun--;
+        return;
+    }
+    for (int32_t k = context->ss; k <= context->se; k++) {
+        const int32_t symbol = DecodeSymbol(context, table);
+        const int32_t run = symbol >> 4;
+        const int32_t size = symbol & 15;
+        if (size) {
+            k += run;
+            const int32_t value = ReceiveExtend(context, size) * (1 << context->al);
+            // A run past the band ends the damaged block.
+            if (k > context->se)
+                break;
+            block.Set(k, value);
+            block.Reach(k);
+        } else if (run == 15) {
+            k += 15;
+        } else {
+            context->eobRun = (1 << run) - 1 + GetBits(context, run);
+            break;
+        }
+    }
+}
+
+void DecodeAcRefinement(JpegCodecContext* context, const JpegHuffmanTable* table, TStoredBlock block) {
+    const int32_t plus = 1 << context->al;
+    const int32_t minus = -plus;
+    // A correction bit for a coefficient that was already nonzero.
+    auto correct = [&](int32_t k, int32_t coefficient) {
+        if (GetBits(context, 1) && (coefficient & plus) == 0)
+            block.Set(k, coefficient + (coefficient >= 0 ? plus : minus));
+    };
+    int32_t k = context->ss;
+    if (context->eobRun == 0) {
+        for (; k <= context->se; k++) {
+            const int32_t symbol = DecodeSymbol(context, table);
+            int32_t run = symbol >> 4;
+            int32_t value = 0;
+            if (symbol & 15) {
+                value = GetBits(context, 1) ? plus : minus;
+            } else if (run != 15) {
+                context->eobRun = (1 << run) + GetBits(context, run);
+                break;
+            }
+            for (; k <= context->se; k++) {
+                const int32_t coefficient = block.Get(k);
+                if (coefficient != 0)
+                    correct(k, coefficient);
+                else if (--run < 0)
+                    break;
+            }
+            if (value) {
+                if (k > context->se)
+                    JpegReportError(context, 0, kJpegMissingEob, context->scansRead, context->blocksDecoded);
+                block.Set(k, value);
+                block.Reach(k);
+            }
+        }
+    }
+    if (context->eobRun > 0) {
+        for (; k <= context->se; k++) {
+            const int32_t coefficient = block.Get(k);
+            if (coefficient != 0)
+                correct(k, coefficient);
+        }
+        context->eobRun--;
+    }
+}
+
+void DecodeProgressiveBlock(JpegCodecContext* context, JpegScanComponent& scanComponent, int32_t row,
+                            int32_t column) {
+    TStoredBlock block(*scanComponent.component, row, column);
+    if (context->ss == 0) {
+        if (context->ah == 0)
+            DecodeDcFirst(context, scanComponent, block);
+        else
+            DecodeDcRefinement(context, block);
+    } else {
+        const JpegHuffmanTable* table = &context->ac[scanComponent.acTable];
+        if (context->ah == 0)
+            DecodeAcFirst(context, table, block);
+        else
+            DecodeAcRefinement(context, table, block);
+    }
+    context->blocksDecoded++;
+}
+
+// ---- MCU rows
+
+// Walks the blocks of the current MCU row as the scan codes them: a lone component's own blocks
+// (the rows of the MCU row that lie in the component), else whole MCUs.
+template <typename Visit>
+void WalkMcuRow(JpegCodecContext* context, Visit visit) {
+    if (context->scanCount == 1) {
+        JpegScanComponent& scanComponent = context->scan[0];
+        const JpegComponent& component = *scanComponent.component;
+        const int32_t wide = JpegOwnBlocksWide(context, component);
+        const int32_t high = JpegOwnBlocksHigh(context, component);
+        for (int32_t y = 0; y < component.v; y++) {
+            const int32_t row = context->mcuRow * component.v + y;
+            if (row >= high)
+                break;
+            for (int32_t x = 0; x < wide; x++) {
+                RestartIfDue(context);
+                visit(scanComponent, row, x, y);
+            }
+        }
+        return;
+    }
+    for (int32_t mcu = 0; mcu < context->mcusWide; mcu++) {
+        RestartIfDue(context);
+        for (int i = 0; i < context->scanCount; i++) {
+            JpegScanComponent& scanComponent = context->scan[i];
+            const JpegComponent& component = *scanComponent.component;
+            for (int32_t y = 0; y < component.v; y++) {
+                for (int32_t x = 0; x < component.h; x++)
+                    visit(scanComponent, context->mcuRow * component.v + y, mcu * component.h + x, y);
+            }
+        }
+    }
+}
+
+TBlockTarget TargetOf(const JpegComponent& component, int32_t rowInMcuRow, int32_t column) {
+    return TBlockTarget{component.samples + (int64_t(rowInMcuRow) * 8 * component.rowLength + column * 8),
+                        component.rowLength};
+}
+
+// Transforms every stored block of the MCU row of every component into its sample buffer.
+void TransformStoredRow(JpegCodecContext* context) {
+    for (int i = 0; i < context->componentCount; i++) {
+        const JpegComponent& component = context->components[i];
+        const int32_t* dequant = context->decode->dequant[component.quantTable];
+        for (int32_t y = 0; y < component.v; y++) {
+            const int32_t row = context->mcuRow * component.v + y;
+            for (int32_t x = 0; x < component.blocksWide; x++) {
+                TStoredBlock stored(component, row, x);
+                int32_t block[64];
+                memset(block, 0, sizeof block);
+                int32_t rows = 1;
+                int32_t columns = 1;
+                for (int32_t k = std::clamp(stored.Highest(), 0, 63); k >= 0; k--) {
+                    const int32_t value = stored.Get(k);
+                    if (value == 0)
+                        continue;
+                    const int32_t natural = kJpegZigzag[k];
+                    block[natural] = Dequantise(value, dequant[k]);
+                    rows |= 1 << (natural >> 3);
+                    columns |= 1 << (natural & 7);
+                }
+                const TBlockTarget target = TargetOf(component, y, x);
+                JpegInverseTransform(block, 32 - __builtin_clz(rows), 32 - __builtin_clz(columns),
+                                     target.samples, target.stride);
+            }
+        }
+    }
+}
+
+void DecodeMcuRow(JpegCodecContext* context) {
+    if (context->progressive) {
+        TransformStoredRow(context);
+    } else {
+        WalkMcuRow(context, [context](JpegScanComponent& scanComponent, int32_t, int32_t column, int32_t y) {
+            const JpegComponent& component = *scanComponent.component;
+            DecodeSequentialBlock(context, scanComponent, context->decode->dequant[component.quantTable],
+                                  TargetOf(component, y, column));
+        });
+    }
+    context->mcuRow++;
+}
+
+// ---- rows
+
+// The row of a component of vertical factor v that output row b of group a takes.
+int32_t ComponentRow(int32_t v, int32_t maxV, int32_t a, int32_t b) {
+    if (v == maxV)
+        return v * a + b;
+    if (v == 1)
+        return a;
+    if (maxV == 4 && v == 3)
+        return 3 * a + ((b + 1) >> 1);
+    return 2 * a + (b >> 1);
+}
+
+inline uint8_t Clamp(int32_t value) { return uint8_t(value < 0 ? 0 : value > 255 ? 255 : value); }
+
+void DeliverRow(JpegCodecContext* context) {
+    const int32_t n = context->outputComponents;
+    const int32_t width = context->width;
+    const uint8_t* rows[4];
+    for (int i = 0; i < n; i++) {
+        const JpegComponent& component =
+            context->progressive ? context->components[i] : *context->scan[i].component;
+        const int32_t row = ComponentRow(component.v, context->maxV, context->group, context->groupRow);
+        const uint8_t* samples = component.samples + int64_t(row) * component.rowLength;
+        if (component.h == context->maxH) {
+            rows[i] = samples;
+            continue;
+        }
+        // Each sample covers maxH / h output columns.
+        uint8_t* expanded = context->decode->expanded[i];
+        for (int32_t x = 0; x < width; x++)
+            expanded[x] = samples[x * component.h / context->maxH];
+        rows[i] = expanded;
+    }
+    uint8_t* out = context->rowBuffer;
+    const JpegDecodeTables* tables = context->decode;
+    const bool ycc = (n == 3 && context->colorTransform == 1) || (n == 4 && context->colorTransform == 2);
+    if (!ycc) {
+        for (int32_t x = 0; x < width; x++) {
+            for (int i = 0; i < n; i++)
+                *out++ = rows[i][x];
+        }
+        return;
+    }
+    const uint8_t invert = n == 4 ? 255 : 0;
+    for (int32_t x = 0; x < width; x++) {
+        const int32_t y = rows[0][x];
+        const int32_t cb = rows[1][x];
+        const int32_t cr = rows[2][x];
+        out[0] = Clamp(y + tables->crRed[cr]) ^ invert;
+        out[1] = Clamp(y + ((tables->cbGreen[cb] + tables->crGreen[cr]) >> 16)) ^ invert;
+        out[2] = Clamp(y + tables->cbBlue[cb]) ^ invert;
+        if (n == 4)
+            out[3] = rows[3][x];
+        out += n;
+    }
+}
+
+}  // namespace
+
+void JpegDecodeProgressiveScan(JpegCodecContext* context) {
+    for (context->mcuRow = 0; context->mcuRow < context->mcusHigh; context->mcuRow++) {
+        WalkMcuRow(context,
+                   [context](JpegScanComponent& scanComponent, int32_t row, int32_t column, int32_t) {
+                       DecodeProgressiveBlock(context, scanComponent, row, column);
+                   });
+    }
+}
+
+int32_t JpegReadRow(JpegCodecContext* context) {
+    if (context->state == kJpegDecodeNew || context->state == kJpegBetweenScans)
+        JpegReadSegments(context);
+    if (context->state == kJpegFinished) {
+        JpegReleaseBuffers(context);
+        return 1;
+    }
+    if (context->state == kJpegScanReady) {
+        DecodeMcuRow(context);
+        context->state = kJpegDelivering;
+        context->group = 0;
+        context->groupRow = 0;
+    }
+    DeliverRow(context);
+    if (++context->groupRow == context->maxV) {
+        context->groupRow = 0;
+        if (++context->group == 8) {
+            context->group = 0;
+            context->state = kJpegScanReady;
+        }
+    }
+    if (++context->rows == context->height) {
+        if (!context->progressive)
+            context->scansRead++;
+        context->picturesDelivered = context->scansRead;
+        context->rows = 0;
+        context->state = context->endOfImage ? kJpegFinished : kJpegBetweenScans;
+    }
+    return 0;
+}
