@@ -357,47 +357,66 @@ int32_t ComponentRow(int32_t v, int32_t maxV, int32_t a, int32_t b) {
 
 inline uint8_t Clamp(int32_t value) { return uint8_t(value < 0 ? 0 : value > 255 ? 255 : value); }
 
-void DeliverRow(JpegCodecContext* context) {
+// Interleaves (and converts) the components' rows; component i's sample x >> shifts[i] covers
+// output column x.
+template <bool ycc>
+void InterleaveRow(JpegCodecContext* context, const uint8_t* const* rows, const int32_t* shifts) {
     const int32_t n = context->outputComponents;
     const int32_t width = context->width;
-    const uint8_t* rows[4];
-    for (int i = 0; i < n; i++) {
-        const JpegComponent& component =
-            context->progressive ? context->components[i] : *context->scan[i].component;
-        const int32_t row = ComponentRow(component.v, context->maxV, context->group, context->groupRow);
-        const uint8_t* samples = component.samples + int64_t(row) * component.rowLength;
-        if (component.h == context->maxH) {
-            rows[i] = samples;
-            continue;
-        }
-        // Each sample covers maxH / h output columns.
-        uint8_t* expanded = context->decode->expanded[i];
-        for (int32_t x = 0; x < width; x++)
-            expanded[x] = samples[x * component.h / context->maxH];
-        rows[i] = expanded;
-    }
     uint8_t* out = context->rowBuffer;
-    const JpegDecodeTables* tables = context->decode;
-    const bool ycc = (n == 3 && context->colorTransform == 1) || (n == 4 && context->colorTransform == 2);
     if (!ycc) {
         for (int32_t x = 0; x < width; x++) {
             for (int i = 0; i < n; i++)
-                *out++ = rows[i][x];
+                *out++ = rows[i][x >> shifts[i]];
         }
         return;
     }
+    const JpegDecodeTables* tables = context->decode;
     const uint8_t invert = n == 4 ? 255 : 0;
+    const uint8_t* luma = rows[0];
+    const uint8_t* blue = rows[1];
+    const uint8_t* red = rows[2];
+    const int32_t lumaShift = shifts[0];
+    const int32_t blueShift = shifts[1];
+    const int32_t redShift = shifts[2];
     for (int32_t x = 0; x < width; x++) {
-        const int32_t y = rows[0][x];
-        const int32_t cb = rows[1][x];
-        const int32_t cr = rows[2][x];
+        const int32_t y = luma[x >> lumaShift];
+        const int32_t cb = blue[x >> blueShift];
+        const int32_t cr = red[x >> redShift];
         out[0] = Clamp(y + tables->crRed[cr]) ^ invert;
         out[1] = Clamp(y + ((tables->cbGreen[cb] + tables->crGreen[cr]) >> 16)) ^ invert;
         out[2] = Clamp(y + tables->cbBlue[cb]) ^ invert;
         if (n == 4)
-            out[3] = rows[3][x];
+            out[3] = rows[3][x >> shifts[3]];
         out += n;
     }
+}
+
+void DeliverRow(JpegCodecContext* context) {
+    const int32_t n = context->outputComponents;
+    const uint8_t* rows[4];
+    int32_t shifts[4];
+    for (int i = 0; i < n; i++) {
+        const JpegComponent& component =
+            context->progressive ? context->components[i] : *context->scan[i].component;
+        const int32_t row = ComponentRow(component.v, context->maxV, context->group, context->groupRow);
+        rows[i] = component.samples + int64_t(row) * component.rowLength;
+        shifts[i] = 0;
+        // Each sample covers maxH / h output columns: by a shift for 1, 2 or 4, else spread out.
+        const int32_t ratio = context->maxH / component.h;
+        if (ratio * component.h == context->maxH && (ratio & (ratio - 1)) == 0) {
+            shifts[i] = __builtin_ctz(uint32_t(ratio));
+            continue;
+        }
+        uint8_t* expanded = context->decode->expanded[i];
+        for (int32_t x = 0; x < context->width; x++)
+            expanded[x] = rows[i][x * component.h / context->maxH];
+        rows[i] = expanded;
+    }
+    if ((n == 3 && context->colorTransform == 1) || (n == 4 && context->colorTransform == 2))
+        InterleaveRow<true>(context, rows, shifts);
+    else
+        InterleaveRow<false>(context, rows, shifts);
 }
 
 }  // namespace

@@ -103,6 +103,11 @@ TEST_F(JpegDecoder, RefusesWhatItDoesNotTakeWithItsMessages) {
     badSampling[MarkerAt(baseline, 0xC0) + 11] = 0x51;
     std::string secondSoi = baseline;
     secondSoi.insert(2, std::string("\xFF\xD8", 2));
+    // A frame of 65535 x 65535 that 600 bytes of data cannot code is refused before any
+    // buffer is made for it.
+    std::string huge = baseline;
+    for (size_t at : {MarkerAt(baseline, 0xC0) + 5, MarkerAt(baseline, 0xC0) + 7})
+        huge[at] = huge[at + 1] = char(0xFF);
     std::string shortSegment = baseline;
     shortSegment[MarkerAt(baseline, 0xDB) + 3] = 1;
     const TCase kCases[] = {
@@ -118,6 +123,7 @@ TEST_F(JpegDecoder, RefusesWhatItDoesNotTakeWithItsMessages) {
         {"sampling 5", badSampling, "Invalid sampling"},
         {"second SOI", secondSoi, "Second SOI or SOFn JPEG marker is disallowed"},
         {"DQT length 1", shortSegment, "JPEG 0xDB marker too short"},
+        {"65535 x 65535", huge, "Source error or end in scan 0 8x8 block 0"},
         {"cut in the scan", baseline.substr(0, baseline.size() - 40),
          "Source error or end in scan 0 8x8 block "},
         {"nothing", "", "Source error or end in scan 0 8x8 block 0"},

@@ -93,6 +93,16 @@ TEST(JpegWriter, WrittenFilesOpenInDjpegAndDecodeCloseToThePixelsWritten) {
     }
 }
 
+TEST(JpegWriter, EobRunsLongerThanTheLongestAreSplit) {
+    // 32942 blocks of one colour: each AC scan of the progressive image is two EOB runs.
+    ScratchFolder folder;
+    std::unique_ptr<TImageHandle> handle = Picture(folder, "-size 1456x1448 xc:gray60");
+    ASSERT_TRUE(handle);
+    const TPnm theirs = Djpeg(folder, Written(*handle, 1));
+    ASSERT_EQ(theirs.channels, 3);
+    EXPECT_GE(Psnr(theirs, VisibleRGBA(*handle)), 50.0);
+}
+
 TEST(JpegWriter, WritesItsSegmentsInOrder) {
     ScratchFolder folder;
     std::unique_ptr<TImageHandle> handle = Picture(folder, "-size 1x1 xc:orange");
