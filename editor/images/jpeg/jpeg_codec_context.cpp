@@ -65,8 +65,8 @@ const char* const kJpegMessages[kJpegMessageCount] = {
     "Invalid JPEG encoding method",
 };
 
-void JpegReportError(JpegCodecContext* context, int32_t errorClass, int32_t message, long first,
-                     long second) {
+void JpegReportError(JpegCodecContext* context, int32_t errorClass, int32_t message, long first, long second,
+                     long third) {
     // The table's %X conversions take the arguments as longs too.
     char format[96];
     const char* from = message >= 0 && message < kJpegMessageCount ? kJpegMessages[message] : "";
@@ -78,7 +78,7 @@ void JpegReportError(JpegCodecContext* context, int32_t errorClass, int32_t mess
     }
     format[n] = 0;
     char text[96];
-    snprintf(text, sizeof text, format, first, second);
+    snprintf(text, sizeof text, format, first, second, third);
     const char* prefix = "JPEG failed because ";
     if (context) {
         static const char* const kPrefixes[] = {"JPEG write failed because ", "JPEG open failed because ",

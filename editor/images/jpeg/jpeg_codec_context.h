@@ -227,10 +227,10 @@ void ReleaseJpegContext(JpegCodecContext** context);
 // A zeroed context, null when there is no memory.
 JpegCodecContext* JpegNewContext();
 
-// Formats message index with one argument or two (a scan and a block) and calls the report
-// procedure; never returns.
+// Formats message index with up to three arguments (a value, a scan and a block) and calls
+// the report procedure; never returns.
 [[noreturn]] void JpegReportError(JpegCodecContext* context, int32_t errorClass, int32_t message,
-                                  long first = 0, long second = 0);
+                                  long first = 0, long second = 0, long third = 0);
 // Allocates size bytes zeroed, or reports message 0 with the size.
 void* JpegAllocate(JpegCodecContext* context, int64_t size);
 

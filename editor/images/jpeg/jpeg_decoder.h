@@ -17,6 +17,8 @@ struct JpegDecodeTables {
     int32_t crRed[256], cbBlue[256], crGreen[256], cbGreen[256];
     // Full-width rows of the components sampled below the maximum horizontal factor.
     uint8_t* expanded[4];
+    // The coefficients of the block being decoded, natural order; zero between blocks.
+    int32_t block[64];
 };
 
 // The blocks a scan of the component alone walks: those of its own width and height.

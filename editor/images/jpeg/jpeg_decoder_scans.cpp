@@ -17,80 +17,98 @@ constexpr int32_t kRST0 = 0xD0;
 
 // ---- the bit stream
 
-// Tops the accumulator up to more than 56 bits; past a marker or the end it stays short, so
-// that the zeros read there are refused once a code needs them.
-void FillBits(JpegCodecContext* context) {
-    while (context->bitCount <= 56 && !context->pendingMarker) {
-        int32_t b = context->inputPos < context->inputEnd ? context->input[context->inputPos++]
-                                                          : JpegNextByte(context);
-        if (b > 255)
-            return;
-        if (b == 0xFF) {
-            int32_t next = JpegNextByte(context);
-            while (next == 0xFF)
-                next = JpegNextByte(context);
-            if (next > 255)
-                return;
-            if (next != 0) {
-                context->pendingMarker = next;
-                return;
-            }
-        }
-        context->bits |= uint64_t(b) << (56 - context->bitCount);
-        context->bitCount += 8;
-    }
-}
-
 [[noreturn]] void OutOfBits(JpegCodecContext* context) {
     const int32_t marker = context->pendingMarker;
     if (marker >= kRST0 && marker <= kRST0 + 7)
-        JpegReportError(context, 0, kJpegRestartInData, marker - kRST0, context->scansRead);
+        JpegReportError(context, 0, kJpegRestartInData, marker - kRST0, context->scansRead,
+                        context->blocksDecoded);
     if (marker)
-        JpegReportError(context, 0, kJpegMarkerInData, marker, context->scansRead);
+        JpegReportError(context, 0, kJpegMarkerInData, marker, context->scansRead, context->blocksDecoded);
     JpegSourceEnded(context);
 }
 
-inline void DropBits(JpegCodecContext* context, int32_t n) {
-    if (n > context->bitCount)
-        OutOfBits(context);
-    context->bits <<= n;
-    context->bitCount -= n;
-}
-
-inline int32_t GetBits(JpegCodecContext* context, int32_t n) {
-    if (n == 0)
-        return 0;
-    if (context->bitCount < n)
-        FillBits(context);
-    const int32_t value = int32_t(context->bits >> (64 - n));
-    DropBits(context, n);
-    return value;
-}
-
-// The next s bits as a signed value.
-inline int32_t ReceiveExtend(JpegCodecContext* context, int32_t s) {
-    const int32_t value = GetBits(context, s);
-    return s && value < 1 << (s - 1) ? value - (1 << s) + 1 : value;
-}
-
-int32_t DecodeSymbol(JpegCodecContext* context, const JpegHuffmanTable* table) {
-    if (context->bitCount < 16)
-        FillBits(context);
-    const uint32_t entry = table->lookahead[context->bits >> 57];
-    if (entry & 0x8000) {
-        DropBits(context, (entry >> 8) & 15);
-        return entry & 255;
+// The bit stream of one block, held in registers while it decodes; the context keeps it
+// between blocks.
+class TBitReader {
+public:
+    explicit TBitReader(JpegCodecContext* inContext)
+        : context(inContext), bits(inContext->bits), count(inContext->bitCount) {}
+    ~TBitReader() {
+        context->bits = bits;
+        context->bitCount = count;
     }
-    const int32_t next16 = int32_t(context->bits >> 48);
-    for (int32_t length = int32_t(entry); length <= 16; length++) {
-        const int32_t code = next16 >> (16 - length);
-        if (code <= table->maxCode[length]) {
-            DropBits(context, length);
-            return table->symbols[(table->valueOffset[length] + code) & 255];
+    TBitReader(const TBitReader&) = delete;
+    TBitReader& operator=(const TBitReader&) = delete;
+
+    // The next n bits (up to 16).
+    int32_t Get(int32_t n) {
+        if (n == 0)
+            return 0;
+        if (count < n)
+            Fill();
+        const int32_t value = int32_t(bits >> (64 - n));
+        Drop(n);
+        return value;
+    }
+    // The next s bits as a signed value.
+    int32_t Extend(int32_t s) {
+        const int32_t value = Get(s);
+        return s && value < 1 << (s - 1) ? value - (1 << s) + 1 : value;
+    }
+    int32_t Decode(const JpegHuffmanTable* table) {
+        if (count < 16)
+            Fill();
+        const uint32_t entry = table->lookahead[bits >> 57];
+        if (entry & 0x8000) {
+            Drop((entry >> 8) & 15);
+            return entry & 255;
+        }
+        const int32_t next16 = int32_t(bits >> 48);
+        for (int32_t length = int32_t(entry); length <= 16; length++) {
+            const int32_t code = next16 >> (16 - length);
+            if (code <= table->maxCode[length]) {
+                Drop(length);
+                return table->symbols[(table->valueOffset[length] + code) & 255];
+            }
+        }
+        JpegReportError(context, 0, kJpegBadCode, context->scansRead, context->blocksDecoded);
+    }
+
+private:
+    // Tops the accumulator up to more than 56 bits; past a marker or the end it stays short,
+    // so that the zeros read there are refused once a code needs them.
+    void Fill() {
+        while (count <= 56 && !context->pendingMarker) {
+            int32_t b = context->inputPos < context->inputEnd ? context->input[context->inputPos++]
+                                                              : JpegNextByte(context);
+            if (b > 255)
+                return;
+            if (b == 0xFF) {
+                int32_t next = JpegNextByte(context);
+                while (next == 0xFF)
+                    next = JpegNextByte(context);
+                if (next > 255)
+                    return;
+                if (next != 0) {
+                    context->pendingMarker = next;
+                    return;
+                }
+            }
+            bits |= uint64_t(b) << (56 - count);
+            count += 8;
         }
     }
-    JpegReportError(context, 0, kJpegBadCode, context->scansRead, context->blocksDecoded);
-}
+    void Drop(int32_t n) {
+        if (n > count)
+            OutOfBits(context);
+        bits <<= n;
+        count -= n;
+    }
+
+    JpegCodecContext* context;
+    uint64_t bits;
+    int32_t count;
+};
 
 // Before each MCU of a scan with a restart interval: at the interval's end the predictors and
 // bits start afresh after the marker, whatever its number.
@@ -124,23 +142,24 @@ struct TBlockTarget {
 
 void DecodeSequentialBlock(JpegCodecContext* context, JpegScanComponent& scanComponent,
                            const int32_t* dequant, TBlockTarget target) {
-    int32_t block[64];
-    memset(block, 0, sizeof block);
-    const int32_t dcSize = DecodeSymbol(context, &context->dc[scanComponent.dcTable]);
+    // Zero but for the rows the last block left, cleared after its transform.
+    int32_t* block = context->decode->block;
+    TBitReader reader(context);
+    const int32_t dcSize = reader.Decode(&context->dc[scanComponent.dcTable]);
     // The predictor wraps as 16 bits do: no real difference leaves that range.
-    scanComponent.predictor = int16_t(uint16_t(scanComponent.predictor + ReceiveExtend(context, dcSize)));
+    scanComponent.predictor = int16_t(uint16_t(scanComponent.predictor + reader.Extend(dcSize)));
     block[0] = Dequantise(scanComponent.predictor, dequant[0]);
     int32_t rows = 0;  // bits of the rows and columns that hold coefficients
     int32_t columns = 1;
     const JpegHuffmanTable* ac = &context->ac[scanComponent.acTable];
     for (int32_t k = 1; k < 64;) {
-        const int32_t symbol = DecodeSymbol(context, ac);
+        const int32_t symbol = reader.Decode(ac);
         const int32_t run = symbol >> 4;
         const int32_t size = symbol & 15;
         if (size) {
             k += run;
             const int32_t natural = kJpegZigzag[k];
-            block[natural] = Dequantise(ReceiveExtend(context, size), dequant[std::min(k, 63)]);
+            block[natural] = Dequantise(reader.Extend(size), dequant[std::min(k, 63)]);
             rows |= 1 << (natural >> 3);
             columns |= 1 << (natural & 7);
             if (k > 63)
@@ -153,20 +172,23 @@ void DecodeSequentialBlock(JpegCodecContext* context, JpegScanComponent& scanCom
         }
     }
     context->blocksDecoded++;
-    JpegInverseTransform(block, 32 - __builtin_clz(rows | 1), 32 - __builtin_clz(columns), target.samples,
-                         target.stride);
+    const int usedRows = 32 - __builtin_clz(rows | 1);
+    JpegInverseTransform(block, usedRows, 32 - __builtin_clz(columns), target.samples, target.stride);
+    for (int r = 0; r < usedRows; r++)
+        memset(block + 8 * r, 0, sizeof(int32_t) * 8);
 }
 
 // ---- progressive scans
 
 void DecodeDcFirst(JpegCodecContext* context, JpegScanComponent& scanComponent, TStoredBlock block) {
-    const int32_t size = DecodeSymbol(context, &context->dc[scanComponent.dcTable]);
-    scanComponent.predictor = int16_t(uint16_t(scanComponent.predictor + ReceiveExtend(context, size)));
+    TBitReader reader(context);
+    const int32_t size = reader.Decode(&context->dc[scanComponent.dcTable]);
+    scanComponent.predictor = int16_t(uint16_t(scanComponent.predictor + reader.Extend(size)));
     block.Set(0, scanComponent.predictor * (1 << context->al));
 }
 
 void DecodeDcRefinement(JpegCodecContext* context, TStoredBlock block) {
-    if (GetBits(context, 1))
+    if (TBitReader(context).Get(1))
         block.Set(0, block.Get(0) + (1 << context->al));
 }
 
@@ -175,13 +197,14 @@ void DecodeAcFirst(JpegCodecContext* context, const JpegHuffmanTable* table, TSt
         context->eobRun--;
         return;
     }
+    TBitReader reader(context);
     for (int32_t k = context->ss; k <= context->se; k++) {
-        const int32_t symbol = DecodeSymbol(context, table);
+        const int32_t symbol = reader.Decode(table);
         const int32_t run = symbol >> 4;
         const int32_t size = symbol & 15;
         if (size) {
             k += run;
-            const int32_t value = ReceiveExtend(context, size) * (1 << context->al);
+            const int32_t value = reader.Extend(size) * (1 << context->al);
             // A run past the band ends the damaged block.
             if (k > context->se)
                 break;
@@ -190,7 +213,7 @@ void DecodeAcFirst(JpegCodecContext* context, const JpegHuffmanTable* table, TSt
         } else if (run == 15) {
             k += 15;
         } else {
-            context->eobRun = (1 << run) - 1 + GetBits(context, run);
+            context->eobRun = (1 << run) - 1 + reader.Get(run);
             break;
         }
     }
@@ -199,21 +222,22 @@ void DecodeAcFirst(JpegCodecContext* context, const JpegHuffmanTable* table, TSt
 void DecodeAcRefinement(JpegCodecContext* context, const JpegHuffmanTable* table, TStoredBlock block) {
     const int32_t plus = 1 << context->al;
     const int32_t minus = -plus;
+    TBitReader reader(context);
     // A correction bit for a coefficient that was already nonzero.
     auto correct = [&](int32_t k, int32_t coefficient) {
-        if (GetBits(context, 1) && (coefficient & plus) == 0)
+        if (reader.Get(1) && (coefficient & plus) == 0)
             block.Set(k, coefficient + (coefficient >= 0 ? plus : minus));
     };
     int32_t k = context->ss;
     if (context->eobRun == 0) {
         for (; k <= context->se; k++) {
-            const int32_t symbol = DecodeSymbol(context, table);
+            const int32_t symbol = reader.Decode(table);
             int32_t run = symbol >> 4;
             int32_t value = 0;
             if (symbol & 15) {
-                value = GetBits(context, 1) ? plus : minus;
+                value = reader.Get(1) ? plus : minus;
             } else if (run != 15) {
-                context->eobRun = (1 << run) + GetBits(context, run);
+                context->eobRun = (1 << run) + reader.Get(run);
                 break;
             }
             for (; k <= context->se; k++) {
@@ -379,7 +403,25 @@ void InterleaveRow(JpegCodecContext* context, const uint8_t* const* rows, const 
     const int32_t lumaShift = shifts[0];
     const int32_t blueShift = shifts[1];
     const int32_t redShift = shifts[2];
-    for (int32_t x = 0; x < width; x++) {
+    int32_t x = 0;
+    if (n == 3 && lumaShift == 0 && blueShift == 1 && redShift == 1) {
+        // Chroma at half the width: its contributions serve two pixels.
+        for (; x + 1 < width; x += 2) {
+            const int32_t cb = blue[x >> 1];
+            const int32_t cr = red[x >> 1];
+            const int32_t toRed = tables->crRed[cr];
+            const int32_t toGreen = (tables->cbGreen[cb] + tables->crGreen[cr]) >> 16;
+            const int32_t toBlue = tables->cbBlue[cb];
+            for (int i = 0; i < 2; i++) {
+                const int32_t y = luma[x + i];
+                out[0] = Clamp(y + toRed);
+                out[1] = Clamp(y + toGreen);
+                out[2] = Clamp(y + toBlue);
+                out += 3;
+            }
+        }
+    }
+    for (; x < width; x++) {
         const int32_t y = luma[x >> lumaShift];
         const int32_t cb = blue[x >> blueShift];
         const int32_t cr = red[x >> redShift];

@@ -1,5 +1,7 @@
 #include "editor/images/jpeg/jpeg_idct.h"
 
+#include <string.h>
+
 #include "editor/images/jpeg/jpeg_decoder.h"
 
 namespace {
@@ -66,11 +68,6 @@ inline void Inverse8(const int32_t* in, int32_t inStep, int32_t* out, int32_t ou
     out[3 * outStep] = e3 - o4;
 }
 
-typedef void (*TInverse8)(const int32_t*, int32_t, int32_t*, int32_t);
-// By the number of inputs that may be nonzero (7 takes the full transform).
-constexpr TInverse8 kInverse[9] = {nullptr,     Inverse8<1>, Inverse8<2>, Inverse8<3>, Inverse8<4>,
-                                   Inverse8<5>, Inverse8<6>, Inverse8<8>, Inverse8<8>};
-
 // The transform's outputs are samples times 8 << kJpegIdctFractionBits.
 constexpr int32_t kOutputShift = 3 + kJpegIdctFractionBits;
 
@@ -79,24 +76,56 @@ inline uint8_t Sample(int32_t x) {
     return uint8_t(x < 0 ? 0 : x > 255 ? 255 : x);
 }
 
+// The column pass over the first columns, each with only its first rows inputs.
+template <int rows>
+void ColumnPass(const int32_t* block, int columns, int32_t* work) {
+    for (int c = 0; c < columns; c++)
+        Inverse8<rows>(block + c, 8, work + c, 8);
+}
+
+// The row pass, each row with only its first columns inputs.
+template <int columns>
+void RowPass(const int32_t* work, uint8_t* out, int32_t stride) {
+    for (int r = 0; r < 8; r++) {
+        int32_t samples[8];
+        Inverse8<columns>(work + r * 8, 1, samples, 1);
+        uint8_t* row = out + r * stride;
+        for (int i = 0; i < 8; i++)
+            row[i] = Sample(samples[i]);
+    }
+}
+
 }  // namespace
 
 void JpegInverseTransform(int32_t* block, int rows, int columns, uint8_t* out, int32_t stride) {
     // The level shift and the rounding of the outputs ride on the DC term.
     block[0] += (128 * 2 + 1) << (kOutputShift - 1);
+    if (rows == 1 && columns == 1) {
+        const uint8_t sample = Sample(block[0]);
+        for (int r = 0; r < 8; r++)
+            memset(out + r * stride, sample, 8);
+        return;
+    }
     // Seven columns take the full row transform, which reads the eighth.
     if (columns == 7)
         columns = 8;
     int32_t work[64];
-    const TInverse8 columnPass = kInverse[rows];
-    for (int c = 0; c < columns; c++)
-        columnPass(block + c, 8, work + c, 8);
-    const TInverse8 rowPass = kInverse[columns];
-    for (int r = 0; r < 8; r++) {
-        int32_t samples[8];
-        rowPass(work + r * 8, 1, samples, 1);
-        uint8_t* row = out + r * stride;
-        for (int i = 0; i < 8; i++)
-            row[i] = Sample(samples[i]);
+    switch (rows) {
+    case 1: ColumnPass<1>(block, columns, work); break;
+    case 2: ColumnPass<2>(block, columns, work); break;
+    case 3: ColumnPass<3>(block, columns, work); break;
+    case 4: ColumnPass<4>(block, columns, work); break;
+    case 5: ColumnPass<5>(block, columns, work); break;
+    case 6: ColumnPass<6>(block, columns, work); break;
+    default: ColumnPass<8>(block, columns, work); break;
+    }
+    switch (columns) {
+    case 1: RowPass<1>(work, out, stride); break;
+    case 2: RowPass<2>(work, out, stride); break;
+    case 3: RowPass<3>(work, out, stride); break;
+    case 4: RowPass<4>(work, out, stride); break;
+    case 5: RowPass<5>(work, out, stride); break;
+    case 6: RowPass<6>(work, out, stride); break;
+    default: RowPass<8>(work, out, stride); break;
     }
 }
