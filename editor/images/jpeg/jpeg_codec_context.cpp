@@ -157,12 +157,6 @@ void ReleaseJpegContext(JpegCodecContext** context) {
     if (*context == nullptr)
         return;
     JpegReleaseBuffers(*context);
-    for (JpegSavedSegment* segment = (*context)->savedSegments; segment;) {
-        JpegSavedSegment* next = segment->next;
-        free(segment->data);
-        free(segment);
-        segment = next;
-    }
     free((*context)->caption);
     free(*context);
     *context = nullptr;

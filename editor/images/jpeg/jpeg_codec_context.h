@@ -105,13 +105,6 @@ struct JpegScanComponent {
     int32_t predictor;
 };
 
-struct JpegSavedSegment {
-    JpegSavedSegment* next;
-    int32_t marker;
-    int32_t length;
-    uint8_t* data;
-};
-
 // Decoder states.
 enum {
     kJpegDecodeNew = 0,
@@ -200,9 +193,6 @@ struct JpegCodecContext {
     intptr_t userData;
     int32_t messageMode;
 
-    // Saved segments: filled only with a saving callback, which this program never sets.
-    JpegSavedSegment* savedSegments;
-
     // The one buffer block and the tables derived into it.
     void* buffers;
     JpegDecodeTables* decode;
@@ -221,8 +211,8 @@ int32_t JpegWriteRow(JpegCodecContext* context);
 
 // Frees the buffer block; safe to call twice.
 void JpegReleaseBuffers(JpegCodecContext* context);
-// Releases the buffers, the saved segments and the caption, frees the context and clears the
-// pointer. The context is allocated with JpegNewContext.
+// Releases the buffers and the caption, frees the context and clears the pointer. The context
+// is allocated with JpegNewContext.
 void ReleaseJpegContext(JpegCodecContext** context);
 // A zeroed context, null when there is no memory.
 JpegCodecContext* JpegNewContext();

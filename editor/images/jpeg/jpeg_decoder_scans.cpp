@@ -379,8 +379,6 @@ int32_t ComponentRow(int32_t v, int32_t maxV, int32_t a, int32_t b) {
     return 2 * a + (b >> 1);
 }
 
-inline uint8_t Clamp(int32_t value) { return uint8_t(value < 0 ? 0 : value > 255 ? 255 : value); }
-
 // Interleaves (and converts) the components' rows; component i's sample x >> shifts[i] covers
 // output column x.
 template <bool ycc>
@@ -389,6 +387,10 @@ void InterleaveRow(JpegCodecContext* context, const uint8_t* const* rows, const 
     const int32_t width = context->width;
     uint8_t* out = context->rowBuffer;
     if (!ycc) {
+        if (n == 1 && shifts[0] == 0) {
+            memcpy(out, rows[0], size_t(width));
+            return;
+        }
         for (int32_t x = 0; x < width; x++) {
             for (int i = 0; i < n; i++)
                 *out++ = rows[i][x >> shifts[i]];
@@ -397,6 +399,8 @@ void InterleaveRow(JpegCodecContext* context, const uint8_t* const* rows, const 
     }
     const JpegDecodeTables* tables = context->decode;
     const uint8_t invert = n == 4 ? 255 : 0;
+    // Colour values from -256 to 511, clamped.
+    const uint8_t* limit = tables->limit + 256;
     const uint8_t* luma = rows[0];
     const uint8_t* blue = rows[1];
     const uint8_t* red = rows[2];
@@ -414,9 +418,9 @@ void InterleaveRow(JpegCodecContext* context, const uint8_t* const* rows, const 
             const int32_t toBlue = tables->cbBlue[cb];
             for (int i = 0; i < 2; i++) {
                 const int32_t y = luma[x + i];
-                out[0] = Clamp(y + toRed);
-                out[1] = Clamp(y + toGreen);
-                out[2] = Clamp(y + toBlue);
+                out[0] = limit[y + toRed];
+                out[1] = limit[y + toGreen];
+                out[2] = limit[y + toBlue];
                 out += 3;
             }
         }
@@ -425,9 +429,9 @@ void InterleaveRow(JpegCodecContext* context, const uint8_t* const* rows, const 
         const int32_t y = luma[x >> lumaShift];
         const int32_t cb = blue[x >> blueShift];
         const int32_t cr = red[x >> redShift];
-        out[0] = Clamp(y + tables->crRed[cr]) ^ invert;
-        out[1] = Clamp(y + ((tables->cbGreen[cb] + tables->crGreen[cr]) >> 16)) ^ invert;
-        out[2] = Clamp(y + tables->cbBlue[cb]) ^ invert;
+        out[0] = limit[y + tables->crRed[cr]] ^ invert;
+        out[1] = limit[y + ((tables->cbGreen[cb] + tables->crGreen[cr]) >> 16)] ^ invert;
+        out[2] = limit[y + tables->cbBlue[cb]] ^ invert;
         if (n == 4)
             out[3] = rows[3][x >> shifts[3]];
         out += n;
