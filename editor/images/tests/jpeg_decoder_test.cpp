@@ -52,6 +52,8 @@ TDecoded Decode(const std::string& bytes) {
     return decoded;
 }
 
+int Word(const std::string& bytes, size_t at) { return uint8_t(bytes[at]) << 8 | uint8_t(bytes[at + 1]); }
+
 std::string Prefixed(const std::string& message) { return "JPEG open failed because " + message; }
 
 class JpegDecoder : public ::testing::Test {
@@ -154,6 +156,28 @@ TEST_F(JpegDecoder, SkipsWhatLiesOutsideSegments) {
     EXPECT_EQ(decoded.rows, 24);
     std::unique_ptr<TImageHandle> a = ReadJpeg(baseline);
     std::unique_ptr<TImageHandle> b = ReadJpeg(padded);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(VisibleRGBA(*a), VisibleRGBA(*b));
+}
+
+TEST_F(JpegDecoder, ReadsSixteenAndEightBitQuantisationTablesOfOneSegment) {
+    // cjpeg writes each table in a DQT segment of its own: the two become one, the first
+    // with 16-bit entries.
+    const size_t first = MarkerAt(baseline, 0xDB);
+    ASSERT_EQ(Word(baseline, first + 2), 67);
+    ASSERT_EQ(Word(baseline, first + 69), 0xFFDB);
+    std::string tables = "\xFF\xDB";
+    tables += char(0);
+    tables += char(2 + 129 + 65);
+    tables += char(0x10);
+    for (int k = 0; k < 64; k++) {
+        tables += char(0);
+        tables += baseline[first + 5 + size_t(k)];
+    }
+    tables += baseline.substr(first + 73, 65);
+    const std::string merged = baseline.substr(0, first) + tables + baseline.substr(first + 2 * 69);
+    std::unique_ptr<TImageHandle> a = ReadJpeg(baseline);
+    std::unique_ptr<TImageHandle> b = ReadJpeg(merged);
     ASSERT_TRUE(a && b);
     EXPECT_EQ(VisibleRGBA(*a), VisibleRGBA(*b));
 }

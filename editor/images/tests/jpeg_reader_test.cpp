@@ -79,6 +79,22 @@ TEST(JpegReader, FilesMadeByCjpegDecodeAsDjpegDecodesThem) {
     }
 }
 
+TEST(JpegReader, FourComponentFilesReadAsTheirInksOnWhite) {
+    // ImageMagick writes CMYK as YCCK with inverted inks (APP14 transform 2) and renders it
+    // with the inks multiplied out, as the reader does.
+    ScratchFolder folder;
+    const std::string cmyk = folder.Path("cmyk.jpg");
+    const std::string rgb = folder.Path("rgb.ppm");
+    int status = 0;
+    Capture("convert -size 40x30 -seed 3 plasma:fractal -colorspace CMYK -quality 95 " + Quote(cmyk) +
+                " && convert " + Quote(cmyk) + " -colorspace sRGB -depth 8 ppm:" + Quote(rgb),
+            &status);
+    ASSERT_EQ(status, 0);
+    std::unique_ptr<TImageHandle> handle = ReadJpeg(ScratchFolder::Contents(cmyk));
+    ASSERT_TRUE(handle);
+    EXPECT_LE(LargestDifference(*handle, ParsePnm(ScratchFolder::Contents(rgb))), 4);
+}
+
 TEST(JpegReader, CorpusFilesDecodeAsDjpegDecodesThem) {
     SKIP_WITHOUT_CORPUS();
     ScratchFolder folder;
