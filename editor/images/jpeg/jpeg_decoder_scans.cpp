@@ -78,6 +78,14 @@ private:
     // Tops the accumulator up to more than 56 bits; past a marker or the end it stays short,
     // so that the zeros read there are refused once a code needs them.
     void Fill() {
+        // Bytes other than 0xFF come straight from the window.
+        const uint8_t* at = context->input + context->inputPos;
+        const uint8_t* end = context->input + context->inputEnd;
+        while (count <= 56 && at < end && *at != 0xFF && !context->pendingMarker) {
+            bits |= uint64_t(*at++) << (56 - count);
+            count += 8;
+        }
+        context->inputPos = int32_t(at - context->input);
         while (count <= 56 && !context->pendingMarker) {
             int32_t b = context->inputPos < context->inputEnd ? context->input[context->inputPos++]
                                                               : JpegNextByte(context);
