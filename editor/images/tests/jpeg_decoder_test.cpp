@@ -110,6 +110,11 @@ TEST_F(JpegDecoder, RefusesWhatItDoesNotTakeWithItsMessages) {
     std::string huge = baseline;
     for (size_t at : {MarkerAt(baseline, 0xC0) + 5, MarkerAt(baseline, 0xC0) + 7})
         huge[at] = huge[at + 1] = char(0xFF);
+    // Table numbers beyond the four tables of each kind.
+    std::string quantTable4 = baseline;
+    quantTable4[MarkerAt(baseline, 0xC0) + 12] = 4;
+    std::string huffmanTable4 = baseline;
+    huffmanTable4[MarkerAt(baseline, 0xDA) + 6] = 0x40;
     std::string shortSegment = baseline;
     shortSegment[MarkerAt(baseline, 0xDB) + 3] = 1;
     const TCase kCases[] = {
@@ -126,6 +131,8 @@ TEST_F(JpegDecoder, RefusesWhatItDoesNotTakeWithItsMessages) {
         {"second SOI", secondSoi, "Second SOI or SOFn JPEG marker is disallowed"},
         {"DQT length 1", shortSegment, "JPEG 0xDB marker too short"},
         {"65535 x 65535", huge, "Source error or end in scan 0 8x8 block 0"},
+        {"quantisation table 4", quantTable4, "Invalid QuantTable number in JPEG SOF marker"},
+        {"DC table 4", huffmanTable4, "JPEG SOFn DQT or DHT marker missing before SOS marker"},
         {"cut in the scan", baseline.substr(0, baseline.size() - 40),
          "Source error or end in scan 0 8x8 block "},
         {"nothing", "", "Source error or end in scan 0 8x8 block 0"},
