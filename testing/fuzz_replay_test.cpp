@@ -23,6 +23,9 @@
 #include <sanitizer/common_interface_defs.h>
 #endif
 
+// Entries show as their names in the test list.
+void PrintTo(const FuzzEntry& entry, std::ostream* out) { *out << entry.name; }
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -213,13 +216,15 @@ void RunMutated(const FuzzEntry& entry, const std::vector<std::string>& inputs, 
     }
 }
 
+void InstallCrashWriter() {
+#if defined(__SANITIZE_ADDRESS__)
+    __sanitizer_set_death_callback(WriteCrashInput);
+#endif
+}
+
 class FuzzReplay : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-#if defined(__SANITIZE_ADDRESS__)
-        __sanitizer_set_death_callback(WriteCrashInput);
-#endif
-    }
+    static void SetUpTestSuite() { InstallCrashWriter(); }
 };
 
 TEST_F(FuzzReplay, EveryEntryFileIsRegisteredAndHasSeeds) {
@@ -242,23 +247,49 @@ TEST_F(FuzzReplay, EveryEntryFileIsRegisteredAndHasSeeds) {
     EXPECT_EQ(files, registered) << "each fuzz/<name>_fuzz.cpp registers FUZZ_ENTRY(\"<name>\")";
 }
 
-TEST_F(FuzzReplay, SeedsAndTheirMutantsRunThroughEveryEntry) {
-    for (const FuzzEntry& entry : SortedEntries())
-        RunMutated(entry, SeedsOf(entry.name), kSeedMutations);
+// One test per entry, so that the entries replay side by side.
+class FuzzEntryReplay : public ::testing::TestWithParam<FuzzEntry> {
+protected:
+    static void SetUpTestSuite() { InstallCrashWriter(); }
+};
+
+std::vector<FuzzEntry> CorpusEntries() {
+    std::vector<FuzzEntry> entries;
+    for (const FuzzEntry& entry : SortedEntries()) {
+        if (entry.corpus != FuzzCorpus::kNone)
+            entries.push_back(entry);
+    }
+    return entries;
 }
 
-TEST_F(FuzzReplay, CorpusFilesAndTheirMutantsRunThroughTheirEntries) {
-    SKIP_WITHOUT_CORPUS();
-    size_t inputs = 0;
-    for (const FuzzEntry& entry : SortedEntries()) {
-        const std::vector<std::string> corpus = CorpusInputs(entry);
-        inputs += corpus.size();
-        RunMutated(entry, corpus, entry.corpusMutations > 0 ? entry.corpusMutations : kCorpusMutations);
-    }
-    const bool wanted = std::any_of(FuzzEntries().begin(), FuzzEntries().end(),
-                                    [](const FuzzEntry& e) { return e.corpus != FuzzCorpus::kNone; });
-    EXPECT_EQ(inputs > 0, wanted) << "the corpus gave no input to the entries that take it";
+std::string EntryName(const ::testing::TestParamInfo<FuzzEntry>& info) { return info.param.name; }
+
+TEST_P(FuzzEntryReplay, SeedsAndTheirMutants) {
+    RunMutated(GetParam(), SeedsOf(GetParam().name), kSeedMutations);
 }
+
+INSTANTIATE_TEST_SUITE_P(Entries, FuzzEntryReplay, ::testing::ValuesIn(SortedEntries()), EntryName);
+
+using FuzzCorpusReplay = FuzzEntryReplay;
+
+TEST_P(FuzzCorpusReplay, CorpusFilesAndTheirMutants) {
+    SKIP_WITHOUT_CORPUS();
+    const FuzzEntry& entry = GetParam();
+    RunMutated(entry, CorpusInputs(entry), entry.corpusMutations > 0 ? entry.corpusMutations : kCorpusMutations);
+}
+
+// A filter's entry may find no stream of its own in the corpus, but the corpus feeds some entry.
+TEST_F(FuzzReplay, TheCorpusFeedsItsEntries) {
+    SKIP_WITHOUT_CORPUS();
+    const std::vector<FuzzEntry> entries = CorpusEntries();
+    EXPECT_TRUE(entries.empty() || std::any_of(entries.begin(), entries.end(), [](const FuzzEntry& entry) {
+                    return !CorpusInputs(entry).empty();
+                })) << "the corpus gave no input to the entries that take it";
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, FuzzCorpusReplay, ::testing::ValuesIn(CorpusEntries()), EntryName);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(FuzzEntryReplay);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(FuzzCorpusReplay);
 
 }  // namespace
 

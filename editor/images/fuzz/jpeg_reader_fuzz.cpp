@@ -20,6 +20,6 @@ int FuzzOne(const uint8_t* data, size_t size) {
     return 0;
 }
 
-FUZZ_ENTRY("jpeg_reader", FuzzCorpus::kFiles, ".jpg");
+FUZZ_ENTRY("jpeg_reader", FuzzCorpus::kFiles, ".jpg", 0, 10000);
 
 }  // namespace jpeg_reader_fuzz

@@ -9,6 +9,13 @@
 namespace {
 
 struct ObjectTable {
+    // Objects still alive at exit may own wrappers whose destructors look their handles up:
+    // they find an empty table instead of one being torn down.
+    ~ObjectTable() {
+        auto dying = std::move(objects);
+        objects.clear();
+    }
+
     std::unordered_map<uintptr_t, std::shared_ptr<GdiObject>> objects;
     uintptr_t next = 0x100;
 };
