@@ -95,12 +95,21 @@ public:
     static int32_t Changed(int32_t old, int32_t bits, int mode) {
         return mode == 0 ? old ^ bits : mode == 1 ? old | bits : old & ~bits;
     }
+    // In a structure text clearing leaves the bit a paragraph's kind gives it: bold in headings,
+    // italic in addresses.
+    int32_t Kept(long i, int mode) const {
+        int32_t kind = fChars[i].para.kind;
+        if (!fKindsKeepTheirBits || mode != 2)
+            return 0;
+        return kind >= 3 && kind <= 8 ? kBoldStyle : kind == kAddressKind ? kItalicStyle : 0;
+    }
     void ChangeBits(long start, long end, int32_t bits, int mode) {
         if (start < end) {
             for (long i = start; i < end; ++i)
-                fChars[i].bits = Changed(fChars[i].bits, bits, mode);
+                fChars[i].bits = Changed(fChars[i].bits, bits & ~Kept(i, mode), mode);
             return;
         }
+        bits &= ~Kept(start, mode);
         int32_t from = fStyleToUse && fStyleToUse->first == start ? fStyleToUse->second
                        : start > 0 && !IsSep(start - 1)             ? fChars[start - 1].bits
                                                                     : fChars[start].bits;
@@ -133,6 +142,7 @@ public:
 
     std::vector<TModelChar> fChars;
     std::optional<std::pair<long, int32_t>> fStyleToUse;
+    bool fKindsKeepTheirBits = false;
 };
 
 int32_t BitsAt(const TStyledText& text, long i) { return text.GetCharStyle(i)->GetBits(); }
@@ -219,6 +229,7 @@ void RunSeededEdits(const std::function<TStyledText*()>& make) {
         TStyledText& text = *made;
         bool embedding = text.IsClass(7);
         TModel model;
+        model.fKindsKeepTheirBits = text.IsClass(8);
         for (int step = 0; step < 800; ++step) {
             long length = text.GetLength();
             long start = random() % length;
