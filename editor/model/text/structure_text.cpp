@@ -224,13 +224,12 @@ void TStructureText::SetBaseSize(int size) {
     TFontSpec step;
     step.fSize = static_cast<int16_t>(size - fBaseSize);
     fBaseSize = size;
-    long length = GetLength();
-    for (long at = 0, end = 0; at < length - 1; at = end) {
-        int kind = 0;
-        end = std::min(GetParaKindRun(at, kind), length - 1);
+    if (GetLength() < 2)
+        return;
+    ForEachKindStretch(0, GetLength() - 1, [&](long start, long end, int32_t kind) {
         if (kind < kHeading1Kind || kind > kHeading1Kind + 5)
-            TStyledText::ApplyCharStyleChange(kSizeStepChange, at, end, step, nullptr);
-    }
+            TStyledText::ApplyCharStyleChange(kSizeStepChange, start, end, step, nullptr);
+    });
 }
 
 void TStructureText::SaveRunsAndSetBaseSize(int size, TRunArray** saved) {

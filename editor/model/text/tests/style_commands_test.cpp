@@ -299,3 +299,39 @@ TEST(StructureTextInsertion, PastedParagraphsKeepTheirBoundaries) {
     TStructureText::AddParagraphBreaks(&breaks, 1, 1, kParagraphKind);
     EXPECT_EQ(Chars(breaks), U("\nmid\n"));
 }
+
+TEST(StructureTextInsertion, TextCarriedIntoAHeadingTakesItsFonts) {
+    NeedFonts();
+    // Replacing from inside a heading to inside a body paragraph: the rest of the body
+    // paragraph joins the heading and takes its fonts; the text gains a paragraph end.
+    TStructureText text(3, "Head\nbody", -1);
+    MakeHeading(text, 0, 0);
+    TStyledText plain("X", -1, nullptr);
+    TText *old = nullptr, *tail = nullptr;
+    long from = -1, to = -1;
+    text.InsertStructureText(&plain, 2, 7, old, tail, from, to);
+    std::unique_ptr<TText> oldText(old), tailText(tail);
+    EXPECT_EQ(Chars(text), U("HeXdy\n"));
+    ASSERT_NE(old, nullptr);
+    EXPECT_EQ(Chars(*old), U("ad\nbo"));
+    ASSERT_NE(tail, nullptr);
+    EXPECT_EQ(Chars(*tail), U("dy\n"));
+    EXPECT_EQ(text.GetParaKindAt(4), kHeading1Kind);
+    EXPECT_EQ(BitsAt(text, 4) & kBoldStyle, kBoldStyle);
+    EXPECT_EQ(PointsAt(text, 4), PointsAt(text, 0));
+    EXPECT_EQ(from, 2);
+    EXPECT_GE(to, 3);
+
+    // Deleting a range keeps the paragraphs sound and hands back what went.
+    TStructureText two(3, "one\ntwo", -1);
+    text.InsertStructureText(nullptr, 0, 0, old, tail, from, to);
+    EXPECT_EQ(old, nullptr);
+    two.InsertStructureText(nullptr, 2, 5, old, tail, from, to);
+    std::unique_ptr<TText> gone(old);
+    EXPECT_EQ(Chars(two), U("onwo"));
+    EXPECT_EQ(Chars(*gone), U("e\nt"));
+    ::testing::internal::CaptureStdout();
+    two.CheckInvariant();
+    text.CheckInvariant();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+}
