@@ -9,6 +9,7 @@
 #include "editor/foundation/urls/url_handle.h"
 #include "editor/model/fonts/font.h"
 #include "editor/model/fonts/font_manager.h"
+#include "editor/model/fonts/script_system.h"
 #include "editor/model/html/attribute_bundle.h"
 #include "editor/model/html/attribute_names.h"
 #include "editor/model/text/cheap_text.h"
@@ -334,4 +335,33 @@ TEST(StructureTextInsertion, TextCarriedIntoAHeadingTakesItsFonts) {
     two.CheckInvariant();
     text.CheckInvariant();
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+}
+
+TEST(StructureTextCommands, ARomanFaceLeavesAsianCharactersInTheirFont) {
+    NeedFonts();
+    int16_t roman = 0;
+    {
+        TCharsetSetter latin(kLatinCharset);
+        roman = GetBaseFont()->GetFamilyID();
+    }
+    TCharsetSetter japanese(kShiftJISCharset);
+    int16_t asian = GetBaseFont()->GetFamilyID();
+    ASSERT_NE(roman, asian);
+    const unsigned short chars[] = {'a', 'b', 0x82A0, 0x82A2, 'c', 0};
+    // The style of HTML size 3 in the current script (the default style keeps the script of
+    // its first use).
+    TStructureText text(3);
+    text.Replace(0, 0, chars, 5);
+    ASSERT_TRUE(IsDoubleByteScript(text.GetCharStyle(0)->GetFont()->GetScript()));
+    TFontSpec spec;
+    spec.fFamily = roman;
+    spec.fMode = kSetMode;
+    TAttribute face = Command(1, new TCharStyleChange(kFamilyChange, spec));
+    long start = 0, end = 5;
+    text.DoStyleCommand(&face, start, end);
+    for (long i : {0L, 1L, 4L})
+        EXPECT_EQ(text.GetCharStyle(i)->GetFont()->GetFamilyID(), roman) << i;
+    for (long i : {2L, 3L})
+        EXPECT_EQ(text.GetCharStyle(i)->GetFont()->GetFamilyID(), asian) << i;
+    EXPECT_EQ(Chars(text), std::u16string(chars, chars + 5));
 }
