@@ -211,6 +211,20 @@ void FreeCharStyles() {
     gCharStyles = nullptr;
 }
 
+void DumpStyleList(TOutputStream& out, const char* title, TObjectList* list,
+                   void (*dump)(const TObject* style, TOutputStream& out)) {
+    out.PutString(title);
+    for (int i = 0, n = list ? list->GetCount() : 0; i < n; ++i)
+        dump(list->ElementAt(i), out);
+    out.PutString("  ===\n");
+}
+
+void DumpCharStyles(TOutputStream& out) {
+    DumpStyleList(out, "  Char Style List:\n", gCharStyles, [](const TObject* style, TOutputStream& o) {
+        static_cast<const TCharStyle*>(style)->Dump(o);
+    });
+}
+
 TFontSpec::TFontSpec()
     : fBits(0), fFamily(GetFontManager()->GetDefaultFamily()), fFace(0), fSize(12), fMode(kToggleMode),
       fColor(nullptr), fFont(nullptr) {}

@@ -11,6 +11,7 @@ class TAttributeBundle;
 struct TAttributeChange;
 class TColorEntry;
 class TFont;
+class TObjectList;
 class TOutputStream;
 
 // Character style bits.
@@ -119,6 +120,11 @@ TCharStyle* GetDefaultCharStyle();
 void SetDefaultCharStyle(TCharStyle* style);
 TCharStyle* GetCharStyleForHTMLSize(int size);
 void FreeCharStyles();
+// "  Char Style List:\n", each listed style, then "  ===\n".
+void DumpCharStyles(TOutputStream& out);
+// The frame the style-list dumps share, around each listed style written by dump.
+void DumpStyleList(TOutputStream& out, const char* title, TObjectList* list,
+                   void (*dump)(const TObject* style, TOutputStream& out));
 
 // What a character change sets.
 struct TFontSpec {

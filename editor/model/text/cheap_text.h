@@ -17,6 +17,7 @@ public:
     const unsigned short* GetBuffer() override { return fChars; }
     void InsertChar(long offset, unsigned short ch) override { Replace(offset, offset, &ch, 1); }
     long GetLength() const override { return fLength; }
+    TTextIter* NewIterator(long start, long end) override;
     unsigned short GetChar(long offset) const override { return offset < 0 || offset >= fLength ? 0 : fChars[offset]; }
     TText* NewText(long capacity) const override { return new TCheapText(capacity); }
     void CopyChars(unsigned short* dst, long start, long end) const override;

@@ -5,6 +5,7 @@
 #include "editor/model/text/mark.h"
 #include "editor/model/text/styled_text.h"
 
+class TAttribute;
 class TGraphicElement;
 
 class TVisualMark : public TMark {
@@ -23,6 +24,9 @@ public:
     TObject* Clone() const override { return new TElementMark(*this); }
 
     TGraphicElement* GetElement() const { return fElement; }
+    // A style command of the text for the element, over the element's whole length. The
+    // element tree answers it; a mark whose element takes no commands passes them over.
+    virtual void ApplyStyleChange(const TAttribute* command) {}
 
 private:
     TGraphicElement* fElement;

@@ -154,6 +154,12 @@ void TParaStyle::Dump(TOutputStream& out) const {
 
 TParaStyle* GetDefaultParaStyle() { return TParaStyle::Find(TParaStyleValues()); }
 
+void DumpParaStyles(TOutputStream& out) {
+    DumpStyleList(out, "  Para Style List:\n", gParaStyles, [](const TObject* style, TOutputStream& o) {
+        static_cast<const TParaStyle*>(style)->Dump(o);
+    });
+}
+
 void FreeParaStyles() {
     delete gParaStyles;
     gParaStyles = nullptr;

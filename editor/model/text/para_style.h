@@ -111,6 +111,8 @@ private:
 
 TParaStyle* GetDefaultParaStyle();
 void FreeParaStyles();
+// "  Para Style List:\n", each listed style, then "  ===\n".
+void DumpParaStyles(TOutputStream& out);
 
 // pair's style becomes the style of its values with the masked ones taken from values; with
 // kListDataValue, bits 8 to 15 of the LISTDATA of from replace those of pair's bundle.

@@ -118,13 +118,6 @@ const TParaStyleValues& ValuesOf(const TStyleRefPair& pair) {
     return static_cast<TParaStyle*>(pair.GetStyleObject())->GetValues();
 }
 
-// The style bit a paragraph kind gives its characters by nature.
-int32_t OwnBit(int32_t kind) {
-    if (kind >= kHeading1Kind && kind <= kHeading1Kind + 5)
-        return kBoldStyle;
-    return kind == kAddressKind ? kItalicStyle : 0;
-}
-
 // The item kind of a bulleted list's level: 1, 2, then 3 for every deeper one.
 int32_t BulletKind(int32_t level) { return std::min(level + 1, 3); }
 
@@ -134,6 +127,12 @@ int32_t ListData(int32_t type, int32_t itemKind, int32_t level, int32_t high) {
 
 }  // namespace
 
+int32_t TStructureText::OwnBitOfKind(int32_t kind) {
+    if (kind >= kHeading1Kind && kind <= kHeading1Kind + 5)
+        return kBoldStyle;
+    return kind == kAddressKind ? kItalicStyle : 0;
+}
+
 void TStructureText::ApplyKindFonts(long start, long end, int32_t oldKind, int32_t newKind) {
     if (oldKind == newKind || start >= end)
         return;
@@ -142,10 +141,10 @@ void TStructureText::ApplyKindFonts(long start, long end, int32_t oldKind, int32
     GetBaseFontForKind(oldKind, fBaseSize, oldFamily, oldFont);
     GetBaseFontForKind(newKind, fBaseSize, newFamily, newFont);
     TFontSpec clear;
-    clear.fBits = OwnBit(oldKind);
+    clear.fBits = OwnBitOfKind(oldKind);
     clear.fMode = kClearMode;
     TFontSpec set;
-    set.fBits = OwnBit(newKind);
+    set.fBits = OwnBitOfKind(newKind);
     set.fMode = kSetMode;
     set.fFamily = newFamily;
     set.fFace = newFont ? newFont->GetFace() : 0;
@@ -225,13 +224,12 @@ void TStructureText::SetBaseSize(int size) {
     TFontSpec step;
     step.fSize = static_cast<int16_t>(size - fBaseSize);
     fBaseSize = size;
-    long length = GetLength();
-    for (long at = 0, end = 0; at < length - 1; at = end) {
-        int kind = 0;
-        end = std::min(GetParaKindRun(at, kind), length - 1);
+    if (GetLength() < 2)
+        return;
+    ForEachKindStretch(0, GetLength() - 1, [&](long start, long end, int32_t kind) {
         if (kind < kHeading1Kind || kind > kHeading1Kind + 5)
-            TStyledText::ApplyCharStyleChange(kSizeStepChange, at, end, step, nullptr);
-    }
+            TStyledText::ApplyCharStyleChange(kSizeStepChange, start, end, step, nullptr);
+    });
 }
 
 void TStructureText::SaveRunsAndSetBaseSize(int size, TRunArray** saved) {

@@ -4,7 +4,10 @@
 
 #include "editor/model/text/embedding_text.h"
 
+#include <functional>
+
 class TAttribute;
+class TCharStyleChange;
 class TFont;
 class TParaStyleValues;
 
@@ -19,6 +22,17 @@ public:
     TText* NewText(long capacity) const override;
     // The copy's terminator keeps the paragraph format of the range's last character.
     TText* CopyRange(long start, long end) const override;
+
+    // Size steps count from the base font of the paragraph's kind.
+    void GetCharStyleInfo(long start, long end, TCharStyleInfo& info) const override;
+    // Clearing bits or colour, relative sizes (kind 0x10) and families go by paragraph kind:
+    // a kind's own bit stays, sizes and families come from the kind's base font.
+    void ApplyCharStyleChange(int32_t kind, long start, long end, const TFontSpec& spec,
+                              const TAttributeChange* change) override;
+    // A style command: id 1 holds a TCharStyleChange, id 2 a TParaStyleChange (indent, outdent
+    // or a paragraph format), id 3 a TBaseFontChange, after which the range is the whole text.
+    // The elements embedded wholly inside the range then take the command.
+    virtual void DoStyleCommand(const TAttribute* command, long& start, long& end);
 
     int GetBaseSize() const { return fBaseSize; }
     // Moves the sizes of the characters outside headings by the steps between the sizes.
@@ -55,10 +69,30 @@ public:
     // holding offset); answers 1 when it changed.
     int FixSpaceAfter(int mode, long offset);
 
+    // Adapts src before it replaces start .. end: before and after tell whether it needs a
+    // paragraph break at its start or end; a single paragraph takes the destination's formats.
+    void PrepareInsertion(long start, long end, TStyledText* src, int& before, int& after);
+    // Replaces start .. end by src (null deletes) with sound paragraph boundaries. old is a copy
+    // of the replaced range, tail of the paragraph carried behind the insertion (both the
+    // caller's, null for none); result the range that changed.
+    void InsertStructureText(TText* src, long start, long end, TText*& old, TText*& tail, long& resultStart,
+                             long& resultEnd);
+    // A LF at the start of src (in the base font of kind) and one before its terminator.
+    static void AddParagraphBreaks(TStructureText* src, int before, int after, int32_t kind);
+    // The style bit a paragraph kind gives its characters by nature.
+    static int32_t OwnBitOfKind(int32_t kind);
+
     static int IsAcceptableChar(unsigned short ch);
     static void RemoveUnacceptableChars(TText& text);
 
 private:
+    // The HTML size a paragraph kind's characters count their size steps from.
+    int BaseHTMLSize(int32_t kind) const;
+    // Calls f on each stretch of one paragraph kind of start .. end (once for a caret).
+    void ForEachKindStretch(long start, long end, const std::function<void(long, long, int32_t)>& f) const;
+    // A family change that leaves Asian characters in their fonts: only the stretches of
+    // characters below 128 take it.
+    void ApplyRomanFamily(const TCharStyleChange& change, long start, long end);
     void WholeParagraphs(long& start, long& end) const;
     // FixSpaceAfter at start and at every paragraph start after it up to end.
     void FixSpacesAfter(long start, long end);

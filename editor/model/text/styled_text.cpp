@@ -234,21 +234,11 @@ void TStyledText::ApplyCharStyleChange(int32_t kind, long start, long end, const
         SetStyleToUse(start, static_cast<TCharStyle*>(pair.GetStyleObject()), pair.GetBundle());
         return;
     }
-    TRunArray* range = fCharStyles->CopyRange(start, end);
-    TLinkRunArray changed(16);
-    TRunArrayIter runs(range);
-    MRefCounted *value, *bundle;
-    long length;
-    while (runs.Next(&value, &bundle, nullptr, nullptr, &length)) {
-        TStyleRefPair pair(value, bundle);
+    ChangeCharRuns(start, end, [&](TStyleRefPair& pair, long, long) {
         if (change)
             ApplyBundleChange(pair.fBundle, *change);
         ApplyCharChange(pair, kind, spec);
-        // Appending merges a run with an equal one before it.
-        changed.SetRun(changed.GetTotal(), changed.GetTotal(), length, pair.fStyle.Get(), pair.fBundle.Get());
-    }
-    delete range;
-    fCharStyles->ReplaceWithRuns(&changed, start, end);
+    });
 }
 
 void TStyledText::ApplyParaStyleChange(int32_t mask, long start, long end, const TParaStyleValues& values,
@@ -263,20 +253,23 @@ void TStyledText::ApplyParaStyleChange(int32_t mask, long start, long end, const
                    [&](TStyleRefPair& pair, long, long) { ApplyParaChange(pair, mask, values, nullptr); });
 }
 
-void TStyledText::ChangeParaRuns(long start, long end,
-                                 const std::function<void(TStyleRefPair&, long, long)>& change) {
-    TRunArray* range = fParaStyles->CopyRange(start, end);
-    TRunArray changed(4);
-    TRunArrayIter runs(range);
+void TStyledText::ChangeRuns(TRunArray* runs, long start, long end,
+                             const std::function<void(TStyleRefPair&, long, long)>& change) {
+    TRunArray* range = runs->CopyRange(start, end);
+    TRunArray* changed = runs->NewEmpty();
+    TRunArrayIter walk(range);
     MRefCounted *value, *bundle;
     long runStart, runLength;
-    while (runs.Next(&value, &bundle, &runStart, nullptr, &runLength)) {
+    while (walk.Next(&value, &bundle, &runStart, nullptr, &runLength)) {
         TStyleRefPair pair(value, bundle);
         change(pair, start + runStart, start + runStart + runLength);
-        changed.SetRun(changed.GetTotal(), changed.GetTotal(), runLength, pair.fStyle.Get(), pair.fBundle.Get());
+        // Appending merges a run with an equal one before it.
+        changed->SetRun(changed->GetTotal(), changed->GetTotal(), runLength, pair.fStyle.Get(),
+                        pair.fBundle.Get());
     }
     delete range;
-    fParaStyles->ReplaceWithRuns(&changed, start, end);
+    runs->ReplaceWithRuns(changed, start, end);
+    delete changed;
 }
 
 int TStyledText::GetAlignment(long start, long end, int& alignment) const {

@@ -13,6 +13,7 @@
 class TCharStyle;
 class TColorEntry;
 class TParaStyle;
+class TURLHandle;
 
 // Command status of a range: which bits hold everywhere and nowhere, the colour, size and face.
 struct TCharStyleInfo {
@@ -70,6 +71,20 @@ public:
     int HasSameCharStyles(long offset, const TStyledText& other) const;
     int IsPlainRange(long start, long end) const;
     int IsPlain() const { return IsPlainRange(0, GetLength() - 1); }
+    // Links: the URLs of the link bundles of character runs. Invalid handles change nothing.
+    // URLs equal to from are re-pointed at to; when both are pages, anchors into from become
+    // the same anchors of to.
+    void ReplaceLinkURL(const TURLHandle& from, const TURLHandle& to);
+    // The same for the run that starts at start alone.
+    void ReplaceLinkURL(const TURLHandle& from, const TURLHandle& to, long start);
+    // The first run starting at or after from whose HREF is url.
+    int FindLink(const TURLHandle& url, long from, long& start, long& end) const;
+    // The HREF of the run starting exactly at offset, else the empty URL.
+    void GetLinkAt(TURLHandle& out, long offset) const;
+    // The first run from from on whose HREF is the URL of text or whose URL text holds text
+    // (without exact, also ignoring case); 0 for texts of 2048 characters or more.
+    int FindLinkText(int exact, const char* text, long from, long& start, long& end) const;
+
     // Prints a "!!!" line for each broken invariant; changes nothing.
     void CheckInvariant() const;
 
@@ -81,10 +96,21 @@ protected:
     void GetCaretStyle(long start, TStyleRefPair& out) const;
     // Each paragraph run of start .. end, cut to it, goes through change with its range; the
     // changed runs are put back, equal neighbours merged.
-    void ChangeParaRuns(long start, long end, const std::function<void(TStyleRefPair&, long, long)>& change);
+    void ChangeParaRuns(long start, long end, const std::function<void(TStyleRefPair&, long, long)>& change) {
+        ChangeRuns(fParaStyles, start, end, change);
+    }
+    void ChangeCharRuns(long start, long end, const std::function<void(TStyleRefPair&, long, long)>& change) {
+        ChangeRuns(fCharStyles, start, end, change);
+    }
 
 private:
     void Init(TCharStyle* style);
+    static void ChangeRuns(TRunArray* runs, long start, long end,
+                           const std::function<void(TStyleRefPair&, long, long)>& change);
+    void ReplaceLinks(const TURLHandle& from, const TURLHandle& to, long only);
+    // The first character run starting at or after from whose valid HREF satisfies match.
+    int FindRunWithLink(long from, long& start, long& end,
+                        const std::function<bool(const TURLHandle&)>& match) const;
     // The style pair of the run holding offset; answers the run's end.
     long PairAt(const TRunArray* runs, long offset, TStyleRefPair& out) const;
     // Brings the runs up to date after start .. end was replaced by count characters.

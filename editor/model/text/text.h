@@ -56,6 +56,8 @@ public:
     // The terminator, 0, outside the text.
     virtual unsigned short GetChar(long offset) const = 0;
 
+    // Walks start .. end (raised to 0, lowered to the length); the caller deletes it.
+    virtual TTextIter* NewIterator(long start, long end) = 0;
     virtual long GetCharStyleAt(long offset, TStyleRefPair& out) const;
     virtual long GetParaStyleAt(long offset, TStyleRefPair& out) const;
     virtual long GetParaKindRun(long offset, int& kind) const;
@@ -128,6 +130,7 @@ public:
             return 0;
         return fChars[offset < fGapStart ? offset : offset + fGapSize];
     }
+    TTextIter* NewIterator(long start, long end) override;
     long FindParaBreakBefore(long offset) const override;
     long FindParaBreakAfter(long offset) const override;
     TText* NewText(long capacity) const override { return new TGapText(capacity); }

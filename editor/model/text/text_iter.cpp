@@ -5,7 +5,7 @@
 #include "editor/foundation/drawing/geometry.h"
 #include "editor/model/fonts/double_byte_services.h"
 #include "editor/model/fonts/font_manager.h"
-#include "editor/model/text/text.h"
+#include "editor/model/text/cheap_text.h"
 
 namespace {
 
@@ -29,6 +29,52 @@ void TTextIter::Reset(TText* text, long start, long end) {
 }
 
 void TTextIter::GetStyleRefs(TStyleRefPair& out) const { fText->GetCharStyleRefs(out, 0); }
+
+TCheapTextIter::TCheapTextIter(TText* text, long start, long end) : TTextIter(text, start, end) {
+    TStyleRefPair pair;
+    text->GetCharStyleAt(0, pair);
+    TCharStyle* style = static_cast<TCharStyle*>(pair.GetStyleObject());
+    // The style's count keeps its font alive only while the text holds the style; the iterator
+    // must not outlive its text anyway.
+    fFont = style && style->GetFont() ? style->GetFont() : GetBaseFont();
+}
+
+unsigned short TCheapTextIter::Next(int* width, TLineHeight* height) {
+    SetFromFont(height, fFont);
+    fLastOffset = fOffset;
+    if (fOffset >= fEnd)
+        return kEndOfText;
+    unsigned short c = fText->GetChar(fOffset++);
+    if (width)
+        *width = fFont->CharWidth(c);
+    return c;
+}
+
+unsigned short TCheapTextIter::NextRun(int* width, TLineHeight* height) {
+    int sum = 0;
+    SetFromFont(height, fFont);
+    fLastOffset = fOffset;
+    unsigned short last = kEndOfText;
+    while (fOffset < fEnd) {
+        unsigned short c = fText->GetChar(fOffset);
+        bool breaks = IsBreakChar(c);
+        // A break character is a run of its own and ends the run before it.
+        if (breaks && fOffset > fLastOffset)
+            break;
+        last = c;
+        sum += fFont->CharWidth(c);
+        ++fOffset;
+        if (breaks)
+            break;
+    }
+    if (width)
+        *width = sum;
+    return last;
+}
+
+TTextIter* TCheapText::NewIterator(long start, long end) { return new TCheapTextIter(this, start, end); }
+
+TTextIter* TGapText::NewIterator(long start, long end) { return new TGapTextIter(this, start, end); }
 
 TGapTextIter::TGapTextIter(TText* text, long start, long end)
     : TTextIter(text, start, end), fNextStyleChange(fOffset), fEmbeddingChar(text->GetEmbeddingChar()) {}

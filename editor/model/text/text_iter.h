@@ -7,6 +7,7 @@
 #include "editor/model/text/char_style.h"
 
 class TElementMark;
+class TFont;
 class TLineHeight;
 class TText;
 
@@ -36,6 +37,18 @@ protected:
     long fEnd;
     long fLastOffset;
     TText* fText;
+};
+
+// Measures every character with the font of the text's character style at offset 0.
+class TCheapTextIter : public TTextIter {
+public:
+    TCheapTextIter(TText* text, long start, long end);
+
+    unsigned short Next(int* width, TLineHeight* height) override;
+    unsigned short NextRun(int* width, TLineHeight* height) override;
+
+private:
+    TFont* fFont;
 };
 
 // Measures with the font of each character-style run. Embedded elements measure through their

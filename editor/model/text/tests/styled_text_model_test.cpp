@@ -13,12 +13,19 @@
 #include <vector>
 
 #include "editor/model/fonts/font.h"
+#include "editor/foundation/urls/url_handle.h"
 #include "editor/model/fonts/font_manager.h"
+#include "editor/model/html/attribute_bundle.h"
+#include "editor/model/html/attribute_names.h"
 #include "editor/model/text/para_style.h"
 #include "editor/model/text/structure_text.h"
 #include "editor/model/text/tests/text_test_support.h"
 
 namespace {
+
+// The model keeps the target of a character's link in the bits above kLinkShift, which travel
+// with its style.
+constexpr int kLinkShift = 20;
 
 struct TModelPara {
     int32_t alignment = kLeftAlign;
@@ -95,12 +102,21 @@ public:
     static int32_t Changed(int32_t old, int32_t bits, int mode) {
         return mode == 0 ? old ^ bits : mode == 1 ? old | bits : old & ~bits;
     }
+    // In a structure text clearing leaves the bit a paragraph's kind gives it: bold in headings,
+    // italic in addresses.
+    int32_t Kept(long i, int mode) const {
+        int32_t kind = fChars[i].para.kind;
+        if (!fKindsKeepTheirBits || mode != 2)
+            return 0;
+        return kind >= 3 && kind <= 8 ? kBoldStyle : kind == kAddressKind ? kItalicStyle : 0;
+    }
     void ChangeBits(long start, long end, int32_t bits, int mode) {
         if (start < end) {
             for (long i = start; i < end; ++i)
-                fChars[i].bits = Changed(fChars[i].bits, bits, mode);
+                fChars[i].bits = Changed(fChars[i].bits, bits & ~Kept(i, mode), mode);
             return;
         }
+        bits &= ~Kept(start, mode);
         int32_t from = fStyleToUse && fStyleToUse->first == start ? fStyleToUse->second
                        : start > 0 && !IsSep(start - 1)             ? fChars[start - 1].bits
                                                                     : fChars[start].bits;
@@ -131,11 +147,95 @@ public:
         }
     }
 
+    // Pasting structure text that holds paragraph breaks into a structure text: a paragraph
+    // break goes before it when its first paragraph would join one of another kind, after it
+    // when its last one would; a break before takes the own face of the receiving kind.
+    void PasteParagraphs(long s, long e, std::vector<TModelChar> src) {
+        long length = Length();
+        int32_t kE = fChars[e].para.kind;
+        int32_t kS = s == 0 || s == e ? kE : fChars[s].para.kind;
+        bool atStart = s > 0 && IsSep(s - 1);
+        bool whole = s == 0 && e >= length - 1;
+        bool sepEnd = src.back().ch == '\n';
+        bool joinFirst = s == 0 || src.front().para.kind == kS || atStart;
+        bool joinLast = src.back().para.kind == kE || sepEnd;
+        if (!whole && !(joinFirst && joinLast)) {
+            if (!joinFirst) {
+                TModelChar lf = src.front();
+                lf.ch = '\n';
+                lf.element = 0;
+                bool heading = kS >= 3 && kS <= 8;
+                lf.bits = heading              ? lf.bits | kBoldStyle
+                          : kS == kAddressKind ? lf.bits | kItalicStyle
+                                               : lf.bits & ~(kBoldStyle | kItalicStyle);
+                src.insert(src.begin(), lf);
+            }
+            if (!joinLast) {
+                TModelChar lf = src.back();
+                lf.ch = '\n';
+                lf.element = 0;
+                src.push_back(lf);
+            }
+            sepEnd = src.back().ch == '\n';
+        }
+        if ((s == 0 || atStart) && !sepEnd && !whole)
+            for (long i = static_cast<long>(src.size()) - 1; i >= 0 && src[i].ch != '\n'; --i)
+                src[i].para = fChars[e].para;
+        Paste(s, e, src);
+        if (e >= length - 1) {
+            fChars.back().bits = src.back().bits;
+            for (long i = ParagraphStart(Length() - 1); i < Length(); ++i)
+                fChars[i].para = src.back().para;
+        }
+    }
+
+    // A link to target over start .. end (at a caret, for the next character typed there).
+    void Link(long start, long end, int target) {
+        auto linked = [&](int32_t bits) {
+            return (bits & ((1 << kLinkShift) - 1)) | kLinkStyle | target << kLinkShift;
+        };
+        if (start < end) {
+            for (long i = start; i < end; ++i)
+                fChars[i].bits = linked(fChars[i].bits);
+            return;
+        }
+        ChangeBits(start, end, 0, 0);
+        fStyleToUse->second = linked(fStyleToUse->second);
+    }
+    // A page moved from one place to another: links to it and to its anchors follow it.
+    void MoveLinks(int from, int to) {
+        for (TModelChar& c : fChars) {
+            int target = c.bits >> kLinkShift;
+            if (target == from || target == from + 2)
+                c.bits = (c.bits & ((1 << kLinkShift) - 1)) | (target == from ? to : to + 2) << kLinkShift;
+        }
+    }
+
     std::vector<TModelChar> fChars;
     std::optional<std::pair<long, int32_t>> fStyleToUse;
+    bool fKindsKeepTheirBits = false;
 };
 
 int32_t BitsAt(const TStyledText& text, long i) { return text.GetCharStyle(i)->GetBits(); }
+
+// The link targets of the seeded edits: two pages and an anchor in each.
+const TURLHandle& LinkTarget(int id) {
+    static const TURLHandle targets[] = {
+        TURLHandle(), TURLHandle("http://h/a.html", nullptr), TURLHandle("http://h/b.html", nullptr),
+        TURLHandle("http://h/a.html#x", nullptr), TURLHandle("http://h/b.html#x", nullptr)};
+    return targets[id];
+}
+
+int32_t ModelBitsAt(const TStyledText& text, long i) {
+    TStyleRefPair pair;
+    text.GetCharStyleAt(i, pair);
+    int32_t bits = BitsAt(text, i);
+    TAttribute* href = pair.GetBundle() ? pair.GetBundle()->GetAttribute(kAttrHREF) : nullptr;
+    for (int id = 1; href && id <= 4; ++id)
+        if (href->GetURL() == LinkTarget(id))
+            return bits | id << kLinkShift;
+    return bits;
+}
 
 // Stand-ins for the embedded elements: only their addresses are used.
 char gElements[64];
@@ -173,8 +273,9 @@ TGraphicElement* Element(int id) { return reinterpret_cast<TGraphicElement*>(&gE
         const TModelChar& m = model.fChars[i];
         if (text.GetChar(i) != m.ch)
             return ::testing::AssertionFailure() << "character at " << i;
-        if (BitsAt(text, i) != m.bits)
-            return ::testing::AssertionFailure() << "bits at " << i << ": " << BitsAt(text, i) << " != " << m.bits;
+        if (ModelBitsAt(text, i) != m.bits)
+            return ::testing::AssertionFailure()
+                   << "bits at " << i << ": " << ModelBitsAt(text, i) << " != " << m.bits;
         TStyleRefPair pair;
         text.GetParaStyleAt(i, pair);
         const TParaStyleValues& v = static_cast<TParaStyle*>(pair.GetStyleObject())->GetValues();
@@ -219,11 +320,12 @@ void RunSeededEdits(const std::function<TStyledText*()>& make) {
         TStyledText& text = *made;
         bool embedding = text.IsClass(7);
         TModel model;
+        model.fKindsKeepTheirBits = text.IsClass(8);
         for (int step = 0; step < 800; ++step) {
             long length = text.GetLength();
             long start = random() % length;
             long end = random() % 4 == 0 ? start : start + random() % std::min(length - start, 12L);
-            int op = random() % 13;
+            int op = random() % 14;
             if (op < 5) {
                 std::u16string insert;
                 for (int n = random() % 3 + (start == end); n > 0; --n)
@@ -257,8 +359,21 @@ void RunSeededEdits(const std::function<TStyledText*()>& make) {
                 long to = from + 1 + random() % std::min(length - 1 - from, 10L);
                 std::unique_ptr<TText> copy(text.CopyRange(from, to));
                 std::vector<TModelChar> source(model.fChars.begin() + from, model.fChars.begin() + to);
-                text.ReplaceWithText(copy.get(), start, end);
-                model.Paste(start, end, source);
+                bool paragraphs = false;
+                for (const TModelChar& c : source)
+                    paragraphs |= c.ch == '\n';
+                if (paragraphs && text.IsClass(8)) {
+                    TText *old = nullptr, *tail = nullptr;
+                    long changedFrom = 0, changedTo = 0;
+                    static_cast<TStructureText&>(text).InsertStructureText(copy.get(), start, end, old, tail,
+                                                                           changedFrom, changedTo);
+                    delete old;
+                    delete tail;
+                    model.PasteParagraphs(start, end, source);
+                } else {
+                    text.ReplaceWithText(copy.get(), start, end);
+                    model.Paste(start, end, source);
+                }
             } else if (op < 11 && text.IsClass(8)) {
                 // Indenting moves a paragraph's indents on both sides, never below 0, and a
                 // list item's left one with its nesting level; an outermost item outside any
@@ -277,6 +392,23 @@ void RunSeededEdits(const std::function<TStyledText*()>& make) {
                         p.rightIndent += step;
                     }
                 });
+            } else if (op == 13) {
+                // Links, and pages that move under them.
+                if (random() % 3) {
+                    int target = 1 + static_cast<int>(random() % 4);
+                    TCountedRef bundle(new TAttributeBundle);
+                    static_cast<TAttributeBundle*>(bundle.Get())
+                        ->SetAttribute(kAttrHREF, kURLKind,
+                                       reinterpret_cast<intptr_t>(new TURLHandle(LinkTarget(target))));
+                    TAttributeChange change(kReplaceChange, static_cast<TAttributeBundle*>(bundle.Get()));
+                    text.ApplyCharStyleChange(kStyleBitsChange, start, end, Toggle(kLinkStyle, kSetMode),
+                                              &change);
+                    model.Link(start, end, target);
+                } else {
+                    int from = 1 + static_cast<int>(random() % 2);
+                    text.ReplaceLinkURL(LinkTarget(from), LinkTarget(3 - from));
+                    model.MoveLinks(from, 3 - from);
+                }
             } else if (op < 12 && embedding) {
                 // An embedded element: its "#" with an element mark on it.
                 int id = 1 + static_cast<int>(random() % 63);
