@@ -5,6 +5,7 @@
 #include <string.h>
 #include <time.h>
 
+#include "doclib/document/articles/bead_walk.h"
 #include "doclib/document/documents/doc_record.h"
 #include "doclib/document/documents/pd_dates.h"
 #include "doclib/document/pages/page_record.h"
@@ -180,6 +181,8 @@ void PDDocSaveFull(PDDoc doc, const PDDocSaveParams& job, const SaveKey& key, QK
   ObxLinearPlan* volatile plan = nullptr;
   QK_TRY
     if (job.saveFlags & PDSaveLinearized) {
+      // A bead that lacks its thread gets it, so that a reader of the first-page section finds it.
+      PDDocFixBeadThreads(doc);
       plan = ObxLinearPlanMake(doc, obx->indirect.count, job.monitor, job.monitorClientData, job.cancelProc,
                                job.cancelProcClientData);
       ObxDocSaveState(obx).plan = plan;

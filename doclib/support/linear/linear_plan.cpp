@@ -4,7 +4,6 @@
 
 #include <initializer_list>
 
-#include "doclib/document/articles/bead_walk.h"
 #include "doclib/support/core/atom_names.h"
 #include "doclib/support/core/memory.h"
 #include "doclib/support/objects/obx_document.h"
@@ -458,8 +457,6 @@ ObxLinearPlan* ObxLinearPlanMake(PDDoc pd, int32_t scale, ObxProgressMonitor* mo
     registerDocLevel(w, ObxDocGetEncryptDict(doc));
     for (QKAtom key : {kQKAtomOpenAction, kQKAtomNames}) registerDocLevel(w, ObxDictGet(root, key));
     flattenTree(w, ObxDictGet(root, kQKAtomPages), Inherited{}, 0);
-    // A bead that lacks its thread gets it, so that a reader of the first-page section finds it.
-    if (ObxDictKnown(root, kQKAtomThreads)) PDDocFixBeadThreads(pd);
     // What a viewer needs on opening, forms included, comes before the first page.
     w.page = kDocLevel;
     for (QKAtom key : {kQKAtomOpenAction, kQKAtomAcroForm, kQKAtomViewerPreferences, kQKAtomThreads}) {

@@ -12,9 +12,12 @@
 #include "editor/foundation/urls/tests/url_fixture.h"
 #include "testing/scratch_folder.h"
 
-// The tests' stand-in for an image element: an image and the URL it is shown from.
-class THTMLElement {
-public:
+// The tests' stand-in for an image element: an image and the URL it is shown from, handed to
+// the services as the element pointer they take and given back to them the same way.
+struct TStandInImage {
+    THTMLElement* AsElement() { return reinterpret_cast<THTMLElement*>(this); }
+    static TStandInImage* Of(THTMLElement* element) { return reinterpret_cast<TStandInImage*>(element); }
+
     TURLHandle imageURL;
     bool saves = true;
 };
@@ -38,8 +41,9 @@ intptr_t SiteComponent(long command, intptr_t code, intptr_t path, intptr_t) {
 }
 
 THTMLElement* ImageOf(THTMLElement* element) { return element; }
-TURLHandle* ImageURLOf(THTMLElement* image) { return &image->imageURL; }
-int Save(THTMLElement* image, const char* path, int format) {
+TURLHandle* ImageURLOf(THTMLElement* image) { return &TStandInImage::Of(image)->imageURL; }
+int Save(THTMLElement* element, const char* path, int format) {
+    TStandInImage* image = TStandInImage::Of(element);
     if (!image->saves)
         return 0;
     std::ofstream(path, std::ios::binary) << (format == 'igif' ? "GIF89a" : "\xFF\xD8\xFF");
@@ -88,9 +92,9 @@ TEST_F(TempImageFileTest, AFolderWithoutAFullPathGivesNoName) {
     TFileSpec spec("/tmp");
     EXPECT_EQ(TTempImageFile::MakeUniqueImageFileName(&spec, "img", "gif"), 1);
     EXPECT_STREQ(spec.FullPath(), "");
-    THTMLElement element;
+    TStandInImage element;
     try {
-        TTempImageFile temp(&element, 0);
+        TTempImageFile temp(element.AsElement(), 0);
         ADD_FAILURE() << "made " << temp.spec.FullPath();
     } catch (long code) {
         EXPECT_EQ(code, 1);
@@ -98,9 +102,9 @@ TEST_F(TempImageFileTest, AFolderWithoutAFullPathGivesNoName) {
 }
 
 TEST_F(TempImageFileTest, MakesTheFileAndTellsTheSite) {
-    THTMLElement element;
+    TStandInImage element;
     {
-        TTempImageFile temp(&element, 0);
+        TTempImageFile temp(element.AsElement(), 0);
         EXPECT_TRUE(temp.made);
         EXPECT_EQ(std::string(temp.spec.FullPath()), Image(1));
         EXPECT_TRUE(PathExists(Image(1).c_str()));
@@ -113,22 +117,22 @@ TEST_F(TempImageFileTest, MakesTheFileAndTellsTheSite) {
     EXPECT_TRUE(PathExists(Image(1).c_str()));
 
     // An image that has its file already gets none.
-    TTempImageFile again(&element, 0);
+    TTempImageFile again(element.AsElement(), 0);
     EXPECT_FALSE(again.made);
 }
 
 TEST_F(TempImageFileTest, AFileNothingRefersToGoesWithItsLastHolder) {
     {
-        THTMLElement element;
-        TTempImageFile temp(&element, 0);
+        TStandInImage element;
+        TTempImageFile temp(element.AsElement(), 0);
         temp.keep = 0;
         element.imageURL = TURLHandle();
     }
     EXPECT_FALSE(PathExists(Image(1).c_str()));
 
-    auto* element = new THTMLElement;
+    auto* element = new TStandInImage;
     {
-        TTempImageFile temp(element, 0);
+        TTempImageFile temp(element->AsElement(), 0);
         temp.keep = 0;
     }
     // The undone element still shows the image.
@@ -139,15 +143,15 @@ TEST_F(TempImageFileTest, AFileNothingRefersToGoesWithItsLastHolder) {
 }
 
 TEST_F(TempImageFileTest, AFailedSaveLeavesNoFile) {
-    THTMLElement element;
+    TStandInImage element;
     element.saves = false;
-    EXPECT_THROW(TTempImageFile(&element, 0), long);
+    EXPECT_THROW(TTempImageFile(element.AsElement(), 0), long);
     EXPECT_FALSE(PathExists(Image(1).c_str()));
 
     std::string folder = gImageFolder;
     gImageFolder += "/missing";
     element.saves = true;
-    EXPECT_THROW(TTempImageFile(&element, 0), long);
+    EXPECT_THROW(TTempImageFile(element.AsElement(), 0), long);
     gImageFolder = folder;
 }
 
@@ -161,18 +165,18 @@ TEST_F(TempImageFileTest, AChosenFileIsReplacedOnlyByACompleteImage) {
             n += e.is_regular_file();
         return n;
     };
-    THTMLElement element;
+    TStandInImage element;
     element.saves = false;
-    EXPECT_FALSE(TTempImageFile::WriteImageFile(&element, TFileSpec(chosen.c_str()), 'igif', 0));
+    EXPECT_FALSE(TTempImageFile::WriteImageFile(element.AsElement(), TFileSpec(chosen.c_str()), 'igif', 0));
     EXPECT_EQ(contents(), "old picture");
     EXPECT_EQ(entries(), 1);  // no temporary file left beside it
 
     element.saves = true;
-    EXPECT_TRUE(TTempImageFile::WriteImageFile(&element, TFileSpec(chosen.c_str()), 'igif', 0));
+    EXPECT_TRUE(TTempImageFile::WriteImageFile(element.AsElement(), TFileSpec(chosen.c_str()), 'igif', 0));
     EXPECT_EQ(contents(), "GIF89a");
     EXPECT_EQ(entries(), 1);
 
     // A name taken as free is never written over.
-    EXPECT_FALSE(TTempImageFile::WriteImageFile(&element, TFileSpec(chosen.c_str()), 'ijpg', 1));
+    EXPECT_FALSE(TTempImageFile::WriteImageFile(element.AsElement(), TFileSpec(chosen.c_str()), 'ijpg', 1));
     EXPECT_EQ(contents(), "GIF89a");
 }
