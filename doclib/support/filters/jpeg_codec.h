@@ -8,6 +8,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "doclib/support/filters/jpeg_tables.h"
+
 // Where the codec takes and gives back memory; alloc returns null when there is none.
 struct JpegMemory {
   void* (*alloc)(void* context, size_t size);
@@ -23,14 +25,6 @@ struct JpegFailure {
 
 // Formats the condition's text (one %ld or %d or %2X argument at most) and jumps back.
 [[noreturn]] void JpegFail(JpegFailure* failure, const char* format, long value = 0);
-
-// Natural (row-major) position of each zigzag position, with 16 extra entries of 63 so that a
-// run past the end of a block reads a harmless position.
-extern const uint8_t kJpegZigzag[64 + 16];
-
-// The Arai-Agui-Nakajima scale factors times 2^14, in natural order: the inverse transform
-// multiplies them into the quantisers, the forward one divides them out.
-extern const uint16_t kJpegAanScales[64];
 
 // A table as DHT carries it: the count of codes of each length 1 to 16, then the symbols.
 struct JpegHuffmanSpec {
@@ -55,9 +49,6 @@ constexpr int32_t kJpegColourBits = 16;
 constexpr int32_t JpegFix(double x) { return static_cast<int32_t>(x * (1 << kJpegColourBits) + 0.5); }
 
 inline uint8_t JpegClamp(int32_t v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
-
-// The APP14 identifier of the published DCT convention.
-extern const uint8_t kJpegAdobeId[5];
 
 // The largest image a codec takes: 16-bit sizes, and at most this many bytes of buffers for
 // one MCU row (far above what any real image needs).

@@ -12,5 +12,8 @@ constexpr long kThrownUnsupportedOrOutOfRange = 2;
 constexpr long kThrownURLTooLong = 7000;
 // The image folder is missing and cannot be made.
 constexpr long kThrownImageFolderUnavailable = 20001;
+// A JPEG file that cannot be read, or an image that cannot be written as one.
+constexpr long kThrownJpegReadFailed = 0x2328000C;
+constexpr long kThrownJpegWriteFailed = 0x2328000D;
 // Codes still to come join this list with their throwers: errno values of file operations,
 // (9000 << 16) | n for image and PDF operations.

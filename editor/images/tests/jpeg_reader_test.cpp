@@ -1,0 +1,125 @@
+// The JPEG reader against libjpeg-turbo's djpeg: baseline and progressive files made by cjpeg
+// and those of the corpus decode to djpeg's accurate integer decoding with replicated
+// upsampling; files of processes the codec does not take are refused.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "editor/images/tests/jpeg_samples.h"
+#include "testing/corpus.h"
+
+namespace {
+
+// The decoder's transform is the scaled factorisation of Arai, Agui and Nakajima with 2^-12
+// pixel precision, djpeg's the accurate integer one of Loeffler, Ligtenberg and Moschytz: the
+// two round apart where the exact value lies near a half, so a decoded sample differs by at
+// most 1. That holds for grey files and for RGB files (cjpeg -rgb, whose APP14 transform 0
+// leaves the samples unconverted).
+constexpr int kLargestSampleDifference = 1;
+// YCbCr files: the conversion to RGB adds the luma difference to 1.402 times the Cr difference
+// (red), 1.772 times the Cb one (blue) or 0.344 and 0.714 times both (green), so samples 1 apart
+// become colours up to 3 apart.
+constexpr int kLargestConvertedDifference = 3;
+
+struct TMade {
+    const char* picture;
+    const char* options;
+};
+
+void ExpectReadAsDjpeg(const ScratchFolder& folder, const std::string& jpeg, const std::string& what,
+                       int progressive, int bound) {
+    ASSERT_FALSE(jpeg.empty()) << what;
+    const TPnm want = Djpeg(folder, jpeg);
+    ASSERT_GT(want.width, 0) << what;
+    std::unique_ptr<TImageHandle> handle = ReadJpeg(jpeg);
+    ASSERT_TRUE(handle) << what;
+    EXPECT_EQ(handle->GetDepth(), 32) << what;
+    EXPECT_EQ(handle->IsInterlaced(), progressive) << what;
+    const int difference = LargestDifference(*handle, want);
+    EXPECT_GE(difference, 0) << what << ": size " << handle->GetWidth() << "x" << handle->GetHeight();
+    EXPECT_LE(difference, bound) << what;
+}
+
+TEST(JpegReader, FilesMadeByCjpegDecodeAsDjpegDecodesThem) {
+    ScratchFolder folder;
+    const TMade kMade[] = {
+        {"-size 227x149 -seed 1 plasma:fractal", "-quality 10"},
+        {"-size 227x149 -seed 1 plasma:fractal", "-quality 50 -sample 2x2"},
+        {"-size 227x149 -seed 1 plasma:fractal", "-quality 75 -sample 2x1"},
+        {"-size 227x149 -seed 1 plasma:fractal", "-quality 90 -sample 1x1"},
+        {"-size 227x149 -seed 1 plasma:fractal", "-quality 100 -sample 1x1"},
+        {"-size 227x149 -seed 1 plasma:fractal", "-quality 100 -sample 2x2"},
+        {"-size 227x149 -seed 2 plasma:fractal", "-quality 30 -grayscale"},
+        {"-size 227x149 -seed 2 plasma:fractal", "-quality 100 -grayscale"},
+        {"-size 17x9 -seed 3 plasma:fractal", "-quality 80 -sample 2x2"},
+        {"-size 1x1 xc:orange", "-quality 80"},
+        {"-size 64x64 xc:gray50", "-quality 80"},
+        {"-size 301x77 -seed 4 plasma:fractal", "-quality 85 -restart 4B"},
+        {"-size 301x77 -seed 4 plasma:fractal", "-quality 85 -sample 2x2 -restart 1"},
+        {"-size 301x77 -seed 4 plasma:fractal", "-quality 60 -grayscale -restart 3B"},
+        {"-size 150x100 -seed 5 plasma:fractal", "-quality 75 -sample 1x2"},
+        {"-size 150x100 -seed 5 plasma:fractal", "-quality 75 -sample 4x1"},
+        {"-size 150x100 -seed 5 plasma:fractal", "-quality 75 -sample 2x2,1x1,2x2 -restart 2B"},
+        {"-size 227x149 -seed 6 plasma:fractal", "-quality 10 -rgb"},
+        {"-size 227x149 -seed 6 plasma:fractal", "-quality 90 -rgb"},
+        {"-size 227x149 -seed 6 plasma:fractal", "-quality 100 -rgb -sample 2x2,1x1,1x1"},
+    };
+    for (const TMade& made : kMade) {
+        const std::string ppm = MakePicture(folder, made.picture, "picture");
+        ASSERT_FALSE(ppm.empty()) << made.picture;
+        for (int progressive = 0; progressive < 2; progressive++) {
+            const std::string options = std::string(made.options) + (progressive ? " -progressive" : "");
+            const bool converted =
+                options.find("-grayscale") == std::string::npos && options.find("-rgb") == std::string::npos;
+            ExpectReadAsDjpeg(folder, Cjpeg(ppm, options), std::string(made.picture) + " " + options,
+                              progressive,
+                              converted ? kLargestConvertedDifference : kLargestSampleDifference);
+        }
+    }
+}
+
+TEST(JpegReader, FourComponentFilesReadAsTheirInksOnWhite) {
+    // ImageMagick writes CMYK as YCCK with inverted inks (APP14 transform 2) and renders it
+    // with the inks multiplied out, as the reader does.
+    ScratchFolder folder;
+    const std::string cmyk = folder.Path("cmyk.jpg");
+    const std::string rgb = folder.Path("rgb.ppm");
+    int status = 0;
+    Capture("convert -size 40x30 -seed 3 plasma:fractal -colorspace CMYK -quality 95 " + Quote(cmyk) +
+                " && convert " + Quote(cmyk) + " -colorspace sRGB -depth 8 ppm:" + Quote(rgb),
+            &status);
+    ASSERT_EQ(status, 0);
+    std::unique_ptr<TImageHandle> handle = ReadJpeg(ScratchFolder::Contents(cmyk));
+    ASSERT_TRUE(handle);
+    EXPECT_LE(LargestDifference(*handle, ParsePnm(ScratchFolder::Contents(rgb))), 4);
+}
+
+TEST(JpegReader, CorpusFilesDecodeAsDjpegDecodesThem) {
+    SKIP_WITHOUT_CORPUS();
+    ScratchFolder folder;
+    // Both are baseline YCbCr files.
+    for (const char* name : {"testorig.jpg", "testimgint.jpg"}) {
+        const std::string jpeg = ScratchFolder::Contents(CorpusPath(std::string("jpeg-testimages/") + name));
+        ExpectReadAsDjpeg(folder, jpeg, name, 0, kLargestConvertedDifference);
+    }
+}
+
+TEST(JpegReader, ArithmeticLosslessAndTwelveBitFilesAreRefused) {
+    SKIP_WITHOUT_CORPUS();
+    for (const char* name : {"testimgari.jpg", "monkey12.jpg"}) {
+        const std::string jpeg = ScratchFolder::Contents(CorpusPath(std::string("jpeg-testimages/") + name));
+        std::unique_ptr<TInputStream> stream = StreamOver(jpeg);
+        EXPECT_FALSE(TJpegReader::IsJPEG(stream.get(), 1)) << name;
+        EXPECT_EQ(stream->GetPosition(), 0) << name;
+        long code = 0;
+        try {
+            ReadJpeg(jpeg);
+        } catch (long thrown) {
+            code = thrown;
+        }
+        EXPECT_EQ(code, kThrownJpegReadFailed) << name;
+    }
+}
+
+}  // namespace
