@@ -9,6 +9,7 @@
 #include "editor/images/dib_reader.h"
 #include "editor/images/gif_reader.h"
 #include "editor/images/image_storage.h"
+#include "editor/images/jpeg_reader.h"
 
 namespace {
 
@@ -39,6 +40,11 @@ TImageHandle* ReadImageFile(TInputStream* stream, int mapToPalette, int* type) {
         if (TDIBReader::IsDIB(stream, 1)) {
             *type = 'ibmp';
             TDIBReader reader(1, mapToPalette);
+            return ReadWith(reader, stream);
+        }
+        if (TJpegReader::IsJPEG(stream, 1)) {
+            *type = 'ijpg';
+            TJpegReader reader;
             return ReadWith(reader, stream);
         }
     } catch (...) {

@@ -8,8 +8,8 @@ class TInputStream;
 class TURLHandle;
 
 // The image of the stream in the first format whose signature it starts with: GIF, else BMP
-// (brought into the program palette when mapToPalette is set). Answers a new handle, the type
-// ('igif' or 'ibmp') in *type, or null, also when a reader throws.
+// (brought into the program palette when mapToPalette is set), else JPEG. Answers a new
+// handle, the type ('igif', 'ibmp' or 'ijpg') in *type, or null, also when a reader throws.
 TImageHandle* ReadImageFile(TInputStream* stream, int mapToPalette, int* type);
 
 // Makes ReadImageFile the URLs' reader of every image format.

@@ -3,16 +3,32 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/foundation/drawing/view_port.h"
 #include "editor/images/image_map.h"
-#include "testing/offscreen_surface.h"
+#include "platform/mfc/window.h"
+#include "platform/win32/device_context.h"
 
 namespace {
 
 class AreaDrawing : public testing::Test {
 protected:
-    AreaDrawing() { offscreen->SetPen(TRGBColor::kRed, 1, TDrawingPort::kSolidPen, TDrawingPort::kCopyMode); }
+    AreaDrawing() {
+        EXPECT_TRUE(EnsureGuiApplication());
+        window.Create(nullptr, "areas", WS_OVERLAPPED, RECT{0, 0, 80, 60}, nullptr, 0);
+        screen.BeginDrawing(nullptr);
+        offscreen = new TOffscreenPort(&screen, TRect(0, 0, 80, 60), 0);
+        offscreen->BeginDrawing(nullptr);
+        offscreen->SetBackColor(TRGBColor::kWhite);
+        offscreen->FillRectWithBackColor(TRect(0, 0, 80, 60), 0);
+        offscreen->SetPen(TRGBColor::kRed, 1, TDrawingPort::kSolidPen, TDrawingPort::kCopyMode);
+    }
+    ~AreaDrawing() override {
+        offscreen->EndDrawing();
+        delete offscreen;
+        screen.EndDrawing();
+    }
 
-    uint32_t At(int x, int y) { return surface.At(x, y); }
+    uint32_t At(int x, int y) { return offscreen->GetDC()->GetSurfaceImage().At(x, y) & 0xFFFFFF; }
     // The pixels that are no longer the white background.
     int ChangedPixels() {
         const PixelImage image = offscreen->GetDC()->GetSurfaceImage();
@@ -23,8 +39,9 @@ protected:
         return changed;
     }
 
-    OffscreenSurface surface{80, 60, TRGBColor::kWhite};
-    TOffscreenPort* offscreen = surface.port;
+    CWnd window;
+    TViewPort screen{&window};
+    TOffscreenPort* offscreen;
 };
 
 TPointList Triangle() {

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -60,6 +61,16 @@ std::string Opaque(std::string rgba) {
     return rgba;
 }
 
+// The largest difference of one byte of two pictures of the same size; 256 for other sizes.
+int MostApart(const std::string& a, const std::string& b) {
+    if (a.size() != b.size())
+        return 256;
+    int most = 0;
+    for (size_t i = 0; i < a.size(); i++)
+        most = std::max(most, std::abs(int(uint8_t(a[i])) - int(uint8_t(b[i]))));
+    return most;
+}
+
 TImageHandle* AsImage(TAbstractImageHandle* handle) { return dynamic_cast<TImageHandle*>(handle); }
 
 class ImageCache : public testing::Test {
@@ -100,10 +111,12 @@ TEST_F(ImageCache, FilesReadAsTheirReadersDecodeThem) {
         const char* make;  // null: the file holds text
         const char* format;
         int type;
+        int tolerance;  // JPEG decoders may round apart
     } cases[] = {
-        {"still.gif", "-size 23x17 -seed 3 plasma:fractal -colors 40", "", 'igif'},
-        {"picture.bmp", "-size 19x7 -seed 4 plasma:fractal -type TrueColor", "BMP3:", 'ibmp'},
-        {"text.gif", nullptr, "", 0},
+        {"still.gif", "-size 23x17 -seed 3 plasma:fractal -colors 40", "", 'igif', 0},
+        {"picture.bmp", "-size 19x7 -seed 4 plasma:fractal -type TrueColor", "BMP3:", 'ibmp', 0},
+        {"photo.jpg", "-size 24x16 -seed 5 plasma:fractal -sampling-factor 1x1 -quality 90", "", 'ijpg', 3},
+        {"text.gif", nullptr, "", 0, 0},
     };
     for (const Case& c : cases) {
         path = folder.Path(c.name);
@@ -119,7 +132,8 @@ TEST_F(ImageCache, FilesReadAsTheirReadersDecodeThem) {
         }
         ASSERT_NE(image, nullptr) << c.name;
         EXPECT_EQ(url.GetURL()->GetMediaFormat(), c.type) << c.name;
-        EXPECT_EQ(Opaque(VisibleRGBA(*AsImage(image.get()))), MagickRGBA(path)) << c.name;
+        EXPECT_LE(MostApart(Opaque(VisibleRGBA(*AsImage(image.get()))), MagickRGBA(path)), c.tolerance)
+            << c.name;
     }
     TURLHandle remote("http://www.example.com/still.gif", nullptr);
     EXPECT_EQ(GetImageHandleForURL(remote, 0), nullptr);
@@ -212,8 +226,8 @@ TEST_F(ImageCache, AChangedFileThatNoLongerReadsThrowsTwo) {
 TEST(ImageAnimation, LoopCountOnePlaysOnceThenShowsTheFirstFrameAndRewindPlaysAgain) {
     ScratchFolder folder;
     const std::string path = folder.Path("once.gif");
-    Make(path, "-delay 10 -size 4x3 xc:red xc:blue xc:lime -loop 1");
-    std::unique_ptr<TImageHandle> image = ReadGif(ScratchFolder::Contents(path));
+    std::unique_ptr<TImageHandle> image =
+        ReadMadeGif("-delay 10 -size 4x3 xc:red xc:blue xc:lime -loop 1", path);
     ASSERT_NE(image, nullptr);
     ASSERT_EQ(image->GetFrameCount(), 3u);
     image->SetLoopCount(1);

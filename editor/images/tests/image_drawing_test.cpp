@@ -1,8 +1,9 @@
-// The placeholder of an image that is not there, drawn into an off-screen port.
+// Images and the placeholder of an image that is not there, drawn into an off-screen port.
 
 #include <gtest/gtest.h>
 
 #include "editor/images/empty_image_handle.h"
+#include "editor/images/tests/image_bytes.h"
 #include "platform/win32/resources.h"
 #include "testing/offscreen_surface.h"
 
@@ -10,9 +11,9 @@ namespace {
 
 constexpr uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF, kRed = 0xFF0000, kGrey = 0x808080;
 
-class Placeholder : public testing::Test {
+class ImageDrawing : public testing::Test {
 protected:
-    Placeholder() {
+    ImageDrawing() {
         surface.port->SetPen(TRGBColor::kRed, 1, TDrawingPort::kSolidPen, TDrawingPort::kCopyMode);
     }
 
@@ -38,7 +39,7 @@ protected:
 
 }  // namespace
 
-TEST_F(Placeholder, WhiteBoxFramedInBlackWithThePictureInItsCorner) {
+TEST_F(ImageDrawing, PlaceholderIsAWhiteBoxFramedInBlackWithThePictureInItsCorner) {
     const AFX_BITMAP_RESOURCE* picture = AfxFindBitmap(kMissingImageBitmap);
     ASSERT_NE(picture, nullptr);
     TEmptyImageHandle empty(60, 50);
@@ -62,7 +63,7 @@ TEST_F(Placeholder, WhiteBoxFramedInBlackWithThePictureInItsCorner) {
     EXPECT_GT(shown, 40);
 }
 
-TEST_F(Placeholder, ASmallBoxKeepsThePictureTenInAndFifteenDownClippedInsideItsOutline) {
+TEST_F(ImageDrawing, PlaceholderOfASmallBoxKeepsThePictureTenInAndFifteenDownClippedInsideItsOutline) {
     const AFX_BITMAP_RESOURCE* picture = AfxFindBitmap(kMissingImageBitmap);
     ASSERT_NE(picture, nullptr);
     TEmptyImageHandle empty(20, 20);
@@ -79,4 +80,20 @@ TEST_F(Placeholder, ASmallBoxKeepsThePictureTenInAndFifteenDownClippedInsideItsO
     EXPECT_EQ(At(40, 49), kWhite);  // row 4 of the picture, cut
     EXPECT_EQ(At(50, 45), kGrey);
     EXPECT_EQ(At(45, 50), kGrey);
+}
+
+TEST_F(ImageDrawing, AnImageIsDrawnIntoTheRectangleAndAnAnimationStepsFirst) {
+    ScratchFolder folder;
+    std::unique_ptr<TImageHandle> image =
+        ReadMadeGif("-delay 10 -size 4x3 xc:red xc:lime -loop 0", folder.Path("two.gif"));
+    ASSERT_NE(image, nullptr);
+    image->Rewind();
+    // Stretched to twice its size.
+    image->Draw(offscreen, TRect(20, 10, 28, 16));
+    EXPECT_EQ(At(20, 10), kRed);
+    EXPECT_EQ(At(27, 15), kRed);
+    EXPECT_EQ(At(28, 10), kGrey);
+    EXPECT_EQ(At(20, 16), kGrey);
+    EXPECT_TRUE(image->IsPlaying());
+    EXPECT_EQ(image->GetFrameIndex(), 0u);
 }
