@@ -297,7 +297,7 @@ TAbstractImageHandle* TImageHandle::NewCacheHandle() const { return new TMasterI
 
 int TImageHandle::TakePicture(TAbstractImageHandle& fresh) {
     auto* handle = dynamic_cast<TImageHandle*>(&fresh);
-    return handle != nullptr && handle->storage != nullptr && handle->storage != storage
+    return storage != nullptr && handle != nullptr && handle->storage != nullptr && handle->storage != storage
                ? storage->TakePicture(*handle->storage)
                : 0;
 }
