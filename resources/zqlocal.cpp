@@ -1,4 +1,4 @@
-// The resource module: every user-visible text and cursor of the editor and the site libraries,
+// The resource module: every user-visible text, cursor and bitmap of the editor and the site libraries,
 // by id.
 
 #include <algorithm>
@@ -20,6 +20,10 @@ const StringResource kStrings[] = {
 
 const AFX_CURSOR_RESOURCE kCursors[] = {
 #include "resources/cursors.inc"
+};
+
+const AFX_BITMAP_RESOURCE kBitmaps[] = {
+#include "resources/bitmaps.inc"
 };
 
 // The entry of the id in a table of resources, or NULL; binary search while the table is in
@@ -47,4 +51,8 @@ extern "C" __attribute__((visibility("default"))) const char* ZQLocalFindString(
 
 extern "C" __attribute__((visibility("default"))) const AFX_CURSOR_RESOURCE* ZQLocalFindCursor(uint32_t id) {
     return FindResource(kCursors, id);
+}
+
+extern "C" __attribute__((visibility("default"))) const AFX_BITMAP_RESOURCE* ZQLocalFindBitmap(uint32_t id) {
+    return FindResource(kBitmaps, id);
 }

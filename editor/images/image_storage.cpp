@@ -5,7 +5,10 @@
 #include <algorithm>
 
 #include "editor/foundation/drawing/dib.h"
+#include "editor/foundation/drawing/drawing_port.h"
 #include "editor/foundation/drawing/pixel_iterator.h"
+#include "editor/foundation/services/input_event.h"
+#include "editor/images/image_map.h"
 
 namespace {
 
@@ -79,7 +82,32 @@ TImageStorage::TImageStorage(int32_t width, int32_t height, int depth, uint16_t 
 {
 }
 
-TImageStorage::~TImageStorage() = default;
+// The pixmaps and the map go first; the broadcaster part then tells the listeners.
+TImageStorage::~TImageStorage() {
+    if (master)
+        master->storage = nullptr;
+}
+
+int TImageStorage::TakePicture(TImageStorage& fresh) {
+    // The fresh front is what its reader committed, as its back copy would be.
+    if (!fresh.front)
+        return 0;
+    back = std::move(fresh.front);
+    fresh.backCopyDue = false;
+    backCopyDue = false;
+    // The frames and notes describe the new file's pixels; the old ones would play the new
+    // strip with the old rows.
+    interlaced = fresh.interlaced;
+    animated = fresh.animated;
+    loopCount = fresh.loopCount;
+    frames = std::move(fresh.frames);
+    current = nullptr;
+    frameIndex = 0;
+    loopsPlayed = 0;
+    loadedWhole = fresh.loadedWhole;
+    loadProblem = fresh.loadProblem;
+    return Commit(0);
+}
 
 int TImageStorage::Commit(int mode)
 {
@@ -247,8 +275,42 @@ TImageHandle::TImageHandle(const TImageHandle& other) : TAbstractImageHandle(oth
 
 TImageHandle::~TImageHandle()
 {
-    if (--storage->referenceCount == 0)
+    if (!storage)
+        return;
+    // With a master registered, a count of 1 is the master's own: the cache lets go too.
+    if (--storage->referenceCount == 0 || (storage->referenceCount == 1 && storage->master != nullptr))
         delete storage;
+}
+
+int TImageHandle::IsEqual(const TAbstractImageHandle& other) const {
+    const auto* handle = dynamic_cast<const TImageHandle*>(&other);
+    return handle != nullptr && !other.IsEmpty() && handle->storage == storage;
+}
+
+void TImageHandle::Draw(TDrawingPort* port, const TRect& rect) {
+    Step(GetTicks());
+    if (TPixmap* front = storage->front.get())
+        port->DrawPixmap(front, TPoint(GetWidth(), GetHeight()), rect);
+}
+
+TAbstractImageHandle* TImageHandle::NewCacheHandle() const { return new TMasterImageHandle(*this); }
+
+int TImageHandle::TakePicture(TAbstractImageHandle& fresh) {
+    auto* handle = dynamic_cast<TImageHandle*>(&fresh);
+    return storage != nullptr && handle != nullptr && handle->storage != nullptr && handle->storage != storage
+               ? storage->TakePicture(*handle->storage)
+               : 0;
+}
+
+// ---- TMasterImageHandle
+
+TMasterImageHandle::TMasterImageHandle(const TImageHandle& other) : TImageHandle(other) {
+    storage->master = this;
+}
+
+TMasterImageHandle::~TMasterImageHandle() {
+    if (storage && storage->master == this)
+        storage->master = nullptr;
 }
 
 int32_t TImageHandle::GetWidth() const

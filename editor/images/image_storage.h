@@ -11,6 +11,10 @@
 #include "editor/foundation/objects/broadcaster.h"
 #include "editor/images/image_handle.h"
 
+class TImageMap;
+class TURL;
+class TURLHandle;
+
 // Broadcast by a storage whose image changed; the parameter is null.
 enum : long { kImageChanged = 11010 };
 
@@ -53,9 +57,10 @@ void DrawAnimationFrame(TPixmap* pixmap, int32_t visibleHeight, const TAnimation
 void SetImageColorTable(TPixmap* pixmap, const unsigned char* rgb, int count);
 
 class TImageHandle;
+class TMasterImageHandle;
 
 // Created only by the TImageHandle constructors; deleted by the handle that lets go of the last
-// reference.
+// reference, or of the last but the master's: a cache never keeps pixels alive alone.
 class TImageStorage : public MBroadcaster {
 public:
     TImageStorage(int32_t width, int32_t height, int depth, uint16_t loopCount, int mode);
@@ -74,7 +79,11 @@ public:
 
 private:
     friend class TImageHandle;
+    friend class TMasterImageHandle;
 
+    // Takes over the picture of fresh (pixels, frames and what its reader noted): the back
+    // pixmap becomes the front. 0 when fresh has no back pixmap.
+    int TakePicture(TImageStorage& fresh);
     int32_t VisibleHeight() const;
     // Makes the back copy a commit left to be made.
     void MakeBackCopy();
@@ -84,6 +93,7 @@ private:
     void StopAtFirstFrame();
     void SetTransparency(int on, int index);
 
+    TMasterImageHandle* master = nullptr;
     int32_t referenceCount = 1;
     int interlaced = 0;
     std::unique_ptr<TPixmap> front;
@@ -91,6 +101,7 @@ private:
     bool backCopyDue = false;  // the back is to be a copy of the front as committed
     int keepCopyMode = 2;
     int paletteMapped = 0;
+    std::unique_ptr<TImageMap> serverMap;
     int animated = 0;
     uint16_t loopCount;
     std::vector<std::unique_ptr<TAnimationFrame>> frames;
@@ -113,32 +124,37 @@ public:
     ~TImageHandle() override;
 
     TAbstractImageHandle* Clone() const override { return new TImageHandle(*this); }
-    int IsEmpty() const override { return 0; }
     // Whether other is a handle on the same storage.
-    virtual int IsEqual(const TImageHandle& other) const { return other.storage == storage; }
-    virtual int32_t GetWidth() const;
+    int IsEqual(const TAbstractImageHandle& other) const override;
+    // Steps the animation, then draws the visible picture into the rectangle.
+    void Draw(TDrawingPort* port, const TRect& rect) override;
+    int32_t GetWidth() const override;
     // The visible picture's height: above an animation's strip.
-    virtual int32_t GetHeight() const;
-    virtual TPixmap* GetPixmap() const { return storage->front.get(); }
-    virtual TPixmap* GetBackPixmap() const { return storage->GetBackPixmap(); }
-    virtual int Commit(int mode) { return storage->Commit(mode); }
-    virtual void AddListener(MListener* listener) { storage->AddListener(listener); }
-    virtual void RemoveListener(MListener* listener) { storage->RemoveListener(listener); }
-    virtual void BroadcastChange() { storage->BroadcastMessage(kImageChanged, nullptr); }
+    int32_t GetHeight() const override;
+    int IsEmpty() const override { return 0; }
+    TPixmap* GetPixmap() const override { return storage->front.get(); }
+    void AddListener(MListener* listener) override { storage->AddListener(listener); }
+    void RemoveListener(MListener* listener) override { storage->RemoveListener(listener); }
+    void BroadcastChange() override { storage->BroadcastMessage(kImageChanged, nullptr); }
 
     // Animation: due when not started or when the current frame's delay is over; playing while
     // loops remain. Step renders the frame due at now (ticks), as drawing does first.
-    virtual int IsAnimated() const { return storage->animated; }
-    virtual int IsFrameDue(uint32_t now) const;
-    virtual int IsPlaying() const;
-    virtual void Rewind();
-    virtual void StopAtFirstFrame() { storage->StopAtFirstFrame(); }
+    int IsAnimated() const override { return storage->animated; }
+    int IsFrameDue(uint32_t now) const override;
+    int IsPlaying() const override;
+    void Rewind() override;
+    void StopAtFirstFrame() override { storage->StopAtFirstFrame(); }
     virtual void Step(uint32_t now);
     // Null when i is not below the frame count.
     virtual const TAnimationFrame* GetFrame(uint32_t i) const;
     virtual uint32_t GetFrameCount() const { return uint32_t(storage->frames.size()); }
+    virtual TPixmap* GetBackPixmap() const { return storage->GetBackPixmap(); }
+    virtual int Commit(int mode) { return storage->Commit(mode); }
     // The index of the frame shown, the frame count when finished.
     uint32_t GetFrameIndex() const { return storage->frameIndex; }
+
+    TAbstractImageHandle* NewCacheHandle() const override;
+    int TakePicture(TAbstractImageHandle& fresh) override;
 
     int GetDepth() const;
     // Sets the pair on the front and back pixmaps and every frame; the back pixmap's index marks
@@ -158,6 +174,34 @@ public:
     // Stores the problem's string id (kLoadProblemNone without one) and answers IsLoadedWhole.
     int GetLoadProblem(int32_t& id) const;
 
-private:
+    // The map of the server-side ".map" file beside the image, owned by the storage.
+    TImageMap* GetServerMap() const { return storage->serverMap.get(); }
+    void SetServerMap(TImageMap* map);
+    // Reads the ".map" file beside the url's file once: the image's extension replaced by
+    // ".map", or ".map" appended to a name without one. A missing file is no map; a file that
+    // is not a map is reported by an alert. Nothing is thrown.
+    void ReadServerMap(TURL* url);
+    // The link of the server map under the point, in natural image pixels; without a map the
+    // url is cleared and the target null.
+    void FindServerMapLink(const TPoint& point, TURLHandle& url, const char*& target) const;
+
+protected:
+    friend class TImageStorage;
+
     TImageStorage* storage;
+};
+
+// The handle a URL caches: registered on its storage, which it lets go of (its storage pointer
+// becomes null) as soon as every other handle has gone.
+class TMasterImageHandle : public TImageHandle {
+public:
+    explicit TMasterImageHandle(const TImageHandle& other);
+    ~TMasterImageHandle() override;
+
+    // Answers 1 once the storage has gone.
+    int IsEmpty() const override { return storage == nullptr; }
+
+private:
+    friend class TImageHandle;
+    friend class TImageStorage;
 };

@@ -29,5 +29,18 @@ struct AFX_CURSOR_RESOURCE {
 // the module and stays valid while it is loaded.
 const AFX_CURSOR_RESOURCE* AfxFindCursor(UINT id);
 
+// A bitmap of the resource module: up to 16 rows of up to 16 pixels, 'X' black, '.' white,
+// 'o' grey, 'r' red, 'g' green, ' ' the transparent colour (pure blue).
+struct AFX_BITMAP_RESOURCE {
+    uint32_t id;
+    int32_t width;
+    int32_t height;
+    const char* rows[16];
+};
+
+// The bitmap resource id, or NULL when the module or the id is missing; it belongs to the
+// module and stays valid while it is loaded.
+const AFX_BITMAP_RESOURCE* AfxFindBitmap(UINT id);
+
 // The loaded resource module, for calls that look resources up in it; NULL while none is loaded.
 HINSTANCE AfxGetResourceHandle();

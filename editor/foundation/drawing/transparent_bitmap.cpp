@@ -1,6 +1,49 @@
 #include "editor/foundation/drawing/transparent_bitmap.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/win32/device_context.h"
+#include "platform/win32/resources.h"
+
+namespace {
+
+// The 32-bit bitmap of a bitmap resource, or null without one.
+CBitmap* LoadResourceBitmap(uint32_t id) {
+    const AFX_BITMAP_RESOURCE* resource = AfxFindBitmap(id);
+    const int width = resource ? std::min(resource->width, 16) : 0;
+    const int height = resource ? std::min(resource->height, 16) : 0;
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    // Blue in the low byte: the transparent colour.
+    constexpr uint32_t kClear = 0x0000FF;
+    std::vector<uint32_t> pixels(size_t(width) * size_t(height), kClear);
+    for (int y = 0; y < height; y++) {
+        const char* row = resource->rows[y];
+        for (int x = 0; row != nullptr && x < width && row[x] != 0; x++) {
+            uint32_t& pixel = pixels[size_t(y) * size_t(width) + size_t(x)];
+            switch (row[x]) {
+            case 'X': pixel = 0x000000; break;
+            case '.': pixel = 0xFFFFFF; break;
+            case 'o': pixel = 0x808080; break;
+            case 'r': pixel = 0xFF0000; break;
+            case 'g': pixel = 0x00FF00; break;
+            default: pixel = kClear; break;
+            }
+        }
+    }
+    auto* bitmap = new CBitmap;
+    if (!bitmap->CreateBitmap(width, height, 1, 32, pixels.data())) {
+        delete bitmap;
+        return nullptr;
+    }
+    return bitmap;
+}
+
+}  // namespace
+
+TTransparentBitmap::TTransparentBitmap(uint32_t resourceId)
+    : TTransparentBitmap(LoadResourceBitmap(resourceId)) {}
 
 TTransparentBitmap::TTransparentBitmap(CBitmap* inImage) : image(inImage)
 {

@@ -17,6 +17,8 @@ public:
 
     // Takes the image, which it then owns, and builds its mask.
     explicit TTransparentBitmap(CBitmap* image);
+    // The bitmap resource id of the resource module; without it the bitmap draws nothing.
+    explicit TTransparentBitmap(uint32_t resourceId);
     TTransparentBitmap(const TTransparentBitmap&) = delete;
     TTransparentBitmap& operator=(const TTransparentBitmap&) = delete;
     ~TTransparentBitmap();

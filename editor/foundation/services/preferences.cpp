@@ -10,6 +10,7 @@
 #include "editor/foundation/text/script_services.h"
 #include "editor/foundation/text/string_utils.h"
 #include "editor/foundation/urls/url.h"
+#include "editor/images/image_handle.h"
 #include "editor/foundation/urls/url_text.h"
 #include "platform/win32/path_form.h"
 #include "platform/win32/resources.h"
@@ -256,9 +257,9 @@ TURL* TPreferences::GetBackgroundImage()
             url->UpdateModDate();
             if (url->GetStatus(1) != TURL::kStatusOK)
                 url = nullptr;
-            // The URL keeps the image it read; only whether there is one matters here.
+            // Only whether the file holds an image matters here.
             if (url)
-                url->LoadImage(kUnknownKind);
+                delete url->LoadImage(kUnknownKind);
         } catch (long) {
             url = nullptr;
         }

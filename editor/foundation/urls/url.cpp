@@ -82,8 +82,10 @@ TURL& TURL::operator=(const TURL& source)
         strcpy(fNewLocation, source.fNewLocation);
     }
     fTitle = source.fTitle;
-    delete fImage;
-    fImage = source.fImage ? source.fImage->Clone() : nullptr;
+    if (&source != this) {
+        delete fImage;
+        fImage = source.fImage && !source.fImage->IsEmpty() ? source.fImage->NewCacheHandle() : nullptr;
+    }
     fHash = source.fHash;
     fTableHash = source.fTableHash;
     statusStamp = source.statusStamp;
@@ -351,9 +353,22 @@ TURL* TURL::GetThisLocalAlias() const { return fLocalAlias; }
 
 TAbstractImageHandle* TURL::GetImageHandle()
 {
-    if (fImage && IsFile(0) && !CheckModDateCurrent())
-        ReadImage(1);
-    return fImage;
+    // A cache whose image every user let go of holds nothing.
+    if (!fImage || fImage->IsEmpty())
+        return nullptr;
+    if (!IsFile(0) || CheckModDateCurrent())
+        return fImage->Clone();
+    // Changed or gone: the facts gathered before are stale.
+    UpdateModDate();
+    if (GetStatus(0) != kStatusOK)
+        return nullptr;
+    std::unique_ptr<TAbstractImageHandle> fresh(ReadImage(1));
+    fImage->TakePicture(*fresh);
+    fresh.reset();
+    // Every handle on the cached image now shows the file's new picture.
+    TAbstractImageHandle* image = fImage->Clone();
+    image->BroadcastChange();
+    return image;
 }
 
 TAbstractImageHandle* TURL::LoadImage(int format)
@@ -361,13 +376,13 @@ TAbstractImageHandle* TURL::LoadImage(int format)
     TakeImageFormat(format);
     if (TAbstractImageHandle* cached = GetImageHandle())
         return cached;
-    return ReadImage(0);
+    return CacheImage(ReadImage(0));
 }
 
 TAbstractImageHandle* TURL::ReloadImage(int format)
 {
     TakeImageFormat(format);
-    return ReadImage(1);
+    return CacheImage(ReadImage(1));
 }
 
 void TURL::TakeImageFormat(int format)
@@ -383,17 +398,22 @@ TAbstractImageHandle* TURL::ReadImage(int fresh)
     if (IsFile(0))
         UpdateModDate();
     std::unique_ptr<TInputStream> stream(CreateInputStream());
-    std::unique_ptr<TAbstractImageHandle> image(ReadImageOfFormat(fMediaFormat, stream.get(), fresh));
+    TAbstractImageHandle* image = ReadImageOfFormat(fMediaFormat, stream.get(), fresh);
     if (!image)
         throw kThrownUnsupportedOrOutOfRange;
-    SetImageHandle(image.get());
-    return fImage;
+    return image;
+}
+
+TAbstractImageHandle* TURL::CacheImage(TAbstractImageHandle* image) {
+    SetImageHandle(image->Clone());
+    return image;
 }
 
 void TURL::SetImageHandle(TAbstractImageHandle* handle)
 {
     delete fImage;
-    fImage = handle ? handle->Clone() : nullptr;
+    fImage = handle ? handle->NewCacheHandle() : nullptr;
+    delete handle;
 }
 
 const char* TURL::GetFilename() const

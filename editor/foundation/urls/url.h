@@ -97,13 +97,16 @@ public:
     virtual TURL* GetKid(unsigned long index) const;
     virtual void SetParent(TURL* newParent);
     virtual void Reparent(TURL* newParent);
-    // The cached image of the URL's file while the file is unchanged (read again when it
-    // changed), null when none was loaded. Throws long 2 when the image cannot be read.
+    // A new handle, which the caller owns, on the cached image of the URL's file; when the file
+    // changed its new picture is read into the cached image, whose users are told. Null when
+    // none is cached, every user of the cached image let go of it, or the file is gone. Throws
+    // long 2 when a changed file cannot be read.
     virtual TAbstractImageHandle* GetImageHandle();
-    // Format '????' takes the format from the file. Throws long 2 when there is no image.
+    // A new handle on the image, which the caller owns, read or taken from the cache; format
+    // '????' takes the format from the file. Throws long 2 when there is no image.
     virtual TAbstractImageHandle* LoadImage(int format);
     virtual TAbstractImageHandle* ReloadImage(int format);
-    // The cache takes a new handle over the given image.
+    // The cache keeps the given image while others use it; the handle is the URL's to delete.
     virtual void SetImageHandle(TAbstractImageHandle* handle);
     virtual const char* GetNewLocation() const;
     virtual EStatus GetRemoteStatus() const;
@@ -169,10 +172,11 @@ protected:
     void HangBelow(TURL* parent);
     // A directory URL of the single component ".." below a folder that is not itself one.
     int IsParentStep() const;
-    // The media format of an image to load ('????': from the file), and the image of the URL's
-    // file read in that format into the cache.
+    // The media format of an image to load ('????': from the file), the image of the URL's
+    // file read in that format (never null: throws long 2), and that image put in the cache.
     void TakeImageFormat(int format);
     TAbstractImageHandle* ReadImage(int fresh);
+    TAbstractImageHandle* CacheImage(TAbstractImageHandle* image);
 
     ENodeType fType;
     EMediaFormat fMediaFormat;

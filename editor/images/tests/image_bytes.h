@@ -14,6 +14,8 @@
 #include "editor/foundation/text/stream.h"
 #include "editor/images/gif_reader.h"
 #include "editor/images/image_storage.h"
+#include "testing/command_output.h"
+#include "testing/scratch_folder.h"
 
 // An input stream over a copy of the bytes.
 inline std::unique_ptr<TInputStream> StreamOver(const std::string& bytes)
@@ -34,6 +36,15 @@ inline std::unique_ptr<TImageHandle> ReadGif(const std::string& bytes)
     if (handle)
         reader.ReadImage();
     return handle;
+}
+
+// The GIF that ImageMagick's convert makes of the arguments, written to the path and read.
+inline std::unique_ptr<TImageHandle> ReadMadeGif(const std::string& arguments, const std::string& path) {
+    int status = 0;
+    Capture("convert " + arguments + " " + Quote(path), &status);
+    if (status != 0)
+        return nullptr;
+    return ReadGif(ScratchFolder::Contents(path));
 }
 
 // The visible picture of the handle's front pixmap as red, green, blue, alpha bytes, row by row;

@@ -11,10 +11,12 @@ namespace {
 
 typedef const char* (*FindStringProc)(uint32_t);
 typedef const AFX_CURSOR_RESOURCE* (*FindCursorProc)(uint32_t);
+typedef const AFX_BITMAP_RESOURCE* (*FindBitmapProc)(uint32_t);
 
 void* gModule = nullptr;
 FindStringProc gFindString = nullptr;
 FindCursorProc gFindCursor = nullptr;
+FindBitmapProc gFindBitmap = nullptr;
 
 }  // namespace
 
@@ -40,6 +42,7 @@ BOOL AfxLoadResourceModule() {
     if (!gModule) return FALSE;
     gFindString = (FindStringProc)dlsym(gModule, "ZQLocalFindString");
     gFindCursor = (FindCursorProc)dlsym(gModule, "ZQLocalFindCursor");
+    gFindBitmap = (FindBitmapProc)dlsym(gModule, "ZQLocalFindBitmap");
     if (!gFindString) {
         dlclose(gModule);
         gModule = nullptr;
@@ -55,6 +58,7 @@ void AfxFreeResourceModule() {
     gModule = nullptr;
     gFindString = nullptr;
     gFindCursor = nullptr;
+    gFindBitmap = nullptr;
 }
 
 const char* AfxFindString(UINT id) {
@@ -68,4 +72,10 @@ HINSTANCE AfxGetResourceHandle() { return gModule; }
 const AFX_CURSOR_RESOURCE* AfxFindCursor(UINT id) {
     if (!gModule && !AfxLoadResourceModule()) return nullptr;
     return gFindCursor ? gFindCursor(id) : nullptr;
+}
+
+const AFX_BITMAP_RESOURCE* AfxFindBitmap(UINT id) {
+    if (!gModule && !AfxLoadResourceModule())
+        return nullptr;
+    return gFindBitmap ? gFindBitmap(id) : nullptr;
 }

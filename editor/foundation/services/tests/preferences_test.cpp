@@ -15,7 +15,7 @@
 #include "testing/thrown_code.h"
 #include "editor/foundation/urls/url.h"
 #include "editor/foundation/urls/url_handle.h"
-#include "editor/images/image_handle.h"
+#include "editor/foundation/urls/tests/fake_image.h"
 #include "editor/model/fonts/script_system.h"
 #include "platform/win32/resources.h"
 #include "testing/scratch_folder.h"
@@ -381,17 +381,11 @@ TEST(TPreferencesTest, LocalAliasFoldersKeepTheirSpecialCharacters)
 
 namespace {
 
-class TOneImage : public TAbstractImageHandle {
-public:
-    TAbstractImageHandle* Clone() const override { return new TOneImage; }
-    int IsEmpty() const override { return 0; }
-};
-
 // Reads an image from any file that begins with "GIF".
 TAbstractImageHandle* ReadGIFStart(TInputStream* stream, int)
 {
     char start[3];
-    return stream->Read(start, 3) == 3 && std::memcmp(start, "GIF", 3) == 0 ? new TOneImage : nullptr;
+    return stream->Read(start, 3) == 3 && std::memcmp(start, "GIF", 3) == 0 ? new FakeImage(1) : nullptr;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "editor/foundation/urls/file_kind.h"
@@ -12,21 +13,14 @@
 #include "editor/foundation/text/stream.h"
 #include "testing/thrown_code.h"
 #include "editor/foundation/urls/tests/url_fixture.h"
-#include "editor/images/image_handle.h"
+#include "editor/foundation/urls/tests/fake_image.h"
 #include "testing/scratch_folder.h"
 
 namespace {
 
-// An "image" whose content is the first byte of its file.
-class FakeImage : public TAbstractImageHandle {
-public:
-    explicit FakeImage(int content) : content(content) {}
-    TAbstractImageHandle* Clone() const override { return new FakeImage(content); }
-    int IsEmpty() const override { return 0; }
-    int content;
-};
-
 int gReads = 0;
+
+// An "image" whose content is the first byte of its file.
 
 TAbstractImageHandle* ReadFake(TInputStream* stream, int)
 {
@@ -56,7 +50,11 @@ protected:
         struct timespec times[2] = {{when, 0}, {when, 0}};
         utimensat(AT_FDCWD, path.c_str(), times, 0);
     }
-    static int Content(TAbstractImageHandle* image) { return static_cast<FakeImage*>(image)->content; }
+    // The image's content; the caller's handle is deleted.
+    static int Content(TAbstractImageHandle* image) {
+        std::unique_ptr<TAbstractImageHandle> owned(image);
+        return owned ? static_cast<FakeImage*>(image)->content : 0;
+    }
 
     ScratchFolder scratch;
     const std::string folder = scratch.Path();
@@ -69,10 +67,8 @@ TEST_F(URLImageTest, LoadsOnceAndReadsAgainWhenTheFileChanges)
 {
     TURL* url = TURL::CreateURL(path.c_str(), nullptr);
     EXPECT_EQ(url->GetImageHandle(), nullptr);
-    TAbstractImageHandle* image = url->LoadImage('igif');
-    ASSERT_NE(image, nullptr);
-    EXPECT_EQ(Content(image), 'A');
-    EXPECT_EQ(url->LoadImage('igif'), image);
+    EXPECT_EQ(Content(url->LoadImage('igif')), 'A');
+    EXPECT_EQ(Content(url->LoadImage('igif')), 'A');
     EXPECT_EQ(gReads, 1);
     EXPECT_EQ(Content(url->ReloadImage('igif')), 'A');
     EXPECT_EQ(gReads, 2);
@@ -80,20 +76,26 @@ TEST_F(URLImageTest, LoadsOnceAndReadsAgainWhenTheFileChanges)
     Write('B', 2000000);
     EXPECT_EQ(Content(url->GetImageHandle()), 'B');
     EXPECT_EQ(gReads, 3);
+    EXPECT_EQ(Content(url->GetImageHandle()), 'B');
+    EXPECT_EQ(gReads, 3);
+
+    // Gone from disk: nothing cached is answered.
+    std::remove(path.c_str());
+    EXPECT_EQ(url->GetImageHandle(), nullptr);
 }
 
 TEST_F(URLImageTest, FormatComesFromTheFileWhenUnknown)
 {
     TURL* url = TURL::CreateURL(path.c_str(), nullptr);
-    ASSERT_NE(url->LoadImage(kUnknownKind), nullptr);
+    EXPECT_EQ(Content(url->LoadImage(kUnknownKind)), 'A');
     EXPECT_EQ(url->GetMediaFormat(), 'igif');
 }
 
 TEST_F(URLImageTest, NoImageThrowsTwo)
 {
     TURL* missing = TURL::CreateURL((folder + "/none.gif").c_str(), nullptr);
-    EXPECT_EQ(ThrownCode([missing] { missing->LoadImage('igif'); }), 2);
+    EXPECT_EQ(ThrownCode([missing] { delete missing->LoadImage('igif'); }), 2);
     TURL* url = TURL::CreateURL(path.c_str(), nullptr);
-    EXPECT_EQ(ThrownCode([url] { url->LoadImage('ijpg'); }), 2);  // no reader for that format
+    EXPECT_EQ(ThrownCode([url] { delete url->LoadImage('ijpg'); }), 2);  // no reader for that format
     EXPECT_EQ(url->GetImageHandle(), nullptr);
 }
