@@ -3,46 +3,28 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/foundation/drawing/view_port.h"
 #include "editor/images/image_map.h"
 #include "editor/images/tests/map_test_support.h"
-#include "platform/mfc/window.h"
-#include "platform/win32/device_context.h"
+#include "testing/offscreen_surface.h"
 
 namespace {
 
 class AreaDrawing : public testing::Test {
 protected:
-    AreaDrawing() {
-        EXPECT_TRUE(EnsureGuiApplication());
-        window.Create(nullptr, "areas", WS_OVERLAPPED, RECT{0, 0, 80, 60}, nullptr, 0);
-        screen.BeginDrawing(nullptr);
-        offscreen = new TOffscreenPort(&screen, TRect(0, 0, 80, 60), 0);
-        offscreen->BeginDrawing(nullptr);
-        offscreen->SetBackColor(TRGBColor::kWhite);
-        offscreen->FillRectWithBackColor(TRect(0, 0, 80, 60), 0);
-        offscreen->SetPen(TRGBColor::kRed, 1, TDrawingPort::kSolidPen, TDrawingPort::kCopyMode);
-    }
-    ~AreaDrawing() override {
-        offscreen->EndDrawing();
-        delete offscreen;
-        screen.EndDrawing();
-    }
+    AreaDrawing() { offscreen->SetPen(TRGBColor::kRed, 1, TDrawingPort::kSolidPen, TDrawingPort::kCopyMode); }
 
-    uint32_t At(int x, int y) { return offscreen->GetDC()->GetSurfaceImage().At(x, y) & 0xFFFFFF; }
+    uint32_t At(int x, int y) { return surface.At(x, y); }
     // The pixels that are no longer the white background.
     int ChangedPixels() {
-        const PixelImage image = offscreen->GetDC()->GetSurfaceImage();
         int changed = 0;
         for (int y = 0; y < 60; y++)
             for (int x = 0; x < 80; x++)
-                changed += (image.At(x, y) & 0xFFFFFF) != 0xFFFFFFu;
+                changed += At(x, y) != 0xFFFFFFu;
         return changed;
     }
 
-    CWnd window;
-    TViewPort screen{&window};
-    TOffscreenPort* offscreen;
+    OffscreenSurface surface{80, 60, TRGBColor::kWhite};
+    TOffscreenPort* offscreen = surface.port;
 };
 
 }  // namespace
