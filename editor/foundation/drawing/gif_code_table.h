@@ -1,6 +1,7 @@
 #pragma once
 // The string table of GIF's variable-width LZW compression: turns each code of an image's data
-// into the palette indices it stands for, written one pixel at a time through a pixel iterator.
+// into the palette indices it stands for, written through a pixel iterator: a whole string at a
+// time where the iterator holds its pixels in runs of memory, else one pixel at a time.
 
 #include <stdint.h>
 #include <string.h>
