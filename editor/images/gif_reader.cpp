@@ -36,7 +36,8 @@ int64_t MostPixelsOf(int64_t dataBytes)
 // Writes an image's pixels, mapped to the pixmap's colour table, into the pixmap rows they
 // belong to: its rows in file order or in the four interlaced passes, from (left, top), each
 // cut at the pixmap's right edge; rows outside the pixmap and pixels past the image's last
-// row are dropped.
+// row are dropped. The code table may write past a run it was given into pixels that come
+// later in the row; where the data stops first, they get back what the row held.
 class TGifRows {
 public:
     TGifRows(TPixmap* inPixmap, int32_t inLeft, int32_t inTop, int32_t inWidth, int32_t inHeight,
@@ -44,13 +45,25 @@ public:
         : pixmap(inPixmap), map(inMap), left(inLeft), top(inTop), width(inWidth), height(inHeight),
           interlaced(isInterlaced)
     {
+        for (int i = 0; i < 256 && !mapped; i++)
+            mapped = map[i] != i;
         keptWidth = std::clamp(pixmap->GetWidth() - left, 0, width);
         if (width <= 0 || height <= 0) {
             width = INT32_MAX;
             return;
         }
         step = interlaced ? kGifPassStep[0] : 1;
+        if (!mapped)
+            held.resize(size_t(keptWidth));
         StartRow();
+    }
+    TGifRows(const TGifRows&) = delete;
+    TGifRows& operator=(const TGifRows&) = delete;
+
+    ~TGifRows() {
+        if (!held.empty() && column < kept)
+            memcpy(row + column, held.data() + column,
+                   size_t(std::min(kept - column, TGifCodeTable::kRunSlack)));
     }
 
     int PutNextPixel(unsigned value)
@@ -62,11 +75,25 @@ public:
         return 1;
     }
 
+    // Where the next count pixels go when all of them and the code table's slack are kept in
+    // the current row and need no mapping.
+    uint8_t* ReservePixels(int32_t count) {
+        if (mapped || count > kept - column - TGifCodeTable::kRunSlack)
+            return nullptr;
+        uint8_t* const at = row + column;
+        column += count;
+        if (column == width)
+            NextRow();
+        return at;
+    }
+
 private:
     void StartRow()
     {
         row = pixmap->GetBitmap()->GetPixelAddress(left, top + imageRow);
         kept = row ? keptWidth : 0;
+        if (!held.empty() && kept > 0)
+            memcpy(held.data(), row, size_t(kept));
     }
 
     void NextRow()
@@ -88,6 +115,7 @@ private:
 
     TPixmap* pixmap;
     const uint8_t* map;
+    bool mapped = false;  // map is no identity
     int32_t left, top, width, height;
     int interlaced;
     int32_t keptWidth = 0;
@@ -97,6 +125,7 @@ private:
     int32_t step = 1;
     int pass = 0;
     uint8_t* row = nullptr;
+    std::vector<uint8_t> held;  // the kept part of the row as it was, where runs are given
 };
 
 }  // namespace

@@ -2,8 +2,9 @@
 
 void TGifCodeTable::Reset(unsigned char rootSize)
 {
-    prefix.reset();
-    suffix.reset();
+    entries.reset();
+    copies.reset();
+    lastRun = nullptr;
     stack.reset();
     clearCode = -1;
     endCode = -1;
@@ -17,12 +18,12 @@ void TGifCodeTable::Reset(unsigned char rootSize)
     endCode = clearCode + 1;
     nextCode = clearCode + 2;
     // Left uncleared: Decode reads only the entries written since the last reset or clear code.
-    prefix.reset(new uint16_t[kEntries]);
-    suffix.reset(new uint8_t[kEntries]);
+    entries.reset(new TEntry[kEntries]);
+    copies.reset(new const uint8_t*[kEntries]());
     stack.reset(new uint8_t[kEntries]);
     for (int32_t i = 0; i < clearCode; i++) {
-        prefix[i] = 0;
-        suffix[i] = uint8_t(i);
+        entries[i] = {0, 1, uint8_t(i)};
+        copies[i] = &kRootBytes[size_t(i)];
     }
     SetCodeSize(rootCodeSize + 1);
 }

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "editor/foundation/drawing/dib.h"
 #include "editor/foundation/objects/thrown_codes.h"
 #include "editor/images/tests/image_bytes.h"
 #include "testing/command_output.h"
@@ -46,6 +48,15 @@ std::string Difference(const std::string& got, const std::string& want, int32_t 
         }
     }
     return "";
+}
+
+// The palette indices of the handle's picture, row by row.
+std::string PixelIndexes(const TImageHandle& handle) {
+    std::string out;
+    CDIB* dib = handle.GetPixmap()->GetBitmap();
+    for (int32_t y = 0; y < handle.GetHeight(); y++)
+        out.append(reinterpret_cast<const char*>(dib->GetPixelAddress(0, y)), size_t(handle.GetWidth()));
+    return out;
 }
 
 // Each frame of the handle's animation as it is shown, from its start.
@@ -270,6 +281,39 @@ TEST(GifReader, GifCutShortIsReportedAsCutShort)
             EXPECT_EQ(problem, kLoadProblemCutShort) << name << " cut at " << cut;
             EXPECT_FALSE(handle->IsLoadedWhole());
         }
+    }
+}
+
+TEST(GifReader, GifCutInItsDataKeepsTheDecodedPixelsAndNothingElse) {
+    ScratchFolder folder;
+    for (const char* make : {"-size 300x200 -seed 21 plasma:fractal -colors 256",
+                             "-size 301x7 -seed 22 plasma:fractal -colors 16"}) {
+        const std::string path = folder.Path("cut.gif");
+        int status = 0;
+        Capture("convert " + std::string(make) + " " + Quote(path), &status);
+        ASSERT_EQ(status, 0) << make;
+        const std::string whole = ScratchFolder::Contents(path);
+        std::unique_ptr<TImageHandle> full = ReadGif(whole);
+        ASSERT_TRUE(full) << make;
+        const int32_t width = full->GetWidth(), height = full->GetHeight();
+        // The pixels a cut decodes are those of the whole picture up to some pixel, in file
+        // order; the rest keep the cleared picture's index 0, and a later cut decodes no fewer.
+        const std::string fullPixels = PixelIndexes(*full);
+        int64_t decoded = 0;
+        for (size_t cut = whole.size() / 3; cut < whole.size() - 2; cut += whole.size() / 40) {
+            std::unique_ptr<TImageHandle> handle = ReadGif(whole.substr(0, cut));
+            ASSERT_TRUE(handle) << make << " cut at " << cut;
+            const std::string pixels = PixelIndexes(*handle);
+            ASSERT_EQ(pixels.size(), fullPixels.size());
+            const size_t same = size_t(std::mismatch(pixels.begin(), pixels.end(), fullPixels.begin()).first -
+                                       pixels.begin());
+            EXPECT_EQ(pixels.find_first_not_of('\0', same), std::string::npos)
+                << make << " cut at " << cut << " after " << same << " pixels";
+            EXPECT_GE(int64_t(same), decoded) << make << " cut at " << cut;
+            decoded = int64_t(same);
+        }
+        EXPECT_GT(decoded, int64_t(width) * height / 2) << make;
+        EXPECT_LT(decoded, int64_t(width) * height) << make;
     }
 }
 

@@ -66,6 +66,12 @@ INSTANTIATE_TEST_SUITE_P(
         CodeCase{"EndCodeAnswersZero", 3, {1, 9}, {1}, 0}),
     [](const testing::TestParamInfo<CodeCase>& info) { return std::string(info.param.name); });
 
+// A pixel buffer that the code table can only write one pixel at a time.
+struct OnePixelAtATime {
+    int PutNextPixel(unsigned value) { return buffer.PutNextPixel(value); }
+    TPixelBuffer buffer;
+};
+
 // Counts the pixels written and keeps the last.
 struct PixelCount {
     int PutNextPixel(unsigned value)
@@ -315,6 +321,19 @@ TEST_F(GifCodeTableMadeFiles, MutatedDataIsDecodedOrRefused)
             refused++;
         }
         EXPECT_LE(pixels.size(), size_t(image.width) * image.height);
+        // Strings copied or written whole into runs give the pixels of one pixel at a time,
+        // up to the code refused.
+        const size_t limit = size_t(image.width) * image.height;
+        TPixelBuffer inRuns(limit);
+        OnePixelAtATime single{TPixelBuffer(limit)};
+        TGifCodeTable table;
+        const long thrownInRuns =
+            ThrownCode([&] { DecodeGifData(table, image.rootCodeSize, image.blocks, &inRuns); });
+        const long thrownSingly =
+            ThrownCode([&] { DecodeGifData(table, image.rootCodeSize, image.blocks, &single); });
+        EXPECT_EQ(thrownInRuns, thrown);
+        EXPECT_EQ(thrownSingly, thrown);
+        ASSERT_EQ(inRuns.Take(), single.buffer.Take()) << "round " << round;
     }
     EXPECT_GT(refused, 0);
 }

@@ -87,6 +87,14 @@ public:
         return 1;
     }
 
+    uint8_t* ReservePixels(int32_t count) {
+        if (count > end - cur - TGifCodeTable::kRunSlack)
+            return nullptr;
+        uint8_t* const at = cur;
+        cur += count;
+        return at;
+    }
+
     const uint8_t* Data() const { return pixels.get(); }
     size_t Count() const { return size_t(cur - pixels.get()); }
 
