@@ -82,15 +82,14 @@ void CDIB::TakeFrom(CDIB& made)
     made.info = CBitmapInfoHeader();
 }
 
-int CDIB::Create(int32_t width, int32_t height, int bitCount)
-{
+int CDIB::Create(int32_t width, int32_t height, int bitCount, bool clearPixels) {
     BITMAPINFOHEADER header = {};
     header.biSize = kInfoSize;
     header.biWidth = width;
     header.biHeight = height;
     header.biPlanes = 1;
     header.biBitCount = uint16_t(bitCount);
-    return Create(&header);
+    return Create(&header, clearPixels);
 }
 
 namespace {
@@ -112,15 +111,15 @@ bool Normalise(const BITMAPINFOHEADER* source, bool keep16, BITMAPINFOHEADER& he
 
 }  // namespace
 
-int CDIB::Create(const BITMAPINFOHEADER* source)
-{
+int CDIB::Create(const BITMAPINFOHEADER* source, bool clearPixels) {
     BITMAPINFOHEADER header;
     if (!Normalise(source, false, header))
         return 0;
     const uint64_t size = CBitmapInfoHeader(&header, kInfoSize).GetStoredImageSize();
     const size_t blockBytes = kInfoSize + (header.biBitCount == 8 ? kTableSize : 0);
     std::unique_ptr<uint32_t[]> newBlock(new (std::nothrow) uint32_t[blockBytes / 4]());
-    std::unique_ptr<uint8_t[]> newBits(new (std::nothrow) uint8_t[size]());
+    std::unique_ptr<uint8_t[]> newBits(clearPixels ? new (std::nothrow) uint8_t[size]()
+                                                   : new (std::nothrow) uint8_t[size]);
     if (!newBlock || !newBits)
         return 0;
     memcpy(newBlock.get(), &header, kInfoSize);

@@ -38,11 +38,11 @@ public:
     // the bitmap as it was.
     int CreateSection(int32_t width, int32_t height);
     HBITMAP GetSection() const { return section; }
-    // A bitmap of the header's size in the normalised form, pixels and colour table zeroed.
-    // Returns 0, the bitmap left as it was, for a width or height below 1 or pixels too many
-    // to hold.
-    int Create(const BITMAPINFOHEADER* header);
-    int Create(int32_t width, int32_t height, int bitCount);
+    // A bitmap of the header's size in the normalised form, colour table zeroed and pixels too
+    // unless clearPixels is false (for a reader that writes every pixel). Returns 0, the bitmap
+    // left as it was, for a width or height below 1 or pixels too many to hold.
+    int Create(const BITMAPINFOHEADER* header, bool clearPixels = true);
+    int Create(int32_t width, int32_t height, int bitCount, bool clearPixels = true);
     // The same header without pixels, a bit count of 16 kept: what a reader describes an
     // image with before its pixels are read.
     int CreateHeader(const BITMAPINFOHEADER* header);

@@ -13,10 +13,6 @@ struct JpegDecodeTables {
     // Per quantisation table, in zigzag order: the quantiser times the position's scale factors
     // (2^14 scale).
     int32_t dequant[4][64];
-    // Chroma contributions of the YCbCr conversion.
-    int32_t crRed[256], cbBlue[256], crGreen[256], cbGreen[256];
-    // Colour values from -256 to 511 held within 0-255.
-    uint8_t limit[768];
     // Full-width rows of the components sampled below the maximum horizontal factor.
     uint8_t* expanded[4];
     // The coefficients of the block being decoded, natural order; zero between blocks.

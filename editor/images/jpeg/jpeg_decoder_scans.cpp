@@ -8,6 +8,7 @@
 
 #include "doclib/support/filters/jpeg_tables.h"
 #include "editor/images/jpeg/jpeg_coefficient_store.h"
+#include "editor/images/jpeg/jpeg_color.h"
 #include "editor/images/jpeg/jpeg_decoder.h"
 #include "editor/images/jpeg/jpeg_idct.h"
 
@@ -405,10 +406,8 @@ void InterleaveRow(JpegCodecContext* context, const uint8_t* const* rows, const 
         }
         return;
     }
-    const JpegDecodeTables* tables = context->decode;
+    const JpegColorTables& tables = JpegYccTables();
     const uint8_t invert = n == 4 ? 255 : 0;
-    // Colour values from -256 to 511, clamped.
-    const uint8_t* limit = tables->limit + 256;
     const uint8_t* luma = rows[0];
     const uint8_t* blue = rows[1];
     const uint8_t* red = rows[2];
@@ -418,12 +417,13 @@ void InterleaveRow(JpegCodecContext* context, const uint8_t* const* rows, const 
     int32_t x = 0;
     if (n == 3 && lumaShift == 0 && blueShift == 1 && redShift == 1) {
         // Chroma at half the width: its contributions serve two pixels.
+        const uint8_t* limit = tables.limit + 256;
         for (; x + 1 < width; x += 2) {
             const int32_t cb = blue[x >> 1];
             const int32_t cr = red[x >> 1];
-            const int32_t toRed = tables->crRed[cr];
-            const int32_t toGreen = (tables->cbGreen[cb] + tables->crGreen[cr]) >> 16;
-            const int32_t toBlue = tables->cbBlue[cb];
+            const int32_t toRed = tables.crRed[cr];
+            const int32_t toGreen = (tables.cbGreen[cb] + tables.crGreen[cr]) >> 16;
+            const int32_t toBlue = tables.cbBlue[cb];
             for (int i = 0; i < 2; i++) {
                 const int32_t y = luma[x + i];
                 out[0] = limit[y + toRed];
@@ -434,12 +434,7 @@ void InterleaveRow(JpegCodecContext* context, const uint8_t* const* rows, const 
         }
     }
     for (; x < width; x++) {
-        const int32_t y = luma[x >> lumaShift];
-        const int32_t cb = blue[x >> blueShift];
-        const int32_t cr = red[x >> redShift];
-        out[0] = limit[y + tables->crRed[cr]] ^ invert;
-        out[1] = limit[y + ((tables->cbGreen[cb] + tables->crGreen[cr]) >> 16)] ^ invert;
-        out[2] = limit[y + tables->cbBlue[cb]] ^ invert;
+        JpegYccToRgb(tables, luma[x >> lumaShift], blue[x >> blueShift], red[x >> redShift], invert, out);
         if (n == 4)
             out[3] = rows[3][x >> shifts[3]];
         out += n;

@@ -1,7 +1,6 @@
 // The decoder's segment reader: marker segments from SOI to a scan or to EOI, the frame and
 // scan setup, and the buffers and tables the scans decode with.
 
-#include <math.h>
 #include <string.h>
 
 #include <algorithm>
@@ -285,17 +284,6 @@ void BuildDecodeTables(JpegCodecContext* context) {
     for (int t = 0; t < context->quantTablesDefined; t++) {
         for (int k = 0; k < 64; k++)
             tables->dequant[t][k] = int32_t(context->quant[t][k]) * kJpegAanScales[kJpegZigzag[k]];
-    }
-    constexpr int32_t kHalf = 1 << 15;
-    auto fix = [](double x) { return int32_t(lround(x * 65536)); };
-    for (int32_t i = 0; i < 768; i++)
-        tables->limit[i] = uint8_t(std::clamp(i - 256, 0, 255));
-    for (int32_t i = 0; i < 256; i++) {
-        const int32_t x = i - 128;
-        tables->crRed[i] = (fix(1.40200) * x + kHalf) >> 16;
-        tables->cbBlue[i] = (fix(1.77200) * x + kHalf) >> 16;
-        tables->crGreen[i] = -fix(0.71414) * x;
-        tables->cbGreen[i] = -fix(0.34414) * x + kHalf;
     }
 }
 

@@ -79,6 +79,33 @@ TEST(JpegReader, FilesMadeByCjpegDecodeAsDjpegDecodesThem) {
     }
 }
 
+TEST(JpegReader, SequentialFilesWithComponentsInSeparateScansDecodeAsDjpegDecodesThem) {
+    // cjpeg's scan scripts of full-band scans make sequential frames that are not interleaved.
+    ScratchFolder folder;
+    const std::string ppm = MakePicture(folder, "-size 203x131 -seed 7 plasma:fractal", "picture");
+    ASSERT_FALSE(ppm.empty());
+    struct TScans {
+        const char* script;
+        const char* options;
+        int bound;
+    };
+    const TScans kScans[] = {
+        {"0;1;2;", "-quality 75 -sample 2x2", kLargestConvertedDifference},
+        {"0;1;2;", "-quality 90 -sample 1x1 -restart 2B", kLargestConvertedDifference},
+        {"0;1 2;", "-quality 80 -sample 2x1", kLargestConvertedDifference},
+        {"2;0;1;", "-quality 85 -sample 1x2", kLargestConvertedDifference},
+        {"0 1;2;", "-quality 60 -sample 2x2,1x1,2x2", kLargestConvertedDifference},
+        {"0;1;2;", "-quality 90 -rgb", kLargestSampleDifference},
+    };
+    const std::string script = folder.Path("scans.txt");
+    for (const TScans& scans : kScans) {
+        ScratchFolder::Put(script, scans.script);
+        const std::string options = std::string(scans.options) + " -scans " + Quote(script);
+        ExpectReadAsDjpeg(folder, Cjpeg(ppm, options), std::string(scans.script) + " " + scans.options, 0,
+                          scans.bound);
+    }
+}
+
 TEST(JpegReader, FourComponentFilesReadAsTheirInksOnWhite) {
     // ImageMagick writes CMYK as YCCK with inverted inks (APP14 transform 2) and renders it
     // with the inks multiplied out, as the reader does.
