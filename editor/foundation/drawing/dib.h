@@ -5,6 +5,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <stdlib.h>
 
 #include <memory>
 
@@ -32,7 +33,7 @@ public:
     // Frees the header block and the pixels (the DIB section that holds them) when owned.
     void Free();
     // Takes the header block (new[] of 4-byte words: the header and its colour table), the
-    // pixels and, when it holds them, the DIB section as its own.
+    // pixels (malloc'ed when no section holds them) and the DIB section as its own.
     void Attach(uint32_t* headerBlock, size_t blockBytes, uint8_t* pixels, HBITMAP section);
     // A 32-bit DIB section of the size, rows bottom-up, pixels black. Returns 1, or 0 leaving
     // the bitmap as it was.
@@ -145,6 +146,9 @@ private:
     CBitmapInfoHeader info;
     std::unique_ptr<uint32_t[]> block;  // the header and its colour table, 4-byte aligned
     uint8_t* bits = nullptr;
-    std::unique_ptr<uint8_t[]> ownedBits;  // the pixels when the bitmap owns them
+    struct TFreePixels {
+        void operator()(uint8_t* pixels) const { free(pixels); }
+    };
+    std::unique_ptr<uint8_t[], TFreePixels> ownedBits;  // the pixels when the bitmap owns them
     HBITMAP section = nullptr;             // the DIB section holding the pixels, owned
 };

@@ -117,9 +117,16 @@ TEST(JpegReader, FourComponentFilesReadAsTheirInksOnWhite) {
                 " && convert " + Quote(cmyk) + " -colorspace sRGB -depth 8 ppm:" + Quote(rgb),
             &status);
     ASSERT_EQ(status, 0);
-    std::unique_ptr<TImageHandle> handle = ReadJpeg(ScratchFolder::Contents(cmyk));
-    ASSERT_TRUE(handle);
-    EXPECT_LE(LargestDifference(*handle, ParsePnm(ScratchFolder::Contents(rgb))), 4);
+    // jpegtran puts the same coefficients into a scan per component.
+    const std::string script = folder.Path("scans.txt");
+    ScratchFolder::Put(script, "0;1;2;3;");
+    const std::string separate = Capture("jpegtran -scans " + Quote(script) + " " + Quote(cmyk), &status);
+    ASSERT_EQ(status, 0);
+    for (const std::string& jpeg : {ScratchFolder::Contents(cmyk), separate}) {
+        std::unique_ptr<TImageHandle> handle = ReadJpeg(jpeg);
+        ASSERT_TRUE(handle);
+        EXPECT_LE(LargestDifference(*handle, ParsePnm(ScratchFolder::Contents(rgb))), 4);
+    }
 }
 
 TEST(JpegReader, CorpusFilesDecodeAsDjpegDecodesThem) {
