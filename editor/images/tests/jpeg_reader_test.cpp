@@ -104,6 +104,13 @@ TEST(JpegReader, SequentialFilesWithComponentsInSeparateScansDecodeAsDjpegDecode
         ExpectReadAsDjpeg(folder, Cjpeg(ppm, options), std::string(scans.script) + " " + scans.options, 0,
                           scans.bound);
     }
+    // Ended after its luma scan, a file reads as djpeg reads it: grey, the chroma at its middle.
+    ScratchFolder::Put(script, "0;1;2;");
+    std::string jpeg = Cjpeg(ppm, "-quality 75 -scans " + Quote(script));
+    const size_t second = jpeg.find("\xFF\xDA", jpeg.find("\xFF\xDA") + 2);
+    ASSERT_NE(second, std::string::npos);
+    jpeg = jpeg.substr(0, second) + "\xFF\xD9";
+    ExpectReadAsDjpeg(folder, jpeg, "luma scan only", 0, kLargestSampleDifference);
 }
 
 TEST(JpegReader, FourComponentFilesReadAsTheirInksOnWhite) {
