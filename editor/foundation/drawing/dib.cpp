@@ -1,7 +1,9 @@
 #include "editor/foundation/drawing/dib.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <new>
@@ -82,15 +84,14 @@ void CDIB::TakeFrom(CDIB& made)
     made.info = CBitmapInfoHeader();
 }
 
-int CDIB::Create(int32_t width, int32_t height, int bitCount)
-{
+int CDIB::Create(int32_t width, int32_t height, int bitCount, bool clearPixels) {
     BITMAPINFOHEADER header = {};
     header.biSize = kInfoSize;
     header.biWidth = width;
     header.biHeight = height;
     header.biPlanes = 1;
     header.biBitCount = uint16_t(bitCount);
-    return Create(&header);
+    return Create(&header, clearPixels);
 }
 
 namespace {
@@ -110,17 +111,33 @@ bool Normalise(const BITMAPINFOHEADER* source, bool keep16, BITMAPINFOHEADER& he
     return CBitmapInfoHeader(&header, kInfoSize).GetStoredImageSize() <= kMostPixelBytes;
 }
 
+// Pixels of a huge page or more start on a huge-page boundary and are advised as huge pages:
+// a large picture's first writing then faults once per 2 MB rather than once per 4 KB, which
+// costs as much as decoding it.
+uint8_t* AllocatePixels(size_t size, bool clear) {
+    constexpr size_t kHugePage = size_t(2) << 20;
+    if (size < kHugePage)
+        return static_cast<uint8_t*>(clear ? calloc(size, 1) : malloc(size));
+    const size_t rounded = (size + kHugePage - 1) & ~(kHugePage - 1);
+    void* pixels = aligned_alloc(kHugePage, rounded);
+    if (pixels == nullptr)
+        return nullptr;
+    madvise(pixels, rounded, MADV_HUGEPAGE);
+    if (clear)
+        memset(pixels, 0, size);
+    return static_cast<uint8_t*>(pixels);
+}
+
 }  // namespace
 
-int CDIB::Create(const BITMAPINFOHEADER* source)
-{
+int CDIB::Create(const BITMAPINFOHEADER* source, bool clearPixels) {
     BITMAPINFOHEADER header;
     if (!Normalise(source, false, header))
         return 0;
     const uint64_t size = CBitmapInfoHeader(&header, kInfoSize).GetStoredImageSize();
     const size_t blockBytes = kInfoSize + (header.biBitCount == 8 ? kTableSize : 0);
     std::unique_ptr<uint32_t[]> newBlock(new (std::nothrow) uint32_t[blockBytes / 4]());
-    std::unique_ptr<uint8_t[]> newBits(new (std::nothrow) uint8_t[size]());
+    std::unique_ptr<uint8_t[], TFreePixels> newBits(AllocatePixels(size, clearPixels));
     if (!newBlock || !newBits)
         return 0;
     memcpy(newBlock.get(), &header, kInfoSize);

@@ -5,6 +5,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <stdlib.h>
 
 #include <memory>
 
@@ -32,17 +33,17 @@ public:
     // Frees the header block and the pixels (the DIB section that holds them) when owned.
     void Free();
     // Takes the header block (new[] of 4-byte words: the header and its colour table), the
-    // pixels and, when it holds them, the DIB section as its own.
+    // pixels (malloc'ed when no section holds them) and the DIB section as its own.
     void Attach(uint32_t* headerBlock, size_t blockBytes, uint8_t* pixels, HBITMAP section);
     // A 32-bit DIB section of the size, rows bottom-up, pixels black. Returns 1, or 0 leaving
     // the bitmap as it was.
     int CreateSection(int32_t width, int32_t height);
     HBITMAP GetSection() const { return section; }
-    // A bitmap of the header's size in the normalised form, pixels and colour table zeroed.
-    // Returns 0, the bitmap left as it was, for a width or height below 1 or pixels too many
-    // to hold.
-    int Create(const BITMAPINFOHEADER* header);
-    int Create(int32_t width, int32_t height, int bitCount);
+    // A bitmap of the header's size in the normalised form, colour table zeroed and pixels too
+    // unless clearPixels is false (for a reader that writes every pixel). Returns 0, the bitmap
+    // left as it was, for a width or height below 1 or pixels too many to hold.
+    int Create(const BITMAPINFOHEADER* header, bool clearPixels = true);
+    int Create(int32_t width, int32_t height, int bitCount, bool clearPixels = true);
     // The same header without pixels, a bit count of 16 kept: what a reader describes an
     // image with before its pixels are read.
     int CreateHeader(const BITMAPINFOHEADER* header);
@@ -145,6 +146,9 @@ private:
     CBitmapInfoHeader info;
     std::unique_ptr<uint32_t[]> block;  // the header and its colour table, 4-byte aligned
     uint8_t* bits = nullptr;
-    std::unique_ptr<uint8_t[]> ownedBits;  // the pixels when the bitmap owns them
+    struct TFreePixels {
+        void operator()(uint8_t* pixels) const { free(pixels); }
+    };
+    std::unique_ptr<uint8_t[], TFreePixels> ownedBits;  // the pixels when the bitmap owns them
     HBITMAP section = nullptr;             // the DIB section holding the pixels, owned
 };

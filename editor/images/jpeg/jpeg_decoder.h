@@ -9,14 +9,16 @@
 // Inverse transform inputs carry this many fraction bits beyond the transform's own scale.
 constexpr int kJpegIdctFractionBits = 9;
 
+// AC codes and the value bits after them decode at once when both lie in this many bits.
+constexpr int kJpegFastAcBits = 10;
+
 struct JpegDecodeTables {
     // Per quantisation table, in zigzag order: the quantiser times the position's scale factors
     // (2^14 scale).
     int32_t dequant[4][64];
-    // Chroma contributions of the YCbCr conversion.
-    int32_t crRed[256], cbBlue[256], crGreen[256], cbGreen[256];
-    // Colour values from -256 to 511 held within 0-255.
-    uint8_t limit[768];
+    // Per AC table, by the next kJpegFastAcBits bits: (value << 16) | (run << 8) | bits of code
+    // and value together, or 0 where they do not fit.
+    int32_t fastAc[4][1 << kJpegFastAcBits];
     // Full-width rows of the components sampled below the maximum horizontal factor.
     uint8_t* expanded[4];
     // The coefficients of the block being decoded, natural order; zero between blocks.

@@ -8,6 +8,7 @@
 
 #include "doclib/support/filters/jpeg_tables.h"
 #include "editor/images/jpeg/jpeg_coefficient_store.h"
+#include "editor/images/jpeg/jpeg_color.h"
 #include "editor/images/jpeg/jpeg_decoder.h"
 #include "editor/images/jpeg/jpeg_idct.h"
 
@@ -73,6 +74,13 @@ public:
         }
         JpegReportError(context, 0, kJpegBadCode, context->scansRead, context->blocksDecoded);
     }
+    // The fast entry of the next bits (0 for none); Skip takes its bits once it is used.
+    int32_t FastAc(const int32_t* fastAc) {
+        if (count < 16)
+            Fill();
+        return fastAc[bits >> (64 - kJpegFastAcBits)];
+    }
+    void Skip(int32_t n) { Drop(n); }
 
 private:
     // Tops the accumulator up to more than 56 bits; past a marker or the end it stays short,
@@ -160,14 +168,27 @@ void DecodeSequentialBlock(JpegCodecContext* context, JpegScanComponent& scanCom
     int32_t rows = 0;  // bits of the rows and columns that hold coefficients
     int32_t columns = 1;
     const JpegHuffmanTable* ac = &context->ac[scanComponent.acTable];
+    const int32_t* fastAc = context->decode->fastAc[scanComponent.acTable];
     for (int32_t k = 1; k < 64;) {
-        const int32_t symbol = reader.Decode(ac);
-        const int32_t run = symbol >> 4;
-        const int32_t size = symbol & 15;
-        if (size) {
+        const int32_t fast = reader.FastAc(fastAc);
+        int32_t run = 0;
+        int32_t value = 0;
+        bool coded = true;  // a coefficient, not a run of zeros or the block's end
+        if (fast) {
+            reader.Skip(fast & 0xFF);
+            run = (fast >> 8) & 15;
+            value = fast >> 16;
+        } else {
+            const int32_t symbol = reader.Decode(ac);
+            run = symbol >> 4;
+            coded = (symbol & 15) != 0;
+            if (coded)
+                value = reader.Extend(symbol & 15);
+        }
+        if (coded) {
             k += run;
             const int32_t natural = kJpegZigzag[k];
-            block[natural] = Dequantise(reader.Extend(size), dequant[std::min(k, 63)]);
+            block[natural] = Dequantise(value, dequant[std::min(k, 63)]);
             rows |= 1 << (natural >> 3);
             columns |= 1 << (natural & 7);
             if (k > 63)
@@ -405,10 +426,8 @@ void InterleaveRow(JpegCodecContext* context, const uint8_t* const* rows, const 
         }
         return;
     }
-    const JpegDecodeTables* tables = context->decode;
+    const JpegColorTables& tables = JpegYccTables();
     const uint8_t invert = n == 4 ? 255 : 0;
-    // Colour values from -256 to 511, clamped.
-    const uint8_t* limit = tables->limit + 256;
     const uint8_t* luma = rows[0];
     const uint8_t* blue = rows[1];
     const uint8_t* red = rows[2];
@@ -416,14 +435,20 @@ void InterleaveRow(JpegCodecContext* context, const uint8_t* const* rows, const 
     const int32_t blueShift = shifts[1];
     const int32_t redShift = shifts[2];
     int32_t x = 0;
+    if (n == 3 && lumaShift == 0 && blueShift == 0 && redShift == 0) {
+        for (; x < width; x++, out += 3)
+            JpegYccToRgb(tables, luma[x], blue[x], red[x], 0, out);
+        return;
+    }
     if (n == 3 && lumaShift == 0 && blueShift == 1 && redShift == 1) {
         // Chroma at half the width: its contributions serve two pixels.
+        const uint8_t* limit = tables.limit + 256;
         for (; x + 1 < width; x += 2) {
             const int32_t cb = blue[x >> 1];
             const int32_t cr = red[x >> 1];
-            const int32_t toRed = tables->crRed[cr];
-            const int32_t toGreen = (tables->cbGreen[cb] + tables->crGreen[cr]) >> 16;
-            const int32_t toBlue = tables->cbBlue[cb];
+            const int32_t toRed = tables.crRed[cr];
+            const int32_t toGreen = (tables.cbGreen[cb] + tables.crGreen[cr]) >> 16;
+            const int32_t toBlue = tables.cbBlue[cb];
             for (int i = 0; i < 2; i++) {
                 const int32_t y = luma[x + i];
                 out[0] = limit[y + toRed];
@@ -434,12 +459,7 @@ void InterleaveRow(JpegCodecContext* context, const uint8_t* const* rows, const 
         }
     }
     for (; x < width; x++) {
-        const int32_t y = luma[x >> lumaShift];
-        const int32_t cb = blue[x >> blueShift];
-        const int32_t cr = red[x >> redShift];
-        out[0] = limit[y + tables->crRed[cr]] ^ invert;
-        out[1] = limit[y + ((tables->cbGreen[cb] + tables->crGreen[cr]) >> 16)] ^ invert;
-        out[2] = limit[y + tables->cbBlue[cb]] ^ invert;
+        JpegYccToRgb(tables, luma[x >> lumaShift], blue[x >> blueShift], red[x >> redShift], invert, out);
         if (n == 4)
             out[3] = rows[3][x >> shifts[3]];
         out += n;

@@ -1,7 +1,6 @@
 // The decoder's segment reader: marker segments from SOI to a scan or to EOI, the frame and
 // scan setup, and the buffers and tables the scans decode with.
 
-#include <math.h>
 #include <string.h>
 
 #include <algorithm>
@@ -280,23 +279,37 @@ void AllocateBuffers(JpegCodecContext* context) {
         context->decode->expanded[i] = expanded[i];
 }
 
+// The fast entries of an AC table: each bit pattern whose code and value bits fit it.
+void BuildFastAc(const JpegHuffmanTable& table, int32_t* fastAc) {
+    constexpr int32_t kBits = kJpegFastAcBits;
+    for (int32_t pattern = 0; pattern < 1 << kBits; pattern++) {
+        fastAc[pattern] = 0;
+        for (int32_t length = 1; length <= kBits; length++) {
+            const int32_t code = pattern >> (kBits - length);
+            if (code > table.maxCode[length])
+                continue;
+            const int32_t symbol = table.symbols[(table.valueOffset[length] + code) & 255];
+            const int32_t run = symbol >> 4;
+            const int32_t size = symbol & 15;
+            if (size == 0 || length + size > kBits)
+                break;
+            int32_t value = (pattern >> (kBits - length - size)) & ((1 << size) - 1);
+            if (value < 1 << (size - 1))
+                value += 1 - (1 << size);
+            fastAc[pattern] = int32_t(uint32_t(value) << 16) | run << 8 | (length + size);
+            break;
+        }
+    }
+}
+
 void BuildDecodeTables(JpegCodecContext* context) {
     JpegDecodeTables* tables = context->decode;
     for (int t = 0; t < context->quantTablesDefined; t++) {
         for (int k = 0; k < 64; k++)
             tables->dequant[t][k] = int32_t(context->quant[t][k]) * kJpegAanScales[kJpegZigzag[k]];
     }
-    constexpr int32_t kHalf = 1 << 15;
-    auto fix = [](double x) { return int32_t(lround(x * 65536)); };
-    for (int32_t i = 0; i < 768; i++)
-        tables->limit[i] = uint8_t(std::clamp(i - 256, 0, 255));
-    for (int32_t i = 0; i < 256; i++) {
-        const int32_t x = i - 128;
-        tables->crRed[i] = (fix(1.40200) * x + kHalf) >> 16;
-        tables->cbBlue[i] = (fix(1.77200) * x + kHalf) >> 16;
-        tables->crGreen[i] = -fix(0.71414) * x;
-        tables->cbGreen[i] = -fix(0.34414) * x + kHalf;
-    }
+    for (int t = 0; t < 4; t++)
+        BuildFastAc(context->ac[t], tables->fastAc[t]);
 }
 
 void ReadScan(JpegCodecContext* context, TSegment& segment) {

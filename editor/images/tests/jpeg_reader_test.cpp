@@ -79,6 +79,40 @@ TEST(JpegReader, FilesMadeByCjpegDecodeAsDjpegDecodesThem) {
     }
 }
 
+TEST(JpegReader, SequentialFilesWithComponentsInSeparateScansDecodeAsDjpegDecodesThem) {
+    // cjpeg's scan scripts of full-band scans make sequential frames that are not interleaved.
+    ScratchFolder folder;
+    const std::string ppm = MakePicture(folder, "-size 203x131 -seed 7 plasma:fractal", "picture");
+    ASSERT_FALSE(ppm.empty());
+    struct TScans {
+        const char* script;
+        const char* options;
+        int bound;
+    };
+    const TScans kScans[] = {
+        {"0;1;2;", "-quality 75 -sample 2x2", kLargestConvertedDifference},
+        {"0;1;2;", "-quality 90 -sample 1x1 -restart 2B", kLargestConvertedDifference},
+        {"0;1 2;", "-quality 80 -sample 2x1", kLargestConvertedDifference},
+        {"2;0;1;", "-quality 85 -sample 1x2", kLargestConvertedDifference},
+        {"0 1;2;", "-quality 60 -sample 2x2,1x1,2x2", kLargestConvertedDifference},
+        {"0;1;2;", "-quality 90 -rgb", kLargestSampleDifference},
+    };
+    const std::string script = folder.Path("scans.txt");
+    for (const TScans& scans : kScans) {
+        ScratchFolder::Put(script, scans.script);
+        const std::string options = std::string(scans.options) + " -scans " + Quote(script);
+        ExpectReadAsDjpeg(folder, Cjpeg(ppm, options), std::string(scans.script) + " " + scans.options, 0,
+                          scans.bound);
+    }
+    // Ended after its luma scan, a file reads as djpeg reads it: grey, the chroma at its middle.
+    ScratchFolder::Put(script, "0;1;2;");
+    std::string jpeg = Cjpeg(ppm, "-quality 75 -scans " + Quote(script));
+    const size_t second = jpeg.find("\xFF\xDA", jpeg.find("\xFF\xDA") + 2);
+    ASSERT_NE(second, std::string::npos);
+    jpeg = jpeg.substr(0, second) + "\xFF\xD9";
+    ExpectReadAsDjpeg(folder, jpeg, "luma scan only", 0, kLargestSampleDifference);
+}
+
 TEST(JpegReader, FourComponentFilesReadAsTheirInksOnWhite) {
     // ImageMagick writes CMYK as YCCK with inverted inks (APP14 transform 2) and renders it
     // with the inks multiplied out, as the reader does.
@@ -90,9 +124,16 @@ TEST(JpegReader, FourComponentFilesReadAsTheirInksOnWhite) {
                 " && convert " + Quote(cmyk) + " -colorspace sRGB -depth 8 ppm:" + Quote(rgb),
             &status);
     ASSERT_EQ(status, 0);
-    std::unique_ptr<TImageHandle> handle = ReadJpeg(ScratchFolder::Contents(cmyk));
-    ASSERT_TRUE(handle);
-    EXPECT_LE(LargestDifference(*handle, ParsePnm(ScratchFolder::Contents(rgb))), 4);
+    // jpegtran puts the same coefficients into a scan per component.
+    const std::string script = folder.Path("scans.txt");
+    ScratchFolder::Put(script, "0;1;2;3;");
+    const std::string separate = Capture("jpegtran -scans " + Quote(script) + " " + Quote(cmyk), &status);
+    ASSERT_EQ(status, 0);
+    for (const std::string& jpeg : {ScratchFolder::Contents(cmyk), separate}) {
+        std::unique_ptr<TImageHandle> handle = ReadJpeg(jpeg);
+        ASSERT_TRUE(handle);
+        EXPECT_LE(LargestDifference(*handle, ParsePnm(ScratchFolder::Contents(rgb))), 4);
+    }
 }
 
 TEST(JpegReader, CorpusFilesDecodeAsDjpegDecodesThem) {
