@@ -84,7 +84,8 @@ void CDIB::TakeFrom(CDIB& made)
     made.info = CBitmapInfoHeader();
 }
 
-int CDIB::Create(int32_t width, int32_t height, int bitCount, bool clearPixels) {
+int CDIB::Create(int32_t width, int32_t height, int bitCount, bool clearPixels)
+{
     BITMAPINFOHEADER header = {};
     header.biSize = kInfoSize;
     header.biWidth = width;
@@ -114,7 +115,8 @@ bool Normalise(const BITMAPINFOHEADER* source, bool keep16, BITMAPINFOHEADER& he
 // Pixels of a huge page or more start on a huge-page boundary and are advised as huge pages:
 // a large picture's first writing then faults once per 2 MB rather than once per 4 KB, which
 // costs as much as decoding it.
-uint8_t* AllocatePixels(size_t size, bool clear) {
+uint8_t* AllocatePixels(size_t size, bool clear)
+{
     constexpr size_t kHugePage = size_t(2) << 20;
     if (size < kHugePage)
         return static_cast<uint8_t*>(clear ? calloc(size, 1) : malloc(size));
@@ -130,7 +132,8 @@ uint8_t* AllocatePixels(size_t size, bool clear) {
 
 }  // namespace
 
-int CDIB::Create(const BITMAPINFOHEADER* source, bool clearPixels) {
+int CDIB::Create(const BITMAPINFOHEADER* source, bool clearPixels)
+{
     BITMAPINFOHEADER header;
     if (!Normalise(source, false, header))
         return 0;
