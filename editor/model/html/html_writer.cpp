@@ -3,12 +3,19 @@
 #include <cstring>
 #include <type_traits>
 
+#include "editor/foundation/drawing/color_table.h"
+#include "editor/foundation/objects/iterator.h"
 #include "editor/foundation/services/preferences.h"
 #include "editor/foundation/text/stream.h"
+#include "editor/model/fonts/font.h"
+#include "editor/model/fonts/font_manager.h"
 #include "editor/model/fonts/script_system.h"
 #include "editor/model/html/attribute_bundle.h"
 #include "editor/model/html/attribute_names.h"
 #include "editor/model/html/entity_table.h"
+#include "editor/model/text/char_style.h"
+#include "editor/model/text/mark.h"
+#include "editor/model/text/styled_text.h"
 
 namespace {
 
@@ -16,6 +23,17 @@ namespace {
 bool gAtLineStart = true;
 
 const char kSpaces[] = "                                        ";  // 40: twenty levels
+
+// Each markup kind's tag, written after "<" to open and after "</" to close.
+const char* const kMarkupTags[] = {"B>",    "I>",   "U>",    "CITE>", "EM>", "STRONG>", "VAR>", "STRIKE>",
+                                   "CODE>", "KBD>", "SAMP>", "TT>",   "A>",  "FONT>",   "BIG>", "SMALL>"};
+const int32_t kPhraseBits[] = {kBoldStyle, kItalicStyle, kUnderlineStyle, kCiteStyle,
+                               kEmphStyle, kStrongStyle, kVarStyle,       kStrikeStyle,
+                               kCodeStyle, kKeybStyle,   kSampStyle,      kTTStyle};
+
+TColorEntry* ColourOf(const TCharStyleValues* style) {
+    return style && style->fColor ? style->fColor : TColorTable::GetEntry();
+}
 
 bool IsWrapSpace(unsigned c) { return c == ' ' || (c >= 8 && c <= 13); }
 
@@ -48,6 +66,18 @@ THTMLWriter::THTMLWriter(const THTMLWriter& outer)
       baseURL(outer.baseURL), column(outer.column), indentLevel(outer.indentLevel),
       selectionMarkers(outer.selectionMarkers), sizeForm(outer.sizeForm) {
     memcpy(lineEnd, outer.lineEnd, sizeof lineEnd);
+    selectionElement = outer.selectionElement;
+    selectionRange = outer.selectionRange;
+}
+
+THTMLWriter::~THTMLWriter() {
+    if (currentStyle != baseStyle)
+        delete currentStyle;
+    delete baseStyle;
+    delete listMarks;
+    delete markIterator;
+    for (int32_t i = 0; i < openCount; ++i)
+        delete ChangeAt(i);
 }
 
 void THTMLWriter::SetLineEnd(int mode) {
@@ -267,4 +297,236 @@ void THTMLWriter::WriteAttribute(const TAttribute* attribute, const TURLHandle* 
         Write(attribute->GetText(), -1, flags);
     else
         WriteWide(attribute->GetWideText(), -1, flags);
+}
+
+void THTMLWriter::SetBaseStyle(const TCharStyleValues& style) {
+    if (currentStyle != baseStyle)
+        delete currentStyle;
+    delete baseStyle;
+    baseStyle = new TCharStyleValues(style);
+    currentStyle = baseStyle;
+    runBundle = nullptr;
+}
+
+void THTMLWriter::GetBaseStyle(TCharStyleValues& out) const {
+    if (baseStyle)
+        out = *baseStyle;
+}
+
+void THTMLWriter::ResetCurrentStyle() {
+    if (currentStyle != baseStyle)
+        delete currentStyle;
+    currentStyle = baseStyle;
+    runBundle = nullptr;
+}
+
+// A style without a font stands at the base font size.
+int32_t THTMLWriter::HTMLSizeOf(const TCharStyleValues* style) const {
+    TFont* font = style ? style->GetFont() : nullptr;
+    return font ? PointsToHTMLSize(font->GetPointSize()) : baseFontSize;
+}
+
+void THTMLWriter::OpenTag(int32_t kind) {
+    WriteChar('<', 0);
+    Write(kMarkupTags[kind], -1, 0);
+}
+
+void THTMLWriter::CloseTag(int32_t kind) {
+    Write("</", 2, 0);
+    Write(kMarkupTags[kind], -1, 0);
+}
+
+void THTMLWriter::PushChange(TStyleChange* change) {
+    openChanges.Append(change);
+    ++openCount;
+}
+
+void THTMLWriter::CloseStyles() {
+    for (int32_t i = openCount - 1; i >= 0; --i) {
+        CloseTag(ChangeAt(i)->kind);
+        delete ChangeAt(i);
+    }
+    openChanges.SetCount(0);
+    openCount = 0;
+    if (rawFlag) {
+        preformattedDepth = preformattedDepth > 0 ? preformattedDepth - 1 : 0;
+        rawFlag = 0;
+    }
+    ResetCurrentStyle();
+}
+
+void THTMLWriter::OpenStyleTags(int32_t bits) {
+    if (baseStyle)
+        bits &= ~baseStyle->fBits;
+    for (int32_t kind = 0; kind < kLinkMarkup; ++kind)
+        if (bits & kPhraseBits[kind]) {
+            OpenTag(kind);
+            PushChange(new TStyleChange(kind, 1));
+        }
+}
+
+void THTMLWriter::OpenLink(const TStyleRefPair& run) {
+    const TAttributeBundle* bundle = run.GetBundle();
+    if (!bundle)
+        return;
+    Write("<A", 2, 0);
+    for (uint16_t id : {kAttrHREF, kAttrTARGET})
+        if (const TAttribute* a = bundle->GetAttribute(id))
+            WriteAttribute(a, &baseURL);
+    const TAttribute* more = bundle->GetAttribute(kAttrLINK_ATTS);
+    if (more && more->GetKind() == kBundleKind)
+        WriteAttributes(static_cast<const TAttributeBundle*>(more), &baseURL);
+    Write(">", 1, 0);
+    PushChange(new TStyleChange(kLinkMarkup, 1));
+}
+
+void THTMLWriter::WriteFontChange(int32_t current, int32_t size, TColorEntry* colour,
+                                  const TAttributeBundle* faceBundle) {
+    const TAttribute* face = faceBundle ? faceBundle->GetAttribute(kAttrFACE) : nullptr;
+    if (face && !(face->GetWideText() && *face->GetWideText()))
+        face = nullptr;
+    bool sized = false;
+    int32_t relative = 0;
+    if (size != current) {
+        if (sizeForm == 2) {
+            for (; current != size; current += current < size ? 1 : -1) {
+                int32_t kind = current < size ? kBigMarkup : kSmallMarkup;
+                OpenTag(kind);
+                PushChange(new TStyleChange(kind, kind == kBigMarkup ? current + 1 : current - 1));
+            }
+        } else if (size != HTMLSizeOf(baseStyle)) {
+            sized = true;
+            relative = size - baseFontSize;
+        }
+    }
+    if (!colour && !sized && !face)
+        return;
+    PushChange(new TStyleChange(kFontMarkup, relative, colour, face != nullptr));
+    int w = preformattedDepth == 0 ? kWrapBefore : 0;
+    Write("<FONT", -1, 0);
+    if (colour) {
+        Write(" COLOR=", -1, w);
+        Write(TColorTable::FormatEntryColor(colour), -1, kQuoted);
+    }
+    if (sized) {
+        Write(" SIZE=\"", -1, w);
+        if (relative >= 0)
+            WriteChar('+', 0);
+        WriteNumber(relative);
+        WriteChar('"', 0);
+    }
+    if (face) {
+        // The face is the user's text: escaped, so that no character of it ends the value.
+        Write(" FACE=", -1, w);
+        WriteWide(face->GetWideText(), -1, kQuoted | kEscaped);
+    }
+    Write(">", 1, 0);
+}
+
+void THTMLWriter::WriteStyleChange(const TStyleRefPair& run, int breaksOnly, int& textFlags) {
+    const auto* style = static_cast<const TCharStyle*>(run.GetStyleObject());
+    TAttributeBundle* bundle = run.GetBundle();
+    int32_t cur = currentStyle ? currentStyle->fBits : 0;
+    int32_t bits = style->GetBits();
+    // A link run without a bundle has no address: its text is written without a link.
+    if (!bundle)
+        bits &= ~kLinkStyle;
+    int32_t opened = bits & ~cur;
+    int32_t closed = cur & ~bits;
+    if ((cur & bits & kLinkStyle) && !HaveSameAttribute(runBundle, bundle, kAttrHREF)) {
+        opened |= kLinkStyle;
+        closed |= kLinkStyle;
+    }
+    if (!rawFlag && (bits & kRawStyle)) {
+        ++preformattedDepth;
+        rawFlag = 1;
+        opened &= ~kRawStyle;
+    } else if ((closed & kRawStyle) && rawFlag) {
+        preformattedDepth = preformattedDepth > 0 ? preformattedDepth - 1 : 0;
+        rawFlag = 0;
+        closed &= ~kRawStyle;
+    }
+    textFlags = preformattedDepth == 0 ? kWrapAtSpace | kEscaped | kBreaksAsBR : rawFlag ? 0 : kEscaped;
+    if (breaksOnly) {
+        if (closed & (kLinkStyle | kRawStyle))
+            CloseStyles();
+        return;
+    }
+
+    // A link over several runs opens outside every other tag, so that theirs open inside it.
+    TStyleRefPair next;
+    if ((opened & kLinkStyle) && nextRunBoundary >= 0 && text &&
+        text->GetCharStyleAt(nextRunBoundary, next) >= 0 && next.GetBundle() &&
+        HaveSameAttribute(next.GetBundle(), bundle, kAttrHREF)) {
+        bool raw = rawFlag;
+        CloseStyles();
+        if (raw) {
+            ++preformattedDepth;
+            rawFlag = 1;
+        }
+        OpenLink(run);
+        // Closing reopened nothing: every tag of the run opens again inside the link.
+        opened = bits & ~(kLinkStyle | kRawStyle);
+        closed = 0;
+    }
+
+    int32_t newSize = HTMLSizeOf(&style->GetValues());
+    int32_t curSize = HTMLSizeOf(currentStyle);
+    bool sizeChanged = newSize != curSize;
+    int colourChange = TColorTable::CompareEntries(ColourOf(currentStyle), ColourOf(&style->GetValues()));
+    bool faceChange = !HaveSameAttribute(runBundle, bundle, kAttrFACE);
+    if ((openCount && closed) || sizeChanged || faceChange || colourChange) {
+        auto mustClose = [&](const TStyleChange* c) {
+            switch (c->kind) {
+            case kFontMarkup: return colourChange || faceChange || (sizeChanged && sizeForm != 2);
+            case kBigMarkup: return c->value > newSize;
+            case kSmallMarkup: return c->value < newSize;
+            case kLinkMarkup: return (closed & kLinkStyle) != 0;
+            default: return (closed & kPhraseBits[c->kind]) != 0;
+            }
+        };
+        int32_t first = 0;
+        while (first < openCount && !mustClose(ChangeAt(first)))
+            ++first;
+        for (int32_t i = openCount - 1; i >= first; --i) {
+            TStyleChange* c = ChangeAt(i);
+            CloseTag(c->kind);
+            bool removed = true;
+            if (c->kind == kFontMarkup) {
+                // Without this FONT the text stands at the base size again.
+                if (sizeForm != 2) {
+                    curSize = HTMLSizeOf(baseStyle);
+                    sizeChanged = curSize != newSize;
+                }
+                if (c->colour && colourChange == 0)
+                    colourChange = 1;
+                if (c->face)
+                    faceChange = true;
+            } else if (c->kind == kBigMarkup)
+                --curSize;
+            else if (c->kind == kSmallMarkup)
+                ++curSize;
+            else
+                removed = mustClose(c);
+            if (removed) {
+                delete c;
+                openChanges.RemoveAt(i);
+                --openCount;
+            }
+        }
+        for (int32_t i = first; i < openCount; ++i)
+            OpenTag(ChangeAt(i)->kind);
+    }
+    OpenStyleTags(opened & ~(kLinkStyle | kRawStyle));
+    WriteFontChange(curSize, newSize,
+                    colourChange == 1 || colourChange == 3 ? style->GetValues().fColor : nullptr,
+                    faceChange ? bundle : nullptr);
+    if (opened & kLinkStyle)
+        OpenLink(run);
+
+    if (currentStyle != baseStyle)
+        delete currentStyle;
+    currentStyle = new TCharStyleValues(style->GetValues());
+    currentStyle->fBits = bits;
+    runBundle = bundle;
 }

@@ -5,11 +5,23 @@
 
 #include <cstdint>
 
+#include "editor/foundation/objects/list.h"
+#include "editor/foundation/objects/object.h"
 #include "editor/foundation/urls/url_handle.h"
+#include "editor/model/elements/selection_specifiers.h"
 
 class TAttribute;
 class TAttributeBundle;
+class TCharStyleValues;
+class TColorEntry;
+class TIterator;
+class TListMark;
+class TMarkList;
 class TOutputStream;
+class TParaStyle;
+class TStyledText;
+class TStyleRefPair;
+class TTextElement;
 
 // Line-end modes.
 enum : int { kLineEndCR = 1, kLineEndLF = 2, kLineEndCRLF = 3 };
@@ -24,6 +36,25 @@ enum : int {
     kBreaksAsBR = 0x20   // a line break as "<BR>" and a line end
 };
 
+// Kinds of open character markup: the phrase tags in their opening order, then the link, FONT,
+// and one BIG or SMALL step each.
+enum : int32_t { kLinkMarkup = 12, kFontMarkup = 13, kBigMarkup = 14, kSmallMarkup = 15 };
+
+// One open character tag.
+class TStyleChange : public TObject {
+public:
+    TStyleChange(int32_t inKind, int32_t inValue, TColorEntry* inColour = nullptr, int inFace = 0)
+        : kind(inKind), value(inValue), colour(inColour), face(inFace) {}
+    ~TStyleChange() override = default;
+
+    int32_t kind;
+    // 1 for a plain tag; the relative size of a FONT (0 without one); the size a BIG or
+    // SMALL step reaches.
+    int32_t value;
+    TColorEntry* colour;  // a FONT's COLOR
+    int face;             // the FONT carries FACE
+};
+
 // The writer checks nothing: failures set the stream's state word, which its owner reads.
 // One line-start flag serves every writer, so a nested writer that ends a line makes the
 // outer one indent its next output.
@@ -36,6 +67,8 @@ public:
     // outer inherited depth.
     THTMLWriter(const THTMLWriter& outer);
     THTMLWriter& operator=(const THTMLWriter&) = delete;
+    // Writes nothing: open markup is closed by CloseStyles only.
+    ~THTMLWriter();
 
     void SetLineEnd(int mode);
     TURLHandle GetBaseURL() const { return baseURL; }
@@ -56,6 +89,22 @@ public:
     int WriteAttributes(const TAttributeBundle* bundle, const TURLHandle* base);
     void WriteAttribute(const TAttribute* attribute, const TURLHandle* base);
 
+    // Moves the open character markup from the current style to the run's; textFlags gets the
+    // flags its characters are written with. breaksOnly: the run holds only line breaks.
+    void WriteStyleChange(const TStyleRefPair& run, int breaksOnly, int& textFlags);
+    // Closes every open character tag, innermost first.
+    void CloseStyles();
+    // A run without a link bundle has no address to link to: it writes no tag.
+    void OpenLink(const TStyleRefPair& run);
+    void OpenStyleTags(int32_t bits);
+    // Sizes are HTML font sizes 1 to 7.
+    void WriteFontChange(int32_t current, int32_t size, TColorEntry* colour,
+                         const TAttributeBundle* faceBundle);
+    // The style markup is written against: a heading's or PRE's font, else the body font.
+    void SetBaseStyle(const TCharStyleValues& style);
+    void GetBaseStyle(TCharStyleValues& out) const;
+    int32_t GetOpenCount() const { return openCount; }
+
     TOutputStream* GetStream() const { return stream; }
     int32_t GetColumn() const { return column; }
     const char* GetLineEnd() const { return lineEnd; }
@@ -66,6 +115,21 @@ public:
     int32_t defaultAlignment = 1;
     int32_t baseFontSize = 3;
 
+    // What the styled-text walk keeps while it writes one text; none of it is owned unless said.
+    TStyledText* text = nullptr;
+    TAttributeBundle** formSlot = nullptr;
+    TMarkList* listMarks = nullptr;     // owned
+    TListMark* markArray[20] = {};      // the open list mark of each nesting level
+    TIterator* markIterator = nullptr;  // owned
+    TListMark* currentMark = nullptr;
+    int formWrapper = 0;
+    int32_t offset = 0;
+    int32_t nextRunBoundary = -1;
+    TParaStyle* lastParaStyle = nullptr;
+    unsigned short embeddingChar = 0;
+    TTextElement* selectionElement = nullptr;
+    TRangeSpecifier selectionRange;
+
 private:
     void LineEnd();
     bool PastWrapColumn() const { return column > 60; }
@@ -75,6 +139,13 @@ private:
     void WriteEach(const Char* text, int32_t length, int flags);
     void WriteEntity(const char* name);
     void WriteURLValue(const char* text);
+    void OpenTag(int32_t kind);
+    void CloseTag(int32_t kind);
+    void PushChange(TStyleChange* change);
+    TStyleChange* ChangeAt(int32_t i) const { return static_cast<TStyleChange*>(openChanges.GetAt(i)); }
+    // The current style becomes the base style (or none).
+    void ResetCurrentStyle();
+    int32_t HTMLSizeOf(const TCharStyleValues* style) const;
 
     TOutputStream* stream;
     TURLHandle baseURL;
@@ -83,4 +154,10 @@ private:
     int32_t indentLevel = 0;
     int selectionMarkers = 0;
     int sizeForm = 0;
+    TCharStyleValues* currentStyle = nullptr;  // owned unless it is the base style
+    TAttributeBundle* runBundle = nullptr;
+    int rawFlag = 0;
+    TCharStyleValues* baseStyle = nullptr;  // owned
+    TList openChanges{3};                   // outermost first; owned
+    int32_t openCount = 0;
 };
