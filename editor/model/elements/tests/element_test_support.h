@@ -121,7 +121,11 @@ public:
 // The small elements of a page: icons from squares, writing into memory, bundles in a line.
 class SimplePageElements : public testing::Test {
 protected:
-    void SetUp() override { TIconBitmapSource::Install(&icons); }
+    // Texts take the default styles, whose fonts need the application.
+    void SetUp() override {
+        EnsureGuiApplication();
+        TIconBitmapSource::Install(&icons);
+    }
     void TearDown() override { TIconBitmapSource::Install(nullptr); }
 
     static std::string Written(THTMLElement& element, int lineEnd = kLineEndLF) {
