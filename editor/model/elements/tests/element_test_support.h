@@ -4,16 +4,21 @@
 
 #include <string.h>
 
+#include <gtest/gtest.h>
+
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "editor/foundation/drawing/drawing_port.h"
 #include "editor/foundation/drawing/region.h"
+#include "editor/foundation/drawing/transparent_bitmap.h"
 #include "editor/foundation/text/memory_buffer.h"
 #include "editor/foundation/text/stream.h"
 #include "editor/model/elements/container_element.h"
 #include "editor/model/elements/graphic_element.h"
+#include "editor/model/html/attribute_bundle.h"
 #include "editor/model/html/html_writer.h"
 #include "platform/win32/device_context.h"
 
@@ -52,6 +57,16 @@ public:
 private:
     int width, height;
     CBitmap bitmap;
+};
+
+// Every icon a blank 16 by 16 square.
+class TSixteenSquareIcons : public TIconBitmapSource {
+public:
+    TTransparentBitmap* MakeIconBitmap(int32_t) override {
+        auto* image = new CBitmap;
+        image->CreateBitmap(16, 16, 1, 32, nullptr);
+        return new TTransparentBitmap(image);
+    }
 };
 
 // A graphic element of a given minimum and maximum size, put into a port through its container.
@@ -101,4 +116,36 @@ public:
 
     TOutputStream stream;
     THTMLWriter writer;
+};
+
+// The small elements of a page: icons from squares, writing into memory, bundles in a line.
+class SimplePageElements : public testing::Test {
+protected:
+    // Texts take the default styles, whose fonts need the application.
+    void SetUp() override {
+        EnsureGuiApplication();
+        TIconBitmapSource::Install(&icons);
+    }
+    void TearDown() override { TIconBitmapSource::Install(nullptr); }
+
+    static std::string Written(THTMLElement& element, int lineEnd = kLineEndLF) {
+        TWriterFixture out;
+        out.writer.SetLineEnd(lineEnd);
+        element.WriteElement(out.writer);
+        return out.Text();
+    }
+    // Takes the attributes.
+    static TAttributeBundle* Bundle(std::initializer_list<TAttribute*> attributes) {
+        auto* bundle = new TAttributeBundle;
+        for (TAttribute* a : attributes)
+            bundle->Append(a);
+        return bundle;
+    }
+    static TAttribute* Text(uint16_t id, const char* text) {
+        auto* a = new TAttribute(id);
+        a->SetText(text, kCopyText);
+        return a;
+    }
+
+    TSixteenSquareIcons icons;
 };

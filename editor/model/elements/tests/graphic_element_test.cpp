@@ -14,15 +14,6 @@ namespace {
 
 const TSelectionSpecifier kWhole(0, 1, kSelectionShown);
 
-class TSixteenSquareIcons : public TIconBitmapSource {
-public:
-    TTransparentBitmap* MakeIconBitmap(int32_t) override {
-        auto* image = new CBitmap;
-        image->CreateBitmap(16, 16, 1, 32, nullptr);
-        return new TTransparentBitmap(image);
-    }
-};
-
 class TMarkIcon : public TIconElement {
 public:
     using TIconElement::TIconElement;
