@@ -145,15 +145,28 @@ void THTMLWriter::WriteEach(const Char* text, int32_t length, int flags) {
     }
 }
 
-void THTMLWriter::Write(const char* text, int32_t length, int flags) {
-    length = LengthOf(text, length);
+template <class Body>
+void THTMLWriter::WriteFramed(int flags, Body writeCharacters) {
     if ((flags & kWrapBefore) && PastWrapColumn())
         LineEnd();
     if (gAtLineStart)
         WriteIndent();
     if (flags & kQuoted)
         Put('"');
-    if (!(flags & (kWrapAtSpace | kEscaped | kBreaksAsBR))) {
+    writeCharacters();
+    if (flags & kQuoted)
+        Put('"');
+    if ((flags & kWrapAfter) && PastWrapColumn())
+        LineEnd();
+}
+
+void THTMLWriter::Write(const char* text, int32_t length, int flags) {
+    length = LengthOf(text, length);
+    WriteFramed(flags, [&] {
+        if (flags & (kWrapAtSpace | kEscaped | kBreaksAsBR)) {
+            WriteEach(text, length, flags);
+            return;
+        }
         for (int32_t i = 0; i < length; ++i) {
             auto b = static_cast<unsigned char>(text[i]);
             if (b == '\r' || b == '\n')
@@ -165,27 +178,12 @@ void THTMLWriter::Write(const char* text, int32_t length, int flags) {
             } else
                 Put(b);
         }
-    } else
-        WriteEach(text, length, flags);
-    if (flags & kQuoted)
-        Put('"');
-    if ((flags & kWrapAfter) && PastWrapColumn())
-        LineEnd();
+    });
 }
 
 void THTMLWriter::WriteWide(const unsigned short* text, int32_t length, int flags) {
     length = LengthOf(text, length);
-    if ((flags & kWrapBefore) && PastWrapColumn())
-        LineEnd();
-    if (gAtLineStart)
-        WriteIndent();
-    if (flags & kQuoted)
-        Put('"');
-    WriteEach(text, length, flags);
-    if (flags & kQuoted)
-        Put('"');
-    if ((flags & kWrapAfter) && PastWrapColumn())
-        LineEnd();
+    WriteFramed(flags, [&] { WriteEach(text, length, flags); });
 }
 
 void THTMLWriter::WriteChar(unsigned short c, int flags) {

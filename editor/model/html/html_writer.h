@@ -137,6 +137,9 @@ private:
     // Each character by the first rule of escaping, wrapping and breaks that applies.
     template <class Char>
     void WriteEach(const Char* text, int32_t length, int flags);
+    // The wrapping, indent and quotes around a value's characters, which writeCharacters writes.
+    template <class Body>
+    void WriteFramed(int flags, Body writeCharacters);
     void WriteEntity(const char* name);
     void WriteURLValue(const char* text);
     void OpenTag(int32_t kind);
