@@ -1,4 +1,4 @@
-// File specifications: their paths and file systems, made from paths and turned into paths.
+// File specs: their paths and file systems, made from paths and turned into paths.
 #include "doclib/include/pd_file_spec.h"
 
 #include <stddef.h>
@@ -45,7 +45,7 @@ ObxObj PathString(PDFileSpec spec) {
   return ObxObjGetType(path) == ObxTypeString ? path : ObxNewNull();
 }
 
-// A specification of the device-independent path: a string on the document's own file system,
+// The file spec of the device-independent path: a string on the document's own file system,
 // else a dictionary with the file system's name.
 PDFileSpec SpecOfDIPath(PDDoc doc, QKFileSys* fileSys, const char* di) {
   ObxDoc* obx = PDDocGetObxDoc(doc);

@@ -1,6 +1,6 @@
 #pragma once
 // What the baseline JPEG decoder and encoder share: the zigzag order, the scale factors of the
-// Arai-Agui-Nakajima transforms, Huffman table specifications and their checks, the colour
+// Arai-Agui-Nakajima transforms, Huffman table definitions and their checks, the colour
 // conversion constants, and the memory and failure hooks. Nothing here knows about documents or
 // streams, so image readers can use the codec as well as the DCT filters.
 
@@ -32,7 +32,7 @@ struct JpegHuffmanSpec {
   uint8_t symbols[256];
 };
 
-// Canonical codes of a specification (ISO/IEC 10918-1 Annex C): the code and its length per
+// Canonical codes of a table definition (ISO/IEC 10918-1 Annex C): the code and its length per
 // code in order. Returns the count of codes, or fails with the checks both directions share:
 // over-committed lengths, too many symbols, unusable symbols. The texts differ per direction.
 struct JpegHuffmanTexts {

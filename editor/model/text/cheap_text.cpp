@@ -32,12 +32,7 @@ TCheapText::~TCheapText() { free(fChars); }
 
 void TCheapText::Init(const unsigned short* s, long n, long capacity) {
     fCapacity = capacity;
-    fChars = static_cast<unsigned short*>(malloc(fCapacity * sizeof(unsigned short)));
-    if (n)
-        memcpy(fChars, s, n * sizeof(unsigned short));
-    fLength = n;
-    if (fLength == 0 || fChars[fLength - 1] != 0)
-        fChars[fLength++] = 0;
+    fChars = NewTerminatedChars(s, n, fCapacity, fLength);
 }
 
 void TCheapText::CopyChars(unsigned short* dst, long start, long end) const {

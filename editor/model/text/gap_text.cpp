@@ -32,12 +32,7 @@ TGapText::~TGapText() { free(fChars); }
 
 void TGapText::Init(const unsigned short* s, long n, long capacity) {
     fCapacity = capacity;
-    fChars = static_cast<unsigned short*>(malloc(fCapacity * sizeof(unsigned short)));
-    if (n)
-        memcpy(fChars, s, n * sizeof(unsigned short));
-    fLength = n;
-    if (fLength == 0 || fChars[fLength - 1] != 0)
-        fChars[fLength++] = 0;
+    fChars = NewTerminatedChars(s, n, fCapacity, fLength);
     fGapStart = fLength;
     fGapSize = fCapacity - fLength;
 }

@@ -12,7 +12,7 @@
 
 class TText;
 
-// A change of character style: the kind bits, the font specification they read and the change
+// A change of character style: the kind bits, the font spec they read and the change
 // of the link bundle. The maker sets the kind and the style bits.
 class TCharStyleChange : public TObject {
 public:

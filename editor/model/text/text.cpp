@@ -15,6 +15,16 @@
 #include "editor/model/html/attribute_bundle.h"
 #include "editor/model/text/para_style.h"
 
+unsigned short* NewTerminatedChars(const unsigned short* s, long n, long capacity, long& length) {
+    auto* chars = static_cast<unsigned short*>(malloc(capacity * sizeof(unsigned short)));
+    if (n)
+        memcpy(chars, s, n * sizeof(unsigned short));
+    length = n;
+    if (length == 0 || chars[length - 1] != 0)
+        chars[length++] = 0;
+    return chars;
+}
+
 bool IsWordChar(unsigned short c) { return c == '_' || (c < 256 && std::isalnum(c)); }
 
 TText::TText() : fBaseChar(GetDefaultCharStyle()), fBaseParaStyle(GetDefaultParaStyle()), fTabInterval(40) {}

@@ -22,6 +22,9 @@ class TTextIter;
 inline bool IsParaSeparator(unsigned short c) { return c == 0 || c == 10; }
 inline bool IsLineBreakChar(unsigned short c) { return c == 0 || c == 10 || c == 12 || c == 13; }
 bool IsWordChar(unsigned short c);
+// A new block (malloc) of capacity characters, at least n + 1, holding the first n of s and a
+// terminator after them unless the last of them is one; length gets the count held.
+unsigned short* NewTerminatedChars(const unsigned short* s, long n, long capacity, long& length);
 // Ends a measuring run.
 inline bool IsBreakChar(unsigned short c) { return c == 0 || (c >= 8 && c <= 13) || c == 32 || c >= 256; }
 
