@@ -170,8 +170,9 @@ public:
     void WriteTagEnd(THTMLWriter& writer) override;
     int WriteSelection(THTMLWriter& writer, int whole) override;
     THTMLElement* FindEnclosingForm(TManagerElement* manager, int32_t offset, int& found) override;
-    // Replaces the sub-tree pointer; the previous sub-tree is not deleted here. A null element
-    // throws kThrownMissingOrBadState.
+    // Replaces the sub-tree, taking the element out of any container it has; the previous
+    // sub-tree is taken out but not deleted here. A null element throws
+    // kThrownMissingOrBadState.
     void AddChild(THTMLElement* child) override;
     // Only the sub-tree; another element throws kThrownUnsupportedOrOutOfRange.
     void RemoveChild(THTMLElement* child) override;
@@ -265,6 +266,8 @@ protected:
 
 private:
     void AdoptSubTree(THTMLElement* subTree);
+    // Takes the sub-tree out without deleting it.
+    void ReleaseSubTree();
     // Forgets the caret element, hiding its caret first.
     void DropCaretElement();
 };

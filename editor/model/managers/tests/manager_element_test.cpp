@@ -6,6 +6,7 @@
 #include "editor/foundation/objects/thrown_codes.h"
 #include "editor/model/managers/drag_support.h"
 #include "editor/model/managers/key_handler.h"
+#include "editor/model/html/attribute_bundle.h"
 #include "editor/model/managers/tests/manager_test_support.h"
 #include "platform/win32/device_context.h"
 #include "testing/offscreen_surface.h"
@@ -121,6 +122,26 @@ TEST(ManagerElement, TheSubTreeIsItsOnlyChild) {
     EXPECT_EQ(m.GetSubTree(), nullptr);
     EXPECT_EQ(text->GetContainer(), nullptr);
     delete text;
+    // Without a sub-tree the manager keeps no bundle.
+    m.SetAttributes(new TAttributeBundle);
+    EXPECT_EQ(m.GetAttributes(), nullptr);
+    EXPECT_EQ(m.PeekAttributes(), nullptr);
+}
+
+// A new sub-tree leaves its old container, and the one it replaces no longer points to the
+// manager nor holds its caret, so the caller may delete it.
+TEST_F(ManagerTest, AReplacedSubTreeIsLetGoOfWhole) {
+    nested->MakeCurrent();
+    nested->SetSelection(TRangeSpecifier(2, 2));
+    ASSERT_EQ(nested->GetCaretElement(), inner);
+    nested->AddChild(front);
+    EXPECT_EQ(flow->GetChildCount(), 1);
+    EXPECT_EQ(front->GetContainer(), nested);
+    EXPECT_EQ(inner->GetContainer(), nullptr);
+    EXPECT_EQ(nested->GetCaretElement(), nullptr);
+    delete inner;
+    nested->SetSelection(TRangeSpecifier(1, 1));
+    EXPECT_EQ(nested->GetCaretElement(), front);
 }
 
 TEST_F(ManagerTest, NestedManagersKnowTheirPlace) {
