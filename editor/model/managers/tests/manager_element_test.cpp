@@ -128,6 +128,22 @@ TEST(ManagerElement, TheSubTreeIsItsOnlyChild) {
     EXPECT_EQ(m.PeekAttributes(), nullptr);
 }
 
+// A root answers its available size from its maximum size, which must not ask for it again.
+TEST(ManagerElement, ResizableFromItsFrameToItsRoom) {
+    struct TRootSized : TManagerElement {
+        TRootSized() : TManagerElement(nullptr, kRightHandles) {}
+        void GetAvailableSize(TPoint& size) override { GetMaximumSize(size); }
+        void GetMaxSize(TPoint& size) override { GetAvailableSize(size); }
+    } m;
+    m.SetBounds(TRect(0, 0, 50, 30));
+    TPoint size;
+    m.GetMinimumSize(size);
+    EXPECT_EQ(size, TPoint(8, 8));
+    m.GetMaxSize(size);
+    EXPECT_EQ(size, TPoint(50, 30));
+    EXPECT_TRUE(m.IsResizable());
+}
+
 TEST(ManagerElement, StylesCoverTheWholeSubTreeAndManagersMatchByTheirSubTrees) {
     auto* text = new TUnitText(4);
     TManagerElement a(text, 0), b(new TUnitText(2), 0);
