@@ -37,14 +37,6 @@ std::string StartName(const char* program) {
     return name;
 }
 
-void Alert(unsigned id, const char* appended = nullptr) {
-    CString text;
-    text.LoadString(id);
-    if (appended)
-        text += CString(" ") + appended;
-    TAlert(text, 1, TAlert::kOKAlert, 1);
-}
-
 }  // namespace
 
 int FindDefaultBrowser(CString& out) {
@@ -74,7 +66,7 @@ void PreviewInBrowser(TURL* url, const char* browser) {
 void OpenInDefaultBrowser(const char* urlText) {
     CString browser;
     if (!FindDefaultBrowser(browser)) {
-        Alert(kNoDefaultBrowser);
+        TAlert(kNoDefaultBrowser, 1, TAlert::kOKAlert, 1);
         return;
     }
     TURL* url;
@@ -92,8 +84,11 @@ int DdeOpenURL(TURL* url, const char* browser) { return 0; }
 void LaunchBrowser(const char* browser, const char* argument) {
     std::string name = StartName(browser);
     const char* argv[] = {name.c_str(), argument ? argument : "", nullptr};
-    if (!StartDetachedProcess(browser, argv, nullptr))
-        Alert(kBrowserDidNotStart, browser);
+    if (!StartDetachedProcess(browser, argv, nullptr)) {
+        CString text;
+        text.LoadString(kBrowserDidNotStart);
+        TAlert(text + " " + browser, 1, TAlert::kOKAlert, 1);
+    }
 }
 
 int AddAppPathProgram(const char* programName, const char* menuName, TPreferences& preferences) {

@@ -25,11 +25,7 @@ CString& DocumentOpener() {
     return opener;
 }
 
-void Alert(unsigned id) {
-    CString text;
-    text.LoadString(id);
-    TAlert(text, 1, TAlert::kOKAlert, 1);
-}
+void Alert(unsigned id) { TAlert(id, 1, TAlert::kOKAlert, 1); }
 
 // The link's target exists; else the alert was shown.
 bool TargetPresent(TURL* url) {

@@ -15,8 +15,9 @@ std::vector<unsigned char> ReadInfo(const std::string& path) {
     DWORD size = GetFileVersionInfoSize(path.c_str(), &handle);
     EXPECT_EQ(handle, 0u);
     std::vector<unsigned char> block(size);
-    if (size)
+    if (size) {
         EXPECT_TRUE(GetFileVersionInfo(path.c_str(), handle, size, block.data()));
+    }
     return block;
 }
 

@@ -129,11 +129,13 @@ TEST_F(LinkTarget, AServerSideMapOpensTheImageBesideIt) {
 }
 
 TEST_F(LinkTarget, PagesOpenInTheViewTheTargetNames) {
-    std::string page = Put("page.html", "<p>");
-    OpenLinkTarget(TURLHandle(page.c_str(), nullptr), "", 0);
-    OpenLinkTarget(TURLHandle(page.c_str(), nullptr), "side", 0);
-    OpenLinkTarget(TURLHandle(page.c_str(), nullptr), "nowhere", 0);
-    std::string url = "file://" + page;
+    std::string page = Put("my page.html", "<p>");
+    TURLHandle link(page.c_str(), nullptr);
+    OpenLinkTarget(link, "", 0);
+    OpenLinkTarget(link, "side", 0);
+    OpenLinkTarget(link, "nowhere", 0);
+    std::string url = link.GetAsString();
+    EXPECT_EQ(url, "file://" + page);
     EXPECT_EQ(gShell,
               (std::vector<std::string>{"navigate active " + url, "anchor active", "navigate frame " + url,
                                         "anchor frame", "navigate active " + url, "anchor active"}));
