@@ -173,3 +173,45 @@ TEST_F(SiteNotice, PageViewsInBrowseModeReturnToEditOnlyWhenTheyChange) {
     EXPECT_EQ(HandleSiteNotice('fsUL', image.GetURL(), nullptr, nullptr), 'fsUL');
     EXPECT_EQ(editing.calls, std::vector<std::string>{"replace 0 file:///site/bg.gif"});
 }
+
+TEST_F(SiteNotice, ARenameOntoAnExistingNameJoinsTheHandlesOfBoth) {
+    TURLHandle old("/site/a.html", nullptr), existing("/site/b.html", nullptr);
+    EXPECT_EQ(HandleSiteNoticeTexts('fsRF', "/site/a.html", nullptr, "b.html"), 1);
+    EXPECT_TRUE(old == existing);
+    EXPECT_EQ(existing.GetURL()->GetRefCount(), 2);
+    // A URL that no handle holds goes with the rename.
+    EXPECT_EQ(HandleSiteNoticeTexts('fsRF', "/site/unheld.html", nullptr, "held.html"), 1);
+    EXPECT_EQ(TURL::GetURL("/site/unheld.html", nullptr), nullptr);
+    EXPECT_NE(TURL::GetURL("/site/held.html", nullptr), nullptr);
+}
+
+namespace {
+
+std::vector<std::string> gShell;
+CURLDoc* const kDocument = reinterpret_cast<CURLDoc*>(0x10);
+
+}  // namespace
+
+TEST_F(SiteNotice, RelinksMoveTheOpenDocumentsAndFindsGoToTheFindCommander) {
+    TSiteNoticeServices services;
+    services.GetOpenDocumentsWithin = [](TURL* url) {
+        gShell.push_back(std::string("collect ") + url->GetAsString(1));
+        return std::vector<CURLDoc*>{kDocument};
+    };
+    services.SetDocumentURL = [](CURLDoc* document, TURL* url) {
+        gShell.push_back(std::string(document == kDocument ? "document " : "? ") + url->GetAsString(1));
+    };
+    services.FindLinksTo = [](TURL* url) { gShell.push_back(std::string("links ") + url->GetAsString(1)); };
+    services.FindAnchor = [](TURL* url) { gShell.push_back(std::string("anchor ") + url->GetAsString(1)); };
+    SetSiteNoticeServices(services);
+    TURLHandle old("/site/old.html", nullptr), kept("/site/new.html", nullptr);
+    EXPECT_EQ(HandleSiteNoticeTexts('fsRL', "/site/new.html", "/site/old.html", nullptr), 1);
+    EXPECT_TRUE(old == kept);
+    EXPECT_EQ(HandleSiteNoticeTexts('fsFL', "/site/new.html", nullptr, nullptr), 'fsFL');
+    EXPECT_EQ(HandleSiteNoticeTexts('fsFA', "/site/new.html", nullptr, nullptr), 'fsFA');
+    EXPECT_EQ(HandleSiteNoticeTexts('fsFA', "/site/new.html#top", nullptr, nullptr), 'fsFA');
+    EXPECT_EQ(gShell,
+              (std::vector<std::string>{"collect file:///site/new.html", "document file:///site/new.html",
+                                        "links file:///site/new.html", "anchor file:///site/new.html#top"}));
+    gShell.clear();
+}
