@@ -84,7 +84,9 @@ int DdeOpenURL(TURL* url, const char* browser) { return 0; }
 void LaunchBrowser(const char* browser, const char* argument) {
     std::string name = StartName(browser);
     const char* argv[] = {name.c_str(), argument ? argument : "", nullptr};
-    if (!StartDetachedProcess(browser, argv, nullptr)) {
+    // A browser set by its bare name is found on the path.
+    CString program = FindProgramPath(browser);
+    if (program.IsEmpty() || !StartDetachedProcess(program, argv, nullptr)) {
         CString text;
         text.LoadString(kBrowserDidNotStart);
         TAlert(text + " " + browser, 1, TAlert::kOKAlert, 1);

@@ -98,6 +98,14 @@ TEST_F(Browser, TheURLReachesTheBrowserAsOneEscapedArgument) {
     EXPECT_TRUE(gAlerts.empty());
 }
 
+TEST_F(Browser, ABrowserSetByItsNameIsFoundOnThePath) {
+    RecordingProgram browser(folder, "bin/web.bin");
+    TURLHandle page("http://example.com/", nullptr);
+    OpenURLInBrowser(page.GetURL(), "web.bin");
+    EXPECT_EQ(browser.Arguments(), "http://example.com/\n");
+    EXPECT_TRUE(gAlerts.empty());
+}
+
 TEST_F(Browser, APreviewGivesTheBrowserTheFile) {
     RecordingProgram browser(folder, "web");
     TURLHandle page((folder.Path("p q.html")).c_str(), nullptr);
