@@ -87,7 +87,12 @@ std::vector<unsigned char> VersionResource(const char* path) {
     if (!FileOffset(file, sections, sectionCount, Long(file, entry), data) || data + size > file.size() ||
         size < 6)
         return {};
-    return std::vector<unsigned char>(file.begin() + long(data), file.begin() + long(data + size));
+    std::vector<unsigned char> block(file.begin() + long(data), file.begin() + long(data + size));
+    // The block's own length bounds every walk through it.
+    uint16_t length = Word(block, 0);
+    if (length < 6 || length > block.size())
+        return {};
+    return block;
 }
 
 size_t Align(size_t at) { return (at + 3) & ~size_t(3); }
