@@ -19,7 +19,7 @@ TReloadAsker gAsker = nullptr;
 int64_t gLastStamp = 0;
 
 TZQArray<TWatchedFile*>& WatchedFiles() {
-    static TZQArray<TWatchedFile*> files(3);
+    static TZQArray<TWatchedFile*> files;
     return files;
 }
 
