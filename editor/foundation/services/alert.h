@@ -8,6 +8,8 @@ public:
     enum : int { kOKAlert = 666 };
 
     TAlert(const char* text, int severity, int kind, int wrap);
+    // The text of a string resource.
+    TAlert(unsigned id, int severity, int kind, int wrap);
 };
 
 typedef void (*TAlertPresenter)(const char* text, int severity, int kind, int wrap);

@@ -118,6 +118,18 @@ public:
     virtual TURL* ParentDirectory();
     virtual void RemoveLocalAlias();
 
+    // Changes that the site makes on disk, made in place (url_rename.cpp): every handle of this
+    // URL then holds the changed one, and this URL may be gone. Each answers 1.
+    virtual int RenameFile(const char* newName, int);
+    virtual int RenameDirectory(const char* newName, int);
+    // The anchor takes the name unescaped.
+    virtual int RenameAnchor(const char* newName, int);
+    virtual int MoveFile(TURL* newParent, int);
+    virtual int MoveDirectory(TURL* newParent, int);
+    // Gives this URL everything of other: nothing when this lies within other; with reparent
+    // set, what lies below other moves below this first.
+    virtual int MergeURLs(TURL* other, int reparent, int);
+
     // Sets both hashes: GetHash, the sum of the token hashes of file, anchor, query and host plus
     // the port number, and GetTableHash, the hash the URL table files the URL under, spread over
     // every token of the resolved URL, so that equal names in different folders differ.
@@ -177,6 +189,10 @@ protected:
     void TakeImageFormat(int format);
     TAbstractImageHandle* ReadImage(int fresh);
     TAbstractImageHandle* CacheImage(TAbstractImageHandle* image);
+    enum ERenamed { kRenameFile, kRenameDirectory, kRenameAnchor };
+    void RenameTo(ERenamed what, const char* newName);
+    // Hangs this URL below the new parent, filing it and what lies below anew.
+    void MoveTo(TURL* newParent);
 
     ENodeType fType;
     EMediaFormat fMediaFormat;

@@ -96,6 +96,8 @@ bool IsInURLTable(const TURL* url)
     return gURLTable && FindEqual(const_cast<TURL*>(url)) == url;
 }
 
+TURL* FindInURLTable(TURL* url) { return gURLTable ? FindEqual(url) : nullptr; }
+
 void TakeOutOfURLTable(TURL* url)
 {
     if (gURLTable && FindEqual(url) == url)

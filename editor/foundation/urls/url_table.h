@@ -23,6 +23,8 @@ public:
 TURL* InternParentURL(TURL* fresh, bool reduce);
 bool LookupMissed();
 bool IsInURLTable(const TURL* url);
+// The table's URL equal to the URL (the URL itself when it is filed), or null.
+TURL* FindInURLTable(TURL* url);
 // Takes the URL out of the table, when it is there, under the hash it was filed under.
 void TakeOutOfURLTable(TURL* url);
 // Files the URL under its current hash unless the table holds an equal one; answers whether it
