@@ -93,12 +93,14 @@ void TTextFlowElement::Draw(TDrawingPort* port, const TRegion& clip, const TSele
     TRect area = clip.GetBounds();
     area.Intersect(bounds);
     fView.Draw(port, area, GetTextColors());
-    // What was drawn over is gone: the caret and the highlight start again from the text.
-    fCaretShown = false;
-    fShown = TSelectionSpecifier(0, 0, kSelectionHidden);
-    if (selection.drawingMode != kSelectionHidden && !selection.IsCaret()) {
+    const bool visible = selection.drawingMode != kSelectionHidden && !selection.IsCaret();
+    if (visible)
         InvertRange(port, selection.start, selection.end, selection.drawingMode);
-        fShown = selection;
+    // Drawn where the window's pixels come from, the caret is gone and the highlight is the one
+    // just drawn.
+    if (port == GetDrawingPort()) {
+        fCaretShown = false;
+        fShown = visible ? selection : TSelectionSpecifier(0, 0, kSelectionHidden);
     }
 }
 
