@@ -105,6 +105,26 @@ TEST(RootManager, TheCurrentManagerMovesWithItsActivityAndTheRootTellsOfIt) {
     page.nested->RemoveListener(&nestedLog);
 }
 
+TEST(RootManager, ACopyHasNoPortItsOwnTreeAndAppearanceAndIsInEditMode) {
+    TNestedPage page;
+    TPageManager* root = page.view.page;
+    root->GetAppearance()->fTextColor = TRGBColor(1, 2, 3);
+    root->SetBrowseMode(1);
+    std::unique_ptr<THTMLElement> clone(root->Clone());
+    auto* copy = static_cast<TPageManager*>(clone.get());
+    EXPECT_EQ(copy->GetKind(), ElementKind("page"));
+    EXPECT_EQ(copy->GetWindowPort(), nullptr);
+    EXPECT_EQ(copy->GetCurrentManager(), copy);
+    EXPECT_EQ(copy->IsEditMode(), 1);
+    EXPECT_NE(copy->GetAppearance(), root->GetAppearance());
+    EXPECT_EQ(copy->GetAppearance()->fTextColor, TRGBColor(1, 2, 3));
+    ASSERT_NE(copy->GetBody(), nullptr);
+    EXPECT_NE(copy->GetBody(), root->GetBody());
+    EXPECT_NE(copy->GetBody()->GetElementAt(2), nullptr);
+    EXPECT_NE(copy->GetBody()->GetElementAt(2), page.nested);
+    EXPECT_EQ(ThrownCode([&] { copy->SetBounds(TRect(0, 0, 10, 10)); }), kThrownMissingOrBadState);
+}
+
 TEST(RootManager, BrowseModeSwitchesOnceAndEverySwitchSyncsTheOpenPages) {
     TCountingRegistry registry;
     TNestedPage page;
