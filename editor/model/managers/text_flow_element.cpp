@@ -96,9 +96,9 @@ void TTextFlowElement::Draw(TDrawingPort* port, const TRegion& clip, const TSele
     const bool visible = selection.drawingMode != kSelectionHidden && !selection.IsCaret();
     if (visible)
         InvertRange(port, selection.start, selection.end, selection.drawingMode);
-    // Drawn where the window's pixels come from, the caret is gone and the highlight is the one
-    // just drawn.
-    if (port == GetDrawingPort()) {
+    // Drawn where the window's pixels come from (or, for a free element, the one port it has),
+    // the caret is gone and the highlight is the one just drawn.
+    if (port == GetDrawingPort() || !GetDrawingPort()) {
         fCaretShown = false;
         fShown = visible ? selection : TSelectionSpecifier(0, 0, kSelectionHidden);
     }
