@@ -143,3 +143,14 @@ TEST(BodyElement, SizesItselfByItsMarginsWithRoomRightAndBelowUnlessItFits) {
     TBodyElement().GetAvailableSize(free);
     EXPECT_EQ(free, TPoint(30000, 30000));
 }
+
+TEST(BodyElement, KeepsTheCharsetItIsGivenWithShiftJisAsItsOwnCode) {
+    EnsureGuiApplication();
+    EXPECT_EQ(TBodyElement(new TStructureText(3, "x", -1), 2, 0).GetCharset(), 4);
+    EXPECT_EQ(TBodyElement(new TStructureText(3, "x", -1), 7, 0).GetCharset(), 7);
+    TBodyElement body(new TStructureText(3, "x", -1), 7, 0);
+    body.SetHorizontalMargin(9);
+    std::unique_ptr<THTMLElement> copy(body.Clone());
+    EXPECT_EQ(static_cast<TBodyElement*>(copy.get())->GetCharset(), TPreferences::GetDefaultCharset(0));
+    EXPECT_EQ(static_cast<TBodyElement*>(copy.get())->GetHorizontalMargin(), 9);
+}
