@@ -61,6 +61,7 @@ void TAlignedBlockContext::BeginBlock(int32_t kind, int32_t styleBit) {
     fBody->PushStyle();
     fBody->BreakParagraph(kBlockOpened, 1, 0);
     TTextBuilder* builder = fBody->GetBuilder();
+    fAlignmentOutside = builder->GetParaValues().fAlignment;
     builder->SetParaValue(kAlignmentValue, fBody->GetCentreDepth() > 0 ? kCentreAlign : fAlignment);
     // The block's own attributes stay with its paragraph, so that they are written back.
     if (fBundle && fBundle->GetCount())
@@ -76,6 +77,8 @@ void TAlignedBlockContext::EndBlock() {
     fBody->PopStyle();
     TTextBuilder* builder = fBody->GetBuilder();
     builder->SetParaValue(kParaKindValue, fSavedValue);
+    // The block's alignment is its own: what follows is aligned as before it.
+    builder->SetParaValue(kAlignmentValue, fAlignmentOutside);
     SetParaPointSizeFromFont(builder);
 }
 
@@ -141,8 +144,10 @@ const char* THeaderContext::GetWrittenName() const {
 }
 
 void THeaderContext::GetBlockStyle(THTMLWriter&, TCharStyleValues& style) const {
+    // The heading's family, at the size its reading gives it.
     int16_t family = 0;
-    TFont* font = GetHeadingFont(Level(), &family);
+    GetHeadingFont(Level(), &family);
+    TFont* font = GetFont(family, HTMLSizeToPoints(7 - Level()), FaceForBits(kBoldStyle));
     style = StyleOf(family, font, kBoldStyle, TColorTable::GetFixedEntry(0));
 }
 

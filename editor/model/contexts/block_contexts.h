@@ -33,6 +33,7 @@ protected:
     void EndBlock();
 
     int32_t fAlignment;
+    int32_t fAlignmentOutside = 1;
 };
 
 class THeaderContext : public TAlignedBlockContext {

@@ -10,6 +10,7 @@
 #include "editor/model/elements/anchor_element.h"
 #include "editor/model/elements/capsule_element.h"
 #include "editor/model/elements/tests/element_test_support.h"
+#include "editor/model/fonts/font.h"
 #include "editor/model/fonts/font_manager.h"
 #include "editor/model/html/attribute_bundle.h"
 #include "editor/model/html/attribute_names.h"
@@ -21,7 +22,8 @@
 
 namespace {
 
-// One paragraph of a built text. Headings take the bold heading font their reading gives them.
+// One paragraph of a built text. Headings take the bold heading font and size their reading
+// gives them.
 struct Para {
     int32_t kind;
     const char* text;
@@ -42,8 +44,8 @@ std::unique_ptr<TStructureText> Build(const std::vector<Para>& paragraphs) {
         values.fBits = p.bits;
         if (p.kind >= kHeading1Kind && p.kind < kListItemKind) {
             int16_t family = 0;
-            TFont* font = GetHeadingFont(p.kind - 2, &family);
-            values.SetFont(family, font);
+            GetHeadingFont(p.kind - 2, &family);
+            values.SetFont(family, GetFont(family, HTMLSizeToPoints(7 - (p.kind - 2)), kBoldFace));
             values.fBits |= kBoldStyle;
         }
         builder.SetCharValues(values);

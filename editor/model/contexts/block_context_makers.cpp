@@ -1,0 +1,50 @@
+#include "editor/model/contexts/block_context_makers.h"
+
+#include "editor/model/contexts/block_contexts.h"
+#include "editor/model/contexts/context_makers.h"
+#include "editor/model/contexts/cookie_context.h"
+#include "editor/model/contexts/list_context.h"
+#include "editor/model/html/attribute_bundle.h"
+#include "editor/model/html/tag_codes.h"
+
+namespace {
+
+// The context keeps its own reference to the tag's attributes.
+TContext* WithBundle(TBlockContext* context, TAttributeBundle* bundle) {
+    context->SetBundle(bundle);
+    return context;
+}
+
+TContext* MakeBlock(TBodyContext* body, int16_t code, TAttributeBundle* bundle, int32_t alignment) {
+    switch (code) {
+    case kAddressTag: return WithBundle(new TAddressContext(body, alignment), bundle);
+    case kBlockQuoteTag: return WithBundle(new TBlockQuoteContext(body), bundle);
+    case kListingTag:
+    case kPreTag: return WithBundle(new TPreformatContext(code, body, alignment), bundle);
+    default: return WithBundle(new THeaderContext(code, body, alignment), bundle);
+    }
+}
+
+TContext* MakeList(TBodyContext* body, int16_t code, TAttributeBundle* bundle, int32_t) {
+    return WithBundle(new TListContext(code, body, 0), bundle);
+}
+
+TContext* MakeCookie(TBodyContext* body, int16_t code, TAttributeBundle* bundle, int32_t) {
+    if (code == kMarqueeTag) {
+        // A MARQUEE keeps its start tag as written.
+        delete bundle;
+        return new TCookieContext(code, body, 1, nullptr);
+    }
+    return new TCookieContext(code, body, 0, bundle);
+}
+
+}  // namespace
+
+void InstallBlockContextMakers() {
+    for (int16_t code = kAddressTag; code <= kH6Tag; ++code)
+        SetSubContextMaker(code, MakeBlock);
+    for (int16_t code = kDirTag; code <= kDLTag; ++code)
+        SetSubContextMaker(code, MakeList);
+    SetSubContextMaker(kNoEditTag, MakeCookie);
+    SetSubContextMaker(kMarqueeTag, MakeCookie);
+}

@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "editor/foundation/text/memory_buffer.h"
+#include "editor/foundation/text/stream.h"
+#include "editor/model/contexts/block_context_makers.h"
+#include "editor/model/contexts/body_context.h"
+#include "editor/model/contexts/file_context.h"
+#include "editor/model/elements/cookie_element.h"
+#include "editor/model/elements/tests/element_test_support.h"
+#include "editor/model/html/html_writer.h"
+#include "editor/model/html/page_parser.h"
+#include "editor/model/text/structure_text.h"
+
+namespace {
+
+class PageBlocks : public testing::Test {
+protected:
+    void SetUp() override {
+        EnsureGuiApplication();
+        TIconBitmapSource::Install(&icons);
+        InstallBlockContextMakers();
+    }
+    void TearDown() override { TIconBitmapSource::Install(nullptr); }
+
+    // The body text of the page as read.
+    static std::unique_ptr<TStructureText> Read(const std::string& page) {
+        TFileContext file(TURLHandle::kEmpty);
+        TPageParser parser;
+        TInputStream stream(
+            new TStreamBuffer(int(page.size()), const_cast<char*>(page.data()), int(page.size()), 1));
+        return std::unique_ptr<TStructureText>(
+            static_cast<TStructureText*>(parser.Parse(&stream, TURLHandle::kEmpty, &file)));
+    }
+
+    static std::string Write(TStructureText* text) {
+        TOutputStream stream(new TMemoryBuffer(256));
+        {
+            THTMLWriter writer(&stream);
+            writer.SetLineEnd(kLineEndLF);
+            writer.WriteStyledText(text, nullptr);
+        }
+        auto* memory = static_cast<TMemoryBuffer*>(stream.buffer);
+        memory->Rewind();
+        return std::string(memory->GetData(), size_t(memory->GetLength()));
+    }
+
+    // The elements of a text belong to whoever shows it: here, to the test.
+    static void DeleteElements(TStructureText* text) {
+        for (TMark* mark : text->GetMarkList()->Marks())
+            if (mark->IsClass(11))
+                delete static_cast<TElementMark*>(mark)->GetElement();
+    }
+
+    // Read, write, read again and write again: the second writing equals the first.
+    static std::string RoundTrip(const std::string& body) {
+        std::unique_ptr<TStructureText> first = Read(body);
+        std::string written = Write(first.get());
+        std::unique_ptr<TStructureText> second = Read(written);
+        EXPECT_EQ(Write(second.get()), written) << body;
+        DeleteElements(first.get());
+        DeleteElements(second.get());
+        return written;
+    }
+
+    TSixteenSquareIcons icons;
+};
+
+}  // namespace
+
+TEST_F(PageBlocks, BlocksReadAndWriteBack) {
+    struct Case {
+        const char* page;
+        const char* written;
+    } cases[] = {
+        {"<H2>Title</H2><P>text", "<H2>Title</H2>\n\n<P>text"},
+        // The text after an aligned block takes the alignment from before it.
+        {"<H1 ALIGN=CENTER>c</H1>x", "<H1 ALIGN=CENTER>c</H1>\n\n<P>x"},
+        {"<PRE ALIGN=RIGHT>r</PRE>y", "<PRE ALIGN=RIGHT>r</PRE>\n\n<P>y"},
+        {"<PRE>a  b\n c</PRE>", "<PRE>a  b\n c</PRE>\n"},
+        {"<LISTING>x</LISTING>", "<PRE>x</PRE>\n"},
+        {"<BLOCKQUOTE>q<BLOCKQUOTE>qq</BLOCKQUOTE>q</BLOCKQUOTE>",
+         "<BLOCKQUOTE>\n  <P>q</P>\n  <BLOCKQUOTE>\n    <P>qq</P>\n  </BLOCKQUOTE>\n  <P>q\n</BLOCKQUOTE>\n"},
+        {"<UL><LI>one<UL><LI>inner</UL><LI>two</UL>",
+         "<UL>\n  <LI>one\n  <UL>\n    <LI>inner\n  </UL>\n  <LI>two\n</UL>\n"},
+        {"<DL><DT>term<DD>definition</DL>", "<DL>\n  <DT>term\n  <DD>definition\n</DL>\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RoundTrip(c.page), c.written) << c.page;
+}
+
+// The attributes of ADDRESS, PRE and LISTING stay with their paragraphs, as a heading's do.
+TEST_F(PageBlocks, BlockAttributesAreKept) {
+    struct Case {
+        const char* page;
+        const char* written;
+    } cases[] = {
+        {"<ADDRESS CLASS=card>me</ADDRESS>", "<ADDRESS CLASS=\"card\">me</ADDRESS>\n"},
+        {"<PRE ID=code>x</PRE>", "<PRE ID=\"code\">x</PRE>\n"},
+        {"<LISTING WIDTH=40>x</LISTING>", "<PRE WIDTH=\"40\">x</PRE>\n"},
+        {"<H3 CLASS=t>h</H3>", "<H3 CLASS=\"t\">h</H3>\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RoundTrip(c.page), c.written) << c.page;
+}
+
+// NOEDIT and MARQUEE blocks come back as they were written.
+TEST_F(PageBlocks, NoEditAndMarqueeComeBackByteForByte) {
+    struct Case {
+        const char* block;
+        const char* written;
+    } cases[] = {
+        {"<!--NOEDIT-->a  &amp; <b>x</b>\n<!-- c --><i >y</i ><!--/NOEDIT-->", nullptr},
+        {"<MARQUEE behavior=slide  loop=2>hi &nbsp;<b>x</b></MARQUEE>", nullptr},
+        {"<!--NOEDIT EXTGUID=\"{1}\"-->z<!--/NOEDIT-->", nullptr},
+        {"<MARQUEE>open", "<MARQUEE>open</MARQUEE>"},
+        {"<!--NOEDIT-->open", "<!--NOEDIT-->open<!--/NOEDIT-->"},
+    };
+    for (const Case& c : cases) {
+        std::string page = std::string("<P>before</P>") + c.block;
+        // A paragraph of the block alone has no tags of its own, only a line end.
+        std::string expected = std::string("<P>before</P>\n\n") + (c.written ? c.written : c.block) + "\n";
+        EXPECT_EQ(RoundTrip(page), expected) << c.block;
+    }
+    // Whitespace and entities are read as usual again after a block.
+    EXPECT_EQ(RoundTrip("<MARQUEE>m</MARQUEE>a  &amp;  b"), "<MARQUEE>m</MARQUEE>a &amp; b");
+}
