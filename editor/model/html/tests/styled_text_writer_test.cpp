@@ -15,6 +15,7 @@
 #include "editor/model/html/attribute_bundle.h"
 #include "editor/model/html/attribute_names.h"
 #include "editor/model/html/html_writer.h"
+#include "editor/model/managers/manager_element.h"
 #include "editor/model/text/cheap_text.h"
 #include "editor/model/text/structure_text.h"
 #include "editor/model/text/text_builder.h"
@@ -291,4 +292,26 @@ TEST_F(StyledTextWriting, FormFieldsOutsideAFormGetTheirPagesForm) {
     }
     delete field;
     TIconBitmapSource::Install(nullptr);
+}
+
+TEST_F(StyledTextWriting, ManagedFormControlsNeedAForm) {
+    class TFieldElement : public TBoxElement {
+    public:
+        explicit TFieldElement(TElementKind kind) : fKind(kind) {}
+        THTMLElement* Clone() const override { return new TFieldElement(*this); }
+        TElementKind GetKind() const override { return fKind; }
+
+    private:
+        TElementKind fKind;
+    };
+    for (TElementKind kind :
+         {ElementKind("txtf"), ElementKind("popm"), ElementKind("rbtn"), ElementKind("tabl")}) {
+        TStyleRefPair chars(GetDefaultCharStyle()), para(GetDefaultParaStyle());
+        TTextBuilder builder(new TStructureText(3), chars, para);
+        TManagerElement manager(new TFieldElement(kind), 0);
+        builder.AppendElement(&manager);
+        builder.Finish();
+        std::unique_ptr<TStructureText> text(builder.DetachText());
+        EXPECT_EQ(THTMLWriter::TextNeedsForm(text.get()), kind != ElementKind("tabl"));
+    }
 }
