@@ -5,7 +5,7 @@
 
 #include "editor/foundation/text/memory_buffer.h"
 #include "editor/foundation/text/stream.h"
-#include "editor/model/contexts/block_context_makers.h"
+#include "editor/model/contexts/page_context_makers.h"
 #include "editor/model/contexts/body_context.h"
 #include "editor/model/contexts/file_context.h"
 #include "editor/model/elements/cookie_element.h"
@@ -21,7 +21,7 @@ protected:
     void SetUp() override {
         EnsureGuiApplication();
         TIconBitmapSource::Install(&icons);
-        InstallBlockContextMakers();
+        InstallPageContextMakers();
     }
     void TearDown() override { TIconBitmapSource::Install(nullptr); }
 
@@ -126,4 +126,20 @@ TEST_F(PageBlocks, NoEditAndMarqueeComeBackByteForByte) {
     }
     // Whitespace and entities are read as usual again after a block.
     EXPECT_EQ(RoundTrip("<MARQUEE>m</MARQUEE>a  &amp;  b"), "<MARQUEE>m</MARQUEE>a &amp; b");
+}
+
+// Applets, maps, form fields and objects have no elements here: each comes back as it was read.
+TEST_F(PageBlocks, ConstructsWithoutElementsAreKeptAsWritten) {
+    const char* constructs[] = {
+        "<APPLET CODE=a.class width=10><PARAM NAME=x VALUE=1><PARAM VALUE=2>alt <b>text</b></APPLET>",
+        "<MAP NAME=m><AREA SHAPE=RECT COORDS=\"1,2,3\" HREF=a.html><AREA COORDS=\"0,0,5,5\"><!-- c "
+        "--><P>x</MAP>",
+        "<SELECT name=s><OPTION VALUE=a>one<OPTION SELECTED>two<B>b</B></SELECT>",
+        "<TEXTAREA name=t>  line\n<b>x</b> &amp;</TEXTAREA>",
+        "<OBJECT CLASSID=\"clsid:1\"><PARAM NAME=a VALUE=b><OBJECT DATA=x>in</OBJECT></OBJECT>",
+    };
+    for (const char* c : constructs) {
+        std::string page = std::string("<P>before</P>") + c;
+        EXPECT_EQ(RoundTrip(page), std::string("<P>before</P>\n\n") + c + "\n") << c;
+    }
 }

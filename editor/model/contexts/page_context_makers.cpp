@@ -1,9 +1,12 @@
-#include "editor/model/contexts/block_context_makers.h"
+#include "editor/model/contexts/page_context_makers.h"
+
+#include <initializer_list>
 
 #include "editor/model/contexts/block_contexts.h"
 #include "editor/model/contexts/context_makers.h"
 #include "editor/model/contexts/cookie_context.h"
 #include "editor/model/contexts/list_context.h"
+#include "editor/model/contexts/verbatim_context.h"
 #include "editor/model/html/attribute_bundle.h"
 #include "editor/model/html/tag_codes.h"
 
@@ -38,13 +41,20 @@ TContext* MakeCookie(TBodyContext* body, int16_t code, TAttributeBundle* bundle,
     return new TCookieContext(code, body, 0, bundle);
 }
 
+TContext* KeepConstruct(TBodyContext* body, int16_t code, TAttributeBundle* bundle, int32_t) {
+    delete bundle;
+    return new TKeptConstructContext(code, body);
+}
+
 }  // namespace
 
-void InstallBlockContextMakers() {
+void InstallPageContextMakers() {
     for (int16_t code = kAddressTag; code <= kH6Tag; ++code)
         SetSubContextMaker(code, MakeBlock);
     for (int16_t code = kDirTag; code <= kDLTag; ++code)
         SetSubContextMaker(code, MakeList);
     SetSubContextMaker(kNoEditTag, MakeCookie);
     SetSubContextMaker(kMarqueeTag, MakeCookie);
+    for (int16_t code : {kAppletTag, kMapTag, kSelectTag, kTextAreaTag, kObjectTag})
+        SetSubContextMaker(code, KeepConstruct);
 }
