@@ -5,6 +5,8 @@
 #include "editor/model/contexts/block_contexts.h"
 #include "editor/model/contexts/context_makers.h"
 #include "editor/model/contexts/cookie_context.h"
+#include "editor/model/contexts/form_field_contexts.h"
+#include "editor/model/contexts/form_field_maker.h"
 #include "editor/model/contexts/list_context.h"
 #include "editor/model/contexts/verbatim_context.h"
 #include "editor/model/html/attribute_bundle.h"
@@ -46,6 +48,14 @@ TContext* KeepConstruct(TBodyContext* body, int16_t code, TAttributeBundle* bund
     return new TKeptConstructContext(code, body);
 }
 
+TContext* MakeFormField(TBodyContext* body, int16_t code, TAttributeBundle* bundle, int32_t alignment) {
+    if (!TFormFieldMaker::Get())
+        return KeepConstruct(body, code, bundle, alignment);
+    if (code == kSelectTag)
+        return new TSelectContext(body, bundle);
+    return new TTextAreaContext(body, bundle);
+}
+
 }  // namespace
 
 void InstallPageContextMakers() {
@@ -55,6 +65,8 @@ void InstallPageContextMakers() {
         SetSubContextMaker(code, MakeList);
     SetSubContextMaker(kNoEditTag, MakeCookie);
     SetSubContextMaker(kMarqueeTag, MakeCookie);
-    for (int16_t code : {kAppletTag, kMapTag, kSelectTag, kTextAreaTag, kObjectTag})
+    for (int16_t code : {kAppletTag, kMapTag, kObjectTag})
         SetSubContextMaker(code, KeepConstruct);
+    SetSubContextMaker(kSelectTag, MakeFormField);
+    SetSubContextMaker(kTextAreaTag, MakeFormField);
 }
