@@ -41,9 +41,7 @@ void TFormFieldContext::KeepTag(int isEnd) {
         TVerbatimContext::Append(&kept, parser->GetAttributeText());
         TVerbatimContext::Append(&kept, ">");
     } else {
-        TVerbatimContext::Append(&kept, isEnd ? "</" : "<");
-        TVerbatimContext::Append(&kept, parser->GetTagName());
-        TVerbatimContext::Append(&kept, ">");
+        TVerbatimContext::AppendTag(&kept, isEnd, parser->GetTagName(), "");
     }
     fKeptTags.emplace_back(kept);
 }
@@ -154,10 +152,7 @@ int TTextAreaContext::EndTag(int16_t code) {
 void TTextAreaContext::Text(const char* text) { TVerbatimContext::Append(&fText, text); }
 
 void TTextAreaContext::UnknownTag(int isEnd, const char* name, const char* attributeText) {
-    Text(isEnd ? "</" : "<");
-    Text(name);
-    Text(attributeText);
-    Text(">");
+    TVerbatimContext::AppendTag(&fText, isEnd, name, attributeText);
 }
 
 void TTextAreaContext::RawText(const char* text) { Text(text); }

@@ -1,15 +1,22 @@
 #include "editor/model/contexts/page_context_makers.h"
 
+#include <cstring>
 #include <initializer_list>
+#include <string>
 
 #include "editor/model/contexts/block_contexts.h"
 #include "editor/model/contexts/context_makers.h"
+#include "editor/model/contexts/body_context.h"
 #include "editor/model/contexts/cookie_context.h"
+#include "editor/model/contexts/embedded_object_maker.h"
 #include "editor/model/contexts/form_field_contexts.h"
 #include "editor/model/contexts/form_field_maker.h"
 #include "editor/model/contexts/list_context.h"
+#include "editor/model/contexts/object_contexts.h"
 #include "editor/model/contexts/verbatim_context.h"
 #include "editor/model/html/attribute_bundle.h"
+#include "editor/model/html/attribute_names.h"
+#include "editor/model/html/page_parser.h"
 #include "editor/model/html/tag_codes.h"
 
 namespace {
@@ -56,6 +63,39 @@ TContext* MakeFormField(TBodyContext* body, int16_t code, TAttributeBundle* bund
     return new TTextAreaContext(body, bundle);
 }
 
+// The text of an attribute that holds one, else null.
+const char* TextOf(const TAttributeBundle* bundle, uint16_t id) {
+    TAttribute* a = bundle->GetAttribute(id);
+    return a && a->IsText() ? a->GetText() : nullptr;
+}
+
+TContext* MakeApplet(TBodyContext* body, int16_t code, TAttributeBundle* bundle, int32_t alignment) {
+    TEmbeddedObjectMaker* maker = TEmbeddedObjectMaker::Get();
+    const char* codeText = TextOf(bundle, kAttrCODE);
+    if (!maker || !codeText)
+        return KeepConstruct(body, code, bundle, alignment);
+    std::string path = codeText;
+    if (const char* base = TextOf(bundle, kAttrCODEBASE); base && *base)
+        path = std::string(base) + (base[strlen(base) - 1] == '/' ? "" : "/") + codeText;
+    TURLHandle url(path.c_str(), body->GetParser()->GetBaseURL().GetURL());
+    bundle->RemoveAttribute(kAttrCODE);
+    bundle->RemoveAttribute(kAttrCODEBASE);
+    TGraphicElement* applet = maker->MakeApplet(url, bundle);
+    return applet ? static_cast<TContext*>(new TJavaContext(body, applet))
+                  : new TKeptConstructContext(code, body);
+}
+
+TContext* MakeObject(TBodyContext* body, int16_t code, TAttributeBundle* bundle, int32_t alignment) {
+    TEmbeddedObjectMaker* maker = TEmbeddedObjectMaker::Get();
+    const char* classID = TextOf(bundle, kAttrCLASSID);
+    if (!maker || !classID || (strncmp(classID, "clsid:", 6) != 0 && strncmp(classID, "CLSID:", 6) != 0))
+        return KeepConstruct(body, code, bundle, alignment);
+    std::string name = classID;
+    TGraphicElement* control = maker->MakeActiveX(name.c_str(), bundle);
+    return control ? static_cast<TContext*>(new TObjectContext(body, control))
+                   : new TKeptConstructContext(code, body);
+}
+
 }  // namespace
 
 void InstallPageContextMakers() {
@@ -65,8 +105,9 @@ void InstallPageContextMakers() {
         SetSubContextMaker(code, MakeList);
     SetSubContextMaker(kNoEditTag, MakeCookie);
     SetSubContextMaker(kMarqueeTag, MakeCookie);
-    for (int16_t code : {kAppletTag, kMapTag, kObjectTag})
-        SetSubContextMaker(code, KeepConstruct);
+    SetSubContextMaker(kAppletTag, MakeApplet);
+    SetSubContextMaker(kMapTag, KeepConstruct);
+    SetSubContextMaker(kObjectTag, MakeObject);
     SetSubContextMaker(kSelectTag, MakeFormField);
     SetSubContextMaker(kTextAreaTag, MakeFormField);
 }

@@ -72,13 +72,15 @@ void TVerbatimContext::Text(const char* text) {
         Append(&fContent, text);
 }
 
+void TVerbatimContext::AppendTag(TCheapText** text, int isEnd, const char* name, const char* attributeText) {
+    Append(text, isEnd ? "</" : "<");
+    Append(text, name);
+    Append(text, attributeText);
+    Append(text, ">");
+}
+
 void TVerbatimContext::UnknownTag(int isEnd, const char* name, const char* attributeText) {
-    Text("<");
-    if (isEnd)
-        Text("/");
-    Text(name);
-    Text(attributeText);
-    Text(">");
+    AppendTag(&fContent, isEnd, name, attributeText);
 }
 
 void TVerbatimContext::RawText(const char* text) { Text(text); }

@@ -26,6 +26,8 @@ public:
     void AppendEndTag(TCheapText** text);
     // Appends the 8-bit text, making *text when null.
     static void Append(TCheapText** text, const char* s);
+    // Appends "<" (or "</"), the name, the attribute text and ">".
+    static void AppendTag(TCheapText** text, int isEnd, const char* name, const char* attributeText);
 
 protected:
     // The construct's start tag, whose attributes its reading split: from its name and the

@@ -1,27 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
+#include <vector>
 
-#include "editor/foundation/text/stream.h"
-#include "editor/model/contexts/file_context.h"
 #include "editor/model/contexts/form_field_maker.h"
-#include "editor/model/contexts/page_context_makers.h"
+#include "editor/model/contexts/tests/page_reading_support.h"
 #include "editor/model/elements/capsule_element.h"
-#include "editor/model/elements/tests/element_test_support.h"
 #include "editor/model/html/attribute.h"
-#include "editor/model/html/page_parser.h"
 #include "editor/model/text/cheap_text.h"
-#include "editor/model/text/structure_text.h"
 
 namespace {
-
-std::string Narrow(const TText& text) {
-    std::string out;
-    for (long i = 0; i < text.GetLength() - text.HasTerminator(); ++i)
-        out += char(text.GetChar(i));
-    return out;
-}
 
 // Records what the fields are made from and stands for them with a tag of its own.
 class TRecordingFields : public TFormFieldMaker {
@@ -56,42 +44,17 @@ private:
     }
 };
 
-class FormFieldContexts : public testing::Test {
+class FormFieldContexts : public PageReadingTest {
 protected:
     void SetUp() override {
-        EnsureGuiApplication();
-        TIconBitmapSource::Install(&icons);
+        PageReadingTest::SetUp();
         TFormFieldMaker::Install(&fields);
-        InstallPageContextMakers();
     }
     void TearDown() override {
         TFormFieldMaker::Install(nullptr);
-        TIconBitmapSource::Install(nullptr);
+        PageReadingTest::TearDown();
     }
 
-    // The page's body as written, the elements deleted.
-    std::string ReadAndWrite(const std::string& page) {
-        TFileContext file(TURLHandle::kEmpty);
-        TPageParser parser;
-        TInputStream stream(
-            new TStreamBuffer(int(page.size()), const_cast<char*>(page.data()), int(page.size()), 1));
-        std::unique_ptr<TStructureText> text(
-            static_cast<TStructureText*>(parser.Parse(&stream, TURLHandle::kEmpty, &file)));
-        TOutputStream out(new TMemoryBuffer(256));
-        {
-            THTMLWriter writer(&out);
-            writer.SetLineEnd(kLineEndLF);
-            writer.WriteStyledText(text.get(), nullptr);
-        }
-        for (TMark* mark : text->GetMarkList()->Marks())
-            if (mark->IsClass(11))
-                delete static_cast<TElementMark*>(mark)->GetElement();
-        auto* memory = static_cast<TMemoryBuffer*>(out.buffer);
-        memory->Rewind();
-        return std::string(memory->GetData(), size_t(memory->GetLength()));
-    }
-
-    TSixteenSquareIcons icons;
     TRecordingFields fields;
 };
 
