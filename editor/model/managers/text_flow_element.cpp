@@ -5,8 +5,10 @@
 #include "editor/foundation/drawing/drawing_port.h"
 #include "editor/foundation/drawing/region.h"
 #include "editor/model/elements/graphic_element.h"
+#include "editor/model/html/html_writer.h"
 #include "editor/model/managers/drawing_pass.h"
 #include "editor/model/text/embedding_text.h"
+#include "editor/model/text/styled_text.h"
 
 namespace {
 
@@ -295,3 +297,10 @@ void TTextFlowElement::ChildSizeChanged(THTMLElement* child, const TPoint& size)
 void TTextFlowElement::EnterBrowseMode() { CallEmbedded(&THTMLElement::EnterBrowseMode); }
 
 void TTextFlowElement::EnterEditMode() { CallEmbedded(&THTMLElement::EnterEditMode); }
+
+int TTextFlowElement::WriteSelection(THTMLWriter& writer, int) {
+    if (!fText->IsClass(6))
+        return 0;
+    writer.WriteStyledText(static_cast<TStyledText*>(fText), this);
+    return 1;
+}
