@@ -241,3 +241,34 @@ TEST(PageManager, AskTheInstalledServicesForTheCharsetTheCompositionTheDragHandl
     EXPECT_EQ(manager->UnwrapPastedElement(plain), plain);
     delete plain;
 }
+
+namespace {
+
+THTMLElement* gDraggedAnchor = nullptr;
+
+bool RecordAnchorDrag(TEmbeddedTextElement*, THTMLElement* anchor, const TMouseEvent&) {
+    gDraggedAnchor = anchor;
+    return true;
+}
+
+}  // namespace
+
+TEST(PageManager, APressOnAnAnchorDragsItInsteadOfSelecting) {
+    TAnchorPage page;
+    TPageManager* manager = page.view.page;
+    TRect anchor;
+    page.anchor->GetBounds(anchor);
+    const TMouseEvent onAnchor(1, anchor.GetCenter(), 0);
+    const TMouseEvent beside(1, TPoint(anchor.left - 8, anchor.top + 2), 0);
+    EXPECT_FALSE(TEmbeddedTextElement::TrackAnchorDrag(page.body, onAnchor));
+
+    TEmbeddedTextElement::InstallAnchorDragRunner(RecordAnchorDrag);
+    EXPECT_FALSE(TEmbeddedTextElement::TrackAnchorDrag(page.body, beside));
+    EXPECT_EQ(gDraggedAnchor, nullptr);
+    std::unique_ptr<TCommandAction> action(manager->MouseDown(onAnchor, 1));
+    EXPECT_NE(action, nullptr);
+    EXPECT_EQ(gDraggedAnchor, page.anchor);
+    EXPECT_EQ(manager->DragSelection(onAnchor), 1);
+    TEmbeddedTextElement::InstallAnchorDragRunner(nullptr);
+    gDraggedAnchor = nullptr;
+}
