@@ -1,0 +1,25 @@
+#pragma once
+// TRawBlockContext: a SCRIPT or STYLE met in the body. Its text is read as written up to the
+// matching end tag and the whole construct becomes one unknown element, written back unchanged.
+
+#include "editor/model/contexts/string_context.h"
+
+class TBodyContext;
+
+class TRawBlockContext : public TStringContext {
+public:
+    // name: the tag name as written; code: its tag code (-1 for a name outside the tag table).
+    TRawBlockContext(TBodyContext* body, int16_t code, const char* name, const char* attributeText);
+
+    void Begin() override;
+    int StartTag(int16_t code) override;
+    int EndTag(int16_t code) override;
+    void UnknownTag(int isEnd, const char* name, const char* attributeText) override;
+
+private:
+    // Appends the end tag, inserts the element and pops the context.
+    void Finish(const char* endName);
+
+    TBodyContext* fBody;
+    char fName[16];
+};

@@ -1,0 +1,77 @@
+#include "editor/model/contexts/tests/page_reading_support.h"
+
+using PageBlocks = PageReadingTest;
+
+TEST_F(PageBlocks, BlocksReadAndWriteBack) {
+    struct Case {
+        const char* page;
+        const char* written;
+    } cases[] = {
+        {"<H2>Title</H2><P>text", "<H2>Title</H2>\n\n<P>text"},
+        // The text after an aligned block takes the alignment from before it.
+        {"<H1 ALIGN=CENTER>c</H1>x", "<H1 ALIGN=CENTER>c</H1>\n\n<P>x"},
+        {"<PRE ALIGN=RIGHT>r</PRE>y", "<PRE ALIGN=RIGHT>r</PRE>\n\n<P>y"},
+        {"<PRE>a  b\n c</PRE>", "<PRE>a  b\n c</PRE>\n"},
+        {"<LISTING>x</LISTING>", "<PRE>x</PRE>\n"},
+        {"<BLOCKQUOTE>q<BLOCKQUOTE>qq</BLOCKQUOTE>q</BLOCKQUOTE>",
+         "<BLOCKQUOTE>\n  <P>q</P>\n  <BLOCKQUOTE>\n    <P>qq</P>\n  </BLOCKQUOTE>\n  <P>q\n</BLOCKQUOTE>\n"},
+        {"<UL><LI>one<UL><LI>inner</UL><LI>two</UL>",
+         "<UL>\n  <LI>one\n  <UL>\n    <LI>inner\n  </UL>\n  <LI>two\n</UL>\n"},
+        {"<DL><DT>term<DD>definition</DL>", "<DL>\n  <DT>term\n  <DD>definition\n</DL>\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RoundTrip(c.page), c.written) << c.page;
+}
+
+// The attributes of ADDRESS, PRE and LISTING stay with their paragraphs, as a heading's do.
+TEST_F(PageBlocks, BlockAttributesAreKept) {
+    struct Case {
+        const char* page;
+        const char* written;
+    } cases[] = {
+        {"<ADDRESS CLASS=card>me</ADDRESS>", "<ADDRESS CLASS=\"card\">me</ADDRESS>\n"},
+        {"<PRE ID=code>x</PRE>", "<PRE ID=\"code\">x</PRE>\n"},
+        {"<LISTING WIDTH=40>x</LISTING>", "<PRE WIDTH=\"40\">x</PRE>\n"},
+        {"<H3 CLASS=t>h</H3>", "<H3 CLASS=\"t\">h</H3>\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RoundTrip(c.page), c.written) << c.page;
+}
+
+// NOEDIT and MARQUEE blocks come back as they were written.
+TEST_F(PageBlocks, NoEditAndMarqueeComeBackByteForByte) {
+    struct Case {
+        const char* block;
+        const char* written;
+    } cases[] = {
+        {"<!--NOEDIT-->a  &amp; <b>x</b>\n<!-- c --><i >y</i ><!--/NOEDIT-->", nullptr},
+        {"<MARQUEE behavior=slide  loop=2>hi &nbsp;<b>x</b></MARQUEE>", nullptr},
+        {"<!--NOEDIT EXTGUID=\"{1}\"-->z<!--/NOEDIT-->", nullptr},
+        {"<MARQUEE>open", "<MARQUEE>open</MARQUEE>"},
+        {"<!--NOEDIT-->open", "<!--NOEDIT-->open<!--/NOEDIT-->"},
+    };
+    for (const Case& c : cases) {
+        std::string page = std::string("<P>before</P>") + c.block;
+        // A paragraph of the block alone has no tags of its own, only a line end.
+        std::string expected = std::string("<P>before</P>\n\n") + (c.written ? c.written : c.block) + "\n";
+        EXPECT_EQ(RoundTrip(page), expected) << c.block;
+    }
+    // Whitespace and entities are read as usual again after a block.
+    EXPECT_EQ(RoundTrip("<MARQUEE>m</MARQUEE>a  &amp;  b"), "<MARQUEE>m</MARQUEE>a &amp; b");
+}
+
+// Applets, maps, form fields and objects have no elements here: each comes back as it was read.
+TEST_F(PageBlocks, ConstructsWithoutElementsAreKeptAsWritten) {
+    const char* constructs[] = {
+        "<APPLET CODE=a.class width=10><PARAM NAME=x VALUE=1><PARAM VALUE=2>alt <b>text</b></APPLET>",
+        "<MAP NAME=m><AREA SHAPE=RECT COORDS=\"1,2,3\" HREF=a.html><AREA COORDS=\"0,0,5,5\"><!-- c "
+        "--><P>x</MAP>",
+        "<SELECT name=s><OPTION VALUE=a>one<OPTION SELECTED>two<B>b</B></SELECT>",
+        "<TEXTAREA name=t>  line\n<b>x</b> &amp;</TEXTAREA>",
+        "<OBJECT CLASSID=\"clsid:1\"><PARAM NAME=a VALUE=b><OBJECT DATA=x>in</OBJECT></OBJECT>",
+    };
+    for (const char* c : constructs) {
+        std::string page = std::string("<P>before</P>") + c;
+        EXPECT_EQ(RoundTrip(page), std::string("<P>before</P>\n\n") + c + "\n") << c;
+    }
+}
