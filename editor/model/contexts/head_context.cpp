@@ -6,6 +6,7 @@
 #include "editor/foundation/services/preferences.h"
 #include "editor/foundation/text/string_utils.h"
 #include "editor/foundation/urls/url.h"
+#include "editor/model/contexts/raw_block_context.h"
 #include "editor/model/contexts/string_context.h"
 #include "editor/model/fonts/script_system.h"
 #include "editor/model/html/attribute_bundle.h"
@@ -209,14 +210,18 @@ void THeadContext::UnknownTag(int isEnd, const char* name, const char* attribute
             fParent->UnknownTag(isEnd, name, attributeText);
         return;
     }
+    TPageParser* parser = GetParser();
+    if (!isEnd && parser && name && strcasecmp(name, "STYLE") == 0) {
+        // Style sheet text is kept as written up to its end tag, as one item.
+        auto* style = new TRawBlockContext(nullptr, kPlainTextCode, name, attributeText);
+        AddItem(style);
+        parser->SetCurrentContext(style);
+        style->Begin();
+        return;
+    }
     auto* item = new TStringContext(kPlainTextCode, "");
     item->UnknownTag(isEnd, name, attributeText);
     AddItem(item);
-    TPageParser* parser = GetParser();
-    if (!isEnd && parser && name && strcasecmp(name, "STYLE") == 0) {
-        // Style sheet text is kept as written up to its end tag.
-        parser->BeginRawText("STYLE");
-    }
 }
 
 void THeadContext::SwitchCharset(const char* charsetText) {
@@ -264,7 +269,7 @@ void THeadContext::SetTitle(const unsigned short* text) {
     }
     if (text) {
         TCheapText wide(text, long(SStringUtils::Strlen(text)));
-        char* narrow = wide.CopyNarrowText(0, wide.GetLength(), 0);
+        char* narrow = wide.CopyNarrowText(0, wide.GetLength() - 1, 0);
         fTitle->Text(narrow);
         delete[] narrow;
     }
@@ -304,7 +309,7 @@ void THeadContext::Write(THTMLWriter& writer) {
         writer.Write("<BASE", -1, 0);
         if (fBaseURL.IsValid()) {
             writer.Write(" HREF=", -1, 0);
-            writer.Write(fBaseURL.GetURL()->GetEscapedString(0), -1, kQuoted);
+            writer.Write(fBaseURL.GetURL()->GetEscapedString(1), -1, kQuoted);
         }
         if (fBaseTarget) {
             char* target = SStringUtils::strdup(fBaseTarget->GetText(), 0);
