@@ -9,6 +9,7 @@
 #include "editor/model/html/page_parser.h"
 #include "editor/model/html/tag_codes.h"
 #include "editor/model/text/char_style.h"
+#include "editor/model/text/structure_text.h"
 #include "editor/model/text/styled_text.h"
 #include "editor/model/text/text_builder.h"
 
@@ -51,7 +52,23 @@ int TAlignedBlockContext::EndTag(int16_t code) {
 }
 
 void TAlignedBlockContext::Text(const char* text) {
-    fBody->GetBuilder()->SetParaValue(kSpaceAfterValue, 0);
+    if (int32_t kind = JoinedKind(); kind >= 0) {
+        // No space stands between consecutive paragraphs of an address or preformatted text.
+        TTextBuilder* builder = fBody->GetBuilder();
+        builder->SetParaValue(kSpaceAfterValue, 0);
+        TStructureText* built = builder->GetText();
+        long last = builder->GetPosition() - 1;
+        if (last >= 0 && built->GetChar(last) == '\n') {
+            const TParaStyleValues& before = built->GetParaStyle(last)->GetValues();
+            const TParaStyleValues& now = builder->GetParaValues();
+            if (before.fKind == kind && before.fAlignment == now.fAlignment &&
+                before.fRightIndent == now.fRightIndent && before.fSpaceAfter != 0) {
+                TParaStyleValues none;
+                none.fSpaceAfter = 0;
+                built->ApplyParaStyleChange(kSpaceAfterValue, last, last + 1, none, nullptr);
+            }
+        }
+    }
     TContext::Text(text);
 }
 

@@ -1,4 +1,5 @@
 #include "editor/model/contexts/tests/page_reading_support.h"
+#include "editor/model/text/para_style.h"
 
 using PageBlocks = PageReadingTest;
 
@@ -74,4 +75,27 @@ TEST_F(PageBlocks, ConstructsWithoutElementsAreKeptAsWritten) {
         std::string page = std::string("<P>before</P>") + c;
         EXPECT_EQ(RoundTrip(page), std::string("<P>before</P>\n\n") + c + "\n") << c;
     }
+}
+
+// Consecutive address or preformatted paragraphs have no space between them; headings keep it.
+TEST_F(PageBlocks, AddressParagraphsStandTogether) {
+    struct Case {
+        const char* page;
+        int32_t spaceAfterFirst;
+    } cases[] = {
+        {"<ADDRESS>a</ADDRESS><ADDRESS>b</ADDRESS>", 0},
+        {"<PRE>a</PRE><PRE>b</PRE>", 0},
+        {"<H1>a</H1><H1>b</H1>", kParagraphSpace},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<TStructureText> text = Read(c.page);
+        EXPECT_EQ(text->GetParaStyle(0)->GetValues().fSpaceAfter, c.spaceAfterFirst) << c.page;
+    }
+}
+
+// Inside a heading, list tags are dropped and their text is heading text; the end tags stay as
+// written. Inside a list item, a heading's tags stay as written around its text.
+TEST_F(PageBlocks, BlocksInsideBlocks) {
+    EXPECT_EQ(RoundTrip("<H1>a<UL><LI>b</LI></UL></H1>"), "<H1>ab</LI></UL></H1>\n");
+    EXPECT_EQ(RoundTrip("<UL><LI>x<H2>t</H2></UL>"), "<UL>\n  <LI>x<H2>t</H2>\n</UL>\n");
 }
