@@ -1,5 +1,8 @@
 #include "editor/model/contexts/tests/page_reading_support.h"
 #include "editor/model/text/para_style.h"
+#include "testing/command_output.h"
+
+#include <fstream>
 
 using PageBlocks = PageReadingTest;
 
@@ -98,4 +101,42 @@ TEST_F(PageBlocks, AddressParagraphsStandTogether) {
 TEST_F(PageBlocks, BlocksInsideBlocks) {
     EXPECT_EQ(RoundTrip("<H1>a<UL><LI>b</LI></UL></H1>"), "<H1>ab</LI></UL></H1>\n");
     EXPECT_EQ(RoundTrip("<UL><LI>x<H2>t</H2></UL>"), "<UL>\n  <LI>x<H2>t</H2>\n</UL>\n");
+}
+
+// A page of every block, read and written: tidy finds no error in it, and a browser's parser
+// reads the same text from it as from the page it came from (whitespace aside: block tags
+// separate words the same either way).
+TEST_F(PageBlocks, WrittenBlocksAreValidAndKeepTheirText) {
+    const std::string body =
+        "<H1>Title &amp; more</H1><P>Some <B>bold</B> text.</P><BLOCKQUOTE>quoted</BLOCKQUOTE>"
+        "<UL><LI>one<LI>two<OL><LI>inner</OL></UL><DL><DT>term<DD>meaning</DL>"
+        "<PRE>  pre  text\n second</PRE><ADDRESS>me</ADDRESS><H3 ALIGN=RIGHT>end</H3>"
+        "<!--NOEDIT--><TT>kept</TT><!--/NOEDIT--><P>last";
+    const std::string written = RoundTrip(body);
+    auto page = [](const std::string& inner) {
+        return "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 "
+               "Transitional//EN\">\n<HTML><HEAD><TITLE>t</TITLE>"
+               "</HEAD><BODY>\n" +
+               inner + "\n</BODY></HTML>\n";
+    };
+    std::string in = testing::TempDir() + "blocks_in.html", out = testing::TempDir() + "blocks_out.html";
+    std::ofstream(in) << page(body);
+    std::ofstream(out) << page(written);
+    int status = 0;
+    std::string report = Capture("tidy -q -e " + Quote(out) + " 2>&1", &status);
+    EXPECT_EQ(report.find("Error"), std::string::npos) << report << written;
+    EXPECT_LT(status, 2) << report;
+
+    const char* script = "import sys, html.parser\n"
+                         "class P(html.parser.HTMLParser):\n"
+                         "  text = ''\n"
+                         "  def handle_data(self, d):\n"
+                         "    if self.lasttag != 'title': self.text += d\n"
+                         "p = P(convert_charrefs=True); p.feed(open(sys.argv[1]).read())\n"
+                         "print(''.join(p.text.split()))\n";
+    std::string scriptPath = testing::TempDir() + "blocks_text.py";
+    std::ofstream(scriptPath) << script;
+    std::string original = Capture("python3 " + Quote(scriptPath) + " " + Quote(in), &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(Capture("python3 " + Quote(scriptPath) + " " + Quote(out)), original) << written;
 }
