@@ -202,9 +202,10 @@ void TPreformatContext::Begin() {
 }
 
 TObject* TPreformatContext::Flush() {
+    // The block ends while whitespace is still kept, so that its last spaces stay its own.
+    EndBlock();
     fBody->GetParser()->SetCollapseWhitespace(fSavedCollapse);
     fBody->GetBuilder()->SetCollapseWhiteSpace(fSavedCollapse);
-    EndBlock();
     return nullptr;
 }
 

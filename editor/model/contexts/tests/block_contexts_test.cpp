@@ -17,6 +17,8 @@ TEST_F(PageBlocks, BlocksReadAndWriteBack) {
         {"<PRE ALIGN=RIGHT>r</PRE>y", "<PRE ALIGN=RIGHT>r</PRE>\n\n<P>y"},
         {"<PRE>a  b\n c</PRE>", "<PRE>a  b\n c</PRE>\n"},
         {"<LISTING>x</LISTING>", "<PRE>x</PRE>\n"},
+        // The spaces that end a preformatted block are its own and stay.
+        {"<PRE>a\n    </PRE\n>x", "<PRE>a\n    </PRE>\n\n<P>x"},
         {"<BLOCKQUOTE>q<BLOCKQUOTE>qq</BLOCKQUOTE>q</BLOCKQUOTE>",
          "<BLOCKQUOTE>\n  <P>q</P>\n  <BLOCKQUOTE>\n    <P>qq</P>\n  </BLOCKQUOTE>\n  <P>q\n</BLOCKQUOTE>\n"},
         {"<UL><LI>one<UL><LI>inner</UL><LI>two</UL>",
