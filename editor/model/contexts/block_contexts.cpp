@@ -265,7 +265,9 @@ void TParagraphContext::WriteStartTag(THTMLWriter& writer, int32_t alignment) {
     fAlignment = alignment;
     writer.EndLine();
     bool differs = alignment != writer.defaultAlignment;
-    if (differs)
+    // A further paragraph of a list item has no end tag before it: without its own start tag it
+    // would be read back as part of the paragraph before.
+    if (differs || !fOwnParagraph)
         ClearOnlyFreeStanding();
     // A paragraph of free-standing elements alone, or a lone plain paragraph, has no tags.
     if (IsOnlyFreeStanding() || (!differs && IsWholeText() && !fBundle))

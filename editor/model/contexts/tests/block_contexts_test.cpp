@@ -24,6 +24,9 @@ TEST_F(PageBlocks, BlocksReadAndWriteBack) {
         {"<UL><LI>one<UL><LI>inner</UL><LI>two</UL>",
          "<UL>\n  <LI>one\n  <UL>\n    <LI>inner\n  </UL>\n  <LI>two\n</UL>\n"},
         {"<DL><DT>term<DD>definition</DL>", "<DL>\n  <DT>term\n  <DD>definition\n</DL>\n"},
+        // Kept markup alone in a further paragraph of an item keeps that paragraph its own.
+        {"<UL><LI><P>text.</P><div class=x><P>more</P></div></UL>",
+         "<UL>\n  <LI>text.\n  <P><div class=x>\n  <P>more\n  <P></div>\n</UL>\n"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(RoundTrip(c.page), c.written) << c.page;
