@@ -215,6 +215,14 @@ void TPreformatContext::WriteStartTag(THTMLWriter& writer, int32_t alignment) {
 }
 
 void TPreformatContext::WriteEndTag(THTMLWriter& writer) {
+    // An empty last line of the block is written as a line end of its own: the end tag alone
+    // would end the line before it.
+    if (const TStyledText* text = writer.text) {
+        long at = writer.offset;
+        bool ended = at < text->GetLength() - 1 || (at > 0 && IsParaSeparator(text->GetChar(at - 1)));
+        if (ended && at > 0 && (at == 1 || IsParaSeparator(text->GetChar(at - 2))))
+            writer.WriteChar('\n', 0);
+    }
     if (writer.preformattedDepth > 0)
         --writer.preformattedDepth;
     TAlignedBlockContext::WriteEndTag(writer);
