@@ -244,11 +244,14 @@ void TBodyContext::UnknownTag(int isEnd, const char* name, const char* attribute
         return;
     }
     bool declaration = name[0] == '!';
+    // A comment-like construct lost the hyphens before its closing ">" to the tokenizer; other
+    // declarations (!DOCTYPE) end at their ">" and keep what they had.
+    bool commentLike = strncmp(name, "!--", 3) == 0;
     std::string text = isEnd && !declaration ? "</" : "<";
     text += name;
     if (attributeText)
         text += attributeText;
-    if (declaration)
+    if (commentLike)
         text += "--";
     text += ">";
     auto* element = new TUnknownElement;
@@ -596,25 +599,8 @@ void TBodyContext::HandleBreak() {
 }
 
 void TBodyContext::HandleForm() {
-    auto* bundle = new TAttributeBundle;
-    fParser->GetAttributes(bundle);
-    if (TAttribute* action = bundle->GetAttribute(kAttrACTION); action && action->IsText()) {
-        char* text = SStringUtils::strdup(action->GetText(), 0);
-        bundle->SetAttribute(kAttrACTION, kURLKind,
-                             intptr_t(new TURLHandle(text, fParser->GetBaseURL().GetURL())));
-        delete[] text;
-        // HTML's defaults stand for themselves: no METHOD or ENCTYPE is added, so writing the
-        // form back never changes where or how it submits.
-    }
-    TAttributeBundle** slot = GetFileContext()->GetFormSlot();
-    if (!*slot) {
-        bundle->AddReference();
-        *slot = bundle;
-        return;
-    }
-    // Later forms have no boundary element here yet: the tag is kept as written, and so is its
-    // end tag.
-    delete bundle;
+    // Form fields have no elements here yet and are kept as written, so their FORM is too, with
+    // its end tag: the form stays around its fields and submits as it did.
     if (fTagCounters[kFormTag] > 0)
         fTagCounters[kFormTag] = 0;
     fTagCounters[kFormTag]--;
@@ -695,6 +681,9 @@ int TBodyContext::StartTag(int16_t code) {
     case kULTag:
     case kOLTag:
     case kDLTag:
+        if (!OpenMadeContext(code, nullptr, fCurrentAlignment))
+            KeepTagRaw(0);
+        break;
     case kAppletTag:
     case kMapTag:
     case kSelectTag:

@@ -213,16 +213,9 @@ int TFileContext::StartTag(int16_t code) {
     case kHTMLTag: return 1;
     case kCommentTag: AddTopLevelItem(new TStringContext(kCommentTag, fParser->GetCommentText())); return 1;
     case kScriptTag: {
-        auto* bundle = new TAttributeBundle;
-        fParser->GetAttributes(bundle);
-        int hasContent = bundle->GetAttribute(kAttrSRC) == nullptr;
-        auto* script = new TStringContext(kScriptTag, bundle, hasContent);
+        TStringContext* script = TStringContext::NewScript(fParser);
         AddTopLevelItem(script);
-        if (hasContent) {
-            fParser->SetCurrentContext(script);
-            script->Begin();
-            fParser->BeginRawText("SCRIPT");
-        }
+        script->ReadScriptText(fParser);
         return 1;
     }
     case kHeadTag:
@@ -432,9 +425,11 @@ void TFileContext::WriteDocument(THTMLWriter& writer, THTMLElement* bodyElement,
             writer.WriteAttributes(static_cast<const TAttributeBundle*>(nested), &fURL);
         WriteLine(writer, ">");
     }
+    // Items read before anything else, or before the body in a page without head content (also
+    // when BODY was written: such items fit no other window).
     if (!(fFlags & (kHeadContentRead | kBodyContentRead)))
         WriteItems(writer, 0, 0);
-    else if ((fFlags & kBodyContentRead) && !(fFlags & (kHeadContentRead | kBodyStartedExplicitly)))
+    else if ((fFlags & kBodyContentRead) && !(fFlags & kHeadContentRead))
         WriteItems(writer, 0, kBodyContentRead | kBodyClosed);
     writer.SetBaseURL(fURL);
     writer.formSlot = &fFormAttributes;

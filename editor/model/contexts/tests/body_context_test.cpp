@@ -126,17 +126,16 @@ TEST(BodyContext, TagsKeptAsWrittenKeepTheirEndTags) {
     }
 }
 
-TEST(BodyContext, AFormKeepsTheMethodItWasWrittenWith) {
-    TReadPage page("<FORM ACTION=\"/cgi\">a</FORM><FORM ACTION=b METHOD=GET>c</FORM>");
-    TAttributeBundle* form = *page.file.GetFormSlot();
-    ASSERT_NE(form, nullptr);
-    EXPECT_NE(form->GetAttribute(kAttrACTION), nullptr);
-    EXPECT_EQ(form->GetAttribute(kAttrMETHOD), nullptr);
-    EXPECT_EQ(form->GetAttribute(kAttrENCTYPE), nullptr);
-    // A second form has no element yet: kept with its end tag.
-    ASSERT_EQ(page.Chars(), "a#c#");
-    EXPECT_EQ(page.KeptAt(1), "<FORM ACTION=b METHOD=GET>");
+TEST(BodyContext, FormsStayAroundTheirFieldsAsWritten) {
+    TReadPage page("<FORM ACTION=\"/cgi\">a<INPUT NAME=q></FORM><FORM ACTION=b METHOD=GET>c</FORM>");
+    EXPECT_EQ(*page.file.GetFormSlot(), nullptr);
+    ASSERT_EQ(page.Chars(), "#a##"
+                            "#c#");
+    EXPECT_EQ(page.KeptAt(0), "<FORM ACTION=\"/cgi\">");
+    EXPECT_EQ(page.KeptAt(2), "<INPUT NAME=q>");
     EXPECT_EQ(page.KeptAt(3), "</FORM>");
+    EXPECT_EQ(page.KeptAt(4), "<FORM ACTION=b METHOD=GET>");
+    EXPECT_EQ(page.KeptAt(6), "</FORM>");
 }
 
 TEST(BodyContext, ScriptAndStyleTextIsKeptAsWritten) {
@@ -177,13 +176,19 @@ TContext* MakeTestBlock(TBodyContext* body, int16_t code, TAttributeBundle* bund
 }  // namespace
 
 TEST(BodyContext, BlocksOpenThroughTheirMakers) {
-    TReadPage kept("<H1>T</H1>x");
-    ASSERT_EQ(kept.Chars(), "#T#x");
-    EXPECT_EQ(kept.KeptAt(0), "<H1>");
+    TReadPage heading("<H1>T</H1>x");
+    ASSERT_EQ(heading.Chars(), "T\nx");
+    TStyleRefPair pair;
+    heading.text->GetParaStyleAt(0, pair);
+    EXPECT_EQ(static_cast<TParaStyle*>(pair.GetStyleObject())->GetKind(), kHeading1Kind);
 
     TSubContextMaker previous = SetSubContextMaker(kH1Tag, MakeTestBlock);
     TReadPage made("<H1 ALIGN=RIGHT CLASS=c>T</H1>x");
+    SetSubContextMaker(kH1Tag, nullptr);
+    TReadPage kept("<H1>T</H1>x");
     SetSubContextMaker(kH1Tag, previous);
     EXPECT_EQ(TTestBlock::gMade, 1);
     EXPECT_EQ(made.Chars(), "Tx");
+    ASSERT_EQ(kept.Chars(), "#T#x");
+    EXPECT_EQ(kept.KeptAt(0), "<H1>");
 }

@@ -64,6 +64,15 @@ TEST(HeadContext, TextAndBodyTagsInAnExplicitHeadStayThere) {
     EXPECT_EQ(implicit.Chars(), "text");
 }
 
+TEST(HeadContext, AScriptWithASourceKeepsItsEndTag) {
+    // Without its end tag the rest of the page would be read as script.
+    TReadPage page("<HEAD><SCRIPT SRC=\"a.js\"></SCRIPT><TITLE>t</TITLE></HEAD><BODY>b</BODY>");
+    EXPECT_EQ(page.Chars(), "b");
+    std::string head = HeadOf(page);
+    EXPECT_NE(head.find("<SCRIPT SRC=\"a.js\"></SCRIPT>"), std::string::npos) << head;
+    EXPECT_NE(head.find("<TITLE>t</TITLE>"), std::string::npos) << head;
+}
+
 TEST(HeadContext, ScriptAndStyleTextIsKeptAsWritten) {
     const char* script = "<SCRIPT>if (a<b && c>d) { x = '&lt;' + \"</P>\"; }</SCRIPT>";
     const char* style = "<STYLE TYPE=\"text/css\">\n  p > a:after { content: \"&amp;\" }\n</STYLE>";

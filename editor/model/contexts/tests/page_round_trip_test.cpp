@@ -1,0 +1,98 @@
+// Pages read into contexts and written back: a page saved twice is written the same both times,
+// a page the editor wrote reads and writes back unchanged, and what the editor does not model
+// comes back as it was written. Real pages nobody here wrote are
+// the documentation pages that scripts/setup installs.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "editor/model/contexts/tests/page_reading.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string WriteBack(const std::string& page) {
+    TReadPage read(page);
+    return read.WriteBack();
+}
+
+std::string FileText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+TEST(PageRoundTrip, SmallPagesWriteBackAsTheyWereWritten) {
+    const char* pages[] = {
+        "<TITLE>t</TITLE>plain text",
+        "<HTML><HEAD><TITLE>T</TITLE><META NAME=keywords CONTENT=k></HEAD><BODY>a <B>b</B> "
+        "<I>c</I></BODY></HTML>",
+        "<TITLE>t</TITLE><H1>Head</H1><P>One <A HREF=\"x.html\">link</A>.</P><P "
+        "ALIGN=CENTER>two</P><HR><UL><LI>a<LI>b</UL>",
+        "<!-- before --><HTML><TITLE>t</TITLE><BODY><CENTER>c</CENTER><PRE>  x\n  y</PRE></BODY></HTML><!-- "
+        "after -->",
+        "<TITLE>t</TITLE><P>x<BR>y<BR "
+        "CLEAR=ALL>z</P><BLOCKQUOTE>q</BLOCKQUOTE><DL><DT>t<DD>d</DL><ADDRESS>me</ADDRESS>",
+        "<TITLE>t</TITLE><SCRIPT>a = b < c && d > e;</SCRIPT><STYLE>p > a { x: \"&amp;\" }</STYLE><IMG "
+        "SRC=a.gif ALT=\"x\">",
+    };
+    for (const char* page : pages) {
+        std::string first = WriteBack(page);
+        EXPECT_EQ(WriteBack(first), first) << page;
+    }
+}
+
+TEST(PageRoundTrip, KeptMarkupComesBackByteForByte) {
+    const char* kept[] = {
+        "<SCRIPT type=\"text/javascript\">if (a < b && c > d) s = '&amp;  <B>';</SCRIPT>",
+        "<style>p > a { content: \"&lt;\" }</style>",
+        "<!-- a comment -->",
+        "<TABLE BORDER=1 CELLPADDING=\"2\">",
+        "<IMG SRC=\"a.gif\" WIDTH=10 data-x='y'>",
+        "<BLINK x=1>",
+    };
+    for (const char* piece : kept) {
+        std::string page = std::string("<P>before ") + piece + " after</P>";
+        std::string written = WriteBack(page);
+        EXPECT_NE(written.find(piece), std::string::npos) << piece << "\n" << written;
+    }
+}
+
+TEST(PageRoundTrip, DocumentationPagesOpenAndWriteBack) {
+    std::vector<fs::path> pages;
+    // A few pages of each package, so that many authoring tools are met; packages that share
+    // one folder of pages count once.
+    std::set<fs::path> folders;
+    for (const auto& folder : fs::directory_iterator("/usr/share/doc")) {
+        fs::path html = folder.path() / "html";
+        if (!fs::is_directory(html) || !folders.insert(fs::canonical(html)).second)
+            continue;
+        std::vector<fs::path> own;
+        for (const auto& entry : fs::directory_iterator(html))
+            if (entry.path().extension() == ".html" && entry.is_regular_file() && entry.file_size() < 150000)
+                own.push_back(entry.path());
+        std::sort(own.begin(), own.end());
+        if (own.size() > 3)
+            own.resize(3);
+        pages.insert(pages.end(), own.begin(), own.end());
+    }
+    ASSERT_GE(pages.size(), 10u) << "scripts/setup installs documentation with HTML pages";
+    for (const fs::path& path : pages) {
+        TReadPage read(FileText(path));
+        EXPECT_EQ(read.parser.WasReadInPart(), 0) << path;
+        std::string first = read.WriteBack();
+        EXPECT_NE(first.find("</HTML>"), std::string::npos) << path;
+        // Saving the open page again writes the same bytes; the saved page, opened and saved, too.
+        EXPECT_EQ(read.WriteBack(), first) << path;
+        std::string second = WriteBack(first);
+        EXPECT_EQ(WriteBack(second), second) << path;
+    }
+}
