@@ -102,16 +102,30 @@ void TBodyContext::Begin() {
 void TBodyContext::NewText() {
     fTextCharset = GetCurrentCharset();
     fBaseFontSize = fCurrentFontSize = 3;
+    MakeText(3);
+}
+
+void TBodyContext::MakeText(int size) {
     int16_t family = 0;
-    fCurrentFont = GetFontForHTMLSize(3, &family);
+    fCurrentFont = GetFontForHTMLSize(size, &family);
     TCharStyleValues values = GetDefaultCharStyle()->GetValues();
     values.SetFont(family, fCurrentFont);
     TStyleRefPair chars(TCharStyle::Find(values)), para(GetDefaultParaStyle());
-    auto* text = new TStructureText(3);
+    auto* text = new TStructureText(size);
     if (!fBuilder)
         fBuilder = new TTextBuilder(text, chars, para);
     else
         fBuilder->Reset(text, chars, para);
+}
+
+void TBodyContext::SetTextBaseSize(int size) {
+    // A text is built at its base size from its first character on; one that holds characters
+    // already keeps the size it began with.
+    if (!fBuilder || fBuilder->GetPosition() > 0 || fBuilder->GetText()->GetBaseSize() == size)
+        return;
+    int collapse = fBuilder->GetCollapseWhiteSpace();
+    MakeText(size);
+    fBuilder->SetCollapseWhiteSpace(collapse);
 }
 
 TObject* TBodyContext::Flush() {
@@ -202,7 +216,7 @@ void TBodyContext::SetFontSize(int size) {
     fBaseFontSize = fCurrentFontSize = size;
     if (!fBuilder)
         return;
-    fBuilder->GetText()->SetBaseSize(size);
+    SetTextBaseSize(size);
     SetBuilderFontSize(size);
 }
 
@@ -445,11 +459,15 @@ void TBodyContext::HandleBaseFont() {
     if (size)
         fCurrentFontSize = ClampHTMLSize(int(size->GetLong()));
     if (!fContentStarted) {
+        // A page without a BODY tag keeps its base font in the BODY attributes all the same,
+        // so that it is written back.
+        if (!fPendingAttributes && bundle->GetCount())
+            fPendingAttributes = new TAttributeBundle;
         bool taken = false;
         if (size) {
             fBaseFontSize = fCurrentFontSize;
             if (fBuilder)
-                fBuilder->GetText()->SetBaseSize(fBaseFontSize);
+                SetTextBaseSize(fBaseFontSize);
             if (fPendingAttributes) {
                 bundle->RemoveAttribute(kAttrSIZE);
                 fPendingAttributes->SetAttribute(kAttrBASEFONTINDEX, kIntegerKind, fBaseFontSize);

@@ -192,3 +192,34 @@ TEST(BodyContext, BlocksOpenThroughTheirMakers) {
     ASSERT_EQ(kept.Chars(), "#T#x");
     EXPECT_EQ(kept.KeptAt(0), "<H1>");
 }
+
+TEST(BodyContext, TagsThatCannotStandInALinkCloseIt) {
+    TReadPage page("<A HREF=\"x.html\">a<B>b</B><HR>c</A>d");
+    ASSERT_EQ(page.Chars(), "ab#cd");
+    EXPECT_NE(page.LinkAt(0), nullptr);
+    EXPECT_NE(page.LinkAt(1), nullptr);
+    EXPECT_EQ(page.LinkAt(3), nullptr);
+    EXPECT_EQ(page.LinkAt(4), nullptr);
+}
+
+TEST(BodyContext, ABaseFontBeforeTheContentSetsTheBaseSize) {
+    TReadPage page("<BODY><BASEFONT SIZE=5>text</BODY>");
+    EXPECT_EQ(page.text->GetBaseSize(), 5);
+    TAttributeBundle* body = page.file.TakeBodyAttributes();
+    ASSERT_NE(body->GetAttribute(kAttrBASEFONTINDEX), nullptr);
+    EXPECT_EQ(body->GetAttribute(kAttrBASEFONTINDEX)->GetLong(), 5);
+    delete body;
+    // Without a BODY tag the base font still reaches the BODY attributes.
+    TReadPage bodiless("<BASEFONT SIZE=2 COLOR=red>text");
+    body = bodiless.file.TakeBodyAttributes();
+    ASSERT_NE(body->GetAttribute(kAttrBASEFONTINDEX), nullptr);
+    EXPECT_EQ(body->GetAttribute(kAttrBASEFONTINDEX)->GetLong(), 2);
+    const TAttribute* nested = body->GetAttribute(kAttrBASEFONTBUNDLE);
+    ASSERT_NE(nested, nullptr);
+    EXPECT_NE(static_cast<const TAttributeBundle*>(nested)->GetAttribute(kAttrCOLOR), nullptr);
+    delete body;
+    // After the content only a lone SIZE is read; anything more is kept as written.
+    TReadPage later("<B>a</B><BASEFONT SIZE=2 COLOR=red>b");
+    ASSERT_EQ(later.Chars(), "a#b");
+    EXPECT_EQ(later.KeptAt(1), "<BASEFONT SIZE=2 COLOR=red>");
+}

@@ -122,3 +122,19 @@ TEST(FileContext, DetectCharsetFindsTheContentTypeMeta) {
     TInputStream none(new TStreamBuffer(int(plain.size()), plain.data(), int(plain.size()), 1));
     EXPECT_EQ(TFileContext::DetectCharset(&none), kLatinCharset);
 }
+
+TEST(FileContext, TheSourceConstructorKeepsTheTextWithLineFeeds) {
+    std::string page = "<P>a\r\nb\rc\n</P>";
+    TInputStream stream(new TStreamBuffer(int(page.size()), page.data(), int(page.size()), 1));
+    SetCurrentCharset(kLatinCharset);
+    TFileContext file(TURLHandle(), &stream);
+    EXPECT_EQ(file.GetHeadContext(), nullptr);
+    EXPECT_EQ(file.GetBodyContext(), nullptr);
+    std::unique_ptr<TOutputStream> source(file.TakeSourceStream());
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(file.TakeSourceStream(), nullptr);
+    auto* memory = static_cast<TMemoryBuffer*>(source->buffer);
+    memory->Rewind();
+    EXPECT_EQ(std::string(memory->GetData(), size_t(memory->GetLength())),
+              std::string("<P>a\nb\nc\n</P>") + '\0');
+}
