@@ -96,3 +96,20 @@ TEST(PageRoundTrip, DocumentationPagesOpenAndWriteBack) {
         EXPECT_EQ(WriteBack(second), second) << path;
     }
 }
+
+TEST(PageRoundTrip, PagesCutAnywhereOpenAndWriteBack) {
+    // Every construct left open at the end of what was read: tags, quotes, comments, scripts,
+    // styles, links, lists, headings and nested blocks.
+    const std::string page =
+        "<!-- top --><HTML><HEAD><TITLE>t &amp; u</TITLE><SCRIPT>if (a < b) x = \"</P>\";</SCRIPT>"
+        "<STYLE>p > a { }</STYLE><META NAME=k CONTENT=\"a\"></HEAD><BODY BGCOLOR=#FFFFFF><H1 ALIGN=CENTER>"
+        "Head <I>it</I></H1><P>One <A HREF=\"x.html\">link <B>bold</A> on</B>.<UL><LI>a<OL><LI>b</OL>"
+        "<LI>c</UL><BLOCKQUOTE><PRE>  p\n  q</PRE></BLOCKQUOTE><CENTER><FONT COLOR=red SIZE=+1>f</FONT>"
+        "</CENTER><TABLE><TR><TD>c</TD></TR></TABLE><FORM ACTION=a><INPUT NAME=q></FORM><HR><BR CLEAR=ALL>"
+        "<!--SELECTION-->s<!--/SELECTION--><DIV CLASS=x>d</DIV></BODY></HTML><!-- end -->";
+    for (size_t cut = 0; cut <= page.size(); cut += 7) {
+        TReadPage read(page.substr(0, cut));
+        std::string first = read.WriteBack();
+        EXPECT_NE(first.find("</HTML>"), std::string::npos) << cut;
+    }
+}
