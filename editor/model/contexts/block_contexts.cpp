@@ -9,6 +9,7 @@
 #include "editor/model/html/page_parser.h"
 #include "editor/model/html/tag_codes.h"
 #include "editor/model/text/char_style.h"
+#include "editor/model/text/structure_text.h"
 #include "editor/model/text/styled_text.h"
 #include "editor/model/text/text_builder.h"
 
@@ -51,7 +52,23 @@ int TAlignedBlockContext::EndTag(int16_t code) {
 }
 
 void TAlignedBlockContext::Text(const char* text) {
-    fBody->GetBuilder()->SetParaValue(kSpaceAfterValue, 0);
+    if (int32_t kind = JoinedKind(); kind >= 0) {
+        // No space stands between consecutive paragraphs of an address or preformatted text.
+        TTextBuilder* builder = fBody->GetBuilder();
+        builder->SetParaValue(kSpaceAfterValue, 0);
+        TStructureText* built = builder->GetText();
+        long last = builder->GetPosition() - 1;
+        if (last >= 0 && built->GetChar(last) == '\n') {
+            const TParaStyleValues& before = built->GetParaStyle(last)->GetValues();
+            const TParaStyleValues& now = builder->GetParaValues();
+            if (before.fKind == kind && before.fAlignment == now.fAlignment &&
+                before.fRightIndent == now.fRightIndent && before.fSpaceAfter != 0) {
+                TParaStyleValues none;
+                none.fSpaceAfter = 0;
+                built->ApplyParaStyleChange(kSpaceAfterValue, last, last + 1, none, nullptr);
+            }
+        }
+    }
     TContext::Text(text);
 }
 
@@ -61,6 +78,7 @@ void TAlignedBlockContext::BeginBlock(int32_t kind, int32_t styleBit) {
     fBody->PushStyle();
     fBody->BreakParagraph(kBlockOpened, 1, 0);
     TTextBuilder* builder = fBody->GetBuilder();
+    fAlignmentOutside = builder->GetParaValues().fAlignment;
     builder->SetParaValue(kAlignmentValue, fBody->GetCentreDepth() > 0 ? kCentreAlign : fAlignment);
     // The block's own attributes stay with its paragraph, so that they are written back.
     if (fBundle && fBundle->GetCount())
@@ -76,6 +94,8 @@ void TAlignedBlockContext::EndBlock() {
     fBody->PopStyle();
     TTextBuilder* builder = fBody->GetBuilder();
     builder->SetParaValue(kParaKindValue, fSavedValue);
+    // The block's alignment is its own: what follows is aligned as before it.
+    builder->SetParaValue(kAlignmentValue, fAlignmentOutside);
     SetParaPointSizeFromFont(builder);
 }
 
@@ -141,8 +161,10 @@ const char* THeaderContext::GetWrittenName() const {
 }
 
 void THeaderContext::GetBlockStyle(THTMLWriter&, TCharStyleValues& style) const {
+    // The heading's family, at the size its reading gives it.
     int16_t family = 0;
-    TFont* font = GetHeadingFont(Level(), &family);
+    GetHeadingFont(Level(), &family);
+    TFont* font = GetFont(family, HTMLSizeToPoints(7 - Level()), FaceForBits(kBoldStyle));
     style = StyleOf(family, font, kBoldStyle, TColorTable::GetFixedEntry(0));
 }
 

@@ -81,6 +81,8 @@ public:
     int32_t GetDefaultAlignment() const { return fDefaultAlignment; }
     int GetCentreDepth() const { return fCentreDepth; }
     int IsContentStarted() const { return fContentStarted; }
+    // The attribute text of the tag at hand as written, kept before its attributes were split.
+    const char* GetSavedAttributeText() const { return fSavedAttributeText.c_str(); }
 
 private:
     struct TSavedStyle {

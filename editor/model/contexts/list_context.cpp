@@ -49,8 +49,6 @@ TListContext::TListContext(int16_t code, TBodyContext* body, int32_t level)
 
 void TListContext::Begin() {
     TContext::Begin();
-    TPageParser* parser = fBody->GetParser();
-    SetBundle(TagAttributes(parser));
     fStyleMark = fBody->GetStyleTop();
     if (fLevel == 0)
         fBody->BreakParagraph(kBlockOpened, 1, 0);
@@ -92,7 +90,9 @@ int TListContext::StartTag(int16_t code) {
     fBody->BreakParagraph(kBlockOpened, 0, 1);
     if (code <= kDLTag) {
         SetItemKind(kFurtherParagraphItem);
-        fBody->PushContext(new TListContext(code, fBody, fLevel + 1));
+        auto* nested = new TListContext(code, fBody, fLevel + 1);
+        nested->SetBundle(TagAttributes(parser));
+        fBody->PushContext(nested);
     } else if (code == kLITag) {
         int32_t type = ListTypeOf(fListData);
         int32_t kind = type == kOLType   ? kNumberedItem

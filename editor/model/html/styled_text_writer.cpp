@@ -14,6 +14,7 @@
 #include "editor/model/html/attribute_names.h"
 #include "editor/model/html/html_writer.h"
 #include "editor/model/html/tag_codes.h"
+#include "editor/model/managers/manager_element.h"
 #include "editor/model/text/char_style.h"
 #include "editor/model/text/embedding_text.h"
 #include "editor/model/text/para_style.h"
@@ -50,15 +51,42 @@ long BlockEnd(const TStyledText* text, long offset) {
     return end;
 }
 
+// The element a manager manages, or null for any other element.
+THTMLElement* ManagedElement(THTMLElement* element) {
+    return element->GetKind() == ElementKind("mngr") ? static_cast<TManagerElement*>(element)->GetSubTree()
+                                                     : nullptr;
+}
+
+bool IsFormControlKind(TElementKind kind) {
+    for (TElementKind control :
+         {ElementKind("clrb"), ElementKind("chbx"), ElementKind("pass"), ElementKind("popm"),
+          ElementKind("rbtn"), ElementKind("subb"), ElementKind("txta"), ElementKind("txtf")})
+        if (kind == control)
+            return true;
+    return false;
+}
+
+bool IsInputImage(THTMLElement* element) {
+    TElementKind kind = element->GetKind();
+    return (kind == ElementKind("imag") || kind == ElementKind("inim")) &&
+           static_cast<TImageElement*>(element)->IsInputImage();
+}
+
 bool ElementNeedsForm(THTMLElement* element) {
-    switch (element->GetKind()) {
-    case ElementKind("hidd"):
-    case ElementKind("newf"):
-    case ElementKind("unfe"): return true;
-    case ElementKind("imag"):
-    case ElementKind("inim"): return static_cast<TImageElement*>(element)->IsInputImage();
-    default: return false;
-    }
+    TElementKind kind = element->GetKind();
+    if (kind == ElementKind("hidd") || kind == ElementKind("newf") || kind == ElementKind("unfe"))
+        return true;
+    if (THTMLElement* managed = ManagedElement(element))
+        return IsFormControlKind(managed->GetKind()) || IsInputImage(managed);
+    return IsInputImage(element);
+}
+
+// Anchors and tables stand outside the character markup around them.
+bool StandsOutsideMarkup(THTMLElement* element) {
+    if (element->GetKind() == ElementKind("anch"))
+        return true;
+    THTMLElement* managed = ManagedElement(element);
+    return managed && managed->GetKind() == ElementKind("tabl");
 }
 
 }  // namespace
@@ -92,8 +120,7 @@ void THTMLWriter::WriteStyledText(TStyledText* inText, TTextElement* element) {
         unsigned short c = text->GetChar(offset);
         previous = c;
         THTMLElement* embedded = c == embeddingChar ? ElementAt(text, offset) : nullptr;
-        if (embedded && embedded->GetKind() == ElementKind("anch")) {
-            // An anchor stands outside the character markup around it.
+        if (embedded && StandsOutsideMarkup(embedded)) {
             CloseStyles();
             WriteSelectionStart(element);
             embedded->WriteElement(*this);

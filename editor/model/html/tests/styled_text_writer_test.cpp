@@ -10,10 +10,12 @@
 #include "editor/model/elements/anchor_element.h"
 #include "editor/model/elements/capsule_element.h"
 #include "editor/model/elements/tests/element_test_support.h"
+#include "editor/model/fonts/font.h"
 #include "editor/model/fonts/font_manager.h"
 #include "editor/model/html/attribute_bundle.h"
 #include "editor/model/html/attribute_names.h"
 #include "editor/model/html/html_writer.h"
+#include "editor/model/managers/manager_element.h"
 #include "editor/model/text/cheap_text.h"
 #include "editor/model/text/structure_text.h"
 #include "editor/model/text/text_builder.h"
@@ -21,7 +23,8 @@
 
 namespace {
 
-// One paragraph of a built text. Headings take the bold heading font their reading gives them.
+// One paragraph of a built text. Headings take the bold heading font and size their reading
+// gives them.
 struct Para {
     int32_t kind;
     const char* text;
@@ -42,8 +45,8 @@ std::unique_ptr<TStructureText> Build(const std::vector<Para>& paragraphs) {
         values.fBits = p.bits;
         if (p.kind >= kHeading1Kind && p.kind < kListItemKind) {
             int16_t family = 0;
-            TFont* font = GetHeadingFont(p.kind - 2, &family);
-            values.SetFont(family, font);
+            GetHeadingFont(p.kind - 2, &family);
+            values.SetFont(family, GetFont(family, HTMLSizeToPoints(7 - (p.kind - 2)), kBoldFace));
             values.fBits |= kBoldStyle;
         }
         builder.SetCharValues(values);
@@ -289,4 +292,26 @@ TEST_F(StyledTextWriting, FormFieldsOutsideAFormGetTheirPagesForm) {
     }
     delete field;
     TIconBitmapSource::Install(nullptr);
+}
+
+TEST_F(StyledTextWriting, ManagedFormControlsNeedAForm) {
+    class TFieldElement : public TBoxElement {
+    public:
+        explicit TFieldElement(TElementKind kind) : fKind(kind) {}
+        THTMLElement* Clone() const override { return new TFieldElement(*this); }
+        TElementKind GetKind() const override { return fKind; }
+
+    private:
+        TElementKind fKind;
+    };
+    for (TElementKind kind :
+         {ElementKind("txtf"), ElementKind("popm"), ElementKind("rbtn"), ElementKind("tabl")}) {
+        TStyleRefPair chars(GetDefaultCharStyle()), para(GetDefaultParaStyle());
+        TTextBuilder builder(new TStructureText(3), chars, para);
+        TManagerElement manager(new TFieldElement(kind), 0);
+        builder.AppendElement(&manager);
+        builder.Finish();
+        std::unique_ptr<TStructureText> text(builder.DetachText());
+        EXPECT_EQ(THTMLWriter::TextNeedsForm(text.get()), kind != ElementKind("tabl"));
+    }
 }
