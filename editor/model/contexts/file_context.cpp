@@ -436,7 +436,7 @@ void TFileContext::WriteDocument(THTMLWriter& writer, THTMLElement* bodyElement,
     if (fMapBinder)
         fMapBinder->WriteUnusedMaps(writer);
     if (bodyElement)
-        bodyElement->WriteElement(writer);
+        bodyElement->WriteSelection(writer, 1);
     writer.EndLine();
     writer.NewLine();
     WriteLine(writer, "</BODY>");
@@ -456,7 +456,7 @@ void TFileContext::WriteWith(THTMLWriter& writer, THTMLElement* element) {
     writer.SetBaseURL(fURL);
     writer.formSlot = &fFormAttributes;
     if (element)
-        element->WriteElement(writer);
+        element->WriteSelection(writer, 1);
 }
 
 int32_t TFileContext::DetectCharset(TInputStream* stream) {

@@ -135,7 +135,7 @@ TEST(HeadContext, JapaneseCharsetsDecodeTheRestOfThePage) {
         else
             EXPECT_EQ(chars, first) << c.name;
         // Saved in the page's code page: the same bytes come back, ISO-2022-JP back in ASCII.
-        TWritingBody body(read.text.release());
+        TBodyElement body(read.text.release());
         TWrittenPage out;
         out.stream.PushBuffer(new TEncoderBuffer(c.charset));
         read.file.WriteDocument(out.writer, &body, nullptr);

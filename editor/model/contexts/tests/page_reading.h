@@ -67,16 +67,6 @@ struct TWrittenPage {
     THTMLWriter writer;
 };
 
-// A body that writes its text, as a page's body element does when the page is saved.
-class TWritingBody : public TBodyElement {
-public:
-    using TBodyElement::TBodyElement;
-    int WriteAttributes(THTMLWriter& writer) override {
-        writer.WriteStyledText(GetStructureText(), this);
-        return 1;
-    }
-};
-
 struct TReadPage {
     explicit TReadPage(const std::string& page, const TURLHandle& url = TURLHandle()) : file(url) {
         // The document reader starts each page in the default charset.
@@ -128,7 +118,7 @@ struct TReadPage {
     // The whole page written back as a save writes it; the first call gives the text to a body.
     std::string WriteBack() {
         if (!body)
-            body = std::make_unique<TWritingBody>(text.release());
+            body = std::make_unique<TBodyElement>(text.release());
         if (!bodyBundle)
             bodyBundle.reset(file.TakeBodyAttributes());
         TWrittenPage out;
@@ -141,6 +131,6 @@ struct TReadPage {
     TFileContext file;
     TPageParser parser;
     std::unique_ptr<TStructureText> text;
-    std::unique_ptr<TWritingBody> body;
+    std::unique_ptr<TBodyElement> body;
     std::unique_ptr<TAttributeBundle> bodyBundle;
 };
