@@ -518,8 +518,10 @@ void TBodyContext::HandleLink() {
             link->Append(bundle);
             bundle = nullptr;
         }
+        // An empty HREF names the page itself, not its folder.
+        const TURLHandle& base = fParser->GetBaseURL();
         link->SetAttribute(kAttrHREF, kURLKind,
-                           intptr_t(new TURLHandle(text, fParser->GetBaseURL().GetURL())));
+                           intptr_t(*text ? new TURLHandle(text, base.GetURL()) : new TURLHandle(base)));
         delete[] text;
         if (target)
             link->Append(target);

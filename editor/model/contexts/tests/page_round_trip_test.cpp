@@ -11,6 +11,8 @@
 #include <sstream>
 
 #include "editor/model/contexts/tests/page_reading.h"
+#include "testing/command_output.h"
+#include "testing/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -21,11 +23,38 @@ std::string WriteBack(const std::string& page) {
     return read.WriteBack();
 }
 
+TURLHandle FileURL(const fs::path& path) { return TURLHandle(("file://" + path.string()).c_str(), nullptr); }
+
 std::string FileText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// A few pages of each package's HTML documentation, so that many authoring tools are met;
+// packages that share one folder of pages count once.
+std::vector<fs::path> DocumentationPages() {
+    std::vector<fs::path> pages;
+    std::set<fs::path> folders;
+    for (const auto& folder : fs::directory_iterator("/usr/share/doc")) {
+        fs::path html = folder.path() / "html";
+        if (!fs::is_directory(html))
+            continue;
+        // Pages are read at the place their links are written for.
+        html = fs::canonical(html);
+        if (!folders.insert(html).second)
+            continue;
+        std::vector<fs::path> own;
+        for (const auto& entry : fs::directory_iterator(html))
+            if (entry.path().extension() == ".html" && entry.is_regular_file() && entry.file_size() < 150000)
+                own.push_back(entry.path());
+        std::sort(own.begin(), own.end());
+        if (own.size() > 3)
+            own.resize(3);
+        pages.insert(pages.end(), own.begin(), own.end());
+    }
+    return pages;
 }
 
 }  // namespace
@@ -67,26 +96,10 @@ TEST(PageRoundTrip, KeptMarkupComesBackByteForByte) {
 }
 
 TEST(PageRoundTrip, DocumentationPagesOpenAndWriteBack) {
-    std::vector<fs::path> pages;
-    // A few pages of each package, so that many authoring tools are met; packages that share
-    // one folder of pages count once.
-    std::set<fs::path> folders;
-    for (const auto& folder : fs::directory_iterator("/usr/share/doc")) {
-        fs::path html = folder.path() / "html";
-        if (!fs::is_directory(html) || !folders.insert(fs::canonical(html)).second)
-            continue;
-        std::vector<fs::path> own;
-        for (const auto& entry : fs::directory_iterator(html))
-            if (entry.path().extension() == ".html" && entry.is_regular_file() && entry.file_size() < 150000)
-                own.push_back(entry.path());
-        std::sort(own.begin(), own.end());
-        if (own.size() > 3)
-            own.resize(3);
-        pages.insert(pages.end(), own.begin(), own.end());
-    }
+    std::vector<fs::path> pages = DocumentationPages();
     ASSERT_GE(pages.size(), 10u) << "scripts/setup installs documentation with HTML pages";
     for (const fs::path& path : pages) {
-        TReadPage read(FileText(path));
+        TReadPage read(FileText(path), FileURL(path));
         EXPECT_EQ(read.parser.WasReadInPart(), 0) << path;
         std::string first = read.WriteBack();
         EXPECT_NE(first.find("</HTML>"), std::string::npos) << path;
@@ -112,4 +125,45 @@ TEST(PageRoundTrip, PagesCutAnywhereOpenAndWriteBack) {
         std::string first = read.WriteBack();
         EXPECT_NE(first.find("</HTML>"), std::string::npos) << cut;
     }
+}
+
+TEST(PageRoundTrip, DocumentationPagesShowTheSameTextAndLinks) {
+    // Python's html.parser judges: the characters of the body's text and the pages the links lead
+    // to are the input's.
+    ScratchFolder scratch;
+    std::vector<fs::path> pages = DocumentationPages();
+    ASSERT_GE(pages.size(), 10u);
+    std::string arguments;
+    for (size_t i = 0; i < pages.size(); i++) {
+        TReadPage read(FileText(pages[i]), FileURL(pages[i]));
+        std::string written = read.WriteBack();
+        std::string in = scratch.Path(std::to_string(i) + "-in.html"),
+                    out = scratch.Path(std::to_string(i) + "-out.html");
+        fs::copy_file(pages[i], in);
+        ScratchFolder::Put(out, written);
+        std::string url = "file://" + pages[i].string();
+        arguments += " " + Quote(in) + " " + Quote(url) + " " + Quote(out) + " " + Quote(url);
+    }
+    int status = 0;
+    std::string shown =
+        Capture("python3 editor/model/contexts/tests/fixtures/page_text.py" + arguments, &status);
+    ASSERT_EQ(status, 0) << "python3 runs the oracle";
+    std::vector<std::string> files;
+    std::stringstream lines(shown);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("F\t", 0) == 0)
+            files.emplace_back();
+        else if (!files.empty())
+            files.back() += line + "\n";
+    }
+    ASSERT_EQ(files.size(), 2 * pages.size());
+    for (size_t i = 0; i < pages.size(); i++)
+        EXPECT_EQ(files[2 * i + 1], files[2 * i]) << pages[i];
+}
+
+TEST(PageRoundTrip, AnEmptyLinkStillLeadsToThePageItself) {
+    TReadPage read("<TITLE>t</TITLE><P><A HREF=\"\">this page</A>",
+                   TURLHandle("file:///tmp/site/page.html", nullptr));
+    std::string written = read.WriteBack();
+    EXPECT_NE(written.find("<A HREF=\"page.html\">this page</A>"), std::string::npos) << written;
 }
