@@ -8,6 +8,8 @@
 #include "editor/model/fonts/script_system.h"
 #include "editor/model/elements/capsule_element.h"
 #include "editor/model/html/attribute_bundle.h"
+#include "editor/model/managers/page_manager.h"
+#include "editor/model/managers/tests/page_test_support.h"
 #include "editor/model/text/cheap_text.h"
 
 namespace {
@@ -137,4 +139,26 @@ TEST(FileContext, TheSourceConstructorKeepsTheTextWithLineFeeds) {
     memory->Rewind();
     EXPECT_EQ(std::string(memory->GetData(), size_t(memory->GetLength())),
               std::string("<P>a\nb\nc\n</P>") + '\0');
+}
+
+TEST(FileContext, TheWriterLearnsWhereThePageIsSelected) {
+    TPageIcons icons;
+    TPageView view;
+    TPageManager* page = view.MakePage();
+    TBodyElement* body = view.MakeBody(new TStructureText(3, "abcdef", 6));
+    page->MakeCurrent();
+    page->SetSelectionRange(TRangeSpecifier(1, 3));
+    TFileContext file{TURLHandle()};
+    TWrittenPage out;
+    file.WriteDocument(out.writer, body, nullptr);
+    EXPECT_EQ(out.writer.selectionElement, body);
+    EXPECT_EQ(out.writer.selectionRange.start, 1);
+    EXPECT_EQ(out.writer.selectionRange.end, 3);
+    EXPECT_NE(out.Text().find("abcdef"), std::string::npos);
+
+    // A body outside any manager has no selection to give.
+    TBodyElement alone(new TStructureText(3, "x", 1));
+    TWrittenPage plain;
+    file.WriteDocument(plain.writer, &alone, nullptr);
+    EXPECT_EQ(plain.writer.selectionElement, nullptr);
 }
