@@ -5,8 +5,10 @@
 #include "editor/foundation/drawing/drawing_port.h"
 #include "editor/foundation/drawing/region.h"
 #include "editor/model/elements/graphic_element.h"
+#include "editor/model/html/html_writer.h"
 #include "editor/model/managers/drawing_pass.h"
 #include "editor/model/text/embedding_text.h"
+#include "editor/model/text/styled_text.h"
 
 namespace {
 
@@ -93,12 +95,14 @@ void TTextFlowElement::Draw(TDrawingPort* port, const TRegion& clip, const TSele
     TRect area = clip.GetBounds();
     area.Intersect(bounds);
     fView.Draw(port, area, GetTextColors());
-    // What was drawn over is gone: the caret and the highlight start again from the text.
-    fCaretShown = false;
-    fShown = TSelectionSpecifier(0, 0, kSelectionHidden);
-    if (selection.drawingMode != kSelectionHidden && !selection.IsCaret()) {
+    const bool visible = selection.drawingMode != kSelectionHidden && !selection.IsCaret();
+    if (visible)
         InvertRange(port, selection.start, selection.end, selection.drawingMode);
-        fShown = selection;
+    // Drawn where the window's pixels come from (or, for a free element, the one port it has),
+    // the caret is gone and the highlight is the one just drawn.
+    if (port == GetDrawingPort() || !GetDrawingPort()) {
+        fCaretShown = false;
+        fShown = visible ? selection : TSelectionSpecifier(0, 0, kSelectionHidden);
     }
 }
 
@@ -293,3 +297,10 @@ void TTextFlowElement::ChildSizeChanged(THTMLElement* child, const TPoint& size)
 void TTextFlowElement::EnterBrowseMode() { CallEmbedded(&THTMLElement::EnterBrowseMode); }
 
 void TTextFlowElement::EnterEditMode() { CallEmbedded(&THTMLElement::EnterEditMode); }
+
+int TTextFlowElement::WriteSelection(THTMLWriter& writer, int) {
+    if (!fText->IsClass(6))
+        return 0;
+    writer.WriteStyledText(static_cast<TStyledText*>(fText), this);
+    return 1;
+}

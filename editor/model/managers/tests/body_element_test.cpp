@@ -8,6 +8,9 @@
 #include "editor/model/html/attribute.h"
 #include "editor/model/html/attribute_bundle.h"
 #include "editor/model/html/attribute_names.h"
+#include "editor/model/html/html_writer.h"
+#include "editor/foundation/text/memory_buffer.h"
+#include "editor/foundation/text/stream.h"
 #include "editor/model/managers/tests/page_test_support.h"
 
 namespace {
@@ -142,4 +145,31 @@ TEST(BodyElement, SizesItselfByItsMarginsWithRoomRightAndBelowUnlessItFits) {
     TPoint free;
     TBodyElement().GetAvailableSize(free);
     EXPECT_EQ(free, TPoint(30000, 30000));
+}
+
+TEST(BodyElement, KeepsTheCharsetItIsGivenWithShiftJisAsItsOwnCode) {
+    EnsureGuiApplication();
+    EXPECT_EQ(TBodyElement(new TStructureText(3, "x", -1), 2, 0).GetCharset(), 4);
+    EXPECT_EQ(TBodyElement(new TStructureText(3, "x", -1), 7, 0).GetCharset(), 7);
+    TBodyElement body(new TStructureText(3, "x", -1), 7, 0);
+    body.SetHorizontalMargin(9);
+    std::unique_ptr<THTMLElement> copy(body.Clone());
+    EXPECT_EQ(static_cast<TBodyElement*>(copy.get())->GetCharset(), TPreferences::GetDefaultCharset(0));
+    EXPECT_EQ(static_cast<TBodyElement*>(copy.get())->GetHorizontalMargin(), 9);
+}
+
+TEST(BodyElement, WritesItsTextWithItsCharacterMarkupAndParagraphs) {
+    TBodyPage page;
+    TOutputStream stream(new TMemoryBuffer(256));
+    {
+        THTMLWriter writer(&stream);
+        writer.SetLineEnd(kLineEndLF);
+        EXPECT_EQ(page.view.page->WriteSelection(writer, 1), 1);
+    }
+    auto* memory = static_cast<TMemoryBuffer*>(stream.buffer);
+    memory->Rewind();
+    const std::string html(memory->GetData(), size_t(memory->GetLength()));
+    EXPECT_NE(html.find("Plain <B>bold</B> <I>italic</I> "), std::string::npos) << html;
+    EXPECT_NE(html.find("big</FONT>"), std::string::npos) << html;
+    EXPECT_NE(html.find("Second paragraph of the page"), std::string::npos) << html;
 }

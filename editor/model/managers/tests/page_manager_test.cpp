@@ -4,6 +4,8 @@
 
 #include "editor/model/elements/anchor_element.h"
 #include "editor/model/elements/tests/element_test_support.h"
+#include "editor/model/managers/drag_support.h"
+#include "editor/model/managers/page_services.h"
 #include "editor/model/managers/tests/page_test_support.h"
 #include "editor/model/text/embedding_text.h"
 #include "testing/offscreen_surface.h"
@@ -165,4 +167,77 @@ TEST(PageManager, PaintTreeClipsToTheRegionAndPaintTreeOffscreenDrawsThroughItsP
     const PixelImage clipped = left.port->GetDC()->GetSurfaceImage();
     EXPECT_EQ(Ink(clipped, 0, 20, background), Ink(all, 0, 20, background));
     EXPECT_EQ(Ink(clipped, 20, 240, background), 0);
+}
+
+namespace {
+
+// Raw page source as the source view makes it.
+class TSourceBox : public TBoxElement {
+public:
+    explicit TSourceBox(bool* gone) : fGone(gone) {}
+    ~TSourceBox() override { *fGone = true; }
+    THTMLElement* Clone() const override { return nullptr; }
+    TElementKind GetKind() const override { return ElementKind("hsrc"); }
+
+private:
+    bool* fGone;
+};
+
+class TRecordingServices : public TPageServices {
+public:
+    TRecordingServices() { TPageServices::Install(this); }
+    ~TRecordingServices() override { TPageServices::Install(nullptr); }
+    void SyncCharsetToFocus(THTMLElement* focused, TURLHolder*, int activating) override {
+        syncs.emplace_back(focused, activating);
+    }
+    int IsCompositionOpen() override { return composing; }
+    TDragHandler* MakeEmbeddedTextDragHandler(TManagerElement* page) override {
+        return handler = new TDragHandler(page);
+    }
+    THTMLElement* MakeWYSIWYGBody(THTMLElement* source, const TURLHandle&) override {
+        converted = source;
+        return new TBodyElement;
+    }
+
+    std::vector<std::pair<THTMLElement*, int>> syncs;
+    int composing = 0;
+    TDragHandler* handler = nullptr;
+    THTMLElement* converted = nullptr;
+};
+
+}  // namespace
+
+TEST(PageManager, AskTheInstalledServicesForTheCharsetTheCompositionTheDragHandlerAndPastedSource) {
+    TRecordingServices services;
+    TAnchorPage page;
+    TPageManager* manager = page.view.page;
+    EXPECT_EQ(manager->GetDragHandler(), services.handler);
+
+    manager->Activate();
+    manager->ShowCaret();
+    ASSERT_EQ(services.syncs.size(), 2u);
+    EXPECT_EQ(services.syncs[0], std::make_pair(static_cast<THTMLElement*>(page.body), 1));
+    EXPECT_EQ(services.syncs[1], std::make_pair(static_cast<THTMLElement*>(page.body), 0));
+
+    // No blinking while a composition is open.
+    manager->SetSelection(TRangeSpecifier(1, 1));
+    services.composing = 1;
+    manager->BlinkCaretTick();
+    EXPECT_FALSE(page.body->IsCaretShown());
+    services.composing = 0;
+    manager->BlinkCaretTick();
+    EXPECT_TRUE(page.body->IsCaretShown());
+    manager->HideCaret();
+
+    bool gone = false;
+    auto* source = new TSourceBox(&gone);
+    THTMLElement* pasted = manager->UnwrapPastedElement(source);
+    EXPECT_EQ(services.converted, source);
+    EXPECT_TRUE(gone);
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(pasted->GetKind(), ElementKind("body"));
+    delete pasted;
+    THTMLElement* plain = new TBoxElement;
+    EXPECT_EQ(manager->UnwrapPastedElement(plain), plain);
+    delete plain;
 }
