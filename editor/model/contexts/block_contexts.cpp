@@ -9,6 +9,7 @@
 #include "editor/model/html/page_parser.h"
 #include "editor/model/html/tag_codes.h"
 #include "editor/model/text/char_style.h"
+#include "editor/model/text/structure_text.h"
 #include "editor/model/text/styled_text.h"
 #include "editor/model/text/text_builder.h"
 
@@ -51,7 +52,23 @@ int TAlignedBlockContext::EndTag(int16_t code) {
 }
 
 void TAlignedBlockContext::Text(const char* text) {
-    fBody->GetBuilder()->SetParaValue(kSpaceAfterValue, 0);
+    if (int32_t kind = JoinedKind(); kind >= 0) {
+        // No space stands between consecutive paragraphs of an address or preformatted text.
+        TTextBuilder* builder = fBody->GetBuilder();
+        builder->SetParaValue(kSpaceAfterValue, 0);
+        TStructureText* built = builder->GetText();
+        long last = builder->GetPosition() - 1;
+        if (last >= 0 && built->GetChar(last) == '\n') {
+            const TParaStyleValues& before = built->GetParaStyle(last)->GetValues();
+            const TParaStyleValues& now = builder->GetParaValues();
+            if (before.fKind == kind && before.fAlignment == now.fAlignment &&
+                before.fRightIndent == now.fRightIndent && before.fSpaceAfter != 0) {
+                TParaStyleValues none;
+                none.fSpaceAfter = 0;
+                built->ApplyParaStyleChange(kSpaceAfterValue, last, last + 1, none, nullptr);
+            }
+        }
+    }
     TContext::Text(text);
 }
 
@@ -185,9 +202,10 @@ void TPreformatContext::Begin() {
 }
 
 TObject* TPreformatContext::Flush() {
+    // The block ends while whitespace is still kept, so that its last spaces stay its own.
+    EndBlock();
     fBody->GetParser()->SetCollapseWhitespace(fSavedCollapse);
     fBody->GetBuilder()->SetCollapseWhiteSpace(fSavedCollapse);
-    EndBlock();
     return nullptr;
 }
 
@@ -197,6 +215,14 @@ void TPreformatContext::WriteStartTag(THTMLWriter& writer, int32_t alignment) {
 }
 
 void TPreformatContext::WriteEndTag(THTMLWriter& writer) {
+    // An empty last line of the block is written as a line end of its own: the end tag alone
+    // would end the line before it.
+    if (const TStyledText* text = writer.text) {
+        long at = writer.offset;
+        bool ended = at < text->GetLength() - 1 || (at > 0 && IsParaSeparator(text->GetChar(at - 1)));
+        if (ended && at > 0 && (at == 1 || IsParaSeparator(text->GetChar(at - 2))))
+            writer.WriteChar('\n', 0);
+    }
     if (writer.preformattedDepth > 0)
         --writer.preformattedDepth;
     TAlignedBlockContext::WriteEndTag(writer);
@@ -247,7 +273,9 @@ void TParagraphContext::WriteStartTag(THTMLWriter& writer, int32_t alignment) {
     fAlignment = alignment;
     writer.EndLine();
     bool differs = alignment != writer.defaultAlignment;
-    if (differs)
+    // A further paragraph of a list item has no end tag before it: without its own start tag it
+    // would be read back as part of the paragraph before.
+    if (differs || !fOwnParagraph)
         ClearOnlyFreeStanding();
     // A paragraph of free-standing elements alone, or a lone plain paragraph, has no tags.
     if (IsOnlyFreeStanding() || (!differs && IsWholeText() && !fBundle))

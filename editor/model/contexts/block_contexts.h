@@ -5,6 +5,7 @@
 // body reads P itself).
 
 #include "editor/model/contexts/block_context.h"
+#include "editor/model/text/para_style.h"
 
 class TCharStyleValues;
 
@@ -28,6 +29,8 @@ protected:
     // The style the block's characters are written against.
     virtual void GetBlockStyle(THTMLWriter& writer, TCharStyleValues& style) const = 0;
     virtual int WritesEmptyMark() const { return 1; }
+    // The paragraph kind whose consecutive paragraphs have no space between them; -1 for none.
+    virtual int32_t JoinedKind() const { return -1; }
     // Reading: the paragraph kind, its attributes and the alignment; style bits set on the text.
     void BeginBlock(int32_t kind, int32_t styleBit);
     void EndBlock();
@@ -59,6 +62,7 @@ public:
 
 protected:
     const char* GetWrittenName() const override { return "ADDRESS"; }
+    int32_t JoinedKind() const override { return kAddressKind; }
     void GetBlockStyle(THTMLWriter& writer, TCharStyleValues& style) const override;
 };
 
@@ -76,6 +80,7 @@ protected:
     const char* GetWrittenName() const override { return "PRE"; }
     void GetBlockStyle(THTMLWriter& writer, TCharStyleValues& style) const override;
     int WritesEmptyMark() const override { return 0; }
+    int32_t JoinedKind() const override { return kPreformattedKind; }
 
 private:
     int fSavedCollapse = 0;

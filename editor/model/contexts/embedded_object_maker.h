@@ -18,6 +18,8 @@ public:
     virtual void AddParameter(TGraphicElement* element, const char* nameValue) = 0;
     // What an applet shows where applets do not run; takes the text.
     virtual void SetAlternateContent(TGraphicElement* applet, TCheapText* content) = 0;
+    // A key typed into the applet, given to its key handler; whether it was handled.
+    virtual int TypeAppletKey(TGraphicElement* applet, int key, int modifiers) = 0;
 
     static TEmbeddedObjectMaker* Get() { return Slot(); }
     static void Install(TEmbeddedObjectMaker* maker) { Slot() = maker; }

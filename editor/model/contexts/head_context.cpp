@@ -1,11 +1,13 @@
 #include "editor/model/contexts/head_context.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
 #include "editor/foundation/services/preferences.h"
 #include "editor/foundation/text/string_utils.h"
 #include "editor/foundation/urls/url.h"
+#include "editor/model/contexts/raw_block_context.h"
 #include "editor/model/contexts/string_context.h"
 #include "editor/model/fonts/script_system.h"
 #include "editor/model/html/attribute_bundle.h"
@@ -128,20 +130,11 @@ int THeadContext::StartTag(int16_t code) {
         AddItem(new TStringContext(code, bundle, 0));
         return 1;
     }
-    case kScriptTag: {
-        auto* bundle = new TAttributeBundle;
-        parser->GetAttributes(bundle);
-        int hasContent = bundle->GetAttribute(kAttrSRC) == nullptr;
-        fOpenScript = new TStringContext(kScriptTag, bundle, hasContent);
+    case kScriptTag:
+        fOpenScript = TStringContext::NewScript(parser);
         AddItem(fOpenScript);
-        if (hasContent) {
-            // Script text is kept as written up to its end tag: no tags, entities or collapsing.
-            parser->SetCurrentContext(fOpenScript);
-            fOpenScript->Begin();
-            parser->BeginRawText("SCRIPT");
-        }
+        fOpenScript->ReadScriptText(parser);
         return 1;
-    }
     case kTitleTag:
         fTitle = new TStringContext(kTitleTag, 1);
         AddItem(fTitle);
@@ -209,14 +202,18 @@ void THeadContext::UnknownTag(int isEnd, const char* name, const char* attribute
             fParent->UnknownTag(isEnd, name, attributeText);
         return;
     }
+    TPageParser* parser = GetParser();
+    if (!isEnd && parser && name && strcasecmp(name, "STYLE") == 0) {
+        // Style sheet text is kept as written up to its end tag, as one item.
+        auto* style = new TRawBlockContext(nullptr, kPlainTextCode, name, attributeText);
+        AddItem(style);
+        parser->SetCurrentContext(style);
+        style->Begin();
+        return;
+    }
     auto* item = new TStringContext(kPlainTextCode, "");
     item->UnknownTag(isEnd, name, attributeText);
     AddItem(item);
-    TPageParser* parser = GetParser();
-    if (!isEnd && parser && name && strcasecmp(name, "STYLE") == 0) {
-        // Style sheet text is kept as written up to its end tag.
-        parser->BeginRawText("STYLE");
-    }
 }
 
 void THeadContext::SwitchCharset(const char* charsetText) {
@@ -264,9 +261,9 @@ void THeadContext::SetTitle(const unsigned short* text) {
     }
     if (text) {
         TCheapText wide(text, long(SStringUtils::Strlen(text)));
-        char* narrow = wide.CopyNarrowText(0, wide.GetLength(), 0);
+        char* narrow = wide.CopyNarrowText(0, wide.GetLength() - 1, 0);
         fTitle->Text(narrow);
-        delete[] narrow;
+        free(narrow);
     }
 }
 
@@ -304,7 +301,7 @@ void THeadContext::Write(THTMLWriter& writer) {
         writer.Write("<BASE", -1, 0);
         if (fBaseURL.IsValid()) {
             writer.Write(" HREF=", -1, 0);
-            writer.Write(fBaseURL.GetURL()->GetEscapedString(0), -1, kQuoted);
+            writer.Write(fBaseURL.GetURL()->GetEscapedString(1), -1, kQuoted);
         }
         if (fBaseTarget) {
             char* target = SStringUtils::strdup(fBaseTarget->GetText(), 0);

@@ -135,3 +135,11 @@ TObject* TObjectContext::Flush() {
     fBody->GetParser()->SetCollapseWhitespace(fSavedCollapse);
     return nullptr;
 }
+
+// The kernel's typing command.
+TJavaTypingAction::TJavaTypingAction(TGraphicElement* applet) : TCommandAction(applet, (1005L << 16) | 1) {}
+
+int TJavaTypingAction::TypeKey(int key, int modifiers) {
+    TEmbeddedObjectMaker* maker = TEmbeddedObjectMaker::Get();
+    return maker ? maker->TypeAppletKey(static_cast<TGraphicElement*>(fTarget), key, modifiers) : 0;
+}

@@ -4,6 +4,7 @@
 // element's parameters; everything else inside is kept as written.
 
 #include "editor/model/contexts/sub_context.h"
+#include "editor/model/elements/command_action.h"
 
 class TCheapText;
 class TGraphicElement;
@@ -46,4 +47,12 @@ private:
     int fBegun = 0;
     int fFreeStanding;
     int32_t fSavedCollapse = 0;
+};
+
+// Typing into an applet: the keys go to the applet, and there is nothing to undo.
+class TJavaTypingAction : public TCommandAction {
+public:
+    explicit TJavaTypingAction(TGraphicElement* applet);
+    int TypeKey(int key, int modifiers) override;
+    int AcceptsKey(int, int) override { return 1; }
 };

@@ -11,6 +11,8 @@
 #include "editor/model/contexts/embedded_object_maker.h"
 #include "editor/model/contexts/form_field_contexts.h"
 #include "editor/model/contexts/form_field_maker.h"
+#include "editor/model/contexts/image_map_maker.h"
+#include "editor/model/contexts/map_context.h"
 #include "editor/model/contexts/list_context.h"
 #include "editor/model/contexts/object_contexts.h"
 #include "editor/model/contexts/verbatim_context.h"
@@ -96,6 +98,14 @@ TContext* MakeObject(TBodyContext* body, int16_t code, TAttributeBundle* bundle,
                    : new TKeptConstructContext(code, body);
 }
 
+TContext* MakeMap(TBodyContext* body, int16_t code, TAttributeBundle* bundle, int32_t alignment) {
+    TImageMapMaker* maker = TImageMapMaker::Get();
+    if (!maker || !TextOf(bundle, kAttrNAME))
+        return KeepConstruct(body, code, bundle, alignment);
+    TPageImageMap* map = maker->MakeMap(bundle);
+    return map ? static_cast<TContext*>(new TMapContext(body, map)) : new TKeptConstructContext(code, body);
+}
+
 }  // namespace
 
 void InstallPageContextMakers() {
@@ -106,7 +116,7 @@ void InstallPageContextMakers() {
     SetSubContextMaker(kNoEditTag, MakeCookie);
     SetSubContextMaker(kMarqueeTag, MakeCookie);
     SetSubContextMaker(kAppletTag, MakeApplet);
-    SetSubContextMaker(kMapTag, KeepConstruct);
+    SetSubContextMaker(kMapTag, MakeMap);
     SetSubContextMaker(kObjectTag, MakeObject);
     SetSubContextMaker(kSelectTag, MakeFormField);
     SetSubContextMaker(kTextAreaTag, MakeFormField);

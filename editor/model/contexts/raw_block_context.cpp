@@ -48,11 +48,17 @@ void TRawBlockContext::UnknownTag(int isEnd, const char* name, const char* attri
 void TRawBlockContext::Finish(const char* endName) {
     if (endName)
         TStringContext::UnknownTag(1, endName, "");
+    if (!fBody) {
+        Flush();
+        if (TPageParser* parser = GetParser())
+            parser->SetCurrentContext(fParent);
+        return;
+    }
     fBody->PopContext(this);
     const TCheapText* text = GetContent();
     auto* element = new TUnknownElement;
     auto* content = new TCheapText(text->GetLength());
-    content->ReplaceFromText(0, 0, text, 0, text->GetLength());
+    content->ReplaceFromText(0, 0, text, 0, text->GetLength() - 1);
     element->SetContent(content);
     fBody->InsertElement(element, 1);
     delete this;

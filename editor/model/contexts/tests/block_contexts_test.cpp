@@ -1,4 +1,8 @@
 #include "editor/model/contexts/tests/page_reading_support.h"
+#include "editor/model/text/para_style.h"
+#include "testing/command_output.h"
+
+#include <fstream>
 
 using PageBlocks = PageReadingTest;
 
@@ -13,11 +17,19 @@ TEST_F(PageBlocks, BlocksReadAndWriteBack) {
         {"<PRE ALIGN=RIGHT>r</PRE>y", "<PRE ALIGN=RIGHT>r</PRE>\n\n<P>y"},
         {"<PRE>a  b\n c</PRE>", "<PRE>a  b\n c</PRE>\n"},
         {"<LISTING>x</LISTING>", "<PRE>x</PRE>\n"},
+        // The spaces that end a preformatted block are its own and stay.
+        {"<PRE>a\n    </PRE\n>x", "<PRE>a\n    </PRE>\n\n<P>x"},
+        {"<PRE>\n\npi\n\n</PRE>x", "<PRE>\n\npi\n\n</PRE>\n\n<P>x"},
         {"<BLOCKQUOTE>q<BLOCKQUOTE>qq</BLOCKQUOTE>q</BLOCKQUOTE>",
          "<BLOCKQUOTE>\n  <P>q</P>\n  <BLOCKQUOTE>\n    <P>qq</P>\n  </BLOCKQUOTE>\n  <P>q\n</BLOCKQUOTE>\n"},
         {"<UL><LI>one<UL><LI>inner</UL><LI>two</UL>",
          "<UL>\n  <LI>one\n  <UL>\n    <LI>inner\n  </UL>\n  <LI>two\n</UL>\n"},
         {"<DL><DT>term<DD>definition</DL>", "<DL>\n  <DT>term\n  <DD>definition\n</DL>\n"},
+        // A paragraph after an item that holds only kept markup is a further paragraph of it.
+        {"<DL><DT><span></span><P>more</DL>", "<DL>\n  <DT><span></span>\n  <P>more\n</DL>\n"},
+        // Kept markup alone in a further paragraph of an item keeps that paragraph its own.
+        {"<UL><LI><P>text.</P><div class=x><P>more</P></div></UL>",
+         "<UL>\n  <LI>text.\n  <P><div class=x>\n  <P>more\n  <P></div>\n</UL>\n"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(RoundTrip(c.page), c.written) << c.page;
@@ -74,4 +86,65 @@ TEST_F(PageBlocks, ConstructsWithoutElementsAreKeptAsWritten) {
         std::string page = std::string("<P>before</P>") + c;
         EXPECT_EQ(RoundTrip(page), std::string("<P>before</P>\n\n") + c + "\n") << c;
     }
+}
+
+// Consecutive address or preformatted paragraphs have no space between them; headings keep it.
+TEST_F(PageBlocks, AddressParagraphsStandTogether) {
+    struct Case {
+        const char* page;
+        int32_t spaceAfterFirst;
+    } cases[] = {
+        {"<ADDRESS>a</ADDRESS><ADDRESS>b</ADDRESS>", 0},
+        {"<PRE>a</PRE><PRE>b</PRE>", 0},
+        {"<H1>a</H1><H1>b</H1>", kParagraphSpace},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<TStructureText> text = Read(c.page);
+        EXPECT_EQ(text->GetParaStyle(0)->GetValues().fSpaceAfter, c.spaceAfterFirst) << c.page;
+    }
+}
+
+// Inside a heading, list tags are dropped and their text is heading text; the end tags stay as
+// written. Inside a list item, a heading's tags stay as written around its text.
+TEST_F(PageBlocks, BlocksInsideBlocks) {
+    EXPECT_EQ(RoundTrip("<H1>a<UL><LI>b</LI></UL></H1>"), "<H1>ab</LI></UL></H1>\n");
+    EXPECT_EQ(RoundTrip("<UL><LI>x<H2>t</H2></UL>"), "<UL>\n  <LI>x<H2>t</H2>\n</UL>\n");
+}
+
+// A page of every block, read and written: tidy finds no error in it, and a browser's parser
+// reads the same text from it as from the page it came from (whitespace aside: block tags
+// separate words the same either way).
+TEST_F(PageBlocks, WrittenBlocksAreValidAndKeepTheirText) {
+    const std::string body =
+        "<H1>Title &amp; more</H1><P>Some <B>bold</B> text.</P><BLOCKQUOTE>quoted</BLOCKQUOTE>"
+        "<UL><LI>one<LI>two<OL><LI>inner</OL></UL><DL><DT>term<DD>meaning</DL>"
+        "<PRE>  pre  text\n second</PRE><ADDRESS>me</ADDRESS><H3 ALIGN=RIGHT>end</H3>"
+        "<!--NOEDIT--><TT>kept</TT><!--/NOEDIT--><P>last";
+    const std::string written = RoundTrip(body);
+    auto page = [](const std::string& inner) {
+        return "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 "
+               "Transitional//EN\">\n<HTML><HEAD><TITLE>t</TITLE>"
+               "</HEAD><BODY>\n" +
+               inner + "\n</BODY></HTML>\n";
+    };
+    std::string in = testing::TempDir() + "blocks_in.html", out = testing::TempDir() + "blocks_out.html";
+    std::ofstream(in) << page(body);
+    std::ofstream(out) << page(written);
+    int status = 0;
+    std::string report = Capture("tidy -q -e " + Quote(out) + " 2>&1", &status);
+    EXPECT_EQ(report.find("Error"), std::string::npos) << report << written;
+    EXPECT_LT(status, 2) << report;
+
+    const char* script = "import sys, html.parser\n"
+                         "class P(html.parser.HTMLParser):\n"
+                         "  text = ''\n"
+                         "  def handle_data(self, d):\n"
+                         "    if self.lasttag != 'title': self.text += d\n"
+                         "p = P(convert_charrefs=True); p.feed(open(sys.argv[1]).read())\n"
+                         "print(''.join(p.text.split()))\n";
+    std::string scriptPath = testing::TempDir() + "blocks_text.py";
+    std::ofstream(scriptPath) << script;
+    std::string original = Capture("python3 " + Quote(scriptPath) + " " + Quote(in), &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(Capture("python3 " + Quote(scriptPath) + " " + Quote(out)), original) << written;
 }

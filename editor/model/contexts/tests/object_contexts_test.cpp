@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "editor/model/contexts/embedded_object_maker.h"
+#include "editor/model/contexts/object_contexts.h"
 #include "editor/model/contexts/tests/page_reading_support.h"
 #include "editor/model/elements/capsule_element.h"
 #include "editor/model/html/attribute.h"
@@ -28,7 +29,13 @@ public:
         delete content;
     }
 
+    int TypeAppletKey(TGraphicElement*, int key, int) override {
+        keys.push_back(key);
+        return 1;
+    }
+
     std::vector<std::string> made, parameters;
+    std::vector<int> keys;
     std::string alternate;
 
 private:
@@ -75,4 +82,15 @@ TEST_F(ObjectContexts, ActiveXControlsTakeTheirParameters) {
     // An object that names no control is kept as written.
     EXPECT_EQ(ReadAndWrite("<OBJECT DATA=movie.mov><PARAM NAME=a VALUE=1>alt</OBJECT>"),
               "<OBJECT DATA=movie.mov><PARAM NAME=a VALUE=1>alt</OBJECT>\n");
+}
+
+TEST_F(ObjectContexts, TypingGoesToTheApplet) {
+    TBoxElement applet;
+    TJavaTypingAction typing(&applet);
+    EXPECT_EQ(typing.GetCommand(), 65863681);
+    EXPECT_TRUE(typing.AcceptsKey('a', 0));
+    typing.Do();
+    typing.Undo();
+    EXPECT_TRUE(typing.TypeKey('a', 0));
+    EXPECT_EQ(objects.keys, std::vector<int>{'a'});
 }

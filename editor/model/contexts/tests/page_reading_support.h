@@ -8,6 +8,7 @@
 #include <string>
 
 #include "editor/foundation/text/stream.h"
+#include "editor/model/contexts/context_makers.h"
 #include "editor/model/contexts/file_context.h"
 #include "editor/model/contexts/page_context_makers.h"
 #include "editor/model/elements/tests/element_test_support.h"
@@ -24,12 +25,19 @@ inline std::string Narrow(const TText& text) {
 
 class PageReadingTest : public testing::Test {
 protected:
+    // The makers are the process's: each test puts back the ones it found.
     void SetUp() override {
         EnsureGuiApplication();
         TIconBitmapSource::Install(&icons);
+        for (int16_t code = 0; code < kCodes; ++code)
+            saved[code] = GetSubContextMaker(code);
         InstallPageContextMakers();
     }
-    void TearDown() override { TIconBitmapSource::Install(nullptr); }
+    void TearDown() override {
+        for (int16_t code = 0; code < kCodes; ++code)
+            SetSubContextMaker(code, saved[code]);
+        TIconBitmapSource::Install(nullptr);
+    }
 
     // The body text of the page as read.
     static std::unique_ptr<TStructureText> Read(const std::string& page) {
@@ -74,5 +82,7 @@ protected:
         return written;
     }
 
+    static constexpr int16_t kCodes = 80;
+    TSubContextMaker saved[kCodes] = {};
     TSixteenSquareIcons icons;
 };
