@@ -15,81 +15,17 @@
 #include "editor/model/elements/break_field_element.h"
 #include "editor/model/elements/capsule_element.h"
 #include "editor/model/elements/horizontal_rule_element.h"
-#include "editor/model/elements/tests/element_test_support.h"
-#include "editor/model/fonts/font_manager.h"
+#include "editor/model/elements/tests/square_icons.h"
 #include "editor/model/html/tests/page_oracles.h"
 #include "editor/model/html/tests/text_walk.h"
 #include "editor/model/text/cheap_text.h"
-#include "editor/model/text/text_builder.h"
 #include "platform/win32/device_context.h"
 
 namespace {
 
-TAttributeBundle* Link(const char* href) {
-    auto* bundle = new TAttributeBundle;
-    bundle->Append(new TAttribute(kAttrHREF, kURLKind, intptr_t(new TURLHandle(href, nullptr))));
-    return bundle;
-}
-
 TCheapText* Wide(const char16_t* text) {
     return new TCheapText(reinterpret_cast<const unsigned short*>(text), -1);
 }
-
-// A text made paragraph by paragraph, run by run; the elements it embeds live as long as it.
-class TPageBuilder {
-public:
-    TPageBuilder()
-        : builder(new TStructureText(3), TStyleRefPair(GetDefaultCharStyle()),
-                  TStyleRefPair(GetDefaultParaStyle())) {
-        builder.SetCollapseWhiteSpace(0);
-    }
-
-    // A new paragraph of the kind (with list data for list items) takes the kind's base font.
-    void Paragraph(int32_t kind, int32_t listData = 0, int32_t alignment = kLeftAlign) {
-        if (builder.GetPosition() > 0)
-            builder.AppendChar('\n');
-        builder.SetParaValue(kParaKindValue, kind);
-        builder.SetParaValue(kAlignmentValue, alignment);
-        builder.SetListData(listData);
-        paraKind = kind;
-        Run(0, "");
-    }
-
-    // Characters in the kind's font at an HTML size, with style bits added to the kind's own; a
-    // bundle with an HREF makes them a link.
-    void Run(int32_t bits, const char* text, int size = 0, TColorEntry* colour = nullptr,
-             TAttributeBundle* bundle = nullptr) {
-        int16_t family = 0;
-        TFont* font = nullptr;
-        TStructureText::GetBaseFontForKind(paraKind, 3, family, font);
-        TCharStyleValues values;
-        values.SetFont(family, size ? GetFontForHTMLSize(size) : font);
-        bool link = bundle && bundle->GetAttribute(kAttrHREF);
-        values.fBits = bits | TStructureText::OwnBitOfKind(paraKind) | (link ? kLinkStyle : 0);
-        values.ResolveFont();
-        values.SetColor(colour);
-        builder.SetCharStyle(values, bundle);
-        builder.AppendText(text, -1, 0);
-    }
-
-    // The element takes its attributes as the page reader gives them.
-    void Element(TGraphicElement* element, TAttributeBundle* attributes = new TAttributeBundle) {
-        element->SetAttributes(attributes);
-        elements.emplace_back(element);
-        builder.AppendElement(element);
-    }
-
-    TStructureText* Finish() {
-        text.reset(builder.DetachText());
-        return text.get();
-    }
-
-private:
-    TTextBuilder builder;
-    int32_t paraKind = kParagraphKind;
-    std::vector<std::unique_ptr<TGraphicElement>> elements;
-    std::unique_ptr<TStructureText> text;
-};
 
 class TextWriting : public testing::Test {
 protected:
@@ -118,10 +54,10 @@ protected:
 // A link over runs of several styles opens outside their tags, which open and close inside it;
 // a link of one run opens inside the run's tags.
 TEST_F(TextWriting, ALinkSpanningRunsOpensOutsideTheirTags) {
-    TCountedRef spanning(Link("span.html")), single(Link("one.html"));
+    TCountedRef spanning(text_walk::LinkTo("span.html")), single(text_walk::LinkTo("one.html"));
     auto* span = static_cast<TAttributeBundle*>(spanning.Get());
     auto* one = static_cast<TAttributeBundle*>(single.Get());
-    TPageBuilder page;
+    text_walk::TPageBuilder page;
     page.Paragraph(kParagraphKind);
     page.Run(0, "see ");
     page.Run(kBoldStyle, "bo", 0, nullptr, span);
@@ -137,12 +73,12 @@ TEST_F(TextWriting, ALinkSpanningRunsOpensOutsideTheirTags) {
 // The whole-page oracle: tidy finds no error in what the writer made, and Python reads back every
 // character of the text and every link.
 TEST_F(TextWriting, APageOfEveryKindIsValidAndReadsBack) {
-    TCountedRef home(Link("http://example.com/?a=1&b=2")), spanning(Link("span.html")),
-        listed(Link("list item.html"));
+    TCountedRef home(text_walk::LinkTo("http://example.com/?a=1&b=2")),
+        spanning(text_walk::LinkTo("span.html")), listed(text_walk::LinkTo("list item.html"));
     TCountedRef faced(new TAttributeBundle);
     static_cast<TAttributeBundle*>(faced.Get())->SetText(kAttrFACE, "Courier \"New\"", kCopyText);
     TColorEntry* teal = TColorTable::FindOrAddColor(TRGBColor(0, 128, 128));
-    TPageBuilder page;
+    text_walk::TPageBuilder page;
 
     page.Paragraph(kHeading1Kind);
     page.Run(0, "Tessary & <pages>");

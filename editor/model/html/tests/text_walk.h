@@ -1,13 +1,17 @@
 #pragma once
-// A walk of a structure text through the writer, for the writer's tests: each paragraph in the
-// block tag of its kind (lists as UL or OL items), each character run through WriteStyleChange,
-// each embedded element through its own write operation.
+// Structure texts for the writer's tests and benchmarks, built as the page reader builds them,
+// and a walk of such a text through the writer: each paragraph in the block tag of its kind
+// (lists as UL or OL items), each character run through WriteStyleChange, each embedded element
+// through its own write operation.
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "editor/model/elements/graphic_element.h"
 #include "editor/model/fonts/font.h"
+#include "editor/model/fonts/font_manager.h"
 #include "editor/model/html/attribute_bundle.h"
 #include "editor/model/html/attribute_names.h"
 #include "editor/model/html/html_writer.h"
@@ -15,8 +19,16 @@
 #include "editor/model/text/embedding_text.h"
 #include "editor/model/text/para_style.h"
 #include "editor/model/text/structure_text.h"
+#include "editor/model/text/text_builder.h"
 
 namespace text_walk {
+
+// A new link bundle with the HREF.
+inline TAttributeBundle* LinkTo(const char* href) {
+    auto* bundle = new TAttributeBundle;
+    bundle->Append(new TAttribute(kAttrHREF, kURLKind, intptr_t(new TURLHandle(href, nullptr))));
+    return bundle;
+}
 
 inline const char* BlockTag(int32_t kind) {
     static const char* const tags[] = {"P", "PRE", "ADDRESS", "H1", "H2", "H3", "H4", "H5", "H6"};
@@ -105,5 +117,61 @@ inline void WriteText(THTMLWriter& writer, TStructureText& text) {
         CloseTag(writer, list);
     writer.text = nullptr;
 }
+
+// A text made paragraph by paragraph, run by run; the elements it embeds live as long as it.
+class TPageBuilder {
+public:
+    TPageBuilder()
+        : builder(new TStructureText(3), TStyleRefPair(GetDefaultCharStyle()),
+                  TStyleRefPair(GetDefaultParaStyle())) {
+        builder.SetCollapseWhiteSpace(0);
+    }
+
+    // A new paragraph of the kind (with list data for list items) takes the kind's base font.
+    void Paragraph(int32_t kind, int32_t listData = 0, int32_t alignment = kLeftAlign) {
+        if (builder.GetPosition() > 0)
+            builder.AppendChar('\n');
+        builder.SetParaValue(kParaKindValue, kind);
+        builder.SetParaValue(kAlignmentValue, alignment);
+        builder.SetListData(listData);
+        paraKind = kind;
+        Run(0, "");
+    }
+
+    // Characters in the kind's font at an HTML size, with style bits added to the kind's own; a
+    // bundle with an HREF makes them a link.
+    void Run(int32_t bits, const char* text, int size = 0, TColorEntry* colour = nullptr,
+             TAttributeBundle* bundle = nullptr) {
+        int16_t family = 0;
+        TFont* font = nullptr;
+        TStructureText::GetBaseFontForKind(paraKind, 3, family, font);
+        TCharStyleValues values;
+        values.SetFont(family, size ? GetFontForHTMLSize(size) : font);
+        bool link = bundle && bundle->GetAttribute(kAttrHREF);
+        values.fBits = bits | TStructureText::OwnBitOfKind(paraKind) | (link ? kLinkStyle : 0);
+        values.ResolveFont();
+        values.SetColor(colour);
+        builder.SetCharStyle(values, bundle);
+        builder.AppendText(text, -1, 0);
+    }
+
+    // The element takes its attributes as the page reader gives them.
+    void Element(TGraphicElement* element, TAttributeBundle* attributes = new TAttributeBundle) {
+        element->SetAttributes(attributes);
+        elements.emplace_back(element);
+        builder.AppendElement(element);
+    }
+
+    TStructureText* Finish() {
+        text.reset(builder.DetachText());
+        return text.get();
+    }
+
+private:
+    TTextBuilder builder;
+    int32_t paraKind = kParagraphKind;
+    std::vector<std::unique_ptr<TGraphicElement>> elements;
+    std::unique_ptr<TStructureText> text;
+};
 
 }  // namespace text_walk
