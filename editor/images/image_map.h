@@ -13,7 +13,7 @@
 #include "editor/foundation/objects/collectible.h"
 #include "editor/foundation/objects/point_list.h"
 #include "editor/foundation/urls/url_handle.h"
-#include "editor/model/html/context.h"
+#include "editor/model/contexts/context.h"
 
 class TAttribute;
 class TAttributeBundle;

@@ -67,6 +67,10 @@ public:
     int32_t GetDecoration() const { return fDecoration; }
     uint8_t GetHandleFlags() const { return fHandleFlags; }
     int32_t GetInset() const { return fInset; }
+    // Made right after a paragraph or block end: a paragraph holding only such elements is
+    // written without P tags.
+    int32_t IsFreeStanding() const { return fSpare; }
+    void SetFreeStanding(int32_t on) { fSpare = on; }
 
     enum : int32_t { kMatchSizes = 1 };
 

@@ -9,7 +9,7 @@
 #include "editor/model/html/attribute_bundle.h"
 #include "editor/model/html/attribute_names.h"
 #include "editor/model/html/character_reference.h"
-#include "editor/model/html/context.h"
+#include "editor/model/contexts/context.h"
 
 namespace {
 

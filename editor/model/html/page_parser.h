@@ -7,6 +7,7 @@
 
 #include "editor/foundation/urls/url_handle.h"
 #include "editor/model/html/html_parser.h"
+#include "editor/model/html/tag_codes.h"
 
 class TAttributeBundle;
 class TContext;
@@ -17,9 +18,6 @@ class TObject;
 using TParseAlert = void (*)(long code);
 // The shell installs its alert at start-up; NULL shows none. Answers the previous one.
 TParseAlert SetParseAlert(TParseAlert alert);
-
-// The tag code of an ordinary comment, reported as a start tag.
-constexpr int16_t kCommentTag = 24;
 
 class TPageParser : public THTMLParser {
 public:

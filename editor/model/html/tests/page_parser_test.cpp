@@ -12,7 +12,7 @@
 #include "editor/model/fonts/script_system.h"
 #include "editor/model/html/attribute_bundle.h"
 #include "editor/model/html/attribute_names.h"
-#include "editor/model/html/context.h"
+#include "editor/model/contexts/context.h"
 #include "editor/model/html/page_parser.h"
 
 namespace {

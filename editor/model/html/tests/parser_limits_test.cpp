@@ -8,7 +8,7 @@
 #include "editor/foundation/text/stream_buffer.h"
 #include "editor/model/fonts/script_system.h"
 #include "editor/model/html/attribute_bundle.h"
-#include "editor/model/html/context.h"
+#include "editor/model/contexts/context.h"
 #include "editor/model/html/page_parser.h"
 
 namespace {

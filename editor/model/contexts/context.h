@@ -38,6 +38,14 @@ public:
     // Text to keep exactly as written, such as an entity that stands for no character here.
     virtual void RawText(const char* text);
 
+    // The nearest ancestor (not this context) whose tag is code, or NULL.
+    TContext* FindEnclosing(int16_t code);
+    // Ends the construct as its own end tag would.
+    void Close();
+    // Closes the contexts from the parser's current one outward until context or its parent is
+    // current; one whose end tag did not pop it is flushed and deleted here.
+    void CloseUpTo(TContext* context);
+
     TContext* GetParent() const { return fParent; }
     void SetParent(TContext* parent) { fParent = parent; }
     int32_t IsClosing() const { return fClosing; }

@@ -1,0 +1,177 @@
+#include "editor/model/contexts/string_context.h"
+
+#include <cstring>
+
+#include "editor/model/fonts/script_system.h"
+#include "editor/model/html/attribute_bundle.h"
+#include "editor/model/html/html_writer.h"
+#include "editor/model/html/page_parser.h"
+#include "editor/model/html/tag_table.h"
+#include "editor/model/text/cheap_text.h"
+
+namespace {
+
+bool IsWhite(unsigned short c) { return c == ' ' || (c >= 8 && c <= 13); }
+
+}  // namespace
+
+TStringContext::TStringContext(int16_t code, int collapse)
+    : fCode(code), fText(new TCheapText(16)), fFlags(kHasEndTagFlag | (collapse ? kCollapseFlag : 0)),
+      fSavedCollapse(0) {}
+
+TStringContext::TStringContext(int16_t code, const char* text)
+    : fCode(code), fText(new TCheapText(text ? text : "", text ? long(strlen(text)) : 0)), fFlags(0),
+      fSavedCollapse(0) {}
+
+TStringContext::TStringContext(int16_t code, TAttributeBundle* bundle, int hasContent)
+    : fCode(code), fText(new TCheapText(32)),
+      fFlags(kHoldsAttributesFlag | (hasContent ? kHasEndTagFlag : 0)), fSavedCollapse(0) {
+    AppendAttributes(bundle);
+    delete bundle;
+    if (hasContent)
+        Append(">");
+}
+
+TStringContext::TStringContext(const TStringContext& source)
+    : TContext(nullptr), fCode(source.fCode), fText(new TCheapText(source.fText->GetLength())),
+      fFlags(source.fFlags), fSavedCollapse(0) {
+    fText->ReplaceFromText(0, 0, source.fText, 0, source.fText->GetLength());
+}
+
+TStringContext::~TStringContext() { delete fText; }
+
+void TStringContext::AppendAttributes(const TAttributeBundle* bundle) {
+    if (!bundle)
+        return;
+    for (TAttribute* a = bundle->GetFirst(); a; a = a->GetNext()) {
+        char* name = nullptr;
+        char* value = nullptr;
+        a->GetNameAndValue(&name, &value);
+        Append(" ");
+        Append(name ? name : "");
+        if (value) {
+            const char* quote = strchr(value, '"') ? "'" : "\"";
+            Append("=");
+            Append(quote);
+            Append(value);
+            Append(quote);
+        }
+        delete[] name;
+        delete[] value;
+    }
+}
+
+void TStringContext::Append(const char* text) {
+    if (!text)
+        return;
+    TCheapText wide(text, long(strlen(text)));
+    long at = fText->GetLength();
+    fText->ReplaceFromText(at, at, &wide, 0, wide.GetLength());
+}
+
+void TStringContext::Begin() {
+    TContext::Begin();
+    if (TPageParser* parser = GetParser()) {
+        fSavedCollapse = parser->GetCollapseWhitespace();
+        parser->SetCollapseWhitespace(0);
+    }
+    if (!(fFlags & kHoldsAttributesFlag))
+        fText->Replace(0, fText->GetLength(), nullptr, 0);
+}
+
+TObject* TStringContext::Flush() {
+    if (TPageParser* parser = GetParser())
+        parser->SetCollapseWhitespace(fSavedCollapse);
+    return nullptr;
+}
+
+int TStringContext::StartTag(int16_t code) {
+    TPageParser* parser = GetParser();
+    Append("<");
+    Append(GetTagName(code));
+    if (code == kCommentTag || code == kNoEditTag) {
+        Append(parser ? parser->GetCommentText() : nullptr);
+        Append("-->");
+        return 1;
+    }
+    if (parser) {
+        TAttributeBundle bundle;
+        parser->GetAttributes(&bundle);
+        AppendAttributes(&bundle);
+    }
+    Append(">");
+    return 1;
+}
+
+int TStringContext::EndTag(int16_t code) {
+    if (code == fCode)
+        return fParent ? fParent->EndTag(code) : 1;
+    Append("</");
+    Append(GetTagName(code));
+    Append(">");
+    return 1;
+}
+
+void TStringContext::Text(const char* text) {
+    if (!text)
+        return;
+    if (!(fFlags & kCollapseFlag)) {
+        Append(text);
+        return;
+    }
+    long length = fText->GetLength();
+    bool lastWhite = length == 0 || IsWhite(fText->GetChar(length - 1));
+    int doubleByte = IsDoubleByteScript();
+    for (const unsigned char* p = (const unsigned char*)text; *p; p++) {
+        unsigned short c = *p;
+        if (IsWhite(c)) {
+            if (!lastWhite)
+                fText->InsertChar(fText->GetLength(), ' ');
+            lastWhite = true;
+            continue;
+        }
+        if (doubleByte && IsLeadByte(*p) && p[1] && IsTrailByte(p[1])) {
+            c = (unsigned short)(*p << 8 | p[1]);
+            p++;
+        }
+        fText->InsertChar(fText->GetLength(), c);
+        lastWhite = false;
+    }
+}
+
+void TStringContext::RawText(const char* text) { Text(text); }
+
+void TStringContext::UnknownTag(int isEnd, const char* name, const char* attributeText) {
+    Append(isEnd ? "</" : "<");
+    Append(name);
+    Append(attributeText);
+    Append(">");
+}
+
+unsigned short* TStringContext::GetText() const { return fText->CopyWideText(0, fText->GetLength(), 0); }
+
+void TStringContext::Write(THTMLWriter& writer) {
+    if (fCode != kPlainTextCode) {
+        writer.Write("<", 1, 0);
+        writer.Write(GetTagName(fCode), -1, 0);
+        if ((fFlags & kHasEndTagFlag) && !(fFlags & kHoldsAttributesFlag))
+            writer.Write(fCode == kNoEditTag ? "-->" : ">", -1, 0);
+    }
+    long length = fText->GetLength();
+    if (length > 0) {
+        writer.preformattedDepth++;
+        writer.WriteWide(fText->GetBuffer(), int32_t(length), fFlags & kVerbatimFlag ? 0 : kEscaped);
+        writer.preformattedDepth--;
+    }
+    if (fCode == kPlainTextCode)
+        return;
+    if (fFlags & kHasEndTagFlag) {
+        if (fCode == kNoEditTag) {
+            writer.Write("<!--/NOEDIT", -1, 0);
+        } else {
+            writer.Write("</", 2, 0);
+            writer.Write(GetTagName(fCode), -1, 0);
+        }
+    }
+    writer.Write(fCode == kCommentTag || fCode == kNoEditTag ? "-->" : ">", -1, 0);
+}
