@@ -229,9 +229,9 @@ void THTMLContainerElement::CalcSize(TPoint& size) {
     size = TPoint(all.GetWidth(), all.GetHeight());
 }
 
-int THTMLContainerElement::MouseDown(const TMouseEvent& event, int clickCount) {
+TCommandAction* THTMLContainerElement::MouseDown(const TMouseEvent& event, int clickCount) {
     THTMLElement* child = ChildAt(event.where);
-    return child ? child->MouseDown(event, clickCount) : 0;
+    return child ? child->MouseDown(event, clickCount) : nullptr;
 }
 
 TCommandAction* THTMLContainerElement::TrackHandles(const TMouseEvent& event,

@@ -39,7 +39,7 @@ public:
     void RemoveChild(THTMLElement* child) override;
     void ChildSizeChanged(THTMLElement* child, const TPoint& size) override;
     void CalcSize(TPoint& size) override;
-    int MouseDown(const TMouseEvent& event, int clickCount) override;
+    TCommandAction* MouseDown(const TMouseEvent& event, int clickCount) override;
     TCommandAction* TrackHandles(const TMouseEvent& event, const TSelectionSpecifier& selection) override;
     void EnterBrowseMode() override;
     void EnterEditMode() override;

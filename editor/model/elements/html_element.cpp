@@ -165,7 +165,7 @@ void THTMLElement::SetBounds(const TRect& rect) {
     InvalidateRegion(changed);
 }
 
-int THTMLElement::MouseDown(const TMouseEvent&, int) { return 0; }
+TCommandAction* THTMLElement::MouseDown(const TMouseEvent&, int) { return nullptr; }
 
 TCommandAction* THTMLElement::TrackHandles(const TMouseEvent&, const TSelectionSpecifier&) { return nullptr; }
 

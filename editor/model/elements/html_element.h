@@ -100,8 +100,8 @@ public:
     virtual void Detach() {}
     virtual void SetBounds(const TRect& rect);
     virtual void CalcSize(TPoint& size) = 0;
-    // 0: not handled.
-    virtual int MouseDown(const TMouseEvent& event, int clickCount);
+    // The action the press made, or null when it was not handled.
+    virtual TCommandAction* MouseDown(const TMouseEvent& event, int clickCount);
     virtual TCommandAction* TrackHandles(const TMouseEvent& event, const TSelectionSpecifier& selection);
     virtual TCommandAction* BrowseClick(const TMouseEvent& event, int clickCount);
     // Takes the bundle; a null one throws kThrownUnsupportedOrOutOfRange.

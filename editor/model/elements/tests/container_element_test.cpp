@@ -21,7 +21,10 @@ public:
         return new TCommandAction(this, command);
     }
     void Attach() override { ++attached; }
-    int MouseDown(const TMouseEvent&, int) override { return ++pressed; }
+    TCommandAction* MouseDown(const TMouseEvent&, int) override {
+        ++pressed;
+        return nullptr;
+    }
 
     int32_t length;
     TRangeSpecifier asked{-9, -9};
@@ -36,7 +39,7 @@ TEST(ContainerElement, EmptyHasNothing) {
     TPoint size(5, 5);
     c.CalcSize(size);
     EXPECT_EQ(size, TPoint(0, 0));
-    EXPECT_EQ(c.MouseDown(TMouseEvent(0, TPoint(1, 1), 1), 1), 0);
+    EXPECT_EQ(c.MouseDown(TMouseEvent(0, TPoint(1, 1), 1), 1), nullptr);
     EXPECT_EQ(c.DoCommand(7, TRangeSpecifier(0, 0), 0), nullptr);
     EXPECT_EQ(ThrownCode([&] { c.AddChild(nullptr); }), kThrownMissingOrBadState);
     TBoxElement loose;
