@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "editor/model/elements/graphic_element.h"
@@ -142,15 +144,20 @@ public:
     // bundle with an HREF makes them a link.
     void Run(int32_t bits, const char* text, int size = 0, TColorEntry* colour = nullptr,
              TAttributeBundle* bundle = nullptr) {
-        int16_t family = 0;
-        TFont* font = nullptr;
-        TStructureText::GetBaseFontForKind(paraKind, 3, family, font);
-        TCharStyleValues values;
-        values.SetFont(family, size ? GetFontForHTMLSize(size) : font);
         bool link = bundle && bundle->GetAttribute(kAttrHREF);
-        values.fBits = bits | TStructureText::OwnBitOfKind(paraKind) | (link ? kLinkStyle : 0);
-        values.ResolveFont();
-        values.SetColor(colour);
+        bits |= TStructureText::OwnBitOfKind(paraKind) | (link ? kLinkStyle : 0);
+        // Fonts are made once for each format, as the reader's style stack keeps them.
+        auto [at, made] = formats.try_emplace(std::make_tuple(paraKind, bits, size, colour));
+        TCharStyleValues& values = at->second;
+        if (made) {
+            int16_t family = 0;
+            TFont* font = nullptr;
+            TStructureText::GetBaseFontForKind(paraKind, 3, family, font);
+            values.SetFont(family, size ? GetFontForHTMLSize(size) : font);
+            values.fBits = bits;
+            values.ResolveFont();
+            values.SetColor(colour);
+        }
         builder.SetCharStyle(values, bundle);
         builder.AppendText(text, -1, 0);
     }
@@ -170,6 +177,7 @@ public:
 private:
     TTextBuilder builder;
     int32_t paraKind = kParagraphKind;
+    std::map<std::tuple<int32_t, int32_t, int, TColorEntry*>, TCharStyleValues> formats;
     std::vector<std::unique_ptr<TGraphicElement>> elements;
     std::unique_ptr<TStructureText> text;
 };
