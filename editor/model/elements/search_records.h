@@ -10,6 +10,12 @@
 class THTMLElement;
 class TManagerElement;
 
+// What is looked for; find and spelling derive the patterns they search.
+class TSearchPattern {
+public:
+    virtual ~TSearchPattern() = default;
+};
+
 class TSearchOptions {
 public:
     virtual ~TSearchOptions() = default;

@@ -11,16 +11,14 @@
 #include "editor/foundation/objects/thrown_codes.h"
 #include "editor/model/elements/command_action.h"
 #include "editor/model/elements/text_element.h"
+#include "editor/model/html/attribute_bundle.h"
 #include "editor/model/managers/drag_support.h"
 #include "editor/model/managers/key_handler.h"
 
 TManagerElement::TManagerElement(THTMLElement* subTree, uint8_t handleFlags)
     : TGraphicElement(handleFlags), fSelection(0, 0, kSelectionHidden), fSubTree(nullptr) {
-    if (subTree) {
-        if (THTMLElement* container = subTree->GetContainer())
-            container->RemoveChild(subTree);
+    if (subTree)
         AdoptSubTree(subTree);
-    }
     fKeyHandler = TKeyHandler::Make(this);
     fDragHandler = TDragHandler::Make(this);
 }
@@ -44,6 +42,9 @@ TManagerElement::~TManagerElement() {
 }
 
 void TManagerElement::AdoptSubTree(THTMLElement* subTree) {
+    // An element has one owner.
+    if (THTMLElement* container = subTree->GetContainer())
+        container->RemoveChild(subTree);
     fSubTree = subTree;
     subTree->SetContainer(this);
     subTree->Attach();
@@ -449,7 +450,7 @@ void TManagerElement::SetAttributes(TAttributeBundle* bundle) {
     if (fSubTree)
         fSubTree->SetAttributes(bundle);
     else
-        THTMLElement::SetAttributes(bundle);
+        delete bundle;  // the manager keeps no bundle of its own
 }
 
 TAttributeBundle* TManagerElement::GetAttributes() { return fSubTree ? fSubTree->GetAttributes() : nullptr; }
@@ -538,21 +539,27 @@ void TManagerElement::AddChild(THTMLElement* child) {
         throw kThrownMissingOrBadState;
     if (child == fSubTree)
         return;
-    fSubTree = child;
-    child->SetContainer(this);
-    child->Attach();
+    // The sub-tree it replaces stays the caller's and no longer points here.
+    if (fSubTree)
+        ReleaseSubTree();
+    AdoptSubTree(child);
     child->UpdateSize();
 }
 
 void TManagerElement::RemoveChild(THTMLElement* child) {
     if (!child || child != fSubTree)
         throw kThrownUnsupportedOrOutOfRange;
-    if (fCaretElement == child)
-        fCaretElement = nullptr;
-    child->Detach();
-    child->SetContainer(nullptr);
-    fSubTree = nullptr;
+    ReleaseSubTree();
     UpdateSize();
+}
+
+void TManagerElement::ReleaseSubTree() {
+    // The caret element lies in the sub-tree, which may be deleted once it is out.
+    fCaretElement = nullptr;
+    fRegionDirty = 1;
+    fSubTree->Detach();
+    fSubTree->SetContainer(nullptr);
+    fSubTree = nullptr;
 }
 
 void TManagerElement::ChildSizeChanged(THTMLElement* child, const TPoint& size) {

@@ -126,7 +126,9 @@ public:
                                        const TRangeSpecifier& newRange);
 
     THTMLElement* Clone() const override { return new TManagerElement(*this); }
-    void GetMinimumSize(TPoint& size) override { GetBoundsSize(size); }
+    // From its frame up to the room its container gives.
+    void GetMinimumSize(TPoint& size) override { size = TPoint(2 * fInset, 2 * fInset); }
+    void GetMaximumSize(TPoint& size) override { GetMaxSize(size); }
     void Draw(TDrawingPort* port, const TRegion& clip, const TSelectionSpecifier& selection) override;
     void DrawSelection(TDrawingPort* port, const TSelectionSpecifier& selection) override;
     void Reformat(int showInvisible) override;
@@ -168,8 +170,9 @@ public:
     void WriteTagEnd(THTMLWriter& writer) override;
     int WriteSelection(THTMLWriter& writer, int whole) override;
     THTMLElement* FindEnclosingForm(TManagerElement* manager, int32_t offset, int& found) override;
-    // Replaces the sub-tree pointer; the previous sub-tree is not deleted here. A null element
-    // throws kThrownMissingOrBadState.
+    // Replaces the sub-tree, taking the element out of any container it has; the previous
+    // sub-tree is taken out but not deleted here. A null element throws
+    // kThrownMissingOrBadState.
     void AddChild(THTMLElement* child) override;
     // Only the sub-tree; another element throws kThrownUnsupportedOrOutOfRange.
     void RemoveChild(THTMLElement* child) override;
@@ -263,6 +266,8 @@ protected:
 
 private:
     void AdoptSubTree(THTMLElement* subTree);
+    // Takes the sub-tree out without deleting it.
+    void ReleaseSubTree();
     // Forgets the caret element, hiding its caret first.
     void DropCaretElement();
 };

@@ -15,6 +15,7 @@
 #include "platform/mfc/window.h"
 #include "platform/win32/device_context.h"
 #include "testing/thrown_code.h"
+#include "testing/window_image.h"
 
 namespace {
 
@@ -31,18 +32,7 @@ public:
     }
 
     // What the window shows.
-    PixelImage Shown()
-    {
-        CDC memory;
-        CBitmap bitmap;
-        RECT client;
-        GetClientRect(&client);
-        memory.CreateCompatibleDC(nullptr);
-        bitmap.CreateBitmap(client.right, client.bottom, 1, 32, nullptr);
-        memory.SelectObject(&bitmap);
-        EXPECT_TRUE(PrintWindow(&memory));
-        return memory.GetSurfaceImage();
-    }
+    PixelImage Shown() { return WindowImage(*this); }
 };
 
 // An HTML view as the ports see it: it scrolls and paints a grey page background.
