@@ -8,6 +8,7 @@
 
 #include "editor/foundation/drawing/color_table.h"
 #include "editor/model/elements/table.h"
+#include "editor/model/fonts/font_manager.h"
 #include "editor/model/html/attribute_bundle.h"
 #include "editor/model/html/attribute_names.h"
 #include "editor/model/managers/manager_element.h"
@@ -152,6 +153,15 @@ TStructureText* SummaryText() {
     paragraph(kListItemKind, kLeftAlign, 0x0606);
     run(0, "term");  // 38 .. 42
     builder.AppendChar('\n');
+    paragraph(kParagraphKind, kLeftAlign, 0);
+    builder.SetPointSize(HTMLSizeToPoints(6));
+    run(0, "big");  // 43 .. 46, two steps above the base size 4
+    builder.SetPointSize(HTMLSizeToPoints(4));
+    TAttribute face(kAttrFACE);
+    face.SetText("Courier", kCopyText);
+    builder.SetLinkAttribute(&face);
+    run(0, "face");  // 46 .. 50
+    builder.AppendChar('\n');
     return builder.DetachText();
 }
 
@@ -200,8 +210,29 @@ TEST_F(ContextInfo, TheTextSelectionIsSummarised) {
         else if (!c.mixedColours)
             EXPECT_TRUE(IsDefaultColour(context.colour)) << c.start;
     }
+    const struct {
+        int32_t start, end;
+        int relative, mixedSizes;
+        const char* face;
+        int mixedFaces;
+    } fonts[] = {
+        {44, 45, 2, 0, nullptr, 0},
+        {47, 48, 0, 0, "Courier", 0},
+        {44, 48, 2, 1, nullptr, 1},
+    };
+    for (const auto& f : fonts) {
+        manager.Select(f.start, f.end);
+        EXPECT_EQ(context.relativeSize, f.relative) << f.start << "-" << f.end;
+        EXPECT_EQ(context.mixedSizes, f.mixedSizes) << f.start << "-" << f.end;
+        EXPECT_EQ(context.mixedFaces, f.mixedFaces) << f.start << "-" << f.end;
+        std::string face;
+        for (const unsigned short* c = context.faceName; c && *c; ++c)
+            face += char(*c);
+        if (f.face)
+            EXPECT_EQ(face, f.face) << f.start << "-" << f.end;
+    }
     // One broadcast when the manager became current and one for each selection, each with the link.
-    ASSERT_EQ(recorder.urls.size(), std::size(cases) + 1);
+    ASSERT_EQ(recorder.urls.size(), std::size(cases) + std::size(fonts) + 1);
     EXPECT_EQ(recorder.urls.back(), "http://example.com/a.html");
 }
 
