@@ -1,8 +1,8 @@
 // Writing a page body through the writer, at 1, 2, 5 and 10 MB of text: paragraphs of styled
 // runs, links, headings and list items, each with one embedded element (a rule, a break, a
-// comment or an anchor), so that the 10 MB page holds 100,000 elements. Writing should cost the
-// same per byte at every size. libxml2 serialising the same page, read from the writer's own
-// output, runs beside it.
+// comment or an anchor), so that the 10 MB page holds more than 100,000 elements. Writing
+// should cost the same per byte at every size. libxml2 serialising the same page, read from the
+// writer's own output, runs beside it.
 
 #include <benchmark/benchmark.h>
 #include <libxml/HTMLparser.h>
@@ -38,7 +38,7 @@ TCheapText* CommentText() {
     return new TCheapText(reinterpret_cast<const unsigned short*>(text), -1);
 }
 
-// About 100 characters a paragraph; one element in each.
+// 86 characters a paragraph, one of them an element: the 10 MB page holds 116,000 elements.
 TBuiltPage& Page(long megabytes) {
     static TSixteenSquareIcons icons;
     static std::map<long, TBuiltPage> pages;
@@ -53,7 +53,7 @@ TBuiltPage& Page(long megabytes) {
     TColorEntry* teal = TColorTable::FindOrAddColor(TRGBColor(0, 128, 128));
     page.builder = std::make_unique<text_walk::TPageBuilder>();
     text_walk::TPageBuilder& b = *page.builder;
-    const long paragraphs = megabytes * 1000000 / 100;
+    const long paragraphs = megabytes * 1000000 / 86;
     for (long i = 0; i < paragraphs; ++i) {
         int32_t kind = i % 50 == 0 ? kHeading1Kind + 1 : i % 7 < 2 ? kListItemKind : kParagraphKind;
         b.Paragraph(kind, kind == kListItemKind ? 0x0101 : 0);
