@@ -30,7 +30,6 @@ struct TBuiltPage {
     std::unique_ptr<text_walk::TPageBuilder> builder;
     TStructureText* text = nullptr;
     long elements = 0;
-    std::string written;  // the writer's output, for the peer
 };
 
 TCheapText* CommentText() {
@@ -80,7 +79,8 @@ TBuiltPage& Page(long megabytes) {
     return page;
 }
 
-std::string WritePage(TStructureText& text) {
+// The bytes written, and a copy of them when out is given.
+size_t WritePage(TStructureText& text, std::string* out = nullptr) {
     TOutputStream stream(new TMemoryBuffer(1 << 20));
     {
         THTMLWriter writer(&stream);
@@ -89,19 +89,16 @@ std::string WritePage(TStructureText& text) {
     }
     auto* memory = static_cast<TMemoryBuffer*>(stream.buffer);
     memory->Rewind();
-    return std::string(memory->GetData(), size_t(memory->GetLength()));
+    if (out)
+        out->assign(memory->GetData(), size_t(memory->GetLength()));
+    return size_t(memory->GetLength());
 }
 
 void BM_WritePage(benchmark::State& state) {
     TBuiltPage& page = Page(state.range(0));
     size_t bytes = 0;
-    for (auto _ : state) {
-        std::string out = WritePage(*page.text);
-        bytes = out.size();
-        if (page.written.empty())
-            page.written = std::move(out);
-        benchmark::DoNotOptimize(bytes);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bytes = WritePage(*page.text));
     state.counters["elements"] = double(page.elements);
     state.counters["text_MB"] = double(page.text->GetLength()) / 1e6;
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
@@ -111,9 +108,9 @@ BENCHMARK(BM_WritePage)->Arg(1)->Arg(2)->Arg(5)->Arg(10)->Unit(benchmark::kMilli
 // The peer: libxml2's HTML serialiser writing the same page, parsed from the writer's output.
 void BM_LibxmlSerialisePage(benchmark::State& state) {
     TBuiltPage& page = Page(state.range(0));
-    if (page.written.empty())
-        page.written = WritePage(*page.text);
-    std::string html = "<HTML><BODY>" + page.written + "</BODY></HTML>";
+    std::string written;
+    WritePage(*page.text, &written);
+    std::string html = "<HTML><BODY>" + written + "</BODY></HTML>";
     htmlDocPtr doc = htmlReadMemory(html.data(), int(html.size()), nullptr, "ISO-8859-1",
                                     HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
     int size = 0;
