@@ -4,16 +4,17 @@
 // embedded element, opens a nested context, or is kept as raw HTML in an unknown element.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "editor/model/contexts/context.h"
 #include "editor/model/text/char_style.h"
 
 class TAttributeBundle;
-class TCheapText;
 class TFileContext;
 class TFont;
 class TGraphicElement;
+struct TFontChange;
 class TStructureText;
 class TTextBuilder;
 
@@ -80,6 +81,8 @@ public:
     int32_t GetDefaultAlignment() const { return fDefaultAlignment; }
     int GetCentreDepth() const { return fCentreDepth; }
     int IsContentStarted() const { return fContentStarted; }
+    // The attribute text of the tag at hand as written, kept before its attributes were split.
+    const char* GetSavedAttributeText() const { return fSavedAttributeText.c_str(); }
 
 private:
     struct TSavedStyle {
@@ -90,6 +93,7 @@ private:
     // Keeps the tag at hand as raw HTML from its saved attribute text.
     void KeepTagRaw(int isEnd);
     void HandleFont(int16_t code);
+    void ApplyFontChange(const TFontChange& change);
     void HandleBaseFont();
     void HandleLink();
     void HandleDiv();
@@ -98,11 +102,15 @@ private:
     void HandleRule();
     void HandleBreak();
     void SetBuilderAlignment(int32_t alignment);
+    void SetBuilderFontSize(int size);
+    // The HTML size of the characters appended next.
+    int BuilderFontSize() const;
+    // A start tag of a construct another part of the editor reads: through its maker.
+    int OpenMadeContext(int16_t code, TAttributeBundle* bundle, int32_t alignment);
+    void HandleBlock(int16_t code);
     int32_t BuilderAlignment() const;
     // What EndTag does once the tag counter let the end tag through.
     int HandleEndTag(int16_t code);
-    // The attribute text of the tag at hand, as written.
-    const char* SavedAttributeText() const;
 
     TAttributeBundle* fPendingAttributes;
     TStructureText* fResult;
@@ -110,7 +118,7 @@ private:
     int32_t fLastBreakType;
     int8_t fTagCounters[79];
     TPageParser* fParser;
-    TCheapText* fSavedAttributeText;
+    std::string fSavedAttributeText;
     TTextBuilder* fBuilder;
     TFont* fCurrentFont;
     int fBaseFontSize;

@@ -5,6 +5,7 @@
 // fixed order.
 
 #include <cstdint>
+#include <vector>
 
 #include "editor/foundation/objects/object_list.h"
 #include "editor/foundation/urls/url_handle.h"
@@ -127,4 +128,6 @@ private:
     TRangeSpecifier fSelection;
     int fFormSeen;
     int fReadInPart;
+    // While the page is written: which top-level items are out.
+    std::vector<char> fWritten;
 };

@@ -13,6 +13,9 @@ namespace {
 
 bool IsWhite(unsigned short c) { return c == ' ' || (c >= 8 && c <= 13); }
 
+// The characters before a text's terminator.
+long CharsOf(const TText* text) { return text->HasTerminator() ? text->GetLength() - 1 : text->GetLength(); }
+
 }  // namespace
 
 TStringContext::TStringContext(int16_t code, int collapse)
@@ -35,7 +38,7 @@ TStringContext::TStringContext(int16_t code, TAttributeBundle* bundle, int hasCo
 TStringContext::TStringContext(const TStringContext& source)
     : TContext(nullptr), fCode(source.fCode), fText(new TCheapText(source.fText->GetLength())),
       fFlags(source.fFlags), fSavedCollapse(0) {
-    fText->ReplaceFromText(0, 0, source.fText, 0, source.fText->GetLength());
+    fText->ReplaceFromText(0, 0, source.fText, 0, CharsOf(source.fText));
 }
 
 TStringContext::~TStringContext() { delete fText; }
@@ -65,8 +68,8 @@ void TStringContext::Append(const char* text) {
     if (!text)
         return;
     TCheapText wide(text, long(strlen(text)));
-    long at = fText->GetLength();
-    fText->ReplaceFromText(at, at, &wide, 0, wide.GetLength());
+    long at = CharsOf(fText);
+    fText->ReplaceFromText(at, at, &wide, 0, CharsOf(&wide));
 }
 
 void TStringContext::Begin() {
@@ -76,7 +79,7 @@ void TStringContext::Begin() {
         parser->SetCollapseWhitespace(0);
     }
     if (!(fFlags & kHoldsAttributesFlag))
-        fText->Replace(0, fText->GetLength(), nullptr, 0);
+        fText->Replace(0, CharsOf(fText), nullptr, 0);
 }
 
 TObject* TStringContext::Flush() {
@@ -119,14 +122,14 @@ void TStringContext::Text(const char* text) {
         Append(text);
         return;
     }
-    long length = fText->GetLength();
+    long length = CharsOf(fText);
     bool lastWhite = length == 0 || IsWhite(fText->GetChar(length - 1));
     int doubleByte = IsDoubleByteScript();
     for (const unsigned char* p = (const unsigned char*)text; *p; p++) {
         unsigned short c = *p;
         if (IsWhite(c)) {
             if (!lastWhite)
-                fText->InsertChar(fText->GetLength(), ' ');
+                fText->InsertChar(CharsOf(fText), ' ');
             lastWhite = true;
             continue;
         }
@@ -134,7 +137,7 @@ void TStringContext::Text(const char* text) {
             c = (unsigned short)(*p << 8 | p[1]);
             p++;
         }
-        fText->InsertChar(fText->GetLength(), c);
+        fText->InsertChar(CharsOf(fText), c);
         lastWhite = false;
     }
 }
@@ -148,7 +151,13 @@ void TStringContext::UnknownTag(int isEnd, const char* name, const char* attribu
     Append(">");
 }
 
-unsigned short* TStringContext::GetText() const { return fText->CopyWideText(0, fText->GetLength(), 0); }
+unsigned short* TStringContext::GetText() const {
+    long length = CharsOf(fText);
+    auto* text = new unsigned short[size_t(length) + 1];
+    fText->CopyChars(text, 0, length);
+    text[length] = 0;
+    return text;
+}
 
 void TStringContext::Write(THTMLWriter& writer) {
     if (fCode != kPlainTextCode) {
@@ -157,7 +166,7 @@ void TStringContext::Write(THTMLWriter& writer) {
         if ((fFlags & kHasEndTagFlag) && !(fFlags & kHoldsAttributesFlag))
             writer.Write(fCode == kNoEditTag ? "-->" : ">", -1, 0);
     }
-    long length = fText->GetLength();
+    long length = CharsOf(fText);
     if (length > 0) {
         writer.preformattedDepth++;
         writer.WriteWide(fText->GetBuffer(), int32_t(length), fFlags & kVerbatimFlag ? 0 : kEscaped);

@@ -12,14 +12,16 @@ enum : int32_t { kCommentIcon = 541, kUnknownTagIcon = 576 };
 constexpr long kChangeCommentCommand = (1005L << 16) | 5;
 constexpr long kTextNotCopied = 2;
 
-TCheapText* CopyOf(const TText* text) {
+}  // namespace
+
+TCheapText* TCapsuleElement::CopyText(const TText* text) {
     long length = text->GetLength();
     std::unique_ptr<unsigned short[]> chars(new unsigned short[size_t(length) + 1]);
     text->CopyChars(chars.get(), 0, length);
     return new TCheapText(chars.get(), length);
 }
 
-bool SameText(const TCheapText* a, const TCheapText* b) {
+int TCapsuleElement::SameText(const TCheapText* a, const TCheapText* b) {
     if (!a || !b)
         return a == b;
     long length = a->GetLength();
@@ -31,10 +33,8 @@ bool SameText(const TCheapText* a, const TCheapText* b) {
     return true;
 }
 
-}  // namespace
-
 TCapsuleElement::TCapsuleElement(const TCapsuleElement& source)
-    : TIconElement(source), fContent(source.fContent ? CopyOf(source.fContent) : nullptr) {}
+    : TIconElement(source), fContent(source.fContent ? CopyText(source.fContent) : nullptr) {}
 
 TCapsuleElement::~TCapsuleElement() { delete fContent; }
 
@@ -72,7 +72,7 @@ TChangeCommentAction::TChangeCommentAction(TCapsuleElement* element, const TText
     : TCommandAction(element, kChangeCommentCommand), fText(nullptr) {
     if (!text)
         throw kTextNotCopied;
-    fText = CopyOf(text);
+    fText = TCapsuleElement::CopyText(text);
 }
 
 TChangeCommentAction::~TChangeCommentAction() { delete fText; }

@@ -27,6 +27,11 @@ public:
     int WriteAttributes(THTMLWriter& writer) override;
     void WriteTagEnd(THTMLWriter&) override {}
 
+    // A copy of the text's characters.
+    static TCheapText* CopyText(const TText* text);
+    // Both absent, or both present with equal characters.
+    static int SameText(const TCheapText* a, const TCheapText* b);
+
 private:
     TCheapText* fContent = nullptr;
 };

@@ -65,6 +65,8 @@ public:
     void SetEmitText(int on) { fEmitText = on; }
     int GetQuoteAwareText() const { return fQuoteAwareText; }
     void SetQuoteAwareText(int on) { fQuoteAwareText = on; }
+    // Whether whitespace that follows collapses into the last character stored.
+    void SetLastWasSpace(int on) { fLastWasSpace = on; }
     int GetJoinLineEnds() const { return fJoinLineEnds; }
     void SetJoinLineEnds(int on) { fJoinLineEnds = on; }
     // From the next character on, everything up to "</" endTagName (any case, then whitespace,

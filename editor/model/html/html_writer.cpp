@@ -72,6 +72,7 @@ THTMLWriter::THTMLWriter(const THTMLWriter& outer)
 }
 
 THTMLWriter::~THTMLWriter() {
+    DeleteContexts();
     if (currentStyle != baseStyle)
         delete currentStyle;
     delete baseStyle;

@@ -12,6 +12,7 @@
 
 class TAttribute;
 class TAttributeBundle;
+class TBlockContext;
 class TCharStyleValues;
 class TColorEntry;
 class TIterator;
@@ -106,6 +107,29 @@ public:
     void GetBaseStyle(TCharStyleValues& out) const;
     int32_t GetOpenCount() const { return openCount; }
 
+    // Writes a styled text: its blocks through the block contexts, which write their own tags,
+    // the markup of its character runs and its embedded elements; the final paragraph separator
+    // is not written. element: the text element whose selection may be marked, or null.
+    void WriteStyledText(TStyledText* text, TTextElement* element);
+    // The element whose selection the markers show, and the range.
+    void SetSelection(TTextElement* element, const TRangeSpecifier& range);
+    void BeginText(TStyledText* text);
+    // Where each list of the text opens, with its type and level.
+    void BuildListMarks();
+    // The text holds form fields, which must stand inside a FORM.
+    static int TextNeedsForm(const TStyledText* text);
+    // The page's implicit form, with its attributes as they were read.
+    void WriteFormStart(TAttributeBundle** slot);
+    // Closes the blocks the new paragraph does not continue and opens its own.
+    void WriteParagraphChange(const TStyleRefPair& pair, int& textFlags);
+    // The context becomes innermost and writes its start tag.
+    void PushContext(TBlockContext* context, const TStyleRefPair& pair);
+    // A new item, or a further paragraph of the current one. newItem: a list was just opened.
+    void WriteListParagraph(const TStyleRefPair& pair, int newItem);
+    void WriteSelectionStart(TTextElement* element);
+    void WriteSelectionEnd(TTextElement* element);
+    TBlockContext* GetInnermostContext() const { return contextStack; }
+
     TOutputStream* GetStream() const { return stream; }
     int32_t GetColumn() const { return column; }
     const char* GetLineEnd() const { return lineEnd; }
@@ -153,6 +177,9 @@ private:
     // The current style becomes the base style (or none).
     void ResetCurrentStyle();
     int32_t HTMLSizeOf(const TCharStyleValues* style) const;
+    // Closes the innermost block context and deletes it.
+    void PopContext();
+    void DeleteContexts();
 
     TOutputStream* stream;
     TURLHandle baseURL;
@@ -167,4 +194,5 @@ private:
     TCharStyleValues* baseStyle = nullptr;  // owned
     TList openChanges{3};                   // outermost first; owned
     int32_t openCount = 0;
+    TBlockContext* contextStack = nullptr;  // innermost; owned
 };

@@ -585,6 +585,14 @@ void TManagerElement::MoveBy(const TPoint& offset) {
     THTMLElement::MoveBy(offset);
 }
 
+void TManagerElement::GetMaximumSize(TPoint& size) {
+    // Not through GetMaxSize: a root answers its available size from this one.
+    if (THTMLElement* container = GetContainer())
+        container->GetAvailableSize(size);
+    else
+        GetBoundsSize(size);
+}
+
 void TManagerElement::GetAvailableSize(TPoint& size) {
     GetBoundsSize(size);
     size.x -= fInset;

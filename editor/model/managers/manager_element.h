@@ -126,9 +126,9 @@ public:
                                        const TRangeSpecifier& newRange);
 
     THTMLElement* Clone() const override { return new TManagerElement(*this); }
-    // From its frame up to the room its container gives.
+    // From its frame up to the room its container gives (its own size without container).
     void GetMinimumSize(TPoint& size) override { size = TPoint(2 * fInset, 2 * fInset); }
-    void GetMaximumSize(TPoint& size) override { GetMaxSize(size); }
+    void GetMaximumSize(TPoint& size) override;
     void Draw(TDrawingPort* port, const TRegion& clip, const TSelectionSpecifier& selection) override;
     void DrawSelection(TDrawingPort* port, const TSelectionSpecifier& selection) override;
     void Reformat(int showInvisible) override;

@@ -42,6 +42,8 @@ public:
     void SetCharStyle(const TCharStyleValues& values, TAttributeBundle* link);
     void SetCharValues(const TCharStyleValues& values);
     void SetLinkBundle(TAttributeBundle* bundle);
+    // The link of the characters appended next; NULL or empty without one.
+    TAttributeBundle* GetLinkBundle() const { return Link(); }
     void ClearLink();
     void MergeLink(TAttributeBundle* attributes);
     void SetLinkAttribute(const TAttribute* attribute);
@@ -66,6 +68,8 @@ public:
     int GetCollapseWhiteSpace() const { return fCollapse; }
     void SetFilter(int on) { fFilter = on; }
     long GetPosition() const { return fPosition; }
+    // The text being built, still the builder's.
+    TStructureText* GetText() const { return fText; }
 
 private:
     void FlushCharRun();

@@ -128,6 +128,51 @@ TEST(ManagerElement, TheSubTreeIsItsOnlyChild) {
     EXPECT_EQ(m.PeekAttributes(), nullptr);
 }
 
+// A root answers its available size from its maximum size, which must not ask for it again.
+TEST(ManagerElement, ResizableFromItsFrameToItsRoom) {
+    struct TRootSized : TManagerElement {
+        TRootSized() : TManagerElement(nullptr, kRightHandles) {}
+        void GetAvailableSize(TPoint& size) override { GetMaximumSize(size); }
+        void GetMaxSize(TPoint& size) override { GetAvailableSize(size); }
+    } m;
+    m.SetBounds(TRect(0, 0, 50, 30));
+    TPoint size;
+    m.GetMinimumSize(size);
+    EXPECT_EQ(size, TPoint(8, 8));
+    m.GetMaxSize(size);
+    EXPECT_EQ(size, TPoint(50, 30));
+    EXPECT_TRUE(m.IsResizable());
+}
+
+TEST(ManagerElement, StylesCoverTheWholeSubTreeAndManagersMatchByTheirSubTrees) {
+    auto* text = new TUnitText(4);
+    TManagerElement a(text, 0), b(new TUnitText(2), 0);
+    a.ApplyStyleChange(7, TRangeSpecifier(1, 2), 0);
+    EXPECT_EQ(text->styledRange.start, 0);
+    EXPECT_EQ(text->styledRange.end, 4);
+    std::unique_ptr<THTMLElement> copy(a.Clone());
+    EXPECT_EQ(a.Matches(&b, 0), 0);
+    EXPECT_EQ(a.Matches(copy.get(), 0), 1);
+    TUnitText alike(4);
+    EXPECT_EQ(a.Matches(&alike, 0), 0);
+    EXPECT_EQ(a.Matches(&alike, TManagerElement::kMatchManagedText), 1);
+    int found = 0;
+    EXPECT_EQ(a.FindEnclosingForm(&a, 0, found), nullptr);
+    EXPECT_EQ(found, 1);
+    a.FindEnclosingForm(&b, 0, found);
+    EXPECT_EQ(found, 0);
+    // A sub-tree that grows keeps its place and the manager grows around it.
+    TRect before, after;
+    text->GetBounds(before);
+    text->length = 6;
+    text->UpdateSize();
+    text->GetBounds(after);
+    EXPECT_EQ(after, TRect(before.left, before.top, before.left + 60, before.top + 10));
+    TPoint size;
+    a.GetBoundsSize(size);
+    EXPECT_EQ(size, TPoint(68, 18));
+}
+
 // A new sub-tree leaves its old container, and the one it replaces no longer points to the
 // manager nor holds its caret, so the caller may delete it.
 TEST_F(ManagerTest, AReplacedSubTreeIsLetGoOfWhole) {

@@ -157,6 +157,9 @@ public:
         return new TCommandAction(this, command);
     }
     void GetCommandStatus(long, const TRangeSpecifier&, TCommandStatus& status) override { status.mark = 18; }
+    void ApplyStyleChange(long, const TRangeSpecifier& range, intptr_t) override { styledRange = range; }
+    // Texts of one length match.
+    int Matches(THTMLElement* other, int32_t) override { return other->GetLength() == length; }
     TMatch* FindText(const TSearchPattern&, const TSearchOptions&, const TInsertionSpecifier& from,
                      TSearchPosition&) override {
         searchedFrom.push_back(from.offset);
@@ -181,7 +184,7 @@ public:
     std::vector<TDrawnSelection> selections, carets;
     std::vector<int32_t> caretStates, searchedFrom;
     std::vector<long> commands;
-    TRangeSpecifier commandRange{-1, -1};
+    TRangeSpecifier commandRange{-1, -1}, styledRange{-1, -1};
 };
 
 // Children keep the bounds they are given; a point on a child selects the child whole.

@@ -1,0 +1,36 @@
+#include "editor/model/contexts/context_makers.h"
+
+#include "editor/model/contexts/frame_set_context.h"
+
+namespace {
+
+constexpr int kCodeCount = 80;
+TSubContextMaker gMakers[kCodeCount] = {};
+TFrameSetContextMaker gFrameSetMaker = nullptr;
+
+}  // namespace
+
+TSubContextMaker SetSubContextMaker(int16_t code, TSubContextMaker maker) {
+    if (code < 0 || code >= kCodeCount)
+        return nullptr;
+    TSubContextMaker previous = gMakers[code];
+    gMakers[code] = maker;
+    return previous;
+}
+
+TSubContextMaker GetSubContextMaker(int16_t code) {
+    return code < 0 || code >= kCodeCount ? nullptr : gMakers[code];
+}
+
+int32_t& OpenTableCount() {
+    static int32_t count = 0;
+    return count;
+}
+
+TFrameSetContextMaker SetFrameSetContextMaker(TFrameSetContextMaker maker) {
+    TFrameSetContextMaker previous = gFrameSetMaker;
+    gFrameSetMaker = maker;
+    return previous;
+}
+
+TFrameSetContextMaker GetFrameSetContextMaker() { return gFrameSetMaker; }

@@ -1,0 +1,65 @@
+#include "editor/model/contexts/link_context.h"
+
+#include "editor/foundation/drawing/color_table.h"
+#include "editor/model/contexts/body_context.h"
+#include "editor/model/html/attribute_bundle.h"
+#include "editor/model/html/attribute_names.h"
+#include "editor/model/html/page_parser.h"
+#include "editor/model/html/tag_codes.h"
+#include "editor/model/text/text_builder.h"
+
+namespace {
+
+// The tags that stand inside a link; any other start tag closes it first.
+bool StaysInLink(int16_t code) {
+    return (code >= kCenterTag && code <= kBaseFontTag) || code == kAppletTag || code == kCommentTag ||
+           code == kEmbedTag || (code >= kImageTag && code <= kPTag) || code == kInputTag ||
+           code == kTextAreaTag || code == kNoEditTag || code == kSelectionTag;
+}
+
+// The link colour: fixed entry 1 of the colour table.
+constexpr int kLinkColorEntry = 1;
+
+}  // namespace
+
+TLinkContext::TLinkContext(TBodyContext* body, TAttributeBundle* bundle) : TSubContext(body, kATag, bundle) {}
+
+void TLinkContext::Begin() {
+    TSubContext::Begin();
+    fStyleMark = fBody->GetStyleTop();
+    fBody->PushStyle();
+    TTextBuilder* builder = fBody->GetBuilder();
+    const TAttribute* href = fBundle ? fBundle->GetAttribute(kAttrHREF) : nullptr;
+    if (builder && href && href->GetKind() == kURLKind) {
+        builder->SetStyleBit(kLinkStyle, 1);
+        builder->SetColor(TColorTable::GetFixedEntry(kLinkColorEntry));
+        builder->SetLinkBundle(fBundle);
+    }
+}
+
+void TLinkContext::Text(const char* text) {
+    if (TTextBuilder* builder = fBody->GetBuilder(); builder && text)
+        builder->AppendText(text, -1, 0);
+}
+
+TObject* TLinkContext::Flush() {
+    fBody->PopStyle();
+    return nullptr;
+}
+
+int TLinkContext::StartTag(int16_t code) {
+    if (StaysInLink(code))
+        return fBody->StartTag(code);
+    fBody->EndTag(kATag);
+    TPageParser* parser = fBody->GetParser();
+    TContext* current = parser ? parser->GetCurrentContext() : nullptr;
+    return current ? current->StartTag(code) : 1;
+}
+
+int TLinkContext::EndTag(int16_t code) {
+    if (code == kATag)
+        return fBody->EndTag(kATag);
+    if (code >= kCiteTag && code <= kBaseFontTag && code != kFontTag && fBody->GetStyleTop() <= fStyleMark)
+        return fBody->EndTag(kATag);
+    return fBody->EndTag(code);
+}

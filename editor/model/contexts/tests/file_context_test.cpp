@@ -1,0 +1,124 @@
+#include "editor/model/contexts/file_context.h"
+
+#include <gtest/gtest.h>
+
+#include "editor/model/contexts/head_context.h"
+#include "editor/model/contexts/string_context.h"
+#include "editor/model/contexts/tests/page_reading.h"
+#include "editor/model/fonts/script_system.h"
+#include "editor/model/elements/capsule_element.h"
+#include "editor/model/html/attribute_bundle.h"
+#include "editor/model/text/cheap_text.h"
+
+namespace {
+
+// The page written back, the body standing for itself as kept HTML.
+std::string WriteBack(TReadPage& page, const char* body = "") {
+    TPageIcons icons;
+    TUnknownElement element;
+    element.SetContent(new TCheapText(body, long(strlen(body))));
+    TWrittenPage out;
+    TAttributeBundle* bundle = page.file.TakeBodyAttributes();
+    page.file.WriteDocument(out.writer, &element, bundle);
+    delete bundle;
+    return out.Text();
+}
+
+}  // namespace
+
+TEST(FileContext, TextAloneGainsTheFrameOfAPage) {
+    TReadPage page("hello");
+    EXPECT_EQ(page.Chars(), "hello");
+    EXPECT_EQ(page.file.GetFlags(), uint32_t(kBodyContentRead | kBodyClosed));
+    EXPECT_EQ(WriteBack(page), "<HTML>\n<HEAD></HEAD>\n<BODY>\n\n\n</BODY>\n</HTML>\n");
+}
+
+TEST(FileContext, TopLevelCommentsStayWhereTheyWereRead) {
+    TReadPage page(
+        "<!--a--><HTML><HEAD><TITLE>t</TITLE></HEAD><!--b--><BODY BGCOLOR=#FFFFFF>x</BODY><!--c--></HTML>");
+    ASSERT_EQ(page.file.CountTopLevelItems(), 3);
+    std::string out = WriteBack(page, "x");
+    size_t html = out.find("<HTML>"), a = out.find("<!--a-->"), head = out.find("</HEAD>"),
+           b = out.find("<!--b-->"), body = out.find("<BODY"), endBody = out.find("</BODY>"),
+           c = out.find("<!--c-->"), endHTML = out.find("</HTML>");
+    ASSERT_NE(c, std::string::npos) << out;
+    EXPECT_LT(html, a);
+    EXPECT_LT(a, out.find("<HEAD>"));
+    EXPECT_LT(head, b);
+    EXPECT_LT(b, body);
+    EXPECT_LT(endBody, c);
+    EXPECT_LT(c, endHTML);
+    EXPECT_NE(out.find("<BODY BGCOLOR=\"#FFFFFF\">"), std::string::npos) << out;
+}
+
+TEST(FileContext, ItemsFittingNoWindowAreStillWritten) {
+    // A comment read after head content in a page without body content.
+    TReadPage page("<HEAD><TITLE>t</TITLE></HEAD><!--after the head--><SCRIPT>var a = 1 < 2;</SCRIPT>");
+    ASSERT_EQ(page.file.CountTopLevelItems(), 2);
+    std::string out = WriteBack(page);
+    size_t comment = out.find("<!--after the head-->"), script = out.find("<SCRIPT>var a = 1 < 2;</SCRIPT>");
+    ASSERT_NE(comment, std::string::npos) << out;
+    ASSERT_NE(script, std::string::npos) << out;
+    EXPECT_LT(out.find("</HEAD>"), comment);
+    EXPECT_LT(comment, script);
+    EXPECT_LT(script, out.find("<BODY>"));
+    // Each once.
+    EXPECT_EQ(out.find("<!--after the head-->", comment + 1), std::string::npos);
+}
+
+TEST(FileContext, APageReadInPartAsksBeforeItIsSaved) {
+    static int asked = 0;
+    static int answer = 0;
+    TPartialSaveQuestion previous = SetPartialSaveQuestion([](const TURLHandle&) {
+        asked++;
+        return answer;
+    });
+    TReadPage whole("<P>all of it");
+    EXPECT_EQ(whole.file.WasReadInPart(), 0);
+    EXPECT_EQ(whole.file.ConfirmSave(), 1);
+    EXPECT_EQ(asked, 0);
+
+    TReadPage cut("<P>text<IMG SRC=\"a.gif");
+    EXPECT_EQ(cut.file.WasReadInPart(), 1);
+    EXPECT_EQ(cut.file.ConfirmSave(), 0);
+    answer = 1;
+    EXPECT_EQ(cut.file.ConfirmSave(), 1);
+    EXPECT_EQ(asked, 2);
+    SetPartialSaveQuestion(nullptr);
+    EXPECT_EQ(cut.file.ConfirmSave(), 0);
+    SetPartialSaveQuestion(previous);
+}
+
+TEST(FileContext, AStrayScriptEndTagIsKeptInTheBody) {
+    TReadPage page("</SCRIPT>text");
+    ASSERT_EQ(page.Chars(), "#text");
+    EXPECT_EQ(page.KeptAt(0), "</SCRIPT>");
+}
+
+TEST(FileContext, SelectionMarkersGiveTheSelectedRange) {
+    TReadPage page("a<!--SELECTION-->bc<!--/SELECTION-->d");
+    EXPECT_EQ(page.Chars(), "abcd");
+    EXPECT_EQ(page.file.GetSelection().start, 1);
+    EXPECT_EQ(page.file.GetSelection().end, 3);
+    TReadPage twice("a<!--SELECTION-->b<!--SELECTION-->c");
+    EXPECT_EQ(twice.file.GetSelection().start, 1);
+    EXPECT_EQ(twice.file.GetSelection().end, 1);
+}
+
+TEST(FileContext, ScriptsOutsideHeadAndBodyAreKeptAsWritten) {
+    const char* script = "<SCRIPT LANGUAGE=\"JavaScript\">document.write(\"<P>&amp;\" + a[i] > b);</SCRIPT>";
+    TReadPage page(std::string("<HTML><HEAD></HEAD>") + script + "<BODY>x</BODY></HTML>");
+    ASSERT_EQ(page.file.CountTopLevelItems(), 1);
+    std::string out = WriteBack(page, "x");
+    EXPECT_NE(out.find(script), std::string::npos) << out;
+}
+
+TEST(FileContext, DetectCharsetFindsTheContentTypeMeta) {
+    std::string page = "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=EUC-JP\">";
+    TInputStream stream(new TStreamBuffer(int(page.size()), page.data(), int(page.size()), 1));
+    EXPECT_EQ(TFileContext::DetectCharset(&stream), kEUCJPCharset);
+    EXPECT_EQ(stream.GetChar(), '<');
+    std::string plain = "<html><body>no charset here</body></html>";
+    TInputStream none(new TStreamBuffer(int(plain.size()), plain.data(), int(plain.size()), 1));
+    EXPECT_EQ(TFileContext::DetectCharset(&none), kLatinCharset);
+}
