@@ -7,7 +7,6 @@
 #include "editor/foundation/objects/iterator.h"
 #include "editor/foundation/services/preferences.h"
 #include "editor/foundation/text/stream.h"
-#include "editor/model/contexts/sub_context.h"
 #include "editor/model/fonts/font.h"
 #include "editor/model/fonts/font_manager.h"
 #include "editor/model/fonts/script_system.h"
@@ -80,10 +79,6 @@ THTMLWriter::~THTMLWriter() {
     delete markIterator;
     for (int32_t i = 0; i < openCount; ++i)
         delete ChangeAt(i);
-    while (TContext* context = contextStack) {
-        contextStack = static_cast<TSubContext*>(context->GetParent());
-        delete context;
-    }
 }
 
 void THTMLWriter::SetLineEnd(int mode) {

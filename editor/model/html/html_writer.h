@@ -21,7 +21,6 @@ class TMarkList;
 class TOutputStream;
 class TParaStyle;
 class TStyledText;
-class TSubContext;
 class TStyleRefPair;
 class TTextElement;
 
@@ -143,9 +142,6 @@ public:
     // What the styled-text walk keeps while it writes one text; none of it is owned unless said.
     TStyledText* text = nullptr;
     TAttributeBundle** formSlot = nullptr;
-    // The innermost open block context, chained to the outer ones through their parents; owned,
-    // and deleted without writing when the writer goes while contexts are still open.
-    TSubContext* contextStack = nullptr;
     TMarkList* listMarks = nullptr;     // owned
     TListMark* markArray[20] = {};      // the open list mark of each nesting level
     TIterator* markIterator = nullptr;  // owned

@@ -6,7 +6,7 @@
 
 #include "editor/foundation/text/memory_buffer.h"
 #include "editor/foundation/text/stream.h"
-#include "editor/model/contexts/sub_context.h"
+#include "editor/model/contexts/block_context.h"
 #include "editor/model/html/attribute_bundle.h"
 #include "editor/model/html/attribute_names.h"
 #include "editor/model/html/tag_codes.h"
@@ -108,11 +108,9 @@ TEST_F(HTMLWriter, URLValuesCannotEndTheirAttribute) {
 namespace {
 
 // A block context that counts its going.
-class TCountedContext : public TSubContext {
+class TCountedContext : public TBlockContext {
 public:
-    TCountedContext(int& inGone, TSubContext* parent) : TSubContext(nullptr, kPTag), gone(inGone) {
-        SetParent(parent);
-    }
+    explicit TCountedContext(int& inGone) : TBlockContext(nullptr, kPTag), gone(inGone) {}
     ~TCountedContext() override { ++gone; }
     void WriteEndTag(THTMLWriter& writer) override { writer.Write("</P>", -1, 0); }
 
@@ -127,7 +125,9 @@ TEST_F(HTMLWriter, OpenBlockContextsGoWithTheWriter) {
     int gone = 0;
     {
         THTMLWriter inner(&stream);
-        inner.contextStack = new TCountedContext(gone, new TCountedContext(gone, nullptr));
+        inner.PushContext(new TCountedContext(gone), TStyleRefPair());
+        inner.PushContext(new TCountedContext(gone), TStyleRefPair());
+        Take();
     }
     EXPECT_EQ(gone, 2);
     EXPECT_EQ(Take(), "");
