@@ -21,13 +21,14 @@
 #include "editor/model/elements/horizontal_rule_element.h"
 #include "editor/model/elements/tests/square_icons.h"
 #include "editor/model/fonts/script_system.h"
-#include "editor/model/html/tests/text_walk.h"
+#include "editor/model/html/html_writer.h"
+#include "editor/model/html/tests/page_builder.h"
 #include "editor/model/text/cheap_text.h"
 
 namespace {
 
 struct TBuiltPage {
-    std::unique_ptr<text_walk::TPageBuilder> builder;
+    std::unique_ptr<test_pages::TPageBuilder> builder;
     TStructureText* text = nullptr;
     long elements = 0;
 };
@@ -47,11 +48,11 @@ TBuiltPage& Page(long megabytes) {
     EnsureGuiApplication();
     SetCurrentCharset(kLatinCharset);
     TIconBitmapSource::Install(&icons);
-    static TCountedRef link(text_walk::LinkTo("http://example.com/pages/next.html"));
+    static TCountedRef link(test_pages::LinkTo("http://example.com/pages/next.html"));
     auto* href = static_cast<TAttributeBundle*>(link.Get());
     TColorEntry* teal = TColorTable::FindOrAddColor(TRGBColor(0, 128, 128));
-    page.builder = std::make_unique<text_walk::TPageBuilder>();
-    text_walk::TPageBuilder& b = *page.builder;
+    page.builder = std::make_unique<test_pages::TPageBuilder>();
+    test_pages::TPageBuilder& b = *page.builder;
     const long paragraphs = megabytes * 1000000 / 86;
     for (long i = 0; i < paragraphs; ++i) {
         int32_t kind = i % 50 == 0 ? kHeading1Kind + 1 : i % 7 < 2 ? kListItemKind : kParagraphKind;
@@ -85,7 +86,7 @@ size_t WritePage(TStructureText& text, std::string* out = nullptr) {
     {
         THTMLWriter writer(&stream);
         writer.SetLineEnd(kLineEndLF);
-        text_walk::WriteText(writer, text);
+        writer.WriteStyledText(&text, nullptr);
     }
     auto* memory = static_cast<TMemoryBuffer*>(stream.buffer);
     memory->Rewind();

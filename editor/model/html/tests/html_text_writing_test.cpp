@@ -1,6 +1,6 @@
-// Structure texts built as the page reader builds them, written through the writer: links that
-// span runs, and a whole page of every character style, links, headings, lists, rules, comments
-// and unknown tags judged by tidy and read back by Python's html.parser.
+// Structure texts built as the page reader builds them, written through the styled-text writer:
+// links that span runs, and a whole page of every character style, links, headings, lists, rules,
+// comments and unknown tags judged by tidy and read back by Python's html.parser.
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,9 @@
 #include "editor/model/elements/capsule_element.h"
 #include "editor/model/elements/horizontal_rule_element.h"
 #include "editor/model/elements/tests/square_icons.h"
+#include "editor/model/html/html_writer.h"
 #include "editor/model/html/tests/page_oracles.h"
-#include "editor/model/html/tests/text_walk.h"
+#include "editor/model/html/tests/page_builder.h"
 #include "editor/model/text/cheap_text.h"
 #include "platform/win32/device_context.h"
 
@@ -37,7 +38,7 @@ protected:
     ~TextWriting() override { TIconBitmapSource::Install(nullptr); }
 
     std::string Write(TStructureText* text) {
-        text_walk::WriteText(writer, *text);
+        writer.WriteStyledText(text, nullptr);
         EXPECT_EQ(writer.GetOpenCount(), 0);
         auto* memory = static_cast<TMemoryBuffer*>(stream.buffer);
         memory->Rewind();
@@ -54,31 +55,31 @@ protected:
 // A link over runs of several styles opens outside their tags, which open and close inside it;
 // a link of one run opens inside the run's tags.
 TEST_F(TextWriting, ALinkSpanningRunsOpensOutsideTheirTags) {
-    TCountedRef spanning(text_walk::LinkTo("span.html")), single(text_walk::LinkTo("one.html"));
+    TCountedRef spanning(test_pages::LinkTo("s.html")), single(test_pages::LinkTo("o.html"));
     auto* span = static_cast<TAttributeBundle*>(spanning.Get());
     auto* one = static_cast<TAttributeBundle*>(single.Get());
-    text_walk::TPageBuilder page;
+    test_pages::TPageBuilder page;
     page.Paragraph(kParagraphKind);
     page.Run(0, "see ");
     page.Run(kBoldStyle, "bo", 0, nullptr, span);
     page.Run(kItalicStyle, "it", 0, nullptr, span);
     page.Run(0, "pl", 0, nullptr, span);
-    page.Paragraph(kParagraphKind);
+    page.Run(0, " and ");
     page.Run(kBoldStyle, "one", 0, nullptr, one);
     page.Run(0, ".");
-    EXPECT_EQ(Write(page.Finish()), "<P>see <A HREF=\"span.html\"><B>bo</B><I>it</I>pl</A></P>\n<P><B><A "
-                                    "HREF=\"one.html\">one</A></B>.</P>\n");
+    EXPECT_EQ(Write(page.Finish()),
+              "see <A HREF=\"s.html\"><B>bo</B><I>it</I>pl</A> and <B><A HREF=\"o.html\">one</A></B>.");
 }
 
 // The whole-page oracle: tidy finds no error in what the writer made, and Python reads back every
 // character of the text and every link.
 TEST_F(TextWriting, APageOfEveryKindIsValidAndReadsBack) {
-    TCountedRef home(text_walk::LinkTo("http://example.com/?a=1&b=2")),
-        spanning(text_walk::LinkTo("span.html")), listed(text_walk::LinkTo("list item.html"));
+    TCountedRef home(test_pages::LinkTo("http://example.com/?a=1&b=2")),
+        spanning(test_pages::LinkTo("span.html")), listed(test_pages::LinkTo("list item.html"));
     TCountedRef faced(new TAttributeBundle);
     static_cast<TAttributeBundle*>(faced.Get())->SetText(kAttrFACE, "Courier \"New\"", kCopyText);
     TColorEntry* teal = TColorTable::FindOrAddColor(TRGBColor(0, 128, 128));
-    text_walk::TPageBuilder page;
+    test_pages::TPageBuilder page;
 
     page.Paragraph(kHeading1Kind);
     page.Run(0, "Tessary & <pages>");
