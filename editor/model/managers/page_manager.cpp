@@ -6,11 +6,15 @@
 #include "editor/model/elements/command_action.h"
 #include "editor/model/managers/body_element.h"
 #include "editor/model/managers/manager_actions.h"
+#include "editor/model/managers/page_services.h"
 
 TPageManager::TPageManager(TDragViewPort* port) : TTextManager(port) {
     fWidth = kUnbounded;
     fHeight = kUnbounded;
     fLiveContent = 1;
+    if (TPageServices* services = TPageServices::Get())
+        if (TDragHandler* handler = services->MakeEmbeddedTextDragHandler(this))
+            SetDragHandler(handler);
 }
 
 TBodyElement* TPageManager::GetBody() const {
@@ -104,4 +108,14 @@ int TPageManager::ShowAnchor(const char* name) {
         return 0;
     ScrollRectIntoView(rect, 1);
     return 1;
+}
+
+THTMLElement* TPageManager::UnwrapPastedElement(THTMLElement* element) {
+    element = TTextManager::UnwrapPastedElement(element);
+    TPageServices* services = TPageServices::Get();
+    if (!element || !services || element->GetKind() != ElementKind("hsrc"))
+        return element;
+    THTMLElement* body = services->MakeWYSIWYGBody(element, GetDocumentURL());
+    delete element;
+    return body;
 }

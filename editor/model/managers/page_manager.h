@@ -34,6 +34,8 @@ public:
     int DragSelection(const TMouseEvent& event) override;
     void GetContentBounds(TRect& rect) override;
     int AutoScrollForDrag(TDrawingPort* port, const TPoint& point) override;
+    // Pasted page source becomes page text.
+    THTMLElement* UnwrapPastedElement(THTMLElement* element) override;
 
     int GetSavedShowInvisible() const { return fSavedShowInvisible; }
 

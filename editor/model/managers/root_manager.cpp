@@ -12,6 +12,7 @@
 #include "editor/model/managers/drag_drop_handler.h"
 #include "editor/model/managers/drawing_pass.h"
 #include "editor/model/managers/open_page_registry.h"
+#include "editor/model/managers/page_services.h"
 #include "editor/model/elements/text_element.h"
 
 namespace {
@@ -24,6 +25,11 @@ bool BoundsHold(THTMLElement* element, const TPoint& point) {
     TRect bounds;
     element->GetBounds(bounds);
     return Holds(bounds, point);
+}
+
+void SyncCharsetToFocus(TManagerElement* current, TURLHolder* holder, int activating) {
+    if (TPageServices* services = TPageServices::Get())
+        services->SyncCharsetToFocus(current->GetSubTree(), holder, activating);
 }
 
 bool IsSyncPending(TRootManager* root) {
@@ -334,6 +340,8 @@ void TRootManager::Activate() {
     if (IsSyncPending(this))
         Invalidate();
     fCurrentManager->ActivateManager();
+    if (fCurrentManager->IsEditMode())
+        SyncCharsetToFocus(fCurrentManager, fURLHolder, 1);
     TRect rect;
     fCurrentManager->RangeToRect(fCurrentManager->GetSelectionSpecifier(), rect);
     fCurrentManager->InvalidateRect(rect);
@@ -354,6 +362,7 @@ void TRootManager::ShowCaret() {
     TManagerElement* current = CurrentInEditMode();
     if (!current)
         return;
+    SyncCharsetToFocus(current, fURLHolder, 0);
     const TSelectionSpecifier& s = current->GetSelectionSpecifier();
     if (s.IsCaret())
         current->SetCaretElement(current->GetTextElement(TInsertionSpecifier(s.start, s.lean)));
@@ -366,6 +375,9 @@ void TRootManager::HideCaret() {
 }
 
 void TRootManager::BlinkCaretTick() {
+    TPageServices* services = TPageServices::Get();
+    if (services && services->IsCompositionOpen())
+        return;
     if (TManagerElement* current = CurrentInEditMode())
         current->BlinkCaret(GetWindowPort());
 }

@@ -52,8 +52,6 @@ public:
     void TrackPointToRange(const TPoint& point, int clickCount, TRangeSpecifier& range) override;
     void GetMaxSize(TPoint& size) override { GetAvailableSize(size); }
     void GetAvailableSize(TPoint& size) override { GetMaximumSize(size); }
-    // Without a container to give it room, a root has the room of its own bounds.
-    void GetMaximumSize(TPoint& size) override { GetBoundsSize(size); }
     // Throws kThrownMissingOrBadState without a port; the port's size follows, one pixel less
     // each way.
     void SetBounds(const TRect& rect) override;

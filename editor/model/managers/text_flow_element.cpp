@@ -5,8 +5,10 @@
 #include "editor/foundation/drawing/drawing_port.h"
 #include "editor/foundation/drawing/region.h"
 #include "editor/model/elements/graphic_element.h"
+#include "editor/model/html/html_writer.h"
 #include "editor/model/managers/drawing_pass.h"
 #include "editor/model/text/embedding_text.h"
+#include "editor/model/text/styled_text.h"
 
 namespace {
 
@@ -96,9 +98,9 @@ void TTextFlowElement::Draw(TDrawingPort* port, const TRegion& clip, const TSele
     const bool visible = selection.drawingMode != kSelectionHidden && !selection.IsCaret();
     if (visible)
         InvertRange(port, selection.start, selection.end, selection.drawingMode);
-    // Drawn where the window's pixels come from, the caret is gone and the highlight is the one
-    // just drawn.
-    if (port == GetDrawingPort()) {
+    // Drawn where the window's pixels come from (or, for a free element, the one port it has),
+    // the caret is gone and the highlight is the one just drawn.
+    if (port == GetDrawingPort() || !GetDrawingPort()) {
         fCaretShown = false;
         fShown = visible ? selection : TSelectionSpecifier(0, 0, kSelectionHidden);
     }
@@ -295,3 +297,10 @@ void TTextFlowElement::ChildSizeChanged(THTMLElement* child, const TPoint& size)
 void TTextFlowElement::EnterBrowseMode() { CallEmbedded(&THTMLElement::EnterBrowseMode); }
 
 void TTextFlowElement::EnterEditMode() { CallEmbedded(&THTMLElement::EnterEditMode); }
+
+int TTextFlowElement::WriteSelection(THTMLWriter& writer, int) {
+    if (!fText->IsClass(6))
+        return 0;
+    writer.WriteStyledText(static_cast<TStyledText*>(fText), this);
+    return 1;
+}

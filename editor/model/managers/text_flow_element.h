@@ -60,6 +60,9 @@ public:
     void ChildSizeChanged(THTMLElement* child, const TPoint& size) override;
     void EnterBrowseMode() override;
     void EnterEditMode() override;
+    // The styled text with its character and block markup and its embedded elements; the flow
+    // has no tags of its own. Answers 1 when it had a styled text to write.
+    int WriteSelection(THTMLWriter& writer, int whole) override;
     void WriteTagStart(THTMLWriter&) override {}
     void WriteTagEnd(THTMLWriter&) override {}
 

@@ -174,7 +174,8 @@ int TStyledText::DeleteRange(long start, long end) {
         SetStyleToUse(start, static_cast<TCharStyle*>(style), static_cast<TAttributeBundle*>(bundle));
     else
         ClearStyleToUse();
-    TStyledText::Replace(start, end, nullptr, 0);
+    // The class's own Replace: an embedding text moves and drops its marks there.
+    Replace(start, end, nullptr, 0);
     return static_cast<int>(start);
 }
 

@@ -4,6 +4,8 @@
 
 #include "editor/model/elements/anchor_element.h"
 #include "editor/model/elements/tests/element_test_support.h"
+#include "editor/model/managers/drag_support.h"
+#include "editor/model/managers/page_services.h"
 #include "editor/model/managers/tests/page_test_support.h"
 #include "editor/model/text/embedding_text.h"
 #include "testing/offscreen_surface.h"
@@ -48,14 +50,6 @@ struct TAnchorPage {
     TAnchorElement* anchor;
     TBodyElement* body;
 };
-
-int Ink(const PixelImage& image, int fromX, int toX, uint32_t background) {
-    int n = 0;
-    for (int y = 0; y < image.height; ++y)
-        for (int x = fromX; x < toX; ++x)
-            n += (image.At(x, y) & 0xFFFFFF) != background;
-    return n;
-}
 
 }  // namespace
 
@@ -145,7 +139,7 @@ TEST(PageManager, PaintTreeClipsToTheRegionAndPaintTreeOffscreenDrawsThroughItsP
     mark->fPosition = 18;
     text->GetMarkList()->Add(mark);
     view.MakeBody(text);
-    const uint32_t background = 0xFFFFFF;
+    const TRGBColor background(255, 255, 255);
     manager->GetAppearance()->fBackgroundColor = TRGBColor(255, 255, 255);
 
     OffscreenSurface whole(240, 120, TRGBColor(255, 255, 255));
@@ -155,14 +149,118 @@ TEST(PageManager, PaintTreeClipsToTheRegionAndPaintTreeOffscreenDrawsThroughItsP
     EXPECT_EQ(probe->drawingPort, whole.port);
     EXPECT_EQ(manager->GetDrawingPort(), manager->GetWindowPort());
     const PixelImage all = whole.port->GetDC()->GetSurfaceImage();
-    EXPECT_GT(Ink(all, 0, 20, background), 20);
-    EXPECT_GT(Ink(all, 20, 240, background), 20);
+    EXPECT_GT(Ink(all, TRect(0, 0, 20, 120), background), 20);
+    EXPECT_GT(Ink(all, TRect(20, 0, 240, 120), background), 20);
 
     OffscreenSurface left(240, 120, TRGBColor(255, 255, 255));
     manager->PaintTree(left.port, TRegion(TRect(0, 0, 20, 120)));
     left.port->FlushText();
     EXPECT_EQ(probe->drawingPort, manager->GetWindowPort());
     const PixelImage clipped = left.port->GetDC()->GetSurfaceImage();
-    EXPECT_EQ(Ink(clipped, 0, 20, background), Ink(all, 0, 20, background));
-    EXPECT_EQ(Ink(clipped, 20, 240, background), 0);
+    EXPECT_EQ(Ink(clipped, TRect(0, 0, 20, 120), background), Ink(all, TRect(0, 0, 20, 120), background));
+    EXPECT_EQ(Ink(clipped, TRect(20, 0, 240, 120), background), 0);
+}
+
+namespace {
+
+// Raw page source as the source view makes it.
+class TSourceBox : public TBoxElement {
+public:
+    explicit TSourceBox(bool* gone) : fGone(gone) {}
+    ~TSourceBox() override { *fGone = true; }
+    THTMLElement* Clone() const override { return nullptr; }
+    TElementKind GetKind() const override { return ElementKind("hsrc"); }
+
+private:
+    bool* fGone;
+};
+
+class TRecordingServices : public TPageServices {
+public:
+    TRecordingServices() { TPageServices::Install(this); }
+    ~TRecordingServices() override { TPageServices::Install(nullptr); }
+    void SyncCharsetToFocus(THTMLElement* focused, TURLHolder*, int activating) override {
+        syncs.emplace_back(focused, activating);
+    }
+    int IsCompositionOpen() override { return composing; }
+    TDragHandler* MakeEmbeddedTextDragHandler(TManagerElement* page) override {
+        return handler = new TDragHandler(page);
+    }
+    THTMLElement* MakeWYSIWYGBody(THTMLElement* source, const TURLHandle&) override {
+        converted = source;
+        return new TBodyElement;
+    }
+
+    std::vector<std::pair<THTMLElement*, int>> syncs;
+    int composing = 0;
+    TDragHandler* handler = nullptr;
+    THTMLElement* converted = nullptr;
+};
+
+}  // namespace
+
+TEST(PageManager, AskTheInstalledServicesForTheCharsetTheCompositionTheDragHandlerAndPastedSource) {
+    TRecordingServices services;
+    TAnchorPage page;
+    TPageManager* manager = page.view.page;
+    EXPECT_EQ(manager->GetDragHandler(), services.handler);
+
+    manager->Activate();
+    manager->ShowCaret();
+    ASSERT_EQ(services.syncs.size(), 2u);
+    EXPECT_EQ(services.syncs[0], std::make_pair(static_cast<THTMLElement*>(page.body), 1));
+    EXPECT_EQ(services.syncs[1], std::make_pair(static_cast<THTMLElement*>(page.body), 0));
+
+    // No blinking while a composition is open.
+    manager->SetSelection(TRangeSpecifier(1, 1));
+    services.composing = 1;
+    manager->BlinkCaretTick();
+    EXPECT_FALSE(page.body->IsCaretShown());
+    services.composing = 0;
+    manager->BlinkCaretTick();
+    EXPECT_TRUE(page.body->IsCaretShown());
+    manager->HideCaret();
+
+    bool gone = false;
+    auto* source = new TSourceBox(&gone);
+    THTMLElement* pasted = manager->UnwrapPastedElement(source);
+    EXPECT_EQ(services.converted, source);
+    EXPECT_TRUE(gone);
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(pasted->GetKind(), ElementKind("body"));
+    delete pasted;
+    THTMLElement* plain = new TBoxElement;
+    EXPECT_EQ(manager->UnwrapPastedElement(plain), plain);
+    delete plain;
+}
+
+namespace {
+
+THTMLElement* gDraggedAnchor = nullptr;
+
+bool RecordAnchorDrag(TEmbeddedTextElement*, THTMLElement* anchor, const TMouseEvent&) {
+    gDraggedAnchor = anchor;
+    return true;
+}
+
+}  // namespace
+
+TEST(PageManager, APressOnAnAnchorDragsItInsteadOfSelecting) {
+    TAnchorPage page;
+    TPageManager* manager = page.view.page;
+    TRect anchor;
+    page.anchor->GetBounds(anchor);
+    const TMouseEvent onAnchor(1, anchor.GetCenter(), 0);
+    const TMouseEvent beside(1, TPoint(anchor.left - 8, anchor.top + 2), 0);
+    EXPECT_FALSE(TEmbeddedTextElement::TrackAnchorDrag(page.body, onAnchor));
+
+    TEmbeddedTextElement::InstallAnchorDragRunner(RecordAnchorDrag);
+    EXPECT_FALSE(TEmbeddedTextElement::TrackAnchorDrag(page.body, beside));
+    EXPECT_EQ(gDraggedAnchor, nullptr);
+    std::unique_ptr<TCommandAction> action(manager->MouseDown(onAnchor, 1));
+    EXPECT_NE(action, nullptr);
+    EXPECT_EQ(gDraggedAnchor, page.anchor);
+    EXPECT_EQ(manager->DragSelection(onAnchor), 1);
+    TEmbeddedTextElement::InstallAnchorDragRunner(nullptr);
+    gDraggedAnchor = nullptr;
 }

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/foundation/drawing/cursor_shapes.h"
 #include "editor/foundation/objects/thrown_codes.h"
+#include "editor/model/elements/tests/element_test_support.h"
 #include "editor/model/managers/drag_drop_handler.h"
 #include "editor/model/managers/tests/page_test_support.h"
 #include "editor/model/managers/text_manager.h"
 #include "editor/model/text/embedding_text.h"
+#include "platform/mfc/cursor.h"
 #include "testing/thrown_code.h"
 
 namespace {
@@ -105,6 +108,26 @@ TEST(RootManager, TheCurrentManagerMovesWithItsActivityAndTheRootTellsOfIt) {
     page.nested->RemoveListener(&nestedLog);
 }
 
+TEST(RootManager, ACopyHasNoPortItsOwnTreeAndAppearanceAndIsInEditMode) {
+    TNestedPage page;
+    TPageManager* root = page.view.page;
+    root->GetAppearance()->fTextColor = TRGBColor(1, 2, 3);
+    root->SetBrowseMode(1);
+    std::unique_ptr<THTMLElement> clone(root->Clone());
+    auto* copy = static_cast<TPageManager*>(clone.get());
+    EXPECT_EQ(copy->GetKind(), ElementKind("page"));
+    EXPECT_EQ(copy->GetWindowPort(), nullptr);
+    EXPECT_EQ(copy->GetCurrentManager(), copy);
+    EXPECT_EQ(copy->IsEditMode(), 1);
+    EXPECT_NE(copy->GetAppearance(), root->GetAppearance());
+    EXPECT_EQ(copy->GetAppearance()->fTextColor, TRGBColor(1, 2, 3));
+    ASSERT_NE(copy->GetBody(), nullptr);
+    EXPECT_NE(copy->GetBody(), root->GetBody());
+    EXPECT_NE(copy->GetBody()->GetElementAt(2), nullptr);
+    EXPECT_NE(copy->GetBody()->GetElementAt(2), page.nested);
+    EXPECT_EQ(ThrownCode([&] { copy->SetBounds(TRect(0, 0, 10, 10)); }), kThrownMissingOrBadState);
+}
+
 TEST(RootManager, BrowseModeSwitchesOnceAndEverySwitchSyncsTheOpenPages) {
     TCountingRegistry registry;
     TNestedPage page;
@@ -153,4 +176,56 @@ TEST(RootManager, TheViewStateIsTheShowInvisibleFlag) {
     root->SetViewState(state);
     EXPECT_EQ(root->GetShowInvisible(), 1);
     root->FreeViewState(state);
+}
+
+TEST(RootManager, APressOutsideTheCurrentNestedManagerMakesTheRootCurrentAgain) {
+    TNestedPage page;
+    TPageManager* root = page.view.page;
+    root->Activate();
+    root->SetCurrentManager(page.nested);
+    TRect inner;
+    page.nested->GetBounds(inner);
+    std::unique_ptr<TCommandAction> action(
+        root->RouteMouseDown(TMouseEvent(1, TPoint(inner.right + 30, inner.top + 2), 0), 1));
+    EXPECT_NE(action, nullptr);
+    EXPECT_EQ(root->GetCurrentManager(), root);
+    EXPECT_TRUE(root->IsActive());
+
+    root->Deactivate();
+    EXPECT_FALSE(root->IsActive());
+    EXPECT_EQ(root->GetSelectionSpecifier().drawingMode, kSelectionInactive);
+}
+
+TEST(RootManager, TextRootsShowTheIBeamInEditModeAndTheArrowInBrowseMode) {
+    TNestedPage page;
+    TPageManager* root = page.view.page;
+    LoadCursors();
+    SetCursorShape(1);
+    const HCURSOR ibeam = GetCursor();
+    SetCursorShape(0);
+    const HCURSOR arrow = GetCursor();
+    ASSERT_NE(ibeam, arrow);
+    EXPECT_EQ(root->AdjustCursor(TPoint(8, 8)), 1);
+    EXPECT_EQ(GetCursor(), ibeam);
+    root->SetBrowseMode(1);
+    EXPECT_EQ(root->AdjustCursor(TPoint(8, 8)), 1);
+    EXPECT_EQ(GetCursor(), arrow);
+}
+
+TEST(RootManager, TheSelectedFormElementIsTheFormBoundarySelectedInTheBody) {
+    EnsureGuiApplication();
+    class TFormBoundary : public TBoxElement {
+    public:
+        THTMLElement* Clone() const override { return new TFormBoundary(*this); }
+        TElementKind GetKind() const override { return ElementKind("newf"); }
+    };
+    TPageView view;
+    TPageManager* root = view.MakePage();
+    auto* form = new TFormBoundary;
+    view.MakeBody(TextHolding(form));
+    EXPECT_EQ(root->GetSelectedFormElement(), nullptr);
+    root->SetSelection(TRangeSpecifier(2, 3));
+    EXPECT_EQ(root->GetSelectedFormElement(), form);
+    root->SetSelection(TRangeSpecifier(1, 3));
+    EXPECT_EQ(root->GetSelectedFormElement(), nullptr);
 }
