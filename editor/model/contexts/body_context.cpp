@@ -102,16 +102,30 @@ void TBodyContext::Begin() {
 void TBodyContext::NewText() {
     fTextCharset = GetCurrentCharset();
     fBaseFontSize = fCurrentFontSize = 3;
+    MakeText(3);
+}
+
+void TBodyContext::MakeText(int size) {
     int16_t family = 0;
-    fCurrentFont = GetFontForHTMLSize(3, &family);
+    fCurrentFont = GetFontForHTMLSize(size, &family);
     TCharStyleValues values = GetDefaultCharStyle()->GetValues();
     values.SetFont(family, fCurrentFont);
     TStyleRefPair chars(TCharStyle::Find(values)), para(GetDefaultParaStyle());
-    auto* text = new TStructureText(3);
+    auto* text = new TStructureText(size);
     if (!fBuilder)
         fBuilder = new TTextBuilder(text, chars, para);
     else
         fBuilder->Reset(text, chars, para);
+}
+
+void TBodyContext::SetTextBaseSize(int size) {
+    // A text is built at its base size from its first character on; one that holds characters
+    // already keeps the size it began with.
+    if (!fBuilder || fBuilder->GetPosition() > 0 || fBuilder->GetText()->GetBaseSize() == size)
+        return;
+    int collapse = fBuilder->GetCollapseWhiteSpace();
+    MakeText(size);
+    fBuilder->SetCollapseWhiteSpace(collapse);
 }
 
 TObject* TBodyContext::Flush() {
@@ -202,7 +216,7 @@ void TBodyContext::SetFontSize(int size) {
     fBaseFontSize = fCurrentFontSize = size;
     if (!fBuilder)
         return;
-    fBuilder->GetText()->SetBaseSize(size);
+    SetTextBaseSize(size);
     SetBuilderFontSize(size);
 }
 
@@ -244,11 +258,14 @@ void TBodyContext::UnknownTag(int isEnd, const char* name, const char* attribute
         return;
     }
     bool declaration = name[0] == '!';
+    // A comment-like construct lost the hyphens before its closing ">" to the tokenizer; other
+    // declarations (!DOCTYPE) end at their ">" and keep what they had.
+    bool commentLike = strncmp(name, "!--", 3) == 0;
     std::string text = isEnd && !declaration ? "</" : "<";
     text += name;
     if (attributeText)
         text += attributeText;
-    if (declaration)
+    if (commentLike)
         text += "--";
     text += ">";
     auto* element = new TUnknownElement;
@@ -442,11 +459,15 @@ void TBodyContext::HandleBaseFont() {
     if (size)
         fCurrentFontSize = ClampHTMLSize(int(size->GetLong()));
     if (!fContentStarted) {
+        // A page without a BODY tag keeps its base font in the BODY attributes all the same,
+        // so that it is written back.
+        if (!fPendingAttributes && bundle->GetCount())
+            fPendingAttributes = new TAttributeBundle;
         bool taken = false;
         if (size) {
             fBaseFontSize = fCurrentFontSize;
             if (fBuilder)
-                fBuilder->GetText()->SetBaseSize(fBaseFontSize);
+                SetTextBaseSize(fBaseFontSize);
             if (fPendingAttributes) {
                 bundle->RemoveAttribute(kAttrSIZE);
                 fPendingAttributes->SetAttribute(kAttrBASEFONTINDEX, kIntegerKind, fBaseFontSize);
@@ -497,8 +518,10 @@ void TBodyContext::HandleLink() {
             link->Append(bundle);
             bundle = nullptr;
         }
+        // An empty HREF names the page itself, not its folder.
+        const TURLHandle& base = fParser->GetBaseURL();
         link->SetAttribute(kAttrHREF, kURLKind,
-                           intptr_t(new TURLHandle(text, fParser->GetBaseURL().GetURL())));
+                           intptr_t(*text ? new TURLHandle(text, base.GetURL()) : new TURLHandle(base)));
         delete[] text;
         if (target)
             link->Append(target);
@@ -596,25 +619,8 @@ void TBodyContext::HandleBreak() {
 }
 
 void TBodyContext::HandleForm() {
-    auto* bundle = new TAttributeBundle;
-    fParser->GetAttributes(bundle);
-    if (TAttribute* action = bundle->GetAttribute(kAttrACTION); action && action->IsText()) {
-        char* text = SStringUtils::strdup(action->GetText(), 0);
-        bundle->SetAttribute(kAttrACTION, kURLKind,
-                             intptr_t(new TURLHandle(text, fParser->GetBaseURL().GetURL())));
-        delete[] text;
-        // HTML's defaults stand for themselves: no METHOD or ENCTYPE is added, so writing the
-        // form back never changes where or how it submits.
-    }
-    TAttributeBundle** slot = GetFileContext()->GetFormSlot();
-    if (!*slot) {
-        bundle->AddReference();
-        *slot = bundle;
-        return;
-    }
-    // Later forms have no boundary element here yet: the tag is kept as written, and so is its
-    // end tag.
-    delete bundle;
+    // Form fields have no elements here yet and are kept as written, so their FORM is too, with
+    // its end tag: the form stays around its fields and submits as it did.
     if (fTagCounters[kFormTag] > 0)
         fTagCounters[kFormTag] = 0;
     fTagCounters[kFormTag]--;
@@ -695,6 +701,9 @@ int TBodyContext::StartTag(int16_t code) {
     case kULTag:
     case kOLTag:
     case kDLTag:
+        if (!OpenMadeContext(code, nullptr, fCurrentAlignment))
+            KeepTagRaw(0);
+        break;
     case kAppletTag:
     case kMapTag:
     case kSelectTag:

@@ -103,6 +103,8 @@ private:
     void HandleBreak();
     void SetBuilderAlignment(int32_t alignment);
     void SetBuilderFontSize(int size);
+    void MakeText(int size);
+    void SetTextBaseSize(int size);
     // The HTML size of the characters appended next.
     int BuilderFontSize() const;
     // A start tag of a construct another part of the editor reads: through its maker.

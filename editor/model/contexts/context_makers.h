@@ -9,8 +9,9 @@ class TAttributeBundle;
 class TBodyContext;
 class TContext;
 
-// bundle: the tag's attributes, taken (may be NULL); alignment: the paragraph alignment the body
-// worked out for a block. Answers NULL when the tag is not handled, and then keeps no bundle.
+// bundle: the tag's attributes, taken (NULL for lists, which read their own); alignment: the paragraph
+// alignment the body worked out for a block. Answers NULL when the tag is not handled, and then keeps no
+// bundle.
 using TSubContextMaker = TContext* (*)(TBodyContext* body, int16_t code, TAttributeBundle* bundle,
                                        int32_t alignment);
 // Answers the previous maker of the code.

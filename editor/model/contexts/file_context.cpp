@@ -15,12 +15,15 @@
 #include "editor/model/contexts/map_binder.h"
 #include "editor/model/contexts/string_context.h"
 #include "editor/model/elements/html_element.h"
+#include "editor/model/managers/embedded_text_element.h"
+#include "editor/model/managers/manager_element.h"
 #include "editor/model/fonts/script_system.h"
 #include "editor/model/html/attribute_bundle.h"
 #include "editor/model/html/attribute_names.h"
 #include "editor/model/html/html_writer.h"
 #include "editor/model/html/page_parser.h"
 #include "editor/model/html/tag_table.h"
+#include "editor/model/text/embedding_text.h"
 #include "editor/model/text/structure_text.h"
 #include "editor/model/text/text_builder.h"
 
@@ -33,6 +36,42 @@ bool IsWhitespaceOnly(const char* text) {
         if (*p != ' ' && (*p < 8 || *p > 13))
             return false;
     return true;
+}
+
+// The offset of the element's mark in the text, or -1.
+long PlaceInText(const TStructureText* text, const THTMLElement* element) {
+    for (long at = 0; text && at < text->GetLength(); at++)
+        if (TElementMark* mark = text->IsEmbeddingAt(at) ? text->GetMarkAt(at) : nullptr;
+            mark && static_cast<const THTMLElement*>(mark->GetElement()) == element)
+            return at;
+    return -1;
+}
+
+// The text element that holds the page's selection, and the selected range in it: the current
+// manager's own text and selection, else the place of the current manager in the nearest
+// enclosing text.
+void GiveWriterTheSelection(THTMLWriter& writer, THTMLElement* bodyElement) {
+    TTextElement* element = nullptr;
+    TRangeSpecifier range;
+    TManagerElement* manager = bodyElement ? bodyElement->GetManager() : nullptr;
+    TManagerElement* inner = manager ? manager->GetCurrentManager() : nullptr;
+    if (auto* own = inner ? dynamic_cast<TEmbeddedTextElement*>(inner->GetSubTree()) : nullptr) {
+        element = own;
+        inner->GetSelection(range);
+    } else if (inner) {
+        for (TManagerElement* outer = inner->GetParentManager(); outer; outer = outer->GetParentManager()) {
+            auto* text = dynamic_cast<TEmbeddedTextElement*>(outer->GetSubTree());
+            if (!text)
+                continue;
+            long at = PlaceInText(text->GetStructureText(), inner);
+            if (at >= 0) {
+                element = text;
+                range = TRangeSpecifier(int32_t(at), int32_t(at + 1));
+            }
+            break;
+        }
+    }
+    writer.SetSelection(element, range);
 }
 
 void WriteLine(THTMLWriter& writer, const char* text) {
@@ -213,16 +252,9 @@ int TFileContext::StartTag(int16_t code) {
     case kHTMLTag: return 1;
     case kCommentTag: AddTopLevelItem(new TStringContext(kCommentTag, fParser->GetCommentText())); return 1;
     case kScriptTag: {
-        auto* bundle = new TAttributeBundle;
-        fParser->GetAttributes(bundle);
-        int hasContent = bundle->GetAttribute(kAttrSRC) == nullptr;
-        auto* script = new TStringContext(kScriptTag, bundle, hasContent);
+        TStringContext* script = TStringContext::NewScript(fParser);
         AddTopLevelItem(script);
-        if (hasContent) {
-            fParser->SetCurrentContext(script);
-            script->Begin();
-            fParser->BeginRawText("SCRIPT");
-        }
+        script->ReadScriptText(fParser);
         return 1;
     }
     case kHeadTag:
@@ -421,6 +453,7 @@ void TFileContext::WriteDocument(THTMLWriter& writer, THTMLElement* bodyElement,
     writer.Write(">", -1, 0);
     writer.NewLine();
     writer.NewLine();
+    GiveWriterTheSelection(writer, bodyElement);
     const TAttribute* nested = bodyBundle ? bodyBundle->GetAttribute(kAttrBASEFONTBUNDLE) : nullptr;
     if (writer.baseFontSize != 3 || nested) {
         writer.Write("<BASEFONT", -1, 0);
@@ -432,16 +465,18 @@ void TFileContext::WriteDocument(THTMLWriter& writer, THTMLElement* bodyElement,
             writer.WriteAttributes(static_cast<const TAttributeBundle*>(nested), &fURL);
         WriteLine(writer, ">");
     }
+    // Items read before anything else, or before the body in a page without head content (also
+    // when BODY was written: such items fit no other window).
     if (!(fFlags & (kHeadContentRead | kBodyContentRead)))
         WriteItems(writer, 0, 0);
-    else if ((fFlags & kBodyContentRead) && !(fFlags & (kHeadContentRead | kBodyStartedExplicitly)))
+    else if ((fFlags & kBodyContentRead) && !(fFlags & kHeadContentRead))
         WriteItems(writer, 0, kBodyContentRead | kBodyClosed);
     writer.SetBaseURL(fURL);
     writer.formSlot = &fFormAttributes;
     if (fMapBinder)
         fMapBinder->WriteUnusedMaps(writer);
     if (bodyElement)
-        bodyElement->WriteElement(writer);
+        bodyElement->WriteSelection(writer, 1);
     writer.EndLine();
     writer.NewLine();
     WriteLine(writer, "</BODY>");
@@ -461,7 +496,7 @@ void TFileContext::WriteWith(THTMLWriter& writer, THTMLElement* element) {
     writer.SetBaseURL(fURL);
     writer.formSlot = &fFormAttributes;
     if (element)
-        element->WriteElement(writer);
+        element->WriteSelection(writer, 1);
 }
 
 int32_t TFileContext::DetectCharset(TInputStream* stream) {

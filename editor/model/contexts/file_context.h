@@ -91,10 +91,11 @@ public:
     // 1 when the document may be written over its file: read whole, or the user agrees.
     int ConfirmSave();
 
-    // bodyElement writes the body (may be NULL); bodyBundle holds the BODY attributes.
+    // bodyElement writes the body as a whole selection of itself (may be NULL), as a text flow
+    // writes its text; bodyBundle holds the BODY attributes.
     void WriteDocument(THTMLWriter& writer, THTMLElement* bodyElement, TAttributeBundle* bodyBundle);
     void WriteFrameSetDocument(THTMLWriter& writer, TFrameSet* frameSet);
-    // Gives the writer this document's URL and form slot and lets the element write itself.
+    // Gives the writer this document's URL and form slot and lets the element write itself whole.
     void WriteWith(THTMLWriter& writer, THTMLElement* element);
 
     // The charset a META of the stream names (the stream is sought back to its start); the

@@ -1,5 +1,6 @@
 #include "editor/model/contexts/head_context.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
@@ -129,20 +130,11 @@ int THeadContext::StartTag(int16_t code) {
         AddItem(new TStringContext(code, bundle, 0));
         return 1;
     }
-    case kScriptTag: {
-        auto* bundle = new TAttributeBundle;
-        parser->GetAttributes(bundle);
-        int hasContent = bundle->GetAttribute(kAttrSRC) == nullptr;
-        fOpenScript = new TStringContext(kScriptTag, bundle, hasContent);
+    case kScriptTag:
+        fOpenScript = TStringContext::NewScript(parser);
         AddItem(fOpenScript);
-        if (hasContent) {
-            // Script text is kept as written up to its end tag: no tags, entities or collapsing.
-            parser->SetCurrentContext(fOpenScript);
-            fOpenScript->Begin();
-            parser->BeginRawText("SCRIPT");
-        }
+        fOpenScript->ReadScriptText(parser);
         return 1;
-    }
     case kTitleTag:
         fTitle = new TStringContext(kTitleTag, 1);
         AddItem(fTitle);
@@ -271,7 +263,7 @@ void THeadContext::SetTitle(const unsigned short* text) {
         TCheapText wide(text, long(SStringUtils::Strlen(text)));
         char* narrow = wide.CopyNarrowText(0, wide.GetLength() - 1, 0);
         fTitle->Text(narrow);
-        delete[] narrow;
+        free(narrow);
     }
 }
 

@@ -50,8 +50,10 @@ TObject* TLinkContext::Flush() {
 int TLinkContext::StartTag(int16_t code) {
     if (StaysInLink(code))
         return fBody->StartTag(code);
-    fBody->EndTag(kATag);
-    TPageParser* parser = fBody->GetParser();
+    // Closing the link deletes this context.
+    TBodyContext* body = fBody;
+    body->EndTag(kATag);
+    TPageParser* parser = body->GetParser();
     TContext* current = parser ? parser->GetCurrentContext() : nullptr;
     return current ? current->StartTag(code) : 1;
 }

@@ -43,6 +43,18 @@ TStringContext::TStringContext(const TStringContext& source)
 
 TStringContext::~TStringContext() { delete fText; }
 
+TStringContext* TStringContext::NewScript(TPageParser* parser) {
+    auto* bundle = new TAttributeBundle;
+    parser->GetAttributes(bundle);
+    return new TStringContext(kScriptTag, bundle, 1);
+}
+
+void TStringContext::ReadScriptText(TPageParser* parser) {
+    parser->SetCurrentContext(this);
+    Begin();
+    parser->BeginRawText("SCRIPT");
+}
+
 void TStringContext::AppendAttributes(const TAttributeBundle* bundle) {
     if (!bundle)
         return;

@@ -45,6 +45,12 @@ public:
     void RawText(const char* text) override;
     virtual void Write(THTMLWriter& writer);
 
+    // The SCRIPT tag at hand with its attributes. It always holds its text and end tag, even
+    // with SRC: a SCRIPT written without its end tag would make the rest of the page script.
+    static TStringContext* NewScript(TPageParser* parser);
+    // Becomes current and reads the script text as written, up to its end tag.
+    void ReadScriptText(TPageParser* parser);
+
     // " NAME=value" for each attribute, the value quoted.
     void AppendAttributes(const TAttributeBundle* bundle);
     void Append(const char* text);

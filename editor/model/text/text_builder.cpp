@@ -160,8 +160,11 @@ int TTextBuilder::RemoveLastChar() {
     fText->TGapText::Replace(fPosition - 1, fPosition, nullptr, 0);
     --fPosition;
     --fPendingPara;
+    // A character of a run already written shortens that run, so the runs keep covering the text.
     if (fPendingChars > 0)
         --fPendingChars;
+    else
+        fCharRuns->DeleteRange(fCharRuns->GetTotal() - 1, fCharRuns->GetTotal());
     return 1;
 }
 

@@ -126,17 +126,16 @@ TEST(BodyContext, TagsKeptAsWrittenKeepTheirEndTags) {
     }
 }
 
-TEST(BodyContext, AFormKeepsTheMethodItWasWrittenWith) {
-    TReadPage page("<FORM ACTION=\"/cgi\">a</FORM><FORM ACTION=b METHOD=GET>c</FORM>");
-    TAttributeBundle* form = *page.file.GetFormSlot();
-    ASSERT_NE(form, nullptr);
-    EXPECT_NE(form->GetAttribute(kAttrACTION), nullptr);
-    EXPECT_EQ(form->GetAttribute(kAttrMETHOD), nullptr);
-    EXPECT_EQ(form->GetAttribute(kAttrENCTYPE), nullptr);
-    // A second form has no element yet: kept with its end tag.
-    ASSERT_EQ(page.Chars(), "a#c#");
-    EXPECT_EQ(page.KeptAt(1), "<FORM ACTION=b METHOD=GET>");
+TEST(BodyContext, FormsStayAroundTheirFieldsAsWritten) {
+    TReadPage page("<FORM ACTION=\"/cgi\">a<INPUT NAME=q></FORM><FORM ACTION=b METHOD=GET>c</FORM>");
+    EXPECT_EQ(*page.file.GetFormSlot(), nullptr);
+    ASSERT_EQ(page.Chars(), "#a##"
+                            "#c#");
+    EXPECT_EQ(page.KeptAt(0), "<FORM ACTION=\"/cgi\">");
+    EXPECT_EQ(page.KeptAt(2), "<INPUT NAME=q>");
     EXPECT_EQ(page.KeptAt(3), "</FORM>");
+    EXPECT_EQ(page.KeptAt(4), "<FORM ACTION=b METHOD=GET>");
+    EXPECT_EQ(page.KeptAt(6), "</FORM>");
 }
 
 TEST(BodyContext, ScriptAndStyleTextIsKeptAsWritten) {
@@ -177,13 +176,50 @@ TContext* MakeTestBlock(TBodyContext* body, int16_t code, TAttributeBundle* bund
 }  // namespace
 
 TEST(BodyContext, BlocksOpenThroughTheirMakers) {
-    TReadPage kept("<H1>T</H1>x");
-    ASSERT_EQ(kept.Chars(), "#T#x");
-    EXPECT_EQ(kept.KeptAt(0), "<H1>");
+    TReadPage heading("<H1>T</H1>x");
+    ASSERT_EQ(heading.Chars(), "T\nx");
+    TStyleRefPair pair;
+    heading.text->GetParaStyleAt(0, pair);
+    EXPECT_EQ(static_cast<TParaStyle*>(pair.GetStyleObject())->GetKind(), kHeading1Kind);
 
     TSubContextMaker previous = SetSubContextMaker(kH1Tag, MakeTestBlock);
     TReadPage made("<H1 ALIGN=RIGHT CLASS=c>T</H1>x");
+    SetSubContextMaker(kH1Tag, nullptr);
+    TReadPage kept("<H1>T</H1>x");
     SetSubContextMaker(kH1Tag, previous);
     EXPECT_EQ(TTestBlock::gMade, 1);
     EXPECT_EQ(made.Chars(), "Tx");
+    ASSERT_EQ(kept.Chars(), "#T#x");
+    EXPECT_EQ(kept.KeptAt(0), "<H1>");
+}
+
+TEST(BodyContext, TagsThatCannotStandInALinkCloseIt) {
+    TReadPage page("<A HREF=\"x.html\">a<B>b</B><HR>c</A>d");
+    ASSERT_EQ(page.Chars(), "ab#cd");
+    EXPECT_NE(page.LinkAt(0), nullptr);
+    EXPECT_NE(page.LinkAt(1), nullptr);
+    EXPECT_EQ(page.LinkAt(3), nullptr);
+    EXPECT_EQ(page.LinkAt(4), nullptr);
+}
+
+TEST(BodyContext, ABaseFontBeforeTheContentSetsTheBaseSize) {
+    TReadPage page("<BODY><BASEFONT SIZE=5>text</BODY>");
+    EXPECT_EQ(page.text->GetBaseSize(), 5);
+    TAttributeBundle* body = page.file.TakeBodyAttributes();
+    ASSERT_NE(body->GetAttribute(kAttrBASEFONTINDEX), nullptr);
+    EXPECT_EQ(body->GetAttribute(kAttrBASEFONTINDEX)->GetLong(), 5);
+    delete body;
+    // Without a BODY tag the base font still reaches the BODY attributes.
+    TReadPage bodiless("<BASEFONT SIZE=2 COLOR=red>text");
+    body = bodiless.file.TakeBodyAttributes();
+    ASSERT_NE(body->GetAttribute(kAttrBASEFONTINDEX), nullptr);
+    EXPECT_EQ(body->GetAttribute(kAttrBASEFONTINDEX)->GetLong(), 2);
+    const TAttribute* nested = body->GetAttribute(kAttrBASEFONTBUNDLE);
+    ASSERT_NE(nested, nullptr);
+    EXPECT_NE(static_cast<const TAttributeBundle*>(nested)->GetAttribute(kAttrCOLOR), nullptr);
+    delete body;
+    // After the content only a lone SIZE is read; anything more is kept as written.
+    TReadPage later("<B>a</B><BASEFONT SIZE=2 COLOR=red>b");
+    ASSERT_EQ(later.Chars(), "a#b");
+    EXPECT_EQ(later.KeptAt(1), "<BASEFONT SIZE=2 COLOR=red>");
 }

@@ -8,6 +8,8 @@
 #include "editor/model/fonts/script_system.h"
 #include "editor/model/elements/capsule_element.h"
 #include "editor/model/html/attribute_bundle.h"
+#include "editor/model/managers/page_manager.h"
+#include "editor/model/managers/tests/page_test_support.h"
 #include "editor/model/text/cheap_text.h"
 
 namespace {
@@ -121,4 +123,42 @@ TEST(FileContext, DetectCharsetFindsTheContentTypeMeta) {
     std::string plain = "<html><body>no charset here</body></html>";
     TInputStream none(new TStreamBuffer(int(plain.size()), plain.data(), int(plain.size()), 1));
     EXPECT_EQ(TFileContext::DetectCharset(&none), kLatinCharset);
+}
+
+TEST(FileContext, TheSourceConstructorKeepsTheTextWithLineFeeds) {
+    std::string page = "<P>a\r\nb\rc\n</P>";
+    TInputStream stream(new TStreamBuffer(int(page.size()), page.data(), int(page.size()), 1));
+    SetCurrentCharset(kLatinCharset);
+    TFileContext file(TURLHandle(), &stream);
+    EXPECT_EQ(file.GetHeadContext(), nullptr);
+    EXPECT_EQ(file.GetBodyContext(), nullptr);
+    std::unique_ptr<TOutputStream> source(file.TakeSourceStream());
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(file.TakeSourceStream(), nullptr);
+    auto* memory = static_cast<TMemoryBuffer*>(source->buffer);
+    memory->Rewind();
+    EXPECT_EQ(std::string(memory->GetData(), size_t(memory->GetLength())),
+              std::string("<P>a\nb\nc\n</P>") + '\0');
+}
+
+TEST(FileContext, TheWriterLearnsWhereThePageIsSelected) {
+    TPageIcons icons;
+    TPageView view;
+    TPageManager* page = view.MakePage();
+    TBodyElement* body = view.MakeBody(new TStructureText(3, "abcdef", 6));
+    page->MakeCurrent();
+    page->SetSelectionRange(TRangeSpecifier(1, 3));
+    TFileContext file{TURLHandle()};
+    TWrittenPage out;
+    file.WriteDocument(out.writer, body, nullptr);
+    EXPECT_EQ(out.writer.selectionElement, body);
+    EXPECT_EQ(out.writer.selectionRange.start, 1);
+    EXPECT_EQ(out.writer.selectionRange.end, 3);
+    EXPECT_NE(out.Text().find("abcdef"), std::string::npos);
+
+    // A body outside any manager has no selection to give.
+    TBodyElement alone(new TStructureText(3, "x", 1));
+    TWrittenPage plain;
+    file.WriteDocument(plain.writer, &alone, nullptr);
+    EXPECT_EQ(plain.writer.selectionElement, nullptr);
 }

@@ -4,6 +4,7 @@
 
 #include "editor/model/contexts/string_context.h"
 #include "editor/model/contexts/tests/page_reading.h"
+#include "editor/foundation/text/encoder_buffer.h"
 #include "editor/model/fonts/script_system.h"
 #include "editor/model/html/attribute_bundle.h"
 
@@ -64,6 +65,15 @@ TEST(HeadContext, TextAndBodyTagsInAnExplicitHeadStayThere) {
     EXPECT_EQ(implicit.Chars(), "text");
 }
 
+TEST(HeadContext, AScriptWithASourceKeepsItsEndTag) {
+    // Without its end tag the rest of the page would be read as script.
+    TReadPage page("<HEAD><SCRIPT SRC=\"a.js\"></SCRIPT><TITLE>t</TITLE></HEAD><BODY>b</BODY>");
+    EXPECT_EQ(page.Chars(), "b");
+    std::string head = HeadOf(page);
+    EXPECT_NE(head.find("<SCRIPT SRC=\"a.js\"></SCRIPT>"), std::string::npos) << head;
+    EXPECT_NE(head.find("<TITLE>t</TITLE>"), std::string::npos) << head;
+}
+
 TEST(HeadContext, ScriptAndStyleTextIsKeptAsWritten) {
     const char* script = "<SCRIPT>if (a<b && c>d) { x = '&lt;' + \"</P>\"; }</SCRIPT>";
     const char* style = "<STYLE TYPE=\"text/css\">\n  p > a:after { content: \"&amp;\" }\n</STYLE>";
@@ -101,4 +111,39 @@ TEST(HeadContext, AnUnknownCharsetFallsBackToTheDefault) {
     EXPECT_EQ(named, "CHARSET=X-NOTHING");
     EXPECT_EQ(GetCurrentCharset(), kLatinCharset);
     EXPECT_EQ(read.Chars(), "x");
+}
+
+TEST(HeadContext, JapaneseCharsetsDecodeTheRestOfThePage) {
+    // "日本" in EUC-JP and in ISO-2022-JP; both read as the same characters.
+    const struct {
+        const char* name;
+        std::string bytes;
+        int32_t charset;
+    } cases[] = {{"EUC-JP", "\xc6\xfc\xcb\xdc", kEUCJPCharset},
+                 {"ISO-2022-JP", "\x1b$BF|K\\\x1b(B", kJISCharset}};
+    std::vector<unsigned short> first;
+    for (const auto& c : cases) {
+        std::string page =
+            std::string("<HEAD><META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=") + c.name +
+            "\"></HEAD><BODY>" + c.bytes + "</BODY>";
+        TReadPage read(page);
+        EXPECT_EQ(GetCurrentCharset(), c.charset) << c.name;
+        ASSERT_EQ(read.text->GetLength(), 3) << c.name;
+        std::vector<unsigned short> chars = {read.text->GetChar(0), read.text->GetChar(1)};
+        if (first.empty())
+            first = chars;
+        else
+            EXPECT_EQ(chars, first) << c.name;
+        // Saved in the page's code page: the same bytes come back, ISO-2022-JP back in ASCII.
+        TBodyElement body(read.text.release());
+        TWrittenPage out;
+        out.stream.PushBuffer(new TEncoderBuffer(c.charset));
+        read.file.WriteDocument(out.writer, &body, nullptr);
+        out.stream.buffer->FinishOutput();
+        out.stream.Flush();
+        delete out.stream.PopBuffer();
+        std::string saved = out.Text();
+        EXPECT_NE(saved.find("<BODY>\n\n" + c.bytes), std::string::npos) << c.name << "\n" << saved;
+    }
+    SetCurrentCharset(kLatinCharset);
 }

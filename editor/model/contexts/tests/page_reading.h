@@ -11,12 +11,14 @@
 #include "editor/foundation/text/stream_buffer.h"
 #include "editor/model/contexts/body_context.h"
 #include "editor/model/contexts/file_context.h"
+#include "editor/model/html/attribute_bundle.h"
 #include "editor/model/elements/capsule_element.h"
 #include "editor/model/elements/graphic_element.h"
 #include "editor/model/elements/tests/element_test_support.h"
 #include "editor/model/fonts/script_system.h"
 #include "editor/model/html/html_writer.h"
 #include "editor/model/html/page_parser.h"
+#include "editor/model/managers/body_element.h"
 #include "editor/model/text/char_style.h"
 #include "editor/model/text/cheap_text.h"
 #include "editor/model/text/embedding_text.h"
@@ -50,6 +52,19 @@ struct TPageIcons {
     }
     TSixteenSquareIcons icons;
     bool installed = false;
+};
+
+// What a writer wrote into a memory stream, with LF line ends.
+struct TWrittenPage {
+    TWrittenPage() : stream(new TMemoryBuffer(4096)), writer(&stream) { writer.SetLineEnd(kLineEndLF); }
+    std::string Text() {
+        stream.Flush();
+        auto* memory = static_cast<TMemoryBuffer*>(stream.buffer);
+        memory->Rewind();
+        return std::string(memory->GetData(), size_t(memory->GetLength()));
+    }
+    TOutputStream stream;
+    THTMLWriter writer;
 };
 
 struct TReadPage {
@@ -100,22 +115,22 @@ struct TReadPage {
         return mark ? mark->GetElement() : nullptr;
     }
 
+    // The whole page written back as a save writes it; the first call gives the text to a body.
+    std::string WriteBack() {
+        if (!body)
+            body = std::make_unique<TBodyElement>(text.release());
+        if (!bodyBundle)
+            bodyBundle.reset(file.TakeBodyAttributes());
+        TWrittenPage out;
+        file.WriteDocument(out.writer, body.get(), bodyBundle.get());
+        return out.Text();
+    }
+
     TPageIcons icons;
     std::string bytes;
     TFileContext file;
     TPageParser parser;
     std::unique_ptr<TStructureText> text;
-};
-
-// What a writer wrote into a memory stream, with LF line ends.
-struct TWrittenPage {
-    TWrittenPage() : stream(new TMemoryBuffer(4096)), writer(&stream) { writer.SetLineEnd(kLineEndLF); }
-    std::string Text() {
-        stream.Flush();
-        auto* memory = static_cast<TMemoryBuffer*>(stream.buffer);
-        memory->Rewind();
-        return std::string(memory->GetData(), size_t(memory->GetLength()));
-    }
-    TOutputStream stream;
-    THTMLWriter writer;
+    std::unique_ptr<TBodyElement> body;
+    std::unique_ptr<TAttributeBundle> bodyBundle;
 };

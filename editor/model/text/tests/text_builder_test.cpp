@@ -184,3 +184,20 @@ TEST(TextBuilder, SeededSequencesCoverTheirCharactersExactly) {
             EXPECT_EQ(text->GetMarkAt(mark->fPosition), mark);
     }
 }
+
+TEST(TextBuilder, TakingBackACharacterOfAWrittenRunKeepsTheRunsOnTheText) {
+    NeedFonts();
+    auto builder = NewBuilder();
+    builder->AppendText("ab ", -1, 1);
+    builder->SetStyleBit(kBoldStyle, 1);
+    ASSERT_EQ(builder->RemoveLastChar(), 1);
+    builder->AppendText("c", -1, 1);
+    std::unique_ptr<TStructureText> text(builder->DetachText());
+    ASSERT_EQ(Chars(*text), U("abc"));
+    ExpectCovered(*text);
+    TStyleRefPair pair;
+    text->GetCharStyleAt(1, pair);
+    EXPECT_EQ(static_cast<TCharStyle*>(pair.GetStyleObject())->GetValues().fBits & kBoldStyle, 0);
+    text->GetCharStyleAt(2, pair);
+    EXPECT_EQ(static_cast<TCharStyle*>(pair.GetStyleObject())->GetValues().fBits & kBoldStyle, kBoldStyle);
+}

@@ -1,0 +1,169 @@
+// Pages read into contexts and written back: a page saved twice is written the same both times,
+// a page the editor wrote reads and writes back unchanged, and what the editor does not model
+// comes back as it was written. Real pages nobody here wrote are
+// the documentation pages that scripts/setup installs.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "editor/model/contexts/tests/page_reading.h"
+#include "testing/command_output.h"
+#include "testing/scratch_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string WriteBack(const std::string& page) {
+    TReadPage read(page);
+    return read.WriteBack();
+}
+
+TURLHandle FileURL(const fs::path& path) { return TURLHandle(("file://" + path.string()).c_str(), nullptr); }
+
+std::string FileText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A few pages of each package's HTML documentation, so that many authoring tools are met;
+// packages that share one folder of pages count once.
+std::vector<fs::path> DocumentationPages() {
+    std::vector<fs::path> pages;
+    std::set<fs::path> folders;
+    for (const auto& folder : fs::directory_iterator("/usr/share/doc")) {
+        fs::path html = folder.path() / "html";
+        if (!fs::is_directory(html))
+            continue;
+        // Pages are read at the place their links are written for.
+        html = fs::canonical(html);
+        if (!folders.insert(html).second)
+            continue;
+        std::vector<fs::path> own;
+        for (const auto& entry : fs::directory_iterator(html))
+            if (entry.path().extension() == ".html" && entry.is_regular_file() && entry.file_size() < 150000)
+                own.push_back(entry.path());
+        std::sort(own.begin(), own.end());
+        if (own.size() > 3)
+            own.resize(3);
+        pages.insert(pages.end(), own.begin(), own.end());
+    }
+    return pages;
+}
+
+}  // namespace
+
+TEST(PageRoundTrip, SmallPagesWriteBackAsTheyWereWritten) {
+    const char* pages[] = {
+        "<TITLE>t</TITLE>plain text",
+        "<HTML><HEAD><TITLE>T</TITLE><META NAME=keywords CONTENT=k></HEAD><BODY>a <B>b</B> "
+        "<I>c</I></BODY></HTML>",
+        "<TITLE>t</TITLE><H1>Head</H1><P>One <A HREF=\"x.html\">link</A>.</P><P "
+        "ALIGN=CENTER>two</P><HR><UL><LI>a<LI>b</UL>",
+        "<!-- before --><HTML><TITLE>t</TITLE><BODY><CENTER>c</CENTER><PRE>  x\n  y</PRE></BODY></HTML><!-- "
+        "after -->",
+        "<TITLE>t</TITLE><P>x<BR>y<BR "
+        "CLEAR=ALL>z</P><BLOCKQUOTE>q</BLOCKQUOTE><DL><DT>t<DD>d</DL><ADDRESS>me</ADDRESS>",
+        "<TITLE>t</TITLE><SCRIPT>a = b < c && d > e;</SCRIPT><STYLE>p > a { x: \"&amp;\" }</STYLE><IMG "
+        "SRC=a.gif ALT=\"x\">",
+    };
+    for (const char* page : pages) {
+        std::string first = WriteBack(page);
+        EXPECT_EQ(WriteBack(first), first) << page;
+    }
+}
+
+TEST(PageRoundTrip, KeptMarkupComesBackByteForByte) {
+    const char* kept[] = {
+        "<SCRIPT type=\"text/javascript\">if (a < b && c > d) s = '&amp;  <B>';</SCRIPT>",
+        "<style>p > a { content: \"&lt;\" }</style>",
+        "<!-- a comment -->",
+        "<TABLE BORDER=1 CELLPADDING=\"2\">",
+        "<IMG SRC=\"a.gif\" WIDTH=10 data-x='y'>",
+        "<BLINK x=1>",
+    };
+    for (const char* piece : kept) {
+        std::string page = std::string("<P>before ") + piece + " after</P>";
+        std::string written = WriteBack(page);
+        EXPECT_NE(written.find(piece), std::string::npos) << piece << "\n" << written;
+    }
+}
+
+TEST(PageRoundTrip, DocumentationPagesOpenAndWriteBack) {
+    std::vector<fs::path> pages = DocumentationPages();
+    ASSERT_GE(pages.size(), 10u) << "scripts/setup installs documentation with HTML pages";
+    for (const fs::path& path : pages) {
+        TReadPage read(FileText(path), FileURL(path));
+        EXPECT_EQ(read.parser.WasReadInPart(), 0) << path;
+        std::string first = read.WriteBack();
+        EXPECT_NE(first.find("</HTML>"), std::string::npos) << path;
+        // Saving the open page again writes the same bytes; the saved page, opened and saved, too.
+        EXPECT_EQ(read.WriteBack(), first) << path;
+        std::string second = WriteBack(first);
+        EXPECT_EQ(WriteBack(second), second) << path;
+    }
+}
+
+TEST(PageRoundTrip, PagesCutAnywhereOpenAndWriteBack) {
+    // Every construct left open at the end of what was read: tags, quotes, comments, scripts,
+    // styles, links, lists, headings and nested blocks.
+    const std::string page =
+        "<!-- top --><HTML><HEAD><TITLE>t &amp; u</TITLE><SCRIPT>if (a < b) x = \"</P>\";</SCRIPT>"
+        "<STYLE>p > a { }</STYLE><META NAME=k CONTENT=\"a\"></HEAD><BODY BGCOLOR=#FFFFFF><H1 ALIGN=CENTER>"
+        "Head <I>it</I></H1><P>One <A HREF=\"x.html\">link <B>bold</A> on</B>.<UL><LI>a<OL><LI>b</OL>"
+        "<LI>c</UL><BLOCKQUOTE><PRE>  p\n  q</PRE></BLOCKQUOTE><CENTER><FONT COLOR=red SIZE=+1>f</FONT>"
+        "</CENTER><TABLE><TR><TD>c</TD></TR></TABLE><FORM ACTION=a><INPUT NAME=q></FORM><HR><BR CLEAR=ALL>"
+        "<!--SELECTION-->s<!--/SELECTION--><DIV CLASS=x>d</DIV></BODY></HTML><!-- end -->";
+    for (size_t cut = 0; cut <= page.size(); cut += 7) {
+        TReadPage read(page.substr(0, cut));
+        std::string first = read.WriteBack();
+        EXPECT_NE(first.find("</HTML>"), std::string::npos) << cut;
+    }
+}
+
+TEST(PageRoundTrip, DocumentationPagesShowTheSameTextAndLinks) {
+    // Python's html.parser judges: the characters of the body's text and the pages the links lead
+    // to are the input's.
+    ScratchFolder scratch;
+    std::vector<fs::path> pages = DocumentationPages();
+    ASSERT_GE(pages.size(), 10u);
+    std::string arguments;
+    for (size_t i = 0; i < pages.size(); i++) {
+        TReadPage read(FileText(pages[i]), FileURL(pages[i]));
+        std::string written = read.WriteBack();
+        std::string in = scratch.Path(std::to_string(i) + "-in.html"),
+                    out = scratch.Path(std::to_string(i) + "-out.html");
+        fs::copy_file(pages[i], in);
+        ScratchFolder::Put(out, written);
+        std::string url = "file://" + pages[i].string();
+        arguments += " " + Quote(in) + " " + Quote(url) + " " + Quote(out) + " " + Quote(url);
+    }
+    int status = 0;
+    std::string shown =
+        Capture("python3 editor/model/contexts/tests/fixtures/page_text.py" + arguments, &status);
+    ASSERT_EQ(status, 0) << "python3 runs the oracle";
+    std::vector<std::string> files;
+    std::stringstream lines(shown);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("F\t", 0) == 0)
+            files.emplace_back();
+        else if (!files.empty())
+            files.back() += line + "\n";
+    }
+    ASSERT_EQ(files.size(), 2 * pages.size());
+    for (size_t i = 0; i < pages.size(); i++)
+        EXPECT_EQ(files[2 * i + 1], files[2 * i]) << pages[i];
+}
+
+TEST(PageRoundTrip, AnEmptyLinkStillLeadsToThePageItself) {
+    TReadPage read("<TITLE>t</TITLE><P><A HREF=\"\">this page</A>",
+                   TURLHandle("file:///tmp/site/page.html", nullptr));
+    std::string written = read.WriteBack();
+    EXPECT_NE(written.find("<A HREF=\"page.html\">this page</A>"), std::string::npos) << written;
+}
