@@ -60,6 +60,9 @@ public:
             int16_t family = 0;
             TFont* font = nullptr;
             TStructureText::GetBaseFontForKind(paraKind, 3, family, font);
+            // The reader sets a heading of level n in bold at HTML size 7 - n.
+            if (paraKind >= kHeading1Kind && paraKind <= kHeading1Kind + 5 && !size)
+                font = GetFont(family, HTMLSizeToPoints(7 - (paraKind - 2)), FaceForBits(kBoldStyle));
             values.SetFont(family, size ? GetFontForHTMLSize(size) : font);
             values.fBits = bits;
             values.ResolveFont();
