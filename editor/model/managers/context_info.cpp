@@ -87,12 +87,7 @@ int TContextInfo::IsCurrentKind(TElementKind kind) {
 
 void TContextInfo::ListenToMessage(long message, void* parameter) {
     switch (message) {
-    case kBroadcasterDying:
-        current = nullptr;
-        // A root that goes is never listened to again.
-        if (home && parameter == static_cast<MBroadcaster*>(home))
-            home = nullptr;
-        break;
+    case kBroadcasterDying: current = nullptr; break;
     case kCurrentManagerActive: CurrentManagerChanged(static_cast<TManagerElement*>(parameter)); break;
     case kManagerSelectionChanged:
     case kEditModeSwitched: SelectionChanged(); break;
