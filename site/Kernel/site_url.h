@@ -138,6 +138,11 @@ protected:
 private:
     void LoadFolder(long& count, int& foundLocked, TCompoundProgressIndicator* progress, unsigned long depth);
     void LoadFile(TCompoundProgressIndicator* progress);
+    // Runs change on a copy of the list of files, with progress and stop; a file that cannot
+    // be modified, or whose change throws a long, stays as it was and makes the answer
+    // kSomeReferrersUnchanged.
+    static EStatus ForEachReferrer(TZQArray<TSiteURL*> files, TProgressIndicator* progress,
+                                   const std::function<void(TSiteURL*)>& change);
     // Deletes a URL nothing uses: it leaves its links' references and the pseudo-folders.
     void Discard();
     // Deletes, until none is left, every candidate without kids, references and handles.

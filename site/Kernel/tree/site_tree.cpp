@@ -264,6 +264,12 @@ void TSiteURL::LoadFile(TCompoundProgressIndicator* progress) {
     TURLCollector* collector = FindURLCollector(this);
     if (!collector)
         return;
+    // A pipe or a device would never end (or never begin) a read.
+    struct stat info;
+    if (stat(GetAsFilename(1), &info) == 0 && !S_ISREG(info.st_mode)) {
+        AddLoadWarning(GetAsFilename(1), kLoadWarningNotAFile);
+        return;
+    }
     collector->Reset(1);
     collector->SetFile(this);
     try {
