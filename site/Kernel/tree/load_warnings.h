@@ -10,7 +10,13 @@
 
 inline namespace brevane {
 
-enum ELoadWarning { kLoadWarningUnreadable = 1, kLoadWarningFolderLoop = 2, kLoadWarningNotAFile = 3 };
+enum ELoadWarning {
+    kLoadWarningUnreadable = 1,
+    kLoadWarningFolderLoop = 2,
+    kLoadWarningNotAFile = 3,
+    // A link too long for the URL table was left out of its page's links.
+    kLoadWarningLinkTooLong = 4,
+};
 
 struct BREVANE_API TLoadWarning {
     std::string path;

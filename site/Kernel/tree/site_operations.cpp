@@ -430,6 +430,8 @@ TURL::EStatus TSiteURL::RenameAnchor(const char* newName, TProgressIndicator* pr
     TSiteURL* document = GetSiteParent();
     std::string text = std::string("#") + (newName ? newName : "");
     TSiteURL* renamed = CreateURL(text.c_str(), document);
+    if (renamed == this)
+        return kOK;
     renamed->SetTitleByToken(GetTitle());
     if (TURLCollector* collector = document ? FindURLCollector(document) : nullptr) {
         collector->Reset(1);

@@ -6,9 +6,17 @@
 
 #include "editor/foundation/services/alert.h"
 #include "editor/foundation/urls/file_kind.h"
+#include "site/Kernel/tree/load_warnings.h"
 #include "site/Kernel/tree/site_operations.h"
 
 inline namespace brevane {
+
+namespace {
+
+// What the URL table throws for a text of kMaxURLText bytes or more.
+constexpr long kURLTooLong = 7000;
+
+}  // namespace
 
 void TURLCollector::Reset(int relative) {
     std::free(fReplacementText);
@@ -67,7 +75,17 @@ const char* TURLCollector::RenameAnchorName(const char* name) {
 }
 
 void TURLCollector::AddLink(const char* text) {
-    TSiteURL* url = TSiteURL::CreateURL(text, fFile);
+    TSiteURL* url;
+    try {
+        url = TSiteURL::CreateURL(text, fFile);
+    } catch (long code) {
+        // A link the URL table cannot hold (a long data: URL, say) is left out; the rest of the
+        // page still counts.
+        if (code != kURLTooLong)
+            throw;
+        AddLoadWarning(GetFileName(), kLoadWarningLinkTooLong);
+        return;
+    }
     url->UpdateModDate();
     fFile->LinkTo(url);
     if (url->GetService(1) != 'file')

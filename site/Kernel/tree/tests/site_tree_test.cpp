@@ -208,3 +208,13 @@ TEST_F(SiteTree, NamesOfAnyBytesLoadAndNameTheirFiles) {
         EXPECT_EQ(page->GetParent(), root);
     }
 }
+
+TEST_F(SiteTree, ALinkTooLongForTheTableIsLeftOutAndThePageStillCounts) {
+    Put("page.html", "<img src=\"data:image/png;base64," + std::string(3000, 'A') + "\"><a href=\"b.html\">");
+    Load();
+    TSiteURL* page = URL("page.html");
+    EXPECT_EQ(page->GetStatus(), TURL::kOK);
+    EXPECT_EQ(Texts(page), (std::set<std::string>{"b.html"}));
+    ASSERT_EQ(GetLoadWarnings().size(), 1u);
+    EXPECT_EQ(GetLoadWarnings()[0].kind, kLoadWarningLinkTooLong);
+}
