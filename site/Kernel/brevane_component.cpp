@@ -2,6 +2,7 @@
 
 #include "editor/foundation/objects/token.h"
 #include "editor/foundation/urls/url_scheme.h"
+#include "site/Kernel/tree/url_collector.h"
 #include "site/Kernel/url.h"
 #include "site/Kernel/url_handle.h"
 
@@ -59,6 +60,7 @@ void BrevaneDetach() {
     TURLHandle::NukeTable();
     TURL::Done();
     FreeServiceNames();
+    DeleteURLCollectors();
     TToken::DeleteAll();
     delete gComponent;
     gComponent = nullptr;

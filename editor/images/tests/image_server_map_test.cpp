@@ -23,8 +23,9 @@ struct Shown {
 };
 std::vector<Shown> gAlerts;
 
-void Record(const char* text, int severity, int kind, int wrap) {
+int Record(const char* text, int severity, int kind, int wrap) {
     gAlerts.push_back({text, severity, kind, wrap});
+    return TAlert::kOK;
 }
 
 class ServerMap : public testing::Test {
