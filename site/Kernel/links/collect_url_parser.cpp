@@ -30,11 +30,18 @@ bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 }  // namespace
 
+const char* TCollectURLParser::Value(const char* upperName) {
+    const char* value = GetAttributeValue(upperName);
+    return value && !HasNoValue(value) ? value : nullptr;
+}
+
 int TCollectURLParser::Parse(TInputStream* stream) {
+    fInput = stream;
     fCapturingTitle = 0;
     fTitle.clear();
     int answer = THTMLParser::Parse(stream);
     EndTitle();
+    fDecoding.EndAll();
     return answer;
 }
 
@@ -56,32 +63,32 @@ void TCollectURLParser::Tag(int16_t code, int isEnd, const char* name) {
     if (const char* end = RawTextEndTag(code, name))
         BeginRawText(end);
     if (IsHrefTag(code)) {
-        if (const char* href = GetAttributeValue("HREF"))
+        if (const char* href = Value("HREF"))
             FoundURL(href, code);
-        if (const char* anchor = GetAttributeValue("NAME"))
+        if (const char* anchor = Value("NAME"))
             FoundName(anchor, code);
     } else if (IsSourceTag(code)) {
         for (const char* attribute : {"SRC", "LOWSRC"})
-            if (const char* src = GetAttributeValue(attribute))
+            if (const char* src = Value(attribute))
                 FoundURL(src, code);
     } else if (code == kTagAPPLET) {
-        if (const char* classFile = GetAttributeValue("CODE"))
-            FoundURL(JoinAppletURL(GetAttributeValue("CODEBASE"), classFile).c_str(), code);
+        if (const char* classFile = Value("CODE"))
+            FoundURL(JoinAppletURL(Value("CODEBASE"), classFile).c_str(), code);
     } else if (code == kTagBODY || code == kTagFORM) {
-        if (const char* url = GetAttributeValue(code == kTagBODY ? "BACKGROUND" : "ACTION"))
+        if (const char* url = Value(code == kTagBODY ? "BACKGROUND" : "ACTION"))
             FoundURL(url, code);
     } else if (code == kTagMETA) {
-        switch (MetaKind(GetAttributeValue("HTTP-EQUIV"))) {
+        switch (MetaKind(Value("HTTP-EQUIV"))) {
         case EMetaKind::kRefresh:
-            if (const char* url = RefreshURL(GetAttributeValue("CONTENT")))
+            if (const char* url = RefreshURL(Value("CONTENT")))
                 FoundURL(url, code);
             break;
         case EMetaKind::kContentType: {
-            TCharsetSwitch change = SwitchCharset(GetAttributeValue("CONTENT"));
+            TCharsetSwitch change = SwitchCharset(Value("CONTENT"));
             if (change.endDecoding)
-                fDecoding.End(*this);
+                fDecoding.End();
             if (change.beginDecoding)
-                fDecoding.Begin(*this, change.code);
+                fDecoding.Begin(fInput, change.code);
             break;
         }
         case EMetaKind::kOther: break;

@@ -29,12 +29,15 @@ public:
     virtual void FoundTitle(const char* title);
     virtual void FoundFrameSet();
 
-    // The decoders the page's reading put on the input.
+    // The decoders on the page's input; the parse ends them all.
     TPageDecoding& GetDecoding() { return fDecoding; }
 
 protected:
     void EndTitle();
+    // The value of the tag's attribute, NULL when it is absent or written without "=".
+    const char* Value(const char* upperName);
 
+    TInputStream* fInput = nullptr;
     int fCapturingTitle = 0;
     std::string fTitle;
     TPageDecoding fDecoding;

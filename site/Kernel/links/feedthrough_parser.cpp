@@ -66,6 +66,7 @@ int TFeedthroughParser::Parse(TInputStream* stream) {
     fInput->fRead.clear();
     int answer = THTMLParser::Parse(stream);
     WritePending(0);
+    fDecoding.EndAll();
     return answer;
 }
 
@@ -75,14 +76,11 @@ int TFeedthroughParser::CopyBytes(const char* bytes, int32_t length) {
 }
 
 void TFeedthroughParser::Tag(int16_t code, int isEnd, const char* name) {
-    if (!isEnd)
-        if (const char* end = RawTextEndTag(code, name))
-            BeginRawText(end);
     if (isEnd || code == kTagDOCTYPE || code == kTagNOEDIT || code == kTagSELECTION) {
         WriteTagAsRead();
         return;
     }
-    BeginTag();
+    BeginTag(code, name);
     WriteFilteredTag(code);
 }
 
@@ -105,15 +103,19 @@ void TFeedthroughParser::BeginEncoding(int32_t) {}
 
 void TFeedthroughParser::EndEncoding() {}
 
-void TFeedthroughParser::BeginTag() {
+void TFeedthroughParser::BeginTag(int16_t code, const char* name) {
+    if (const char* end = RawTextEndTag(code, name))
+        BeginRawText(end);
     fHead = GetTagText();
     const char* base = GetAttributeText();
     fAttributes = base;
     fSpans.clear();
-    const char* name;
+    const char* attribute;
     const char* value;
-    for (int i = 0; GetAttributeAt(i, &name, &value); ++i) {
-        TAttributeSpan span{name, value, int32_t(name - base), -1, int32_t(name - base + strlen(name)), 0};
+    for (int i = 0; GetAttributeAt(i, &attribute, &value); ++i) {
+        TAttributeSpan span{
+            attribute, value, int32_t(attribute - base), -1, int32_t(attribute - base + strlen(attribute)),
+            0};
         if (!HasNoValue(value)) {
             span.valueStart = int32_t(value - base);
             span.valueEnd = span.valueStart + int32_t(strlen(value));
@@ -129,6 +131,13 @@ void TFeedthroughParser::BeginTag() {
         }
         fSpans.push_back(span);
     }
+}
+
+const TFeedthroughParser::TAttributeSpan* TFeedthroughParser::FindAttribute(const char* upperName) const {
+    for (const TAttributeSpan& span : fSpans)
+        if (span.value && IsName(span.name, upperName))
+            return &span;
+    return nullptr;
 }
 
 const char* TFeedthroughParser::Filter(const char* value, const char* name, int tag, bool* drop) {
@@ -224,11 +233,11 @@ void TFeedthroughParser::WriteFilteredTag(int16_t code) {
 void TFeedthroughParser::SwitchOutput(const char* content) {
     TCharsetSwitch change = SwitchCharset(content);
     if (change.endDecoding) {
-        fDecoding.End(*this);
+        fDecoding.End();
         EndEncoding();
     }
     if (change.beginDecoding) {
-        fDecoding.Begin(*this, change.code);
+        fDecoding.Begin(fInput, change.code);
         BeginEncoding(change.code);
     }
 }

@@ -73,8 +73,11 @@ protected:
         char quote;
     };
 
-    // The tag at hand, read before its attributes are split.
-    void BeginTag();
+    // The start tag at hand, read before its attributes are split; SCRIPT and STYLE content
+    // is read as text from here.
+    void BeginTag(int16_t code, const char* name);
+    // The first attribute of the name (upper case) that has a value; NULL for none.
+    const TAttributeSpan* FindAttribute(const char* upperName) const;
     // The tag as read; the tag left out (text before it stays).
     void WriteTagAsRead() { WritePending(0); }
     void DropTag();
@@ -93,6 +96,10 @@ protected:
     std::string fAttributes;  // the attribute text as written
     std::string fFiltered;    // the buffer FilterURL gets
     TPageDecoding fDecoding;
+
+public:
+    // The decoders on the page's input; the parse ends them all.
+    TPageDecoding& GetDecoding() { return fDecoding; }
 
 private:
     // Writes what was read except the last keep characters.

@@ -55,6 +55,30 @@ const char* RawTextEndTag(int tag, const char* name) {
     return nullptr;
 }
 
+namespace {
+
+void TrimSpace(std::string& text) {
+    const char* space = " \t\n\r\f";
+    size_t first = text.find_first_not_of(space);
+    text.erase(0, first == std::string::npos ? text.size() : first);
+    text.erase(text.find_last_not_of(space) + 1);
+}
+
+}  // namespace
+
+std::string CleanLinkText(const char* value) {
+    std::string text = value;
+    TrimSpace(text);
+    if (!text.empty() && (text[0] == '"' || text[0] == '\'')) {
+        char quote = text[0];
+        text.erase(0, 1);
+        while (!text.empty() && text.back() == quote)
+            text.pop_back();
+        TrimSpace(text);
+    }
+    return text;
+}
+
 EMetaKind MetaKind(const char* httpEquiv) {
     if (IsName(httpEquiv, "REFRESH"))
         return EMetaKind::kRefresh;

@@ -50,6 +50,10 @@ BREVANE_API const char* RefreshURL(const char* content);
 // NULL for other tags.
 BREVANE_API const char* RawTextEndTag(int tag, const char* name);
 
+// A link value as the site takes it: without the white space around it and without one
+// enclosing quote (a leading quote and every copy of it at the end).
+BREVANE_API std::string CleanLinkText(const char* value);
+
 // Where a META tag's HTTP-EQUIV leads.
 enum class EMetaKind { kOther, kRefresh, kContentType };
 BREVANE_API EMetaKind MetaKind(const char* httpEquiv);

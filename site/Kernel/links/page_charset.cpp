@@ -4,7 +4,8 @@
 
 #include "editor/embedding/components/component.h"
 #include "editor/model/fonts/script_system.h"
-#include "editor/model/html/html_parser.h"
+#include "editor/foundation/text/encoder_buffer.h"
+#include "editor/foundation/text/stream.h"
 #include "site/Kernel/brevane_component.h"
 
 inline namespace brevane {
@@ -42,21 +43,24 @@ TCharsetSwitch SwitchCharset(const char* content) {
     return change;
 }
 
-void TPageDecoding::Begin(THTMLParser& parser, int32_t code) {
-    parser.PushEncoding(code);
+void TPageDecoding::Begin(TInputStream* input, int32_t code) {
+    if (fDepth > 0 && input != fInput)
+        EndAll();
+    fInput = input;
+    fInput->PushBuffer(new TEncoderBuffer(code));
     ++fDepth;
 }
 
-void TPageDecoding::End(THTMLParser& parser) {
+void TPageDecoding::End() {
     if (fDepth == 0)
         return;
-    parser.PopEncoding();
+    delete fInput->PopBuffer();
     --fDepth;
 }
 
-void TPageDecoding::EndAll(THTMLParser& parser) {
+void TPageDecoding::EndAll() {
     while (fDepth > 0)
-        End(parser);
+        End();
 }
 
 }  // namespace brevane

@@ -5,7 +5,7 @@
 
 #include "site/Kernel/brevane_api.h"
 
-class THTMLParser;
+class TInputStream;
 
 inline namespace brevane {
 
@@ -21,15 +21,21 @@ struct TCharsetSwitch {
 };
 BREVANE_API TCharsetSwitch SwitchCharset(const char* content);
 
-// The decoders a parser put on its input: only those are taken off again, so a page that
-// switches its character set more often than it began a decoding keeps its file buffer.
+// The decoders put on a page's input: only those are taken off again, so a page that ends a
+// decoding it never began keeps its file buffer.
 class BREVANE_API TPageDecoding {
 public:
-    void Begin(THTMLParser& parser, int32_t code);
-    void End(THTMLParser& parser);
-    void EndAll(THTMLParser& parser);
+    TPageDecoding() = default;
+    TPageDecoding(const TPageDecoding&) = delete;
+    TPageDecoding& operator=(const TPageDecoding&) = delete;
+    ~TPageDecoding() { EndAll(); }
+
+    void Begin(TInputStream* input, int32_t code);
+    void End();
+    void EndAll();
 
 private:
+    TInputStream* fInput = nullptr;
     int fDepth = 0;
 };
 
