@@ -1,5 +1,7 @@
 #include "site/Kernel/brevane_component.h"
 
+#include "site/Kernel/links/html_url_collector.h"
+
 #include "editor/foundation/objects/token.h"
 #include "editor/foundation/urls/url_scheme.h"
 #include "site/Kernel/tree/url_collector.h"
@@ -54,6 +56,7 @@ void BrevaneAttach() {
     gCaseKnown = false;
     if (!gComponent)
         gComponent = new CBrevaneComponent;
+    InstallLinkCollectors();
 }
 
 void BrevaneDetach() {
