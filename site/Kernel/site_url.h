@@ -130,6 +130,9 @@ protected:
     virtual void DuplicateTree(TSiteURL* target, TSiteURL* stop);
     virtual void FixLinks(TSiteURL* root, TSiteURL* target, TSiteURL* stop);
     virtual void DeleteURLinFile(const TSiteURL* url);
+    // Rewrites this file's links into source's subtree as links to their counterparts under
+    // target, in one pass; the file's status is read again.
+    void MergeURLsInFile(TSiteURL* source, TSiteURL* target);
     // Removes this subtree but stop as far as nothing uses it; answers whether this URL went.
     virtual int RemoveUnused(TSiteURL* stop);
     void PropagateErrorStatus(int missing);

@@ -179,6 +179,17 @@ void TSiteURL::ChangeURLinFile(const TSiteURL* oldURL, const TSiteURL* newURL) {
     UpdateModDate();
 }
 
+void TSiteURL::MergeURLsInFile(TSiteURL* source, TSiteURL* target) {
+    TURLCollector* collector = FindURLCollector(this);
+    if (!collector)
+        return;
+    collector->Reset(1);
+    collector->SetFile(this);
+    collector->SetMerge(source, target);
+    collector->FixupURLs(0);
+    UpdateModDate();
+}
+
 void TSiteURL::DeleteURLinFile(const TSiteURL* url) {
     TURLCollector* collector = FindURLCollector(this);
     if (!collector)
@@ -287,18 +298,17 @@ TURL::EStatus TSiteURL::MergeURLs(TSiteURL* target, TProgressIndicator* progress
     if (target->DirectGetService() == 'file')
         target->UpdateModDate();
     // A page's links to itself and its anchors name it: they change with it.
-    std::vector<TSiteURL*> ownLinks;
+    bool linksToItself = false;
     if (GetType() != 'dir ' && GetType() != 'anch')
         for (unsigned long i = 0; i < fLinks.GetNumberOfValues(); ++i)
-            if (fLinks[i]->IsWithin(this))
-                ownLinks.push_back(fLinks[i]);
+            linksToItself = linksToItself || fLinks[i]->IsWithin(this);
     FixLinks(this, target, target);
     bool cancelled = false, someUnchanged = false;
-    for (TSiteURL* link : ownLinks)
+    if (linksToItself)
         try {
             if (!target->CanBeModified(1))
-                throw 0L;
-            target->ChangeURLinFile(link, Counterpart(link, this, target));
+                throw static_cast<long>(EACCES);
+            target->MergeURLsInFile(this, target);
         } catch (long) {
             someUnchanged = true;
         }
@@ -309,7 +319,11 @@ TURL::EStatus TSiteURL::MergeURLs(TSiteURL* target, TProgressIndicator* progress
         TSiteURL* file = outside[f];
         if (cancelled || (cancelled = Stopped(progress, file)))
             break;
-        if (!file->CanBeModified(1)) {
+        try {
+            if (!file->CanBeModified(1))
+                throw static_cast<long>(EACCES);
+            file->MergeURLsInFile(this, target);
+        } catch (long) {
             someUnchanged = true;
             continue;
         }
@@ -320,12 +334,6 @@ TURL::EStatus TSiteURL::MergeURLs(TSiteURL* target, TProgressIndicator* progress
         for (TSiteURL* link : inside) {
             TSiteURL* counterpart = Counterpart(link, this, target);
             counterpart->fLoaded = link->fLoaded;
-            try {
-                file->ChangeURLinFile(link, counterpart);
-            } catch (long) {
-                someUnchanged = true;
-                break;
-            }
             bool already = false;
             for (unsigned long i = 0; i < file->fLinks.GetNumberOfValues(); ++i)
                 already = already || file->fLinks[i] == counterpart;

@@ -20,7 +20,8 @@ constexpr long kURLTooLong = 7000;
 
 void TURLCollector::Reset(int relative) {
     std::free(fReplacementText);
-    fFile = fNewFolder = fOldFolder = fOldURL = fNewURL = fMinimalBase = nullptr;
+    fFile = fNewFolder = fOldFolder = fOldURL = fNewURL = fMinimalBase = fMergeSource = fMergeTarget =
+        nullptr;
     fReplacementText = nullptr;
     fRenameAnchors = fMoving = fNonMinimal = 0;
     fRelative = relative;
@@ -41,6 +42,11 @@ void TURLCollector::SetReplacement(TSiteURL* oldURL, TSiteURL* newURL) {
     fReplacementText = strdup(fRelative ? newURL->GetRelativeTo(fFile) : newURL->GetEscapedString(1));
 }
 
+void TURLCollector::SetMerge(TSiteURL* source, TSiteURL* target) {
+    fMergeSource = source;
+    fMergeTarget = target;
+}
+
 const char* TURLCollector::TranslateURL(const char* text) {
     static std::string answer;
     if (fMinimalBase) {
@@ -58,6 +64,18 @@ const char* TURLCollector::TranslateURL(const char* text) {
         if (url == fFile || url->GetParent() == fFile)
             return text;
         return (answer = url->GetRelativeTo(fNewFolder)).c_str();
+    }
+    if (fMergeSource) {
+        TSiteURL* url = TSiteURL::GetURL(text, fFile);
+        if (!url || !url->IsWithin(fMergeSource))
+            return text;
+        TSiteURL* counterpart = fMergeTarget;
+        if (url != fMergeSource) {
+            std::string below = url->GetRelativeTo(fMergeSource);
+            counterpart = TSiteURL::CreateURL(below.c_str(), fMergeTarget);
+        }
+        return (answer = fRelative ? counterpart->GetRelativeTo(fFile) : counterpart->GetEscapedString(1))
+            .c_str();
     }
     if (fOldURL && fOldURL->Match(text, fFile))
         return fReplacementText;

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "site/Kernel/links/html_url_collector.h"
 #include "site/Kernel/site_url.h"
 #include "site/Kernel/tree/url_collector.h"
 #include "site/Kernel/url_handle.h"
@@ -47,10 +48,8 @@ std::string GeneratedSite(int pages) {
 }
 
 void LoadSite(benchmark::State& state, const std::string& folder) {
-    if (!FindURLCollector('html')) {
-        state.SkipWithError("no collector for HTML pages");
-        return;
-    }
+    if (!FindURLCollector('html'))
+        InstallLinkCollectors();
     unsigned long links = 0;
     long entries = 0;
     for (auto _ : state) {
