@@ -74,7 +74,12 @@ void BM_LoadGeneratedSite(benchmark::State& state) {
     LoadSite(state, GeneratedSite(static_cast<int>(state.range(0))));
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_LoadGeneratedSite)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_LoadGeneratedSite)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 const char* const kDebianTree = "/usr/share/debian-reference";
 

@@ -122,8 +122,10 @@ TEST_F(RealSiteTree, TheDebianReferenceLinksAsHtmlParserReadsIt) {
     ExpectPagesLinkAsHtmlParserReads(*this, DocumentationTrees()[0]);
 }
 
-TEST_F(RealSiteTree, ThePythonDocumentationLinksAsHtmlParserReadsIt) {
-    ExpectPagesLinkAsHtmlParserReads(*this, DocumentationTrees()[1]);
+// Its C API part: the whole documentation takes a minute in a checked build (the benchmark
+// loads it all).
+TEST_F(RealSiteTree, ThePythonCAPIDocumentationLinksAsHtmlParserReadsIt) {
+    ExpectPagesLinkAsHtmlParserReads(*this, DocumentationTrees()[1] + "/c-api");
 }
 
 namespace {
