@@ -186,6 +186,23 @@ TEST(FeedthroughParser, UnfinishedPagesEndInTheReadError) {
     }
 }
 
+TEST(FeedthroughParser, AHundredMegabytePageIsReadWholeAndAPartOfItCopiedWhole) {
+    const std::string block = "<p>Text &amp; <a href=old.html>a link</a><!-- note --> <img src=i.gif>\n" +
+                              std::string(1000, 'x') + "\n";
+    std::string page;
+    page.reserve((100u << 20) + block.size());
+    while (page.size() < (100u << 20))
+        page += block;
+    TRecordingParser collect;
+    collect.ParseBytes(page.data(), int32_t(page.size()));
+    EXPECT_EQ(collect.found.size(), 2 * (page.size() / block.size()));
+    // The copy costs a few times the reading per byte: a fifth of the page keeps the test short.
+    page.resize(page.size() / 5);
+    TMappingCopy copy({});
+    copy.CopyBytes(page.data(), int32_t(page.size()));
+    EXPECT_TRUE(copy.out == page);
+}
+
 TEST(FeedthroughParser, AnyOtherStreamIsRefused) {
     TFeedthroughParser copy;
     TInputStream plain;
