@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/model/fonts/script_system.h"
 #include "site/Kernel/links/collect_url_parser.h"
 #include "site/Kernel/links/feedthrough_parser.h"
 #include "site/Kernel/links/link_tags.h"
@@ -201,6 +202,28 @@ TEST(FeedthroughParser, AHundredMegabytePageIsReadWholeAndAPartOfItCopiedWhole) 
     TMappingCopy copy({});
     copy.CopyBytes(page.data(), int32_t(page.size()));
     EXPECT_TRUE(copy.out == page);
+}
+
+TEST(FeedthroughParser, APageThatSwitchesToShiftJISIsReadAndCopiedInIt) {
+    // "\x83\x5C" is a Shift-JIS character whose trail byte is a backslash, "\x82\xA0" one
+    // whose low byte is not ASCII.
+    const std::string page =
+        "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\"></head>"
+        "<body>\x83\x5C\x82\xA0 <a href=\"old.html\" title=\"\x83\x5C\">\x82\xA0</a> <img "
+        "src=old.html></body>";
+    const std::string moved =
+        "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\"></head>"
+        "<body>\x83\x5C\x82\xA0 <a href=\"new.html\" title=\"\x83\x5C\">\x82\xA0</a> <img "
+        "src=\"new.html\"></body>";
+    SetCurrentCharset(kLatinCharset);
+    EXPECT_EQ(Collected(page), (std::vector<std::string>{"21 old.html", "28 old.html"}));
+    EXPECT_EQ(GetCurrentCharset(), kShiftJISCharset);
+    SetCurrentCharset(kLatinCharset);
+    EXPECT_EQ(Copied(page), page);
+    SetCurrentCharset(kLatinCharset);
+    EXPECT_EQ(Copied(page, {{"old.html", "new.html"}}), moved);
+    EXPECT_EQ(GetCurrentCharset(), kShiftJISCharset);
+    SetCurrentCharset(kLatinCharset);
 }
 
 TEST(FeedthroughParser, AnyOtherStreamIsRefused) {
