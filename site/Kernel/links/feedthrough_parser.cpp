@@ -312,11 +312,14 @@ void TFeedthroughParser::WritePending(size_t keep) {
 void TFeedthroughParser::WriteRead(size_t from, size_t to) {
     if (from >= to)
         return;
-    std::string bytes;
-    bytes.reserve(to - from);
-    for (size_t i = from; i < to; ++i)
-        AppendBytes(bytes, fInput->fRead[i]);
-    Write(bytes.data(), bytes.size());
+    std::string bytes(2 * (to - from), '\0');
+    char* out = bytes.data();
+    for (const int32_t* c = fInput->fRead.data() + from; c < fInput->fRead.data() + to; ++c) {
+        if (*c > 255)
+            *out++ = char(*c >> 8);
+        *out++ = char(*c);
+    }
+    Write(bytes.data(), size_t(out - bytes.data()));
 }
 
 }  // namespace brevane

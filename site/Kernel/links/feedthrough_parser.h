@@ -57,6 +57,9 @@ public:
     virtual void BeginEncoding(int32_t code);
     virtual void EndEncoding();
 
+    // The decoders on the page's input; the parse ends them all.
+    TPageDecoding& GetDecoding() { return fDecoding; }
+
 protected:
     // One change to the attribute text of the tag at hand: [start, end) becomes text.
     struct TEdit {
@@ -96,10 +99,6 @@ protected:
     std::string fAttributes;  // the attribute text as written
     std::string fFiltered;    // the buffer FilterURL gets
     TPageDecoding fDecoding;
-
-public:
-    // The decoders on the page's input; the parse ends them all.
-    TPageDecoding& GetDecoding() { return fDecoding; }
 
 private:
     // Writes what was read except the last keep characters.

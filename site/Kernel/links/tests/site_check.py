@@ -15,6 +15,9 @@ import sys
 import urllib.parse
 from html.parser import HTMLParser
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "oracle"))
+from site_links import pages  # noqa: E402  (the pages of trees, in walk order)
+
 LINK_ATTRIBUTES = {"href", "src", "lowsrc", "background", "action"}
 VALUE = re.compile(rb"""(?i)\b(?:href|src|lowsrc|background|action)\s*=\s*("[^"]*"|'[^']*'|[^\s>]+)""")
 
@@ -32,17 +35,9 @@ class Links(HTMLParser):
     handle_startendtag = handle_starttag
 
 
-def pages(root):
-    for folder, dirs, files in os.walk(root):
-        dirs.sort()
-        for name in sorted(files):
-            if name.endswith(".html"):
-                yield os.path.join(folder, name)
-
-
 def broken(root):
     out = []
-    for page in pages(root):
+    for page in pages([root]):
         parser = Links()
         with open(page, encoding="utf-8", errors="surrogateescape") as text:
             parser.feed(text.read())
@@ -82,7 +77,7 @@ def changes_outside_links(old, new, name):
 
 def diff(old_root, new_root, renames):
     out = []
-    for page in pages(old_root):
+    for page in pages([old_root]):
         name = os.path.relpath(page, old_root)
         new_name = renames.get(name, name)
         with open(page, "rb") as a, open(os.path.join(new_root, new_name), "rb") as b:

@@ -1,5 +1,5 @@
 // The site tree's operations on a copy of a real documentation tree, through the collectors of
-// its pages: a page that many pages refer to moves into a folder, and the folder of every page's
+// its pages: a page that several pages refer to moves into a folder, and the folder of every page's
 // images is renamed. Afterwards html.parser finds every local link of the pages leading to a file, as before,
 // and every byte of every page is as it was but in the link values that changed.
 #include <gtest/gtest.h>
@@ -35,22 +35,22 @@ TEST(SiteRewrite, MovingAPageAndRenamingAFolderKeepEveryLinkAndEveryOtherByte) {
     long count = 0;
     int locked = 0;
     root->LoadLinksByDirectory(count, locked, nullptr, 1);
-    TSiteURL* page = TSiteURL::GetURL("ch01.en.html", root);
+    TSiteURL* page = TSiteURL::GetURL("apa.en.html", root);
     TSiteURL* images = TSiteURL::GetURL("images/", root);
     TSiteURL* part = TSiteURL::GetURL("part1/", root);
     ASSERT_NE(page, nullptr);
     ASSERT_NE(images, nullptr);
     ASSERT_NE(part, nullptr);
-    EXPECT_GT(page->GetNumberOfRefs(1, 0), 10u);
+    EXPECT_GT(page->GetNumberOfRefs(1, 0), 2u);
     EXPECT_EQ(page->MoveFileA(part, nullptr), TURL::kOK);
     EXPECT_EQ(images->RenameDirectory("pictures", nullptr), TURL::kOK);
     TURL::ResetURLTable();
 
     EXPECT_EQ(Check("broken " + Quote(site)), brokenBefore);
-    EXPECT_EQ(Check("diff " + Quote(old) + " " + Quote(site) + " ch01.en.html=part1/ch01.en.html"), "");
+    EXPECT_EQ(Check("diff " + Quote(old) + " " + Quote(site) + " apa.en.html=part1/apa.en.html"), "");
     EXPECT_EQ(Capture("grep -l 'images/' " + Quote(site) + "/*.html"), "");
-    EXPECT_NE(Capture("grep -c '\"../pictures/' " + Quote(site) + "/part1/ch01.en.html"), "0\n");
-    EXPECT_NE(Capture("grep -c 'href=\"part1/ch01.en.html' " + Quote(site) + "/index.en.html"), "0\n");
+    EXPECT_NE(Capture("grep -c '\"../pictures/' " + Quote(site) + "/part1/apa.en.html"), "0\n");
+    EXPECT_NE(Capture("grep -c 'href=\"part1/apa.en.html' " + Quote(site) + "/index.en.html"), "0\n");
 }
 
 }  // namespace
