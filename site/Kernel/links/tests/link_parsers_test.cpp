@@ -78,9 +78,11 @@ TEST(CollectURLParser, FindsEveryLinkOfTheLinkTagsInSourceOrder) {
 TEST(CollectURLParser, ReportsTitleCollapsedAndResolvedAndFrameSets) {
     TRecordingParser parser;
     const std::string page =
-        "<title>  Fish\n &amp;\t&lt;Chips&gt; </title><frameset><frame src=f.html></frameset>";
+        "<title>  Fish\n &amp;\t&lt;Chips&gt; &bogus; end</title><frameset><frame src=f.html></frameset>";
     parser.ParseBytes(page.data(), int32_t(page.size()));
-    EXPECT_EQ(parser.titles, std::vector<std::string>{" Fish & <Chips> "});
+    // An entity the table does not hold reaches the parser apart from the text around it: the
+    // title is still reported once, whole.
+    EXPECT_EQ(parser.titles, std::vector<std::string>{" Fish & <Chips> &bogus; end"});
     EXPECT_EQ(parser.frameSets, 1);
     EXPECT_EQ(parser.found, std::vector<std::string>{"62 f.html"});
 }
@@ -223,6 +225,18 @@ TEST(FeedthroughParser, APageThatSwitchesToShiftJISIsReadAndCopiedInIt) {
     SetCurrentCharset(kLatinCharset);
     EXPECT_EQ(Copied(page, {{"old.html", "new.html"}}), moved);
     EXPECT_EQ(GetCurrentCharset(), kShiftJISCharset);
+    SetCurrentCharset(kLatinCharset);
+}
+
+TEST(CollectURLParser, ACharsetSwitchEndsOnlyADecodingThePageBegan) {
+    // The current character set is a double-byte one, but the page's input has no decoder: the
+    // switch to a single-byte set must leave the page's own buffer on the stream.
+    const std::string page =
+        "<meta http-equiv=content-type content=\"text/html; charset=iso-8859-1\"><a href=after.html>";
+    SetCurrentCharset(kShiftJISCharset);
+    EXPECT_EQ(Collected(page), std::vector<std::string>{"21 after.html"});
+    SetCurrentCharset(kShiftJISCharset);
+    EXPECT_EQ(Copied(page), page);
     SetCurrentCharset(kLatinCharset);
 }
 
