@@ -103,8 +103,9 @@ protected:
 private:
     // Writes what was read except the last keep characters.
     void WritePending(size_t keep);
-    // The first of the tag's characters among those read.
-    size_t FindTag() const;
+    // The first of the tag's characters among those read, checked against the tokenizer's text
+    // of the tag: bytes gets their bytes, at where each of the tokenizer's bytes lies in them.
+    size_t FindTag(std::string& bytes, std::vector<size_t>& at) const;
     void WriteRead(size_t from, size_t to);
     void SwitchOutput(const char* content);
 
