@@ -130,6 +130,9 @@ protected:
     virtual void DuplicateTree(TSiteURL* target, TSiteURL* stop);
     virtual void FixLinks(TSiteURL* root, TSiteURL* target, TSiteURL* stop);
     virtual void DeleteURLinFile(const TSiteURL* url);
+    // Rewrites this file's links into source's subtree as links to their counterparts under
+    // target, in one pass; the file's status is read again.
+    void MergeURLsInFile(TSiteURL* source, TSiteURL* target);
     // Removes this subtree but stop as far as nothing uses it; answers whether this URL went.
     virtual int RemoveUnused(TSiteURL* stop);
     void PropagateErrorStatus(int missing);
@@ -138,6 +141,11 @@ protected:
 private:
     void LoadFolder(long& count, int& foundLocked, TCompoundProgressIndicator* progress, unsigned long depth);
     void LoadFile(TCompoundProgressIndicator* progress);
+    // Runs change on a copy of the list of files, with progress and stop; a file that cannot
+    // be modified, or whose change throws a long, stays as it was and makes the answer
+    // kSomeReferrersUnchanged.
+    static EStatus ForEachReferrer(TZQArray<TSiteURL*> files, TProgressIndicator* progress,
+                                   const std::function<void(TSiteURL*)>& change);
     // Deletes a URL nothing uses: it leaves its links' references and the pseudo-folders.
     void Discard();
     // Deletes, until none is left, every candidate without kids, references and handles.

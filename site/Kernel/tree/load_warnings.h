@@ -1,6 +1,7 @@
 #pragma once
-// What loading a site skipped: files it could not read and folders it met again below
-// themselves (through a symbolic link). The site window shows them after a load.
+// What loading a site skipped: files it could not read, entries that are neither files nor
+// folders (pipes, devices) and folders it met again below themselves (through a symbolic
+// link). The site window shows them after a load.
 
 #include <string>
 #include <vector>
@@ -9,7 +10,13 @@
 
 inline namespace brevane {
 
-enum ELoadWarning { kLoadWarningUnreadable = 1, kLoadWarningFolderLoop = 2 };
+enum ELoadWarning {
+    kLoadWarningUnreadable = 1,
+    kLoadWarningFolderLoop = 2,
+    kLoadWarningNotAFile = 3,
+    // A link too long for the URL table was left out of its page's links.
+    kLoadWarningLinkTooLong = 4,
+};
 
 struct BREVANE_API TLoadWarning {
     std::string path;

@@ -179,6 +179,17 @@ void TSiteURL::ChangeURLinFile(const TSiteURL* oldURL, const TSiteURL* newURL) {
     UpdateModDate();
 }
 
+void TSiteURL::MergeURLsInFile(TSiteURL* source, TSiteURL* target) {
+    TURLCollector* collector = FindURLCollector(this);
+    if (!collector)
+        return;
+    collector->Reset(1);
+    collector->SetFile(this);
+    collector->SetMerge(source, target);
+    collector->FixupURLs(0);
+    UpdateModDate();
+}
+
 void TSiteURL::DeleteURLinFile(const TSiteURL* url) {
     TURLCollector* collector = FindURLCollector(this);
     if (!collector)
@@ -286,16 +297,33 @@ TURL::EStatus TSiteURL::MergeURLs(TSiteURL* target, TProgressIndicator* progress
         UpdateModDate();
     if (target->DirectGetService() == 'file')
         target->UpdateModDate();
+    // A page's links to itself and its anchors name it: they change with it.
+    bool linksToItself = false;
+    if (GetType() != 'dir ' && GetType() != 'anch')
+        for (unsigned long i = 0; i < fLinks.GetNumberOfValues(); ++i)
+            linksToItself = linksToItself || fLinks[i]->IsWithin(this);
     FixLinks(this, target, target);
+    bool cancelled = false, someUnchanged = false;
+    if (linksToItself)
+        try {
+            if (!target->CanBeModified(1))
+                throw static_cast<long>(EACCES);
+            target->MergeURLsInFile(this, target);
+        } catch (long) {
+            someUnchanged = true;
+        }
 
     TZQArray<TSiteURL*> outside;
     CollectOutsideRefs(outside, this, target);
-    bool cancelled = false, someUnchanged = false;
     for (unsigned long f = 0; f < outside.GetNumberOfValues(); ++f) {
         TSiteURL* file = outside[f];
         if (cancelled || (cancelled = Stopped(progress, file)))
             break;
-        if (!file->CanBeModified(1)) {
+        try {
+            if (!file->CanBeModified(1))
+                throw static_cast<long>(EACCES);
+            file->MergeURLsInFile(this, target);
+        } catch (long) {
             someUnchanged = true;
             continue;
         }
@@ -306,12 +334,6 @@ TURL::EStatus TSiteURL::MergeURLs(TSiteURL* target, TProgressIndicator* progress
         for (TSiteURL* link : inside) {
             TSiteURL* counterpart = Counterpart(link, this, target);
             counterpart->fLoaded = link->fLoaded;
-            try {
-                file->ChangeURLinFile(link, counterpart);
-            } catch (long) {
-                someUnchanged = true;
-                break;
-            }
             bool already = false;
             for (unsigned long i = 0; i < file->fLinks.GetNumberOfValues(); ++i)
                 already = already || file->fLinks[i] == counterpart;
@@ -416,6 +438,8 @@ TURL::EStatus TSiteURL::RenameAnchor(const char* newName, TProgressIndicator* pr
     TSiteURL* document = GetSiteParent();
     std::string text = std::string("#") + (newName ? newName : "");
     TSiteURL* renamed = CreateURL(text.c_str(), document);
+    if (renamed == this)
+        return kOK;
     renamed->SetTitleByToken(GetTitle());
     if (TURLCollector* collector = document ? FindURLCollector(document) : nullptr) {
         collector->Reset(1);
@@ -435,22 +459,8 @@ TURL::EStatus TSiteURL::ChangeURL(TURL* oldURL, TProgressIndicator* progress) {
     auto* old = static_cast<TSiteURL*>(oldURL);
     if (!old->fRefs.GetNumberOfValues())
         return kOK;
-    TZQArray<TSiteURL*> files(old->fRefs);
-    EStatus answer = kOK;
-    for (unsigned long f = 0; f < files.GetNumberOfValues(); ++f) {
-        TSiteURL* file = files[f];
-        if (Stopped(progress, file))
-            return kCancelled;
-        if (!file->CanBeModified(1)) {
-            answer = kSomeReferrersUnchanged;
-            continue;
-        }
-        try {
-            file->ChangeURLinFile(old, this);
-        } catch (long) {
-            answer = kSomeReferrersUnchanged;
-            continue;
-        }
+    return ForEachReferrer(old->fRefs, progress, [&](TSiteURL* file) {
+        file->ChangeURLinFile(old, this);
         for (unsigned long i = 0; i < file->fLinks.GetNumberOfValues(); ++i)
             if (file->fLinks[i] == old) {
                 file->fLinks[i] = this;
@@ -458,30 +468,14 @@ TURL::EStatus TSiteURL::ChangeURL(TURL* oldURL, TProgressIndicator* progress) {
             }
         fRefs.AppendIfUnique(file);
         old->fRefs.Remove(file);
-    }
-    return answer;
+    });
 }
 
 TURL::EStatus TSiteURL::UnlinkURL(TProgressIndicator* progress) {
-    TZQArray<TSiteURL*> files(fRefs);
-    EStatus answer = kOK;
-    for (unsigned long f = 0; f < files.GetNumberOfValues(); ++f) {
-        TSiteURL* file = files[f];
-        if (Stopped(progress, file))
-            return kCancelled;
-        if (!file->CanBeModified(1)) {
-            answer = kSomeReferrersUnchanged;
-            continue;
-        }
-        try {
-            file->DeleteURLinFile(this);
-        } catch (long) {
-            answer = kSomeReferrersUnchanged;
-            continue;
-        }
+    return ForEachReferrer(fRefs, progress, [&](TSiteURL* file) {
+        file->DeleteURLinFile(this);
         file->UnlinkFrom(this);
-    }
-    return answer;
+    });
 }
 
 void TSiteURL::UnloadURL() {
@@ -519,24 +513,30 @@ const char* TSiteURL::TranslateMovingURL(const char* text, TURL* base, TURL* sto
 }
 
 TURL::EStatus TSiteURL::MinimizeLinks(TSiteURL* site, TProgressIndicator* progress) {
+    return ForEachReferrer(site->fLinks, progress, [](TSiteURL* file) {
+        TURLCollector* collector = FindURLCollector(file);
+        if (!collector)
+            throw static_cast<long>(ENOTSUP);
+        collector->Reset(1);
+        collector->SetFile(file);
+        collector->SetMinimalBase(file);
+        collector->FixupURLs(0);
+        file->fNonMinimal = 0;
+        file->UpdateModDate();
+    });
+}
+
+TURL::EStatus TSiteURL::ForEachReferrer(TZQArray<TSiteURL*> files, TProgressIndicator* progress,
+                                        const std::function<void(TSiteURL*)>& change) {
     EStatus answer = kOK;
-    TZQArray<TSiteURL*> files(site->fLinks);
     for (unsigned long f = 0; f < files.GetNumberOfValues(); ++f) {
         TSiteURL* file = files[f];
         if (Stopped(progress, file))
             return kCancelled;
-        TURLCollector* collector = FindURLCollector(file);
-        if (!collector || !file->CanBeModified(1)) {
-            answer = kSomeReferrersUnchanged;
-            continue;
-        }
         try {
-            collector->Reset(1);
-            collector->SetFile(file);
-            collector->SetMinimalBase(file);
-            collector->FixupURLs(0);
-            file->fNonMinimal = 0;
-            file->UpdateModDate();
+            if (!file->CanBeModified(1))
+                throw static_cast<long>(EACCES);
+            change(file);
         } catch (long) {
             answer = kSomeReferrersUnchanged;
         }

@@ -222,7 +222,8 @@ void TSiteURL::LoadFolder(long& count, int& foundLocked, TCompoundProgressIndica
         throw kTooDeep;
     std::string path = GetAsFilename(1);
     struct stat info;
-    if (stat(path.c_str(), &info) == 0) {
+    bool known = stat(path.c_str(), &info) == 0;
+    if (known) {
         for (const TFolderIdentity& walking : gWalking)
             if (walking.device == info.st_dev && walking.inode == info.st_ino) {
                 AddLoadWarning(path.c_str(), kLoadWarningFolderLoop);
@@ -255,7 +256,7 @@ void TSiteURL::LoadFolder(long& count, int& foundLocked, TCompoundProgressIndica
             entry->fLoaded = 1;
         }
     }
-    if (!gWalking.empty())
+    if (known)
         gWalking.pop_back();
     fLoaded = 1;
 }
@@ -264,6 +265,12 @@ void TSiteURL::LoadFile(TCompoundProgressIndicator* progress) {
     TURLCollector* collector = FindURLCollector(this);
     if (!collector)
         return;
+    // A pipe or a device would never end (or never begin) a read.
+    struct stat info;
+    if (stat(GetAsFilename(1), &info) == 0 && !S_ISREG(info.st_mode)) {
+        AddLoadWarning(GetAsFilename(1), kLoadWarningNotAFile);
+        return;
+    }
     collector->Reset(1);
     collector->SetFile(this);
     try {

@@ -6,13 +6,22 @@
 
 #include "editor/foundation/services/alert.h"
 #include "editor/foundation/urls/file_kind.h"
+#include "site/Kernel/tree/load_warnings.h"
 #include "site/Kernel/tree/site_operations.h"
 
 inline namespace brevane {
 
+namespace {
+
+// What the URL table throws for a text of kMaxURLText bytes or more.
+constexpr long kURLTooLong = 7000;
+
+}  // namespace
+
 void TURLCollector::Reset(int relative) {
     std::free(fReplacementText);
-    fFile = fNewFolder = fOldFolder = fOldURL = fNewURL = fMinimalBase = nullptr;
+    fFile = fNewFolder = fOldFolder = fOldURL = fNewURL = fMinimalBase = fMergeSource = fMergeTarget =
+        nullptr;
     fReplacementText = nullptr;
     fRenameAnchors = fMoving = fNonMinimal = 0;
     fRelative = relative;
@@ -33,6 +42,11 @@ void TURLCollector::SetReplacement(TSiteURL* oldURL, TSiteURL* newURL) {
     fReplacementText = strdup(fRelative ? newURL->GetRelativeTo(fFile) : newURL->GetEscapedString(1));
 }
 
+void TURLCollector::SetMerge(TSiteURL* source, TSiteURL* target) {
+    fMergeSource = source;
+    fMergeTarget = target;
+}
+
 const char* TURLCollector::TranslateURL(const char* text) {
     static std::string answer;
     if (fMinimalBase) {
@@ -51,6 +65,18 @@ const char* TURLCollector::TranslateURL(const char* text) {
             return text;
         return (answer = url->GetRelativeTo(fNewFolder)).c_str();
     }
+    if (fMergeSource) {
+        TSiteURL* url = TSiteURL::GetURL(text, fFile);
+        if (!url || !url->IsWithin(fMergeSource))
+            return text;
+        TSiteURL* counterpart = fMergeTarget;
+        if (url != fMergeSource) {
+            std::string below = url->GetRelativeTo(fMergeSource);
+            counterpart = TSiteURL::CreateURL(below.c_str(), fMergeTarget);
+        }
+        return (answer = fRelative ? counterpart->GetRelativeTo(fFile) : counterpart->GetEscapedString(1))
+            .c_str();
+    }
     if (fOldURL && fOldURL->Match(text, fFile))
         return fReplacementText;
     return text;
@@ -67,7 +93,17 @@ const char* TURLCollector::RenameAnchorName(const char* name) {
 }
 
 void TURLCollector::AddLink(const char* text) {
-    TSiteURL* url = TSiteURL::CreateURL(text, fFile);
+    TSiteURL* url;
+    try {
+        url = TSiteURL::CreateURL(text, fFile);
+    } catch (long code) {
+        // A link the URL table cannot hold (a long data: URL, say) is left out; the rest of the
+        // page still counts.
+        if (code != kURLTooLong)
+            throw;
+        AddLoadWarning(GetFileName(), kLoadWarningLinkTooLong);
+        return;
+    }
     url->UpdateModDate();
     fFile->LinkTo(url);
     if (url->GetService(1) != 'file')

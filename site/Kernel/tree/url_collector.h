@@ -31,6 +31,9 @@ public:
     virtual void SetReplacement(TSiteURL* oldURL, TSiteURL* newURL);
     // The URL whose links a delete job removes.
     virtual void SetTarget(TSiteURL* url) { fOldURL = url; }
+    // Every link into source's subtree (source included) goes to its counterpart under target,
+    // in one rewrite of the file.
+    virtual void SetMerge(TSiteURL* source, TSiteURL* target);
     // The jobs; format errors, unreadable and unwritable files are thrown as longs.
     virtual void CollectURLs(TCompoundProgressIndicator* progress) = 0;
     virtual void FixupURLs(int unused) = 0;
@@ -78,6 +81,8 @@ protected:
     char* fReplacementText = nullptr;
     int32_t fNonMinimal = 0;
     TSiteURL* fMinimalBase = nullptr;
+    TSiteURL* fMergeSource = nullptr;
+    TSiteURL* fMergeTarget = nullptr;
 };
 
 // The table of collectors by node type: a fixed list of 18 node types, of which 'html',
