@@ -242,19 +242,32 @@ void TFeedthroughParser::SwitchOutput(const char* content) {
     }
 }
 
-size_t TFeedthroughParser::FindTag() const {
-    size_t length = fHead.size() + fAttributes.size() + 1;
+size_t TFeedthroughParser::FindTag(std::string& bytes, std::vector<size_t>& at) const {
+    const std::string expected = fHead + fAttributes + '>';
     const std::vector<int32_t>& read = fInput->fRead;
-    size_t at = read.size(), seen = 0;
-    while (at > 0 && seen < length)
-        seen += Weight(read[--at]);
-    if (seen != length)
+    size_t start = read.size(), seen = 0;
+    while (start > 0 && seen < expected.size())
+        seen += Weight(read[--start]);
+    if (seen != expected.size())
         throw kUnfollowedPage;
-    return at;
+    bytes.clear();
+    at.clear();
+    for (size_t i = start; i < read.size(); ++i) {
+        size_t first = bytes.size();
+        AppendBytes(bytes, read[i]);
+        for (size_t k = 0; k < Weight(read[i]); ++k)
+            at.push_back(first + k);
+    }
+    for (size_t k = 0; k < at.size(); ++k)
+        if (bytes[at[k]] != expected[k])
+            throw kUnfollowedPage;
+    return start;
 }
 
 void TFeedthroughParser::DropTag() {
-    size_t start = FindTag();
+    std::string bytes;
+    std::vector<size_t> at;
+    size_t start = FindTag(bytes, at);
     WriteRead(0, start);
     fInput->fRead.clear();
 }
@@ -264,24 +277,10 @@ void TFeedthroughParser::WriteEditedTag(std::vector<TEdit> edits) {
         WriteTagAsRead();
         return;
     }
-    size_t start = FindTag();
-    WriteRead(0, start);
-    // The tag as read, and where each of the tokenizer's bytes of it lies there.
-    const std::string expected = fHead + fAttributes + '>';
     std::string read;
     std::vector<size_t> at;
-    for (size_t i = start; i < fInput->fRead.size(); ++i) {
-        int32_t c = fInput->fRead[i];
-        size_t first = read.size();
-        AppendBytes(read, c);
-        for (size_t k = 0; k < Weight(c); ++k)
-            at.push_back(first + k);
-    }
-    if (at.size() != expected.size())
-        throw kUnfollowedPage;
-    for (size_t k = 0; k < at.size(); ++k)
-        if (read[at[k]] != expected[k])
-            throw kUnfollowedPage;
+    size_t start = FindTag(read, at);
+    WriteRead(0, start);
     std::sort(edits.begin(), edits.end(), [](const TEdit& a, const TEdit& b) { return a.start < b.start; });
     std::string tag;
     size_t cursor = 0;
@@ -312,11 +311,14 @@ void TFeedthroughParser::WritePending(size_t keep) {
 void TFeedthroughParser::WriteRead(size_t from, size_t to) {
     if (from >= to)
         return;
-    std::string bytes;
-    bytes.reserve(to - from);
-    for (size_t i = from; i < to; ++i)
-        AppendBytes(bytes, fInput->fRead[i]);
-    Write(bytes.data(), bytes.size());
+    std::string bytes(2 * (to - from), '\0');
+    char* out = bytes.data();
+    for (const int32_t* c = fInput->fRead.data() + from; c < fInput->fRead.data() + to; ++c) {
+        if (*c > 255)
+            *out++ = char(*c >> 8);
+        *out++ = char(*c);
+    }
+    Write(bytes.data(), size_t(out - bytes.data()));
 }
 
 }  // namespace brevane

@@ -57,6 +57,9 @@ public:
     virtual void BeginEncoding(int32_t code);
     virtual void EndEncoding();
 
+    // The decoders on the page's input; the parse ends them all.
+    TPageDecoding& GetDecoding() { return fDecoding; }
+
 protected:
     // One change to the attribute text of the tag at hand: [start, end) becomes text.
     struct TEdit {
@@ -97,15 +100,12 @@ protected:
     std::string fFiltered;    // the buffer FilterURL gets
     TPageDecoding fDecoding;
 
-public:
-    // The decoders on the page's input; the parse ends them all.
-    TPageDecoding& GetDecoding() { return fDecoding; }
-
 private:
     // Writes what was read except the last keep characters.
     void WritePending(size_t keep);
-    // The first of the tag's characters among those read.
-    size_t FindTag() const;
+    // The first of the tag's characters among those read, checked against the tokenizer's text
+    // of the tag: bytes gets their bytes, at where each of the tokenizer's bytes lies in them.
+    size_t FindTag(std::string& bytes, std::vector<size_t>& at) const;
     void WriteRead(size_t from, size_t to);
     void SwitchOutput(const char* content);
 

@@ -158,6 +158,27 @@ TEST_F(HTMLCollectorTest, BrokenPagesEndInTheReadErrorAndStayAsTheyWere) {
     EXPECT_EQ(ThrownCode([&] { fCollector.CollectURLs(nullptr); }), long(ENOENT));
 }
 
+TEST_F(HTMLCollectorTest, ALargePageIsReadToItsEnd) {
+    // Every block links to old.html; the page ends inside a comment that never closes.
+    const std::string block = "<p>Some text &amp; more <a href=old.html>a link</a> <img src=\"i.gif\">\r\n" +
+                              std::string(950, 'x') + "\r\n";
+    std::string bytes;
+    while (bytes.size() < (10u << 20))
+        bytes += block;
+    ScratchFolder::Put(fScratch.Path("big.html"), bytes + "<!-- never closed");
+    TSiteURL* page = URL("big.html");
+    EXPECT_EQ(ThrownCode([&] { Collect(page); }), kReadPastEnd);
+    EXPECT_EQ(Links(page), (std::set<std::string>{"old.html", "i.gif"}));
+    ScratchFolder::Put(fScratch.Path("big.html"), bytes);
+    Replace(page, URL("old.html"), URL("new.html"));
+    std::string expected;
+    std::string moved = block;
+    moved.replace(moved.find("old.html"), 8, "\"new.html\"");
+    while (expected.size() < bytes.size() + 2 * (bytes.size() / block.size()))
+        expected += moved;
+    EXPECT_TRUE(Bytes("big.html") == expected);
+}
+
 TEST_F(HTMLCollectorTest, BinaryFilesNamedHtmlAreCopiedAsTheyWereOrRefused) {
     std::string bytes;
     for (int i = 0; i < 200000; i++)

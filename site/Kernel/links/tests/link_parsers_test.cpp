@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/model/fonts/script_system.h"
 #include "site/Kernel/links/collect_url_parser.h"
 #include "site/Kernel/links/feedthrough_parser.h"
 #include "site/Kernel/links/link_tags.h"
@@ -77,9 +78,11 @@ TEST(CollectURLParser, FindsEveryLinkOfTheLinkTagsInSourceOrder) {
 TEST(CollectURLParser, ReportsTitleCollapsedAndResolvedAndFrameSets) {
     TRecordingParser parser;
     const std::string page =
-        "<title>  Fish\n &amp;\t&lt;Chips&gt; </title><frameset><frame src=f.html></frameset>";
+        "<title>  Fish\n &amp;\t&lt;Chips&gt; &bogus; end</title><frameset><frame src=f.html></frameset>";
     parser.ParseBytes(page.data(), int32_t(page.size()));
-    EXPECT_EQ(parser.titles, std::vector<std::string>{" Fish & <Chips> "});
+    // An entity the table does not hold reaches the parser apart from the text around it: the
+    // title is still reported once, whole.
+    EXPECT_EQ(parser.titles, std::vector<std::string>{" Fish & <Chips> &bogus; end"});
     EXPECT_EQ(parser.frameSets, 1);
     EXPECT_EQ(parser.found, std::vector<std::string>{"62 f.html"});
 }
@@ -184,6 +187,57 @@ TEST(FeedthroughParser, UnfinishedPagesEndInTheReadError) {
         TRecordingParser collect;
         EXPECT_EQ(ThrownCode([&] { collect.ParseBytes(page, int32_t(strlen(page))); }), kReadPastEnd) << page;
     }
+}
+
+TEST(FeedthroughParser, AHundredMegabytePageIsReadWholeAndAPartOfItCopiedWhole) {
+    const std::string block = "<p>Text &amp; <a href=old.html>a link</a><!-- note --> <img src=i.gif>\n" +
+                              std::string(1000, 'x') + "\n";
+    std::string page;
+    page.reserve((100u << 20) + block.size());
+    while (page.size() < (100u << 20))
+        page += block;
+    TRecordingParser collect;
+    collect.ParseBytes(page.data(), int32_t(page.size()));
+    EXPECT_EQ(collect.found.size(), 2 * (page.size() / block.size()));
+    // The copy costs a few times the reading per byte: a fifth of the page keeps the test short.
+    page.resize(page.size() / 5);
+    TMappingCopy copy({});
+    copy.CopyBytes(page.data(), int32_t(page.size()));
+    EXPECT_TRUE(copy.out == page);
+}
+
+TEST(FeedthroughParser, APageThatSwitchesToShiftJISIsReadAndCopiedInIt) {
+    // "\x83\x5C" is a Shift-JIS character whose trail byte is a backslash, "\x82\xA0" one
+    // whose low byte is not ASCII.
+    const std::string page =
+        "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\"></head>"
+        "<body>\x83\x5C\x82\xA0 <a href=\"old.html\" title=\"\x83\x5C\">\x82\xA0</a> <img "
+        "src=old.html></body>";
+    const std::string moved =
+        "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\"></head>"
+        "<body>\x83\x5C\x82\xA0 <a href=\"new.html\" title=\"\x83\x5C\">\x82\xA0</a> <img "
+        "src=\"new.html\"></body>";
+    SetCurrentCharset(kLatinCharset);
+    EXPECT_EQ(Collected(page), (std::vector<std::string>{"21 old.html", "28 old.html"}));
+    EXPECT_EQ(GetCurrentCharset(), kShiftJISCharset);
+    SetCurrentCharset(kLatinCharset);
+    EXPECT_EQ(Copied(page), page);
+    SetCurrentCharset(kLatinCharset);
+    EXPECT_EQ(Copied(page, {{"old.html", "new.html"}}), moved);
+    EXPECT_EQ(GetCurrentCharset(), kShiftJISCharset);
+    SetCurrentCharset(kLatinCharset);
+}
+
+TEST(CollectURLParser, ACharsetSwitchEndsOnlyADecodingThePageBegan) {
+    // The current character set is a double-byte one, but the page's input has no decoder: the
+    // switch to a single-byte set must leave the page's own buffer on the stream.
+    const std::string page =
+        "<meta http-equiv=content-type content=\"text/html; charset=iso-8859-1\"><a href=after.html>";
+    SetCurrentCharset(kShiftJISCharset);
+    EXPECT_EQ(Collected(page), std::vector<std::string>{"21 after.html"});
+    SetCurrentCharset(kShiftJISCharset);
+    EXPECT_EQ(Copied(page), page);
+    SetCurrentCharset(kLatinCharset);
 }
 
 TEST(FeedthroughParser, AnyOtherStreamIsRefused) {
