@@ -83,6 +83,12 @@ BENCHMARK(BM_LoadGeneratedSite)
 
 const char* const kDebianTree = "/usr/share/debian-reference";
 
+// The Python documentation: 530 pages, 67 MB.
+void BM_LoadPythonDocumentation(benchmark::State& state) {
+    LoadSite(state, std::filesystem::canonical("/usr/share/doc/python3/html"));
+}
+BENCHMARK(BM_LoadPythonDocumentation)->Unit(benchmark::kMillisecond);
+
 void BM_LoadDebianReference(benchmark::State& state) { LoadSite(state, kDebianTree); }
 BENCHMARK(BM_LoadDebianReference)->Unit(benchmark::kMillisecond);
 
