@@ -148,8 +148,6 @@ int ConfirmLinkChange(unsigned long count, const char* firstName, const char* se
     none.LoadString(447);
     std::string first = "\"" + std::string(firstName ? firstName : none.GetString()) + "\"";
     std::string second = secondName ? "\"" + WithoutTrailingSlash(secondName) + "\"" : "";
-    if (second == "\"/\"")
-        second = "\"\"";
     std::string text = Message(id, count, first.c_str(), second.c_str()) +
                        Message(count == 1 ? 448 : 449, count, nullptr, nullptr) + "\n\n" +
                        Message(452, 0, nullptr, nullptr);

@@ -2,6 +2,7 @@
 
 #include "editor/foundation/services/alert.h"
 #include "site/Kernel/tree/site_action.h"
+#include "site/Kernel/tree/site_operations.h"
 #include "site/Kernel/tree/tests/site_tree_fixture.h"
 
 namespace {
@@ -128,4 +129,30 @@ TEST_F(SiteAction, ACopiedActionSharesItsSubject) {
     TTestAction action(URL("a.html"), TURL::kOK);
     TTestAction copy(action);
     EXPECT_EQ(copy.GetSubject(), URL("a.html"));
+}
+
+TEST_F(SiteAction, TheLinkChangeQuestionSaysWhatChanges) {
+    gAnswer = TAlert::kOK;
+    struct TCase {
+        unsigned long count;
+        const char* first;
+        const char* second;
+        int pages;
+        const char* expected;
+    } cases[] = {
+        {3, "a.html", "docs/", 1,
+         "Moving \"a.html\" into the folder \"docs\" changes the links of 3 pages.\n\nDo you want to go on?"},
+        {1, "a.html", "b.html", 1, "Renaming \"a.html\" to \"b.html\" changes the links of one page."},
+        {2, nullptr, nullptr, 1, "Changing \"the selection\" changes the links of 2 pages."},
+        {2, "a.html", nullptr, 0, "The links to \"a.html\" change in 2 pages."},
+    };
+    for (const TCase& c : cases) {
+        gAlerts.clear();
+        EXPECT_EQ(ConfirmLinkChange(c.count, c.first, c.second, c.pages), 1);
+        ASSERT_EQ(gAlerts.size(), 1u);
+        EXPECT_EQ(gAlerts[0].text.rfind(c.expected, 0), 0u) << gAlerts[0].text;
+        EXPECT_EQ(gAlerts[0].kind, TAlert::kOKCancelAlert);
+    }
+    gAnswer = TAlert::kNoAnswer;
+    EXPECT_EQ(ConfirmLinkChange(1, "a.html", nullptr, 1), 0);
 }
