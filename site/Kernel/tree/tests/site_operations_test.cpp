@@ -239,3 +239,14 @@ TEST_F(SiteWithDocs, ANewNameIsAFileNameEvenWithTheURLGrammarsCharacters) {
     }
     EXPECT_EQ(Read("index.html"), kIndex);
 }
+
+TEST_F(SiteOperations, LinksWrittenTheLongWayRoundAreWrittenShortAndThePageLeavesTheWarnings) {
+    Put("page.html", R"(<a href="./b.html">b</a> <a href="sub/../c.html">c</a> <a href="d.html">d</a>)");
+    Load();
+    TSiteURL* warning = TSiteURL::FindWarningURLs();
+    ASSERT_NE(warning, nullptr);
+    EXPECT_EQ(TSiteURL::MinimizeLinks(warning, nullptr), TURL::kOK);
+    EXPECT_EQ(Read("page.html"), R"(<a href="b.html">b</a> <a href="c.html">c</a> <a href="d.html">d</a>)");
+    EXPECT_FALSE(URL("page.html")->HasNonMinimalLinks());
+    EXPECT_EQ(TSiteURL::FindWarningURLs(), nullptr);
+}

@@ -218,3 +218,41 @@ TEST_F(SiteTree, ALinkTooLongForTheTableIsLeftOutAndThePageStillCounts) {
     ASSERT_EQ(GetLoadWarnings().size(), 1u);
     EXPECT_EQ(GetLoadWarnings()[0].kind, kLoadWarningLinkTooLong);
 }
+
+TEST_F(SiteTree, AMissingFileOutsideTheSiteIsListedOnlyWithTheSettingOn) {
+    Put("site/index.html", R"(<a href="../outside/x.html">o</a><a href="gone.html">g</a>)");
+    TTestEditor editor;
+    for (int setting : {0, 1}) {
+        editor.settings[SSiteSettings::kMissingLocalExternsAreErrors] = setting;
+        TURL::ResetURLTable();
+        TSiteURL* root = URL("site/");
+        long count = 0;
+        int locked = 0;
+        root->LoadLinksByDirectory(count, locked, nullptr, 0);
+        std::set<std::string> listed;
+        TSiteURL* missing = root->FindMissingFiles();
+        for (unsigned long i = 0; i < missing->GetNumberOfLinks(); ++i)
+            listed.insert(missing->GetLink(i)->GetRelativeTo(Root()));
+        std::set<std::string> expected = {"site/gone.html"};
+        if (setting)
+            expected.insert("outside/");
+        EXPECT_EQ(listed, expected) << setting;
+        EXPECT_EQ(root->FindExternalURLs()->GetNumberOfLinks(), 0u) << setting;
+    }
+}
+
+TEST_F(SiteTree, TheSiteTextOfEachKindOfURL) {
+    struct TCase {
+        std::string url;
+        int anchorOnly;
+        std::string text;
+    } cases[] = {
+        {"file://" + scratch.Path("my%20page.html"), 0, "my page.html"},
+        {"file://" + scratch.Path("page.html#top"), 0, "page.html#top"},
+        {"file://" + scratch.Path("page.html#top"), 1, "top"},
+        {"file://" + scratch.Path("my%20folder/"), 0, "my folder"},
+        {"http://x.org/", 0, "http://x.org/"},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(TSiteURL::CreateURL(c.url.c_str(), nullptr)->GetSiteString(c.anchorOnly), c.text) << c.url;
+}
