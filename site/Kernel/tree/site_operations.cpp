@@ -109,8 +109,9 @@ TFolderGuard::TFolderGuard(TURL* folder, TURL* second) {
 }
 
 TFolderGuard::~TFolderGuard() {
+    // A folder that cannot be entered leaves the current folder where the guard put it.
     if (!fAfter.empty() && chdir(fAfter.c_str()) != 0)
-        return;
+        fAfter.clear();
 }
 
 void MoveOnDisk(TURL* url, TURL* folder) {

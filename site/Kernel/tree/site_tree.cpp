@@ -39,6 +39,10 @@ int TSiteURL::operator==(const TSiteURL& other) const {
 void TSiteURL::SetLoaded(int loaded) {
     fLoaded = loaded;
     if (!loaded) {
+        // The links' references go with the links, so that reading the file again makes
+        // each of them once.
+        for (unsigned long i = 0; i < fLinks.GetNumberOfValues(); ++i)
+            fLinks[i]->fRefs.Remove(this);
         fLinks.Resize(0);
         fRefs.Resize(0);
     }
@@ -56,8 +60,13 @@ void TSiteURL::URLResetPrep() {
 }
 
 void TSiteURL::LinkTo(TSiteURL* target) {
-    fLinks.AppendIfUnique(target);
-    target->fRefs.AppendIfUnique(this);
+    // A file is among a target's references exactly when the target is among its links, so
+    // only the file's own few links are searched, never a much-linked page's references.
+    for (unsigned long i = 0; i < fLinks.GetNumberOfValues(); ++i)
+        if (fLinks[i] == target)
+            return;
+    fLinks.Append(target);
+    target->fRefs.Append(this);
 }
 
 void TSiteURL::UnlinkFrom(TSiteURL* target) {

@@ -74,9 +74,20 @@ void BM_LoadGeneratedSite(benchmark::State& state) {
     LoadSite(state, GeneratedSite(static_cast<int>(state.range(0))));
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_LoadGeneratedSite)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_LoadGeneratedSite)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 const char* const kDebianTree = "/usr/share/debian-reference";
+
+// The Python documentation: 530 pages, 67 MB.
+void BM_LoadPythonDocumentation(benchmark::State& state) {
+    LoadSite(state, std::filesystem::canonical("/usr/share/doc/python3/html"));
+}
+BENCHMARK(BM_LoadPythonDocumentation)->Unit(benchmark::kMillisecond);
 
 void BM_LoadDebianReference(benchmark::State& state) { LoadSite(state, kDebianTree); }
 BENCHMARK(BM_LoadDebianReference)->Unit(benchmark::kMillisecond);

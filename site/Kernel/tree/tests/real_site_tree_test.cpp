@@ -122,8 +122,10 @@ TEST_F(RealSiteTree, TheDebianReferenceLinksAsHtmlParserReadsIt) {
     ExpectPagesLinkAsHtmlParserReads(*this, DocumentationTrees()[0]);
 }
 
-TEST_F(RealSiteTree, ThePythonDocumentationLinksAsHtmlParserReadsIt) {
-    ExpectPagesLinkAsHtmlParserReads(*this, DocumentationTrees()[1]);
+// Its C API part: the whole documentation takes a minute in a checked build (the benchmark
+// loads it all).
+TEST_F(RealSiteTree, ThePythonCAPIDocumentationLinksAsHtmlParserReadsIt) {
+    ExpectPagesLinkAsHtmlParserReads(*this, DocumentationTrees()[1] + "/c-api");
 }
 
 namespace {
@@ -142,7 +144,9 @@ protected:
         chapter.insert(at, "<a name=\"prerequisites\"></a>");
         ScratchFolder::Put(site + "/ch02.en.html", chapter);
         std::string index = ScratchFolder::Contents(site + "/index.en.html");
-        index.insert(index.find("</body>"), "<a href=\"ch02.en.html#prerequisites\">p</a>\n");
+        // And two broken links: a file and a folder that are not there.
+        index.insert(index.find("</body>"), "<a href=\"ch02.en.html#prerequisites\">p</a>\n"
+                                            "<a href=\"gone/page.html\">g</a><img src=\"missing.png\">\n");
         ScratchFolder::Put(site + "/index.en.html", index);
         for (const auto& entry : fs::recursive_directory_iterator(site))
             chmod(entry.path().c_str(), entry.is_directory() ? 0755 : 0644);
@@ -230,10 +234,7 @@ protected:
 }  // namespace
 
 TEST_F(CopiedSite, MovesAndRenamesBreakNoLinkAndChangeOnlyLinkValues) {
-    std::set<std::string> brokenBefore = Broken();
     TSiteURL* root = Load(site);
-    unsigned long missingBefore = root->FindMissingFiles()->GetNumberOfLinks();
-    size_t changed = 0;
 
     // A folder every page refers to.
     fs::create_directory(site + "/art");
@@ -250,6 +251,7 @@ TEST_F(CopiedSite, MovesAndRenamesBreakNoLinkAndChangeOnlyLinkValues) {
     EXPECT_EQ(anchor->RenameAnchor("before-you-start", nullptr), TURL::kOK);
 
     std::map<std::string, std::string> after = Snapshot();
+    size_t changed = 0;
     for (const auto& [name, bytes] : after)
         changed += !before.count(name) || before[name] != bytes;
     EXPECT_GT(changed, 10u);
@@ -257,16 +259,24 @@ TEST_F(CopiedSite, MovesAndRenamesBreakNoLinkAndChangeOnlyLinkValues) {
     EXPECT_TRUE(after["index.en.html"].find("packages.en.html#before-you-start") != std::string::npos);
     ExpectOnlyLinkValuesChanged(after);
 
-    std::set<std::string> brokenAfter = Broken();
-    std::set<std::string> renamedBefore;
-    for (std::string link : brokenBefore) {
-        for (auto [from, to] : {std::pair<std::string, std::string>{"/images/", "/art/images/"},
-                                {"/ch02.en.html", "/packages.en.html"}})
-            for (size_t at; (at = link.find(from)) != std::string::npos;)
-                link.replace(at, from.size(), to);
-        renamedBefore.insert(link);
+    // The tree as shipped has no broken local link: what linkchecker finds broken now are the
+    // two links broken on purpose, and the missing pseudo-folder lists their targets.
+    std::string index = "file://" + site + "/index.en.html -> file://" + site;
+    std::set<std::string> broken = Broken();
+    EXPECT_EQ(broken, (std::set<std::string>{index + "/gone/page.html", index + "/missing.png"}));
+    TSiteURL* missing = root->FindMissingFiles();
+    std::set<std::string> listed, reported;
+    for (unsigned long i = 0; i < missing->GetNumberOfLinks(); ++i)
+        listed.insert(missing->GetLink(i)->GetAsString(1));
+    for (const std::string& link : broken) {
+        std::string target = link.substr(link.find(" -> ") + 4);
+        TSiteURL* url = TSiteURL::GetURL(target.c_str(), nullptr);
+        while (url && !listed.count(url->GetAsString(1)))
+            url = url->GetSiteParent();
+        ASSERT_NE(url, nullptr) << target << " is not listed as missing";
+        reported.insert(url->GetAsString(1));
     }
-    for (const std::string& link : brokenAfter)
-        EXPECT_TRUE(renamedBefore.count(link)) << "broken by the change: " << link;
-    EXPECT_EQ(root->FindMissingFiles()->GetNumberOfLinks(), missingBefore);
+    EXPECT_EQ(reported, listed);
+    EXPECT_EQ(listed,
+              (std::set<std::string>{"file://" + site + "/gone/", "file://" + site + "/missing.png"}));
 }

@@ -226,3 +226,16 @@ TEST_F(SiteWithDocs, ASourceThatVanishedIsReportedToTheSiteWindow) {
     EXPECT_FALSE(CheckSourceExists(other));
     EXPECT_EQ(window.removed, other->GetAsString(1));
 }
+
+TEST_F(SiteWithDocs, ANewNameIsAFileNameEvenWithTheURLGrammarsCharacters) {
+    for (const char* name : {"a#b.html", "50%.html", "why?.html", "x:y.html"}) {
+        TSiteURL* other = URL("other.html");
+        EXPECT_EQ(other->RenameFile(name, nullptr), TURL::kOK) << name;
+        EXPECT_TRUE(std::filesystem::exists(scratch.Path(name))) << name;
+        TSiteURL* renamed = URL("index.html")->GetLink(URL("index.html")->GetNumberOfLinks() - 1);
+        EXPECT_STREQ(renamed->GetAsFilename(1), scratch.Path(name).c_str());
+        EXPECT_EQ(renamed->GetType(), 'html');
+        EXPECT_EQ(renamed->RenameFile("other.html", nullptr), TURL::kOK);
+    }
+    EXPECT_EQ(Read("index.html"), kIndex);
+}

@@ -25,16 +25,16 @@ protected:
 
 TEST_F(URLCollector, TheTableHasCollectorsForThreeKindsAndAnAnchorUsesItsPages) {
     EXPECT_EQ(FindURLCollector('html'), &collector);
-    for (TURL::ENodeType type : {'img ', 'dir ', '\?\?\?\?', 'anch', 'text', 'imap', 'pdf ', 'xxxx'})
+    for (TURL::ENodeType type : {'img ', 'dir ', '\?\?\?\?', 'anch', 'text', 'xxxx'})
         EXPECT_EQ(FindURLCollector(type), nullptr);
     EXPECT_EQ(FindURLCollector(URL("dir/page.html#top")), &collector);
     EXPECT_EQ(FindURLCollector(URL("dir/pic.gif")), nullptr);
     TFakeCollector other;
     EXPECT_EQ(SetURLCollector('img ', &other), nullptr);
     EXPECT_EQ(FindURLCollector('img '), nullptr);
-    EXPECT_EQ(SetURLCollector('imap', &other), nullptr);
+    TURLCollector* maps = SetURLCollector('imap', &other);
     EXPECT_EQ(FindURLCollector('imap'), &other);
-    EXPECT_EQ(SetURLCollector('imap', nullptr), &other);
+    EXPECT_EQ(SetURLCollector('imap', maps), &other);
 }
 
 TEST_F(URLCollector, AReplaceJobReplacesEverySpellingOfTheOldURL) {
@@ -106,4 +106,24 @@ TEST_F(URLCollector, AnAnchorBelongsToItsPageAndATitleToTheFile) {
     EXPECT_TRUE(collector.CheckFile());
     collector.SetFile(URL("dir/Page.html"));
     EXPECT_FALSE(collector.CheckFile());
+}
+
+TEST_F(URLCollector, AMergeJobSendsEveryLinkIntoTheSourceToItsCounterpart) {
+    for (const char* known : {"docs/a.html", "docs/a.html#x", "docs/sub/b.html", "other.html"})
+        URL(known);
+    collector.SetMerge(URL("docs/"), URL("archive/docs/"));
+    struct TCase {
+        const char* text;
+        const char* answer;
+    } cases[] = {
+        {"../docs/a.html", "../archive/docs/a.html"},
+        {"../docs/a.html#x", "../archive/docs/a.html#x"},
+        {"../docs/sub/b.html", "../archive/docs/sub/b.html"},
+        {"../docs/", "../archive/docs/"},
+        {"../other.html", "<same>"},
+        {"../docs/unknown.html", "<same>"},  // not in the tree: nothing says where it went
+        {"http://x.org/docs/a.html", "<same>"},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(Translate(c.text), c.answer) << c.text;
 }

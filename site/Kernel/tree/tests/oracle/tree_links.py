@@ -14,6 +14,7 @@ record is a page and one of its links whose fragment names no id or A name of th
 points to (linkchecker's own anchor check is too slow for a test).
 """
 import html.parser
+import multiprocessing
 import os
 import sys
 import urllib.parse
@@ -87,8 +88,14 @@ def main():
     if sys.argv[1] == "--anchors":
         broken_anchors(sys.argv[2], out)
         return
-    for path in pages(sys.argv[1]):
-        out.write(b"".join([field(path)] + [field(value) for value in page_links(path)]) + b"\n")
+    # The pages are parsed on every processor; their records still come in page order.
+    with multiprocessing.Pool() as pool:
+        for record in pool.imap(page_record, pages(sys.argv[1]), chunksize=4):
+            out.write(record)
+
+
+def page_record(path):
+    return b"".join([field(path)] + [field(value) for value in page_links(path)]) + b"\n"
 
 
 if __name__ == "__main__":
