@@ -15,13 +15,13 @@ constexpr size_t kLookBehind = 32;
 
 // The bytes a character read takes in the tokenizer's texts: zeros are dropped, a double-byte
 // character is its lead and trail bytes.
-size_t Weight(int32_t c) {
+size_t Weight(uint16_t c) {
     if (c == 0 || (c > 255 && (c & 0xFF) == 0))
         return 0;
     return c > 255 ? 2 : 1;
 }
 
-void AppendBytes(std::string& out, int32_t c) {
+void AppendBytes(std::string& out, uint16_t c) {
     if (c > 255)
         out += char(c >> 8);
     out += char(c);
@@ -53,7 +53,7 @@ TFeedthroughInput::TFeedthroughInput(TStreamBuffer* source) : TInputStream(sourc
 int TFeedthroughInput::GetChar() {
     int c = TInputStream::GetChar();
     if (c >= 0)
-        fRead.push_back(c);
+        fRead.push_back(uint16_t(c));
     return c;
 }
 
@@ -244,7 +244,7 @@ void TFeedthroughParser::SwitchOutput(const char* content) {
 
 size_t TFeedthroughParser::FindTag(std::string& bytes, std::vector<size_t>& at) const {
     const std::string expected = fHead + fAttributes + '>';
-    const std::vector<int32_t>& read = fInput->fRead;
+    const std::vector<uint16_t>& read = fInput->fRead;
     size_t start = read.size(), seen = 0;
     while (start > 0 && seen < expected.size())
         seen += Weight(read[--start]);
@@ -300,7 +300,7 @@ void TFeedthroughParser::WriteEditedTag(std::vector<TEdit> edits) {
 void TFeedthroughParser::WritePending(size_t keep) {
     if (!fInput)
         return;
-    std::vector<int32_t>& read = fInput->fRead;
+    std::vector<uint16_t>& read = fInput->fRead;
     if (read.size() <= keep)
         return;
     size_t end = read.size() - keep;
@@ -313,7 +313,7 @@ void TFeedthroughParser::WriteRead(size_t from, size_t to) {
         return;
     std::string bytes(2 * (to - from), '\0');
     char* out = bytes.data();
-    for (const int32_t* c = fInput->fRead.data() + from; c < fInput->fRead.data() + to; ++c) {
+    for (const uint16_t* c = fInput->fRead.data() + from; c < fInput->fRead.data() + to; ++c) {
         if (*c > 255)
             *out++ = char(*c >> 8);
         *out++ = char(*c);

@@ -29,8 +29,8 @@ public:
 
     int GetChar() override;
 
-    // What GetChar answered since the copy last wrote: bytes, or runes under a decoder.
-    std::vector<int32_t> fRead;
+    // What GetChar answered since the copy last wrote: bytes, or 16-bit runes under a decoder.
+    std::vector<uint16_t> fRead;
 };
 
 class BREVANE_API TFeedthroughParser : public THTMLParser {

@@ -13,29 +13,29 @@
 inline namespace brevane {
 
 void TFixupURLParser::Rewrite() {
-    const char* path = fCollector->GetFileName();
-    TFeedthroughInput input(new TFileBuffer(path, kFileRead, 0));
+    // A copy: the collector's name lives in a buffer that the job's URL questions reuse.
+    const std::string path = fCollector->GetFileName();
+    TFeedthroughInput input(new TFileBuffer(path.c_str(), kFileRead, 0));
     if (int error = input.GetOpenError())
         throw static_cast<long>(error);
     int32_t code = BeginPageCharset();
-    RewriteFile(path, [&](TOutputStream& out) {
+    RewriteFile(path.c_str(), [&](TOutputStream& out) {
+        // The output's encoders come off before the output closes, also when the copy fails.
+        struct TOutputInUse {
+            TFixupURLParser& parser;
+            ~TOutputInUse() {
+                while (parser.fEncoders > 0)
+                    parser.EndEncoding();
+                parser.fOutput = nullptr;
+            }
+        } inUse{*this};
         fOutput = &out;
         fEncoders = 0;
         if (code != kLatinCharset) {
             GetDecoding().Begin(&input, code);
             BeginEncoding(code);
         }
-        try {
-            Parse(&input);
-        } catch (...) {
-            while (fEncoders > 0)
-                EndEncoding();
-            fOutput = nullptr;
-            throw;
-        }
-        while (fEncoders > 0)
-            EndEncoding();
-        fOutput = nullptr;
+        Parse(&input);
     });
 }
 

@@ -13,7 +13,8 @@ inline namespace brevane {
 int TMapURLCollector::ReadMap(TMapFileLinks& map) const { return map.Read(GetFileName()); }
 
 void TMapURLCollector::WriteMap(const TMapFileLinks& map) const {
-    RewriteFile(GetFileName(), [&](TOutputStream& out) { map.Write(out); });
+    const std::string path = GetFileName();
+    RewriteFile(path.c_str(), [&](TOutputStream& out) { map.Write(out); });
 }
 
 void TMapURLCollector::CollectURLs(TCompoundProgressIndicator*) {

@@ -120,6 +120,32 @@ TEST_F(MapCollectorTest, DeletingTakesTheAreasAndTheDefaultThatLeadToTheTarget) 
     }
 }
 
+// An editor with one local alias: the site's folder stands for a web server's.
+class TAliasEditor : public TTestEditor {
+public:
+    explicit TAliasEditor(const std::string& local) : fLocal(local) {}
+    intptr_t Dispatch(const char* sender, int command, intptr_t a1, intptr_t a2, intptr_t a3) override {
+        if (command == 0)
+            return 1;
+        if (command == 1) {
+            *reinterpret_cast<CString*>(a2) = fLocal.c_str();
+            *reinterpret_cast<CString*>(a3) = "http://www.example.com/";
+            return 1;
+        }
+        return TTestEditor::Dispatch(sender, command, a1, a2, a3);
+    }
+
+private:
+    std::string fLocal;
+};
+
+TEST_F(MapCollectorTest, ALinkUnderALocalAliasLinksToTheAliasAndToItsLocalFile) {
+    TComponentHost host;
+    TAliasEditor editor("file://" + fScratch.Path() + "/");
+    TSiteURL* file = Map("maps/web.map", "rect http://www.example.com/pages/a.html 0,0 9,9\n");
+    EXPECT_EQ(Collect(file), (std::set<std::string>{"http://www.example.com/", "pages/a.html"}));
+}
+
 TEST_F(MapCollectorTest, AFileThatIsNoMapAlertsOnlyWhenTheSettingAsks) {
     TComponentHost host;
     TTestEditor editor;

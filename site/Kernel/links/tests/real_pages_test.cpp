@@ -145,9 +145,11 @@ TEST(RealPages, RewrittenPagesDifferOnlyInTheMovedValues) {
         originalLinks.Read(pages[i]);
         movedLinks.Read(copy);
         ASSERT_EQ(originalLinks.values.size(), movedLinks.values.size()) << pages[i];
-        for (size_t k = 0; k < originalLinks.values.size(); ++k)
-            if (originalLinks.values[k][0] != '#')
-                EXPECT_EQ(movedLinks.values[k], "moved/" + originalLinks.values[k]) << pages[i];
+        for (size_t k = 0; k < originalLinks.values.size(); ++k) {
+            if (originalLinks.values[k][0] == '#')
+                continue;
+            EXPECT_EQ(movedLinks.values[k], "moved/" + originalLinks.values[k]) << pages[i];
+        }
         moved += size_t(out.filtered);
     }
     std::string report = Judge(scratch, records);
