@@ -11,6 +11,7 @@
 // outside the site and pages whose links are written the long way round.
 
 #include <functional>
+#include <vector>
 
 #include "editor/foundation/objects/zq_array.h"
 #include "site/Kernel/url.h"
@@ -146,6 +147,8 @@ private:
     // kSomeReferrersUnchanged.
     static EStatus ForEachReferrer(TZQArray<TSiteURL*> files, TProgressIndicator* progress,
                                    const std::function<void(TSiteURL*)>& change);
+    // The files at node and below it, stop left out, that link into this subtree.
+    void CollectLinksInside(TSiteURL* node, TSiteURL* stop, std::vector<TSiteURL*>& files);
     // Deletes a URL nothing uses: it leaves its links' references and the pseudo-folders.
     void Discard();
     // Deletes, until none is left, every candidate without kids, references and handles.

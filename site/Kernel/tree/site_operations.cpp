@@ -235,6 +235,17 @@ void TSiteURL::FixLinks(TSiteURL* root, TSiteURL* target, TSiteURL* stop) {
             kid->FixLinks(root, Counterpart(kid, this, target), stop);
 }
 
+void TSiteURL::CollectLinksInside(TSiteURL* node, TSiteURL* stop, std::vector<TSiteURL*>& files) {
+    for (unsigned long i = 0; i < node->fLinks.GetNumberOfValues(); ++i)
+        if (node->fLinks[i]->IsWithin(this)) {
+            files.push_back(node);
+            break;
+        }
+    for (unsigned long i = 0; i < node->GetNumberOfKids(); ++i)
+        if (node->GetSiteKid(i) != stop && node->GetSiteKid(i)->GetType() != 'anch')
+            CollectLinksInside(node->GetSiteKid(i), stop, files);
+}
+
 void TSiteURL::CollectOutsideRefs(TZQArray<TSiteURL*>& list, TSiteURL* node, TSiteURL* stop) {
     for (unsigned long i = 0; i < node->fRefs.GetNumberOfValues(); ++i) {
         TSiteURL* ref = node->fRefs[i];
@@ -296,18 +307,20 @@ TURL::EStatus TSiteURL::MergeURLs(TSiteURL* target, TProgressIndicator* progress
         UpdateModDate();
     if (target->DirectGetService() == 'file')
         target->UpdateModDate();
-    // A page's links to itself and its anchors name it: they change with it.
-    bool linksToItself = false;
-    if (GetType() != 'dir ' && GetType() != 'anch')
-        for (unsigned long i = 0; i < fLinks.GetNumberOfValues(); ++i)
-            linksToItself = linksToItself || fLinks[i]->IsWithin(this);
+    // Files of the moved material whose links lead into it may name it on the way: a page's
+    // links to itself, a folder's pages' links that climb out of it and back in, or that start
+    // at the root. They change with it.
+    std::vector<TSiteURL*> naming;
+    if (GetType() != 'anch')
+        CollectLinksInside(this, target, naming);
     FixLinks(this, target, target);
     bool cancelled = false, someUnchanged = false;
-    if (linksToItself)
+    for (TSiteURL* file : naming)
         try {
-            if (!target->CanBeModified(1))
+            TSiteURL* moved = Counterpart(file, this, target);
+            if (!moved->CanBeModified(1))
                 throw static_cast<long>(EACCES);
-            target->MergeURLsInFile(this, target);
+            moved->MergeURLsInFile(this, target);
         } catch (long) {
             someUnchanged = true;
         }

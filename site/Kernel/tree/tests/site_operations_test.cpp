@@ -250,3 +250,17 @@ TEST_F(SiteOperations, LinksWrittenTheLongWayRoundAreWrittenShortAndThePageLeave
     EXPECT_FALSE(URL("page.html")->HasNonMinimalLinks());
     EXPECT_EQ(TSiteURL::FindWarningURLs(), nullptr);
 }
+
+TEST_F(SiteOperations, LinksOfAMovedFolderThatNameItAreRewrittenToo) {
+    std::string page = R"(<a href="../docs/b.html">b</a> <a href="b.html">b</a> <a href=")" +
+                       scratch.Path("docs/b.html") + R"(">root</a> <a href="../index.html">i</a>)";
+    Put("docs/a.html", page);
+    Put("docs/b.html", "");
+    Put("index.html", "");
+    Load();
+    EXPECT_EQ(URL("docs/")->RenameDirectory("manual", nullptr), TURL::kOK);
+    EXPECT_EQ(
+        Read("manual/a.html"),
+        R"(<a href="b.html">b</a> <a href="b.html">b</a> <a href="b.html">root</a> <a href="../index.html">i</a>)");
+    EXPECT_EQ(Texts(URL("manual/a.html")), (std::set<std::string>{"manual/b.html", "index.html"}));
+}
