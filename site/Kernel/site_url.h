@@ -141,7 +141,11 @@ protected:
 
 private:
     void LoadFolder(long& count, int& foundLocked, TCompoundProgressIndicator* progress, unsigned long depth);
-    void LoadFile(TCompoundProgressIndicator* progress);
+    // Counts the URL, reports it and notes whether it is locked.
+    void Count(long& count, int& foundLocked, TCompoundProgressIndicator* progress);
+    void LoadFile(long& count, int& foundLocked, TCompoundProgressIndicator* progress);
+    // The collector of the file's kind records its links.
+    void ReadLinks(TCompoundProgressIndicator* progress);
     // Runs change on a copy of the list of files, with progress and stop; a file that cannot
     // be modified, or whose change throws a long, stays as it was and makes the answer
     // kSomeReferrersUnchanged.

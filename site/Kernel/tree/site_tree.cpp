@@ -204,15 +204,8 @@ void TSiteURL::LoadLinksByDirectory(long& count, int& foundLocked, TCompoundProg
     try {
         if (GetType() == 'dir ')
             LoadFolder(count, foundLocked, progress, 0);
-        else {
-            ++count;
-            if (progress)
-                progress->SetProgress(count, GetAsFilename(0));
-            if (!foundLocked && !CanBeModified(0))
-                foundLocked = 1;
-            LoadFile(progress);
-            fLoaded = 1;
-        }
+        else
+            LoadFile(count, foundLocked, progress);
     } catch (...) {
         gWalking.swap(outer);
         throw;
@@ -220,13 +213,17 @@ void TSiteURL::LoadLinksByDirectory(long& count, int& foundLocked, TCompoundProg
     gWalking.swap(outer);
 }
 
-void TSiteURL::LoadFolder(long& count, int& foundLocked, TCompoundProgressIndicator* progress,
-                          unsigned long depth) {
+void TSiteURL::Count(long& count, int& foundLocked, TCompoundProgressIndicator* progress) {
     ++count;
     if (progress)
         progress->SetProgress(count, GetAsFilename(0));
     if (!foundLocked && !CanBeModified(0))
         foundLocked = 1;
+}
+
+void TSiteURL::LoadFolder(long& count, int& foundLocked, TCompoundProgressIndicator* progress,
+                          unsigned long depth) {
+    Count(count, foundLocked, progress);
     if (depth > kMaxLoadDepth)
         throw kTooDeep;
     std::string path = GetAsFilename(1);
@@ -255,22 +252,21 @@ void TSiteURL::LoadFolder(long& count, int& foundLocked, TCompoundProgressIndica
             continue;
         if (isFolder)
             entry->LoadFolder(count, foundLocked, progress, depth + 1);
-        else {
-            ++count;
-            if (progress)
-                progress->SetProgress(count, entry->GetAsFilename(0));
-            if (!foundLocked && !entry->CanBeModified(0))
-                foundLocked = 1;
-            entry->LoadFile(progress);
-            entry->fLoaded = 1;
-        }
+        else
+            entry->LoadFile(count, foundLocked, progress);
     }
     if (known)
         gWalking.pop_back();
     fLoaded = 1;
 }
 
-void TSiteURL::LoadFile(TCompoundProgressIndicator* progress) {
+void TSiteURL::LoadFile(long& count, int& foundLocked, TCompoundProgressIndicator* progress) {
+    Count(count, foundLocked, progress);
+    ReadLinks(progress);
+    fLoaded = 1;
+}
+
+void TSiteURL::ReadLinks(TCompoundProgressIndicator* progress) {
     TURLCollector* collector = FindURLCollector(this);
     if (!collector)
         return;
