@@ -3,10 +3,34 @@
 namespace {
 
 TAlertPresenter gPresenter = nullptr;
+TAlertAnswerer gAnswerer = nullptr;
+
+bool Asks(int kind) { return kind >= TAlert::kOKCancelAlert && kind <= TAlert::kOKCancelSecondDefaultAlert; }
 
 }  // namespace
 
-TAlert::TAlert(const char* text, int severity, int kind, int wrap)
-    : fAnswer(gPresenter ? gPresenter(text ? text : "", severity, kind, wrap) : kNoAnswer) {}
+TAlert::TAlert(const char* text, int severity, int kind, int wrap) : fAnswer(kNoAnswer) {
+    if (!text)
+        text = "";
+    if (gAnswerer) {
+        fAnswer = gAnswerer(text, severity, kind, wrap);
+    } else if (gPresenter) {
+        gPresenter(text, severity, kind, wrap);
+        fAnswer = Asks(kind) ? kNoAnswer : kOK;
+    }
+}
 
-void SetAlertPresenter(TAlertPresenter presenter) { gPresenter = presenter; }
+void SetAlertPresenter(TAlertPresenter presenter) {
+    gPresenter = presenter;
+    gAnswerer = nullptr;
+}
+
+void SetAlertPresenter(TAlertAnswerer presenter) {
+    gAnswerer = presenter;
+    gPresenter = nullptr;
+}
+
+void SetAlertPresenter(std::nullptr_t) {
+    gPresenter = nullptr;
+    gAnswerer = nullptr;
+}

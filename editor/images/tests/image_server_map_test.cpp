@@ -23,9 +23,8 @@ struct Shown {
 };
 std::vector<Shown> gAlerts;
 
-int Record(const char* text, int severity, int kind, int wrap) {
+void Record(const char* text, int severity, int kind, int wrap) {
     gAlerts.push_back({text, severity, kind, wrap});
-    return TAlert::kOK;
 }
 
 class ServerMap : public testing::Test {
