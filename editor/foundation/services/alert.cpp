@@ -1,9 +1,19 @@
 #include "editor/foundation/services/alert.h"
 
+#include <string>
+
+#include "platform/win32/cstring.h"
+
 namespace {
 
 TAlertPresenter gPresenter = nullptr;
 TAlertAnswerer gAnswerer = nullptr;
+
+std::string ResourceText(unsigned id) {
+    CString text;
+    text.LoadString(id);
+    return text.GetString();
+}
 
 bool Asks(int kind) { return kind >= TAlert::kOKCancelAlert && kind <= TAlert::kOKCancelSecondDefaultAlert; }
 
@@ -19,6 +29,9 @@ TAlert::TAlert(const char* text, int severity, int kind, int wrap) : fAnswer(kNo
         fAnswer = Asks(kind) ? kNoAnswer : kOK;
     }
 }
+
+TAlert::TAlert(unsigned id, int severity, int kind, int wrap)
+    : TAlert(ResourceText(id).c_str(), severity, kind, wrap) {}
 
 void SetAlertPresenter(TAlertPresenter presenter) {
     gPresenter = presenter;

@@ -19,6 +19,8 @@ public:
     enum : int { kNoAnswer = 0, kOK = 1, kYes = 2, kNo = 3 };
 
     TAlert(const char* text, int severity, int kind, int wrap);
+    // The text of a string resource.
+    TAlert(unsigned id, int severity, int kind, int wrap);
 
     int GetAnswer() const { return fAnswer; }
 
