@@ -1,7 +1,10 @@
 #include "site/Kernel/brevane_component.h"
 
+#include "site/Kernel/links/html_url_collector.h"
+
 #include "editor/foundation/objects/token.h"
 #include "editor/foundation/urls/url_scheme.h"
+#include "site/Kernel/tree/url_collector.h"
 #include "site/Kernel/url.h"
 #include "site/Kernel/url_handle.h"
 
@@ -53,12 +56,14 @@ void BrevaneAttach() {
     gCaseKnown = false;
     if (!gComponent)
         gComponent = new CBrevaneComponent;
+    InstallLinkCollectors();
 }
 
 void BrevaneDetach() {
     TURLHandle::NukeTable();
     TURL::Done();
     FreeServiceNames();
+    DeleteURLCollectors();
     TToken::DeleteAll();
     delete gComponent;
     gComponent = nullptr;

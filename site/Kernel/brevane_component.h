@@ -14,6 +14,7 @@ enum {
     kTessarySiteSettings = 5,
     kTessarySiteNotice = 6,
     kTessaryScript = 24,
+    kTessaryCharset = 25,
     kTessaryCaseSensitive = 26,
 };
 

@@ -313,8 +313,10 @@ void TURL::SetParent(TURL* parent) {
     if (fParent)
         fParent->RemoveKid(this);
     fParent = parent;
+    // A URL is among the kids of its parent alone, and has just left them: no search for it
+    // among a server's thousands of kids.
     if (parent)
-        parent->fKids.AppendIfUnique(this);
+        parent->fKids.Append(this);
 }
 
 void TURL::ComputeHashValue() {

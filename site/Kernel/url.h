@@ -157,6 +157,8 @@ public:
     static TURL* CreateURL(const char*, TURL*) { return nullptr; }
     static TURL* GetURL(const char* text, TURL* parent);
     static void ResetURLTable();
+    // Takes this URL out of the URL table, which then no longer owns it.
+    void TakeOutOfTable();
     static void Done();
     static void PrintTableStats();
     static void DumpURLTable(const char* path);

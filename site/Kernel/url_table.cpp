@@ -111,6 +111,12 @@ TURL* TURL::GetURL(const char* text, TURL* parent) { return FindWithoutMaking<TU
 
 TSiteURL* TSiteURL::GetURL(const char* text, TURL* parent) { return FindWithoutMaking<TSiteURL>(text, parent); }
 
+void TURL::TakeOutOfTable() {
+    if (fInTable && gURLTable && gURLTable->Find(this, fTableKey) == this)
+        gURLTable->OrphanRecord();
+    fInTable = false;
+}
+
 void TURL::ResetURLTable() {
     if (!gURLTable)
         return;

@@ -284,6 +284,10 @@ const char* TURL::GetRelativeTo(const TURL* base) const {
     if (pieces.path.empty() && pieces.anchor && same(pieces.file, token(theirs, theirs.map.file)))
         pieces.file = nullptr;
     std::string text = pieces.Write();
+    // A first step with a colon would read as a scheme.
+    size_t colon = text.find(':');
+    if (colon != std::string::npos && colon < text.find_first_of("/?#"))
+        text.insert(0, "./");
     return Answer(area, text.empty() ? std::string("./") : text);
 }
 

@@ -153,12 +153,15 @@ TEST_F(SiteURLTest, ALocalAliasMapsAFolderOntoItsServer) {
     TSiteURL* remote = Make("http://h/site/");
     remote->SetLocalAlias("file:///local/site/");
     EXPECT_TRUE(remote->HasLocalAlias());
-    TSiteURL* page = Make("file:///local/site/docs/a.html");
-    EXPECT_STREQ(page->GetEscapedString(1), "http://h/site/docs/a.html");
-    EXPECT_EQ(Make("http://h/site/docs/a.html"), page);
+    EXPECT_STREQ(remote->GetLocalAlias()->GetAsString(1), "file:///local/site/");
+    // A site URL's alias names the local folder of the URLs below; the local texts stay local
+    // URLs of their own.
+    TSiteURL* page = Make("http://h/site/docs/a.html");
     EXPECT_STREQ(page->GetAsFilename(1), "/local/site/docs/a.html");
     EXPECT_TRUE(page->IsFile(1));
-    TURL::RemoveAllLocalAliases();
+    EXPECT_NE(Make("file:///local/site/docs/a.html"), page);
+    EXPECT_EQ(TURL::fgLocalAliases.GetNumberOfValues(), 0u);
+    remote->SetLocalAlias(nullptr);
     EXPECT_FALSE(remote->HasLocalAlias());
 }
 
@@ -176,8 +179,13 @@ TEST_F(SiteURLTest, TheDumpNumbersEachURLAndShowsItsState) {
     testing::internal::CaptureStdout();
     TURL::DumpURLTable(nullptr);
     std::string dump = testing::internal::GetCapturedStdout();
-    EXPECT_NE(dump.find("\"file:///nowhere/a.html\" err=Missing locked loaded\n"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("\"file:///nowhere/a.html\" err=Missing locked\n"), std::string::npos) << dump;
     EXPECT_NE(dump.find("\"a.html\"\n  parent: "), std::string::npos) << dump;
     EXPECT_EQ(dump.rfind("0\n"), dump.size() - 2);
     EXPECT_EQ(page->GetStatus(), TURL::kMissing);
+    page->SetLoaded(1);
+    testing::internal::CaptureStdout();
+    TURL::DumpURLTable(nullptr);
+    dump = testing::internal::GetCapturedStdout();
+    EXPECT_NE(dump.find("\"file:///nowhere/a.html\" err=Missing locked loaded\n"), std::string::npos) << dump;
 }

@@ -1,0 +1,152 @@
+#include "site/Kernel/links/collect_url_parser.h"
+
+#include <cstring>
+
+#include "site/Kernel/links/link_tags.h"
+
+inline namespace brevane {
+
+namespace {
+
+// Reads the attributes of a server-side include ("<!--#exec cmd=...-->") through the
+// tokenizer's own attribute reading.
+class TDirectiveParser : public THTMLParser {
+public:
+    void UnknownTag(int, const char*, const char*) override {
+        for (const char* name : {"CMD", "CGI", "FILE", "VIRTUAL"}) {
+            if (const char* value = GetAttributeValue(name)) {
+                fURL = value;
+                fFound = true;
+                return;
+            }
+        }
+    }
+
+    std::string fURL;
+    bool fFound = false;
+};
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+}  // namespace
+
+const char* TCollectURLParser::Value(const char* upperName) {
+    const char* value = GetAttributeValue(upperName);
+    return value && !HasNoValue(value) ? value : nullptr;
+}
+
+int TCollectURLParser::Parse(TInputStream* stream) {
+    fInput = stream;
+    fCapturingTitle = 0;
+    fTitle.clear();
+    int answer = THTMLParser::Parse(stream);
+    EndTitle();
+    fDecoding.EndAll();
+    return answer;
+}
+
+void TCollectURLParser::Tag(int16_t code, int isEnd, const char* name) {
+    if (code == kTagTITLE) {
+        if (isEnd) {
+            EndTitle();
+        } else if (!fCapturingTitle) {
+            fCapturingTitle = 1;
+            fTitle.clear();
+            SetEmitText(1);
+            SetCollapseWhitespace(1);
+            SetDecodeEntities(1);
+        }
+        return;
+    }
+    if (isEnd)
+        return;
+    if (const char* end = RawTextEndTag(code, name))
+        BeginRawText(end);
+    if (IsHrefTag(code)) {
+        if (const char* href = Value("HREF"))
+            FoundURL(href, code);
+        if (const char* anchor = Value("NAME"))
+            FoundName(anchor, code);
+    } else if (IsSourceTag(code)) {
+        for (const char* attribute : {"SRC", "LOWSRC"})
+            if (const char* src = Value(attribute))
+                FoundURL(src, code);
+    } else if (code == kTagAPPLET) {
+        if (const char* classFile = Value("CODE"))
+            FoundURL(JoinAppletURL(Value("CODEBASE"), classFile).c_str(), code);
+    } else if (code == kTagBODY || code == kTagFORM) {
+        if (const char* url = Value(code == kTagBODY ? "BACKGROUND" : "ACTION"))
+            FoundURL(url, code);
+    } else if (code == kTagMETA) {
+        switch (MetaKind(Value("HTTP-EQUIV"))) {
+        case EMetaKind::kRefresh:
+            if (const char* url = RefreshURL(Value("CONTENT")))
+                FoundURL(url, code);
+            break;
+        case EMetaKind::kContentType: {
+            TCharsetSwitch change = SwitchCharset(Value("CONTENT"));
+            if (change.endDecoding)
+                fDecoding.End();
+            if (change.beginDecoding)
+                fDecoding.Begin(fInput, change.code);
+            break;
+        }
+        case EMetaKind::kOther: break;
+        }
+    } else if (code == kTagFRAMESET) {
+        FoundFrameSet();
+    }
+}
+
+void TCollectURLParser::UnknownTag(int isEnd, const char* name, const char*) {
+    if (!isEnd)
+        if (const char* end = RawTextEndTag(-1, name))
+            BeginRawText(end);
+}
+
+void TCollectURLParser::Comment(const char* text) {
+    while (IsSpace(*text))
+        ++text;
+    if (*text != '#')
+        return;
+    const char* word = ++text;
+    while (*text && !IsSpace(*text))
+        ++text;
+    std::string directive(word, size_t(text - word));
+    if (!IsName(directive.c_str(), "EXEC") && !IsName(directive.c_str(), "INCLUDE"))
+        return;
+    TDirectiveParser attributes;
+    std::string tag = "<ssi " + std::string(text) + ">";
+    try {
+        attributes.ParseBytes(tag.data(), int32_t(tag.size()));
+    } catch (long) {
+        return;  // an include whose quote never closes names nothing
+    }
+    if (attributes.fFound)
+        FoundURL(attributes.fURL.c_str(), kTagComment);
+}
+
+void TCollectURLParser::Text(const char* text) {
+    if (fCapturingTitle)
+        fTitle += text;
+}
+
+void TCollectURLParser::EndTitle() {
+    if (!fCapturingTitle)
+        return;
+    fCapturingTitle = 0;
+    SetEmitText(0);
+    SetCollapseWhitespace(0);
+    SetDecodeEntities(0);
+    FoundTitle(fTitle.c_str());
+}
+
+void TCollectURLParser::FoundURL(const char*, int) {}
+
+void TCollectURLParser::FoundName(const char*, int) {}
+
+void TCollectURLParser::FoundTitle(const char*) {}
+
+void TCollectURLParser::FoundFrameSet() {}
+
+}  // namespace brevane
