@@ -202,9 +202,10 @@ void TPreformatContext::Begin() {
 }
 
 TObject* TPreformatContext::Flush() {
+    // The block ends while whitespace is still kept, so that its last spaces stay its own.
+    EndBlock();
     fBody->GetParser()->SetCollapseWhitespace(fSavedCollapse);
     fBody->GetBuilder()->SetCollapseWhiteSpace(fSavedCollapse);
-    EndBlock();
     return nullptr;
 }
 
@@ -214,6 +215,14 @@ void TPreformatContext::WriteStartTag(THTMLWriter& writer, int32_t alignment) {
 }
 
 void TPreformatContext::WriteEndTag(THTMLWriter& writer) {
+    // An empty last line of the block is written as a line end of its own: the end tag alone
+    // would end the line before it.
+    if (const TStyledText* text = writer.text) {
+        long at = writer.offset;
+        bool ended = at < text->GetLength() - 1 || (at > 0 && IsParaSeparator(text->GetChar(at - 1)));
+        if (ended && at > 0 && (at == 1 || IsParaSeparator(text->GetChar(at - 2))))
+            writer.WriteChar('\n', 0);
+    }
     if (writer.preformattedDepth > 0)
         --writer.preformattedDepth;
     TAlignedBlockContext::WriteEndTag(writer);
@@ -264,7 +273,9 @@ void TParagraphContext::WriteStartTag(THTMLWriter& writer, int32_t alignment) {
     fAlignment = alignment;
     writer.EndLine();
     bool differs = alignment != writer.defaultAlignment;
-    if (differs)
+    // A further paragraph of a list item has no end tag before it: without its own start tag it
+    // would be read back as part of the paragraph before.
+    if (differs || !fOwnParagraph)
         ClearOnlyFreeStanding();
     // A paragraph of free-standing elements alone, or a lone plain paragraph, has no tags.
     if (IsOnlyFreeStanding() || (!differs && IsWholeText() && !fBundle))

@@ -63,6 +63,12 @@ void TListContext::Begin() {
     fListData = ListTypeOfTag(fTag) | fLevel << 16;
     builder->SetListData(fListData);
     fTextSeen = 0;
+    fItemStart = builder->GetPosition();
+}
+
+// Text, or an element such as kept markup, has been read into the item.
+bool TListContext::HasItemContent() const {
+    return fTextSeen || fBody->GetBuilder()->GetPosition() > fItemStart;
 }
 
 void TListContext::SetItemKind(int32_t kind) {
@@ -75,8 +81,9 @@ int TListContext::StartTag(int16_t code) {
     if (code == kBRTag)
         return TContext::StartTag(code);
     if (code == kPTag) {
+        bool content = HasItemContent();
         int answer = TContext::StartTag(code);
-        if (fTextSeen)
+        if (content)
             SetItemKind(kFurtherParagraphItem);
         return answer;
     }
@@ -106,6 +113,7 @@ int TListContext::StartTag(int16_t code) {
         SetItemKind(code == kDTTag ? kTermItem : kDefinitionItem);
     }
     fTextSeen = 0;
+    fItemStart = builder->GetPosition();
     builder->SetParaValue(kAlignmentValue,
                           fBody->GetCentreDepth() > 0 ? kCentreAlign : fBody->GetCurrentAlignment());
     if (TAttributeBundle* attributes = TagAttributes(parser))
@@ -115,8 +123,9 @@ int TListContext::StartTag(int16_t code) {
 
 int TListContext::EndTag(int16_t code) {
     if (code == kPTag) {
+        bool content = HasItemContent();
         int answer = TContext::EndTag(code);
-        if (fTextSeen)
+        if (content)
             SetItemKind(kFurtherParagraphItem);
         return answer;
     }

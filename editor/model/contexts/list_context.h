@@ -31,11 +31,13 @@ public:
 protected:
     // The builder's list data, with the item kind given.
     void SetItemKind(int32_t kind);
+    bool HasItemContent() const;
 
     int32_t fSavedListData = 0;
     int32_t fListData = 0;
     int32_t fDepth = 0;
     int fTextSeen = 0;
+    long fItemStart = 0;  // the builder's position where the current item began
 };
 
 class TListItemContext : public TListContext {

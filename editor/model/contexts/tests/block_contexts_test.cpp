@@ -17,11 +17,19 @@ TEST_F(PageBlocks, BlocksReadAndWriteBack) {
         {"<PRE ALIGN=RIGHT>r</PRE>y", "<PRE ALIGN=RIGHT>r</PRE>\n\n<P>y"},
         {"<PRE>a  b\n c</PRE>", "<PRE>a  b\n c</PRE>\n"},
         {"<LISTING>x</LISTING>", "<PRE>x</PRE>\n"},
+        // The spaces that end a preformatted block are its own and stay.
+        {"<PRE>a\n    </PRE\n>x", "<PRE>a\n    </PRE>\n\n<P>x"},
+        {"<PRE>\n\npi\n\n</PRE>x", "<PRE>\n\npi\n\n</PRE>\n\n<P>x"},
         {"<BLOCKQUOTE>q<BLOCKQUOTE>qq</BLOCKQUOTE>q</BLOCKQUOTE>",
          "<BLOCKQUOTE>\n  <P>q</P>\n  <BLOCKQUOTE>\n    <P>qq</P>\n  </BLOCKQUOTE>\n  <P>q\n</BLOCKQUOTE>\n"},
         {"<UL><LI>one<UL><LI>inner</UL><LI>two</UL>",
          "<UL>\n  <LI>one\n  <UL>\n    <LI>inner\n  </UL>\n  <LI>two\n</UL>\n"},
         {"<DL><DT>term<DD>definition</DL>", "<DL>\n  <DT>term\n  <DD>definition\n</DL>\n"},
+        // A paragraph after an item that holds only kept markup is a further paragraph of it.
+        {"<DL><DT><span></span><P>more</DL>", "<DL>\n  <DT><span></span>\n  <P>more\n</DL>\n"},
+        // Kept markup alone in a further paragraph of an item keeps that paragraph its own.
+        {"<UL><LI><P>text.</P><div class=x><P>more</P></div></UL>",
+         "<UL>\n  <LI>text.\n  <P><div class=x>\n  <P>more\n  <P></div>\n</UL>\n"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(RoundTrip(c.page), c.written) << c.page;
