@@ -7,6 +7,8 @@
 #include "editor/model/html/attribute_bundle.h"
 #include "editor/model/html/attribute_names.h"
 #include "editor/model/html/html_writer.h"
+#include "editor/model/text/para_style.h"
+#include "editor/model/text/styled_text.h"
 
 namespace {
 
@@ -53,7 +55,17 @@ void THorizontalRuleElement::CalcSize(TPoint& size) {
     size = TPoint(a + w, a + fRuleSize + 2);
 }
 
-void THorizontalRuleElement::WriteTagStart(THTMLWriter& writer) { writer.Write("<HR", -1, 0); }
+// A rule is centred unless its paragraph is aligned to a side; only the sides are written.
+void THorizontalRuleElement::WriteTagStart(THTMLWriter& writer) {
+    writer.Write("<HR", -1, 0);
+    if (!writer.text)
+        return;
+    int32_t alignment = writer.text->GetParaStyle(writer.offset)->GetValues().fAlignment;
+    if (alignment == kLeftAlign)
+        writer.Write(" ALIGN=LEFT", -1, 0);
+    else if (alignment == kRightAlign)
+        writer.Write(" ALIGN=RIGHT", -1, 0);
+}
 
 void THorizontalRuleElement::ReadAttributes(TAttributeBundle* bundle) {
     if (TAttribute* width = bundle->GetAttribute(kAttrWIDTH)) {

@@ -72,16 +72,10 @@ TRootManager::TRootManager(const TRootManager& source)
 TRootManager::~TRootManager() {
     if (TOpenPageRegistry* registry = TOpenPageRegistry::Get())
         registry->ForgetOpenPageRecord(this);
-    // The sub-tree goes after this, with the manager part: whatever it asks of the root on its
-    // way finds no port, holder, appearance or drop sites rather than deleted ones.
     delete fViewPort;
-    fViewPort = nullptr;
     delete fURLHolder;
-    fURLHolder = nullptr;
     delete fAppearance;
-    fAppearance = nullptr;
     delete fDragDropHandler;
-    fDragDropHandler = nullptr;
 }
 
 const TURLHandle& TRootManager::GetDocumentURL() {
@@ -312,15 +306,9 @@ void TRootManager::PostURLNotice(void* notice) {
     fBroadcasting = broadcasting;
 }
 
-void TRootManager::RegisterManager(TManagerElement* manager) {
-    if (fDragDropHandler)
-        fDragDropHandler->AddDropSite(manager);
-}
+void TRootManager::RegisterManager(TManagerElement* manager) { fDragDropHandler->AddDropSite(manager); }
 
-void TRootManager::UnregisterManager(TManagerElement* manager) {
-    if (fDragDropHandler)
-        fDragDropHandler->RemoveDropSite(manager);
-}
+void TRootManager::UnregisterManager(TManagerElement* manager) { fDragDropHandler->RemoveDropSite(manager); }
 
 THTMLElement* TRootManager::GetSelectedFormElement() {
     TManagerElement* current = fCurrentManager;

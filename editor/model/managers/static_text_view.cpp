@@ -101,9 +101,9 @@ int32_t TStaticTextView::CharWidth(long offset, TFont* font) {
 }
 
 void TStaticTextView::LayOutParagraph(long start, long end, int32_t& top) {
-    TParaStyle* para = nullptr;
-    if (TStyleRefPair pair; fText->GetParaStyleAt(start, pair) >= 0)
-        para = static_cast<TParaStyle*>(pair.GetStyleObject());
+    TStyleRefPair pair;
+    fText->GetParaStyleAt(start, pair);
+    auto* para = static_cast<TParaStyle*>(pair.GetStyleObject());
     const TParaStyleValues values = para ? para->GetValues() : TParaStyleValues();
     const int32_t room = std::max<int32_t>(1, fLaidOutWidth - values.fLeftIndent - values.fRightIndent);
     long pos = start;

@@ -1,5 +1,6 @@
 #include "editor/model/text/embedding_text.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "editor/foundation/objects/object_link_list.h"
@@ -28,12 +29,15 @@ TEmbeddingText::~TEmbeddingText() = default;
 TText* TEmbeddingText::NewText(long capacity) const { return new TEmbeddingText(capacity, GetCharStyle(GetLength() - 1)); }
 
 TElementMark* TEmbeddingText::GetMarkAt(long offset) const {
-    for (TMark* mark : fMarks.Marks()) {
-        if (mark->fPosition > offset)
-            break;
-        if (mark->fPosition == offset && mark->fLength == 1 && mark->IsClass(11))
-            return static_cast<TElementMark*>(mark);
+    if (fIndexedVersion != fMarks.GetVersion()) {
+        fMarksByPosition = fMarks.Marks();
+        fIndexedVersion = fMarks.GetVersion();
     }
+    auto mark = std::lower_bound(fMarksByPosition.begin(), fMarksByPosition.end(), offset,
+                                 [](const TMark* m, long at) { return m->fPosition < at; });
+    for (; mark != fMarksByPosition.end() && (*mark)->fPosition == offset; ++mark)
+        if ((*mark)->fLength == 1 && (*mark)->IsClass(11))
+            return static_cast<TElementMark*>(*mark);
     return nullptr;
 }
 

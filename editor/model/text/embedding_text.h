@@ -56,4 +56,8 @@ public:
 
 private:
     TMarkList fMarks;
+    // The marks in position order as of a version of the list, so that finding the mark at an
+    // offset takes a binary search; walks that ask at every embedding character stay linear.
+    mutable std::vector<TMark*> fMarksByPosition;
+    mutable uint32_t fIndexedVersion = ~0u;
 };

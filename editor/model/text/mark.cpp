@@ -132,9 +132,15 @@ void TMarkList::Dump(TOutputStream& out) const {
         mark->Dump(out);
 }
 
-void TMarkList::Add(TMark* mark) { fCollection->Add(mark); }
+void TMarkList::Add(TMark* mark) {
+    ++fVersion;
+    fCollection->Add(mark);
+}
 
-void TMarkList::Remove(TMark* mark) { fCollection->Remove(mark, MatchIdentical); }
+void TMarkList::Remove(TMark* mark) {
+    ++fVersion;
+    fCollection->Remove(mark, MatchIdentical);
+}
 
 TMark* TMarkList::At(int index) const {
     std::vector<TMark*> marks = Marks();
@@ -145,11 +151,18 @@ int TMarkList::Count() const { return static_cast<int>(Marks().size()); }
 
 TIterator* TMarkList::NewIterator() const { return fCollection->MakeIterator(0); }
 
-void TMarkList::DeleteAll() { fCollection->FreeAll(); }
+void TMarkList::DeleteAll() {
+    ++fVersion;
+    fCollection->FreeAll();
+}
 
-void TMarkList::RemoveAll() { fCollection->RemoveAll(0); }
+void TMarkList::RemoveAll() {
+    ++fVersion;
+    fCollection->RemoveAll(0);
+}
 
 void TMarkList::AdjustForEdit(long start, long end, long count, int grow) {
+    ++fVersion;
     start = std::max(start, 0L);
     end = std::max(end, start);
     for (TMark* mark : Marks()) {
@@ -167,6 +180,7 @@ void TMarkList::AdjustForEdit(long start, long end, long count, int grow) {
 }
 
 void TMarkList::DeleteEmptyMarks(long position) {
+    ++fVersion;
     for (TMark* mark : Marks())
         if (mark->fLength == 0 && !mark->HasFlag(kMarkFixedSize | kMarkLocked) &&
             (position == -1 || mark->fPosition == position)) {

@@ -97,8 +97,11 @@ public:
     TOrderedCollection* GetCollection() const { return fCollection; }
     // The marks in collection order.
     std::vector<TMark*> Marks() const;
+    // Changes whenever the list gains, loses or moves marks.
+    uint32_t GetVersion() const { return fVersion; }
 
 private:
     TOrderedCollection* fCollection;
     int fOwning;
+    uint32_t fVersion = 0;
 };

@@ -18,6 +18,7 @@
 #include "editor/foundation/text/stream.h"
 #include "editor/model/elements/container_element.h"
 #include "editor/model/elements/graphic_element.h"
+#include "editor/model/elements/tests/square_icons.h"
 #include "editor/model/html/attribute_bundle.h"
 #include "editor/model/html/html_writer.h"
 #include "platform/win32/device_context.h"
@@ -57,16 +58,6 @@ public:
 private:
     int width, height;
     CBitmap bitmap;
-};
-
-// Every icon a blank 16 by 16 square.
-class TSixteenSquareIcons : public TIconBitmapSource {
-public:
-    TTransparentBitmap* MakeIconBitmap(int32_t) override {
-        auto* image = new CBitmap;
-        image->CreateBitmap(16, 16, 1, 32, nullptr);
-        return new TTransparentBitmap(image);
-    }
 };
 
 // A graphic element of a given minimum and maximum size, put into a port through its container.

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "editor/model/elements/tests/element_test_support.h"
 #include "editor/model/html/attribute_names.h"
+#include "editor/model/text/structure_text.h"
+#include "editor/model/text/text_builder.h"
 #include "testing/offscreen_surface.h"
 
 TEST_F(SimplePageElements, RuleReadsItsLimits) {
@@ -104,4 +108,28 @@ TEST_F(SimplePageElements, RuleDrawsAGrooveOrAFlatBar) {
     TRGBColor back;
     surface.port->GetBackColor(back);
     EXPECT_EQ(back, TRGBColor(0x80, 0x80, 0x80));
+}
+
+// Written inside a text, a rule takes the side its paragraph is aligned to; a centred or
+// justified paragraph writes no alignment, since a rule is centred anyway.
+TEST_F(SimplePageElements, RuleTakesItsParagraphsSide) {
+    const int32_t alignments[] = {kLeftAlign, kRightAlign, kCentreAlign, kJustifyAlign};
+    TTextBuilder builder(new TStructureText(3), TStyleRefPair(GetDefaultCharStyle()),
+                         TStyleRefPair(GetDefaultParaStyle()));
+    for (int32_t alignment : alignments) {
+        builder.SetParaValue(kAlignmentValue, alignment);
+        builder.AppendChar('x');
+        builder.AppendChar('\n');
+    }
+    std::unique_ptr<TStructureText> text(builder.DetachText());
+    const char* written[] = {"<HR ALIGN=LEFT>", "<HR ALIGN=RIGHT>", "<HR>", "<HR>"};
+    THorizontalRuleElement hr;
+    hr.SetAttributes(Bundle({}));
+    for (int i = 0; i < 4; ++i) {
+        TWriterFixture out;
+        out.writer.text = text.get();
+        out.writer.offset = 2 * i;
+        hr.WriteElement(out.writer);
+        EXPECT_EQ(out.Text(), written[i]) << alignments[i];
+    }
 }

@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "editor/foundation/drawing/color_table.h"
+#include "editor/foundation/services/preferences.h"
 #include "editor/foundation/text/memory_buffer.h"
 #include "editor/foundation/text/stream.h"
 #include "editor/model/fonts/font.h"
@@ -13,6 +12,7 @@
 #include "editor/model/html/attribute_bundle.h"
 #include "editor/model/html/attribute_names.h"
 #include "editor/model/html/html_writer.h"
+#include "editor/model/html/tests/page_oracles.h"
 #include "editor/model/text/char_style.h"
 
 namespace {
@@ -52,9 +52,11 @@ TCharStyleValues Values(int32_t bits, int size, TColorEntry* colour) {
     return values;
 }
 
-class CharacterMarkup : public testing::Test {
-protected:
-    CharacterMarkup() : stream(new TMemoryBuffer(256)), writer(&stream) {
+// A writer into memory at the base style of size 3, which takes the settings as they are when
+// it is made.
+class TRunWriter {
+public:
+    TRunWriter() : stream(new TMemoryBuffer(256)), writer(&stream) {
         writer.SetLineEnd(kLineEndLF);
         writer.SetBaseStyle(Values(0, 3, nullptr));
         writer.NewLine();
@@ -78,6 +80,24 @@ protected:
 
     TOutputStream stream;
     THTMLWriter writer;
+};
+
+class CharacterMarkup : public testing::Test {
+protected:
+    std::string WriteRuns(const std::vector<TextRun>& runs) { return out.WriteRuns(runs); }
+
+    TRunWriter out;
+    THTMLWriter& writer = out.writer;
+};
+
+// The "Text Size" setting that writes size changes as steps, while it lives.
+class TSizeStepsSetting {
+public:
+    TSizeStepsSetting() : saved(gPreferences.sourceTextSize) { gPreferences.sourceTextSize = 2; }
+    ~TSizeStepsSetting() { gPreferences.sourceTextSize = saved; }
+
+private:
+    int32_t saved;
 };
 
 }  // namespace
@@ -152,40 +172,28 @@ TEST_F(CharacterMarkup, APageOfEveryStyleIsValidAndReadsBack) {
     runs.push_back({kLinkStyle | kItalicStyle, "a link", 5, green, bundle});
     runs.push_back({0, " <done>", 2});
     expected += "a link <done>";
-    std::string body = WriteRuns(runs);
-    std::string page =
-        "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n<HTML><HEAD><TITLE>t</TITLE>"
-        "</HEAD><BODY><P>" +
-        body + "</P></BODY></HTML>\n";
-    std::string path = testing::TempDir() + "character_markup.html";
-    std::ofstream(path) << page;
+    std::string path = page_oracles::SavePage("character_markup", "<P>" + WriteRuns(runs) + "</P>");
+    page_oracles::ExpectNoTidyErrors(path);
+    EXPECT_EQ(page_oracles::ReadBack(path), expected + "\nhttp://example.com/?a=1&b=2\n");
+}
 
-    FILE* tidy = popen(("tidy -q -e " + path + " 2>&1").c_str(), "r");
-    ASSERT_NE(tidy, nullptr);
-    std::string report;
-    char chunk[4096];
-    for (size_t got; (got = fread(chunk, 1, sizeof chunk, tidy)) > 0;)
-        report.append(chunk, got);
-    int status = pclose(tidy);
-    EXPECT_EQ(report.find("Error"), std::string::npos) << report << page;
-    EXPECT_LT(WEXITSTATUS(status), 2) << report;
-
-    const char* script = "import sys, html.parser\n"
-                         "class P(html.parser.HTMLParser):\n"
-                         "  text = ''; links = []\n"
-                         "  def handle_starttag(self, tag, attrs):\n"
-                         "    if tag == 'a': self.links.append(dict(attrs)['href'])\n"
-                         "  def handle_data(self, d):\n"
-                         "    if self.lasttag not in ('title',): self.text += d\n"
-                         "p = P(convert_charrefs=True); p.feed(open(sys.argv[1]).read())\n"
-                         "print(' '.join(p.text.split())); print('|'.join(p.links))\n";
-    std::string scriptPath = testing::TempDir() + "character_markup.py";
-    std::ofstream(scriptPath) << script;
-    FILE* python = popen(("python3 " + scriptPath + " " + path).c_str(), "r");
-    ASSERT_NE(python, nullptr);
-    std::string read;
-    for (size_t got; (got = fread(chunk, 1, sizeof chunk, python)) > 0;)
-        read.append(chunk, got);
-    EXPECT_EQ(pclose(python), 0);
-    EXPECT_EQ(read, expected + "\nhttp://example.com/?a=1&b=2\n") << page;
+// Each step is one BIG or SMALL; a smaller size closes the steps beyond it, innermost first, and a
+// colour opens its own FONT inside the steps.
+TEST_F(CharacterMarkup, SizesStepByBigAndSmall) {
+    TSizeStepsSetting steps;
+    TColorEntry* red = TColorTable::FindOrAddColor(TRGBColor(255, 0, 0));
+    const struct {
+        std::vector<TextRun> runs;
+        const char* written;
+    } cases[] = {
+        {{{0, "a", 5}, {0, "b"}}, "<BIG><BIG>a</BIG></BIG>b"},
+        {{{0, "a", 5}, {0, "b", 4}, {0, "c"}}, "<BIG><BIG>a</BIG>b</BIG>c"},
+        {{{0, "a", 1}, {0, "b", 2}, {0, "c", 4}}, "<SMALL><SMALL>a</SMALL>b</SMALL><BIG>c</BIG>"},
+        {{{kBoldStyle, "a", 4, red}, {kBoldStyle, "b", 4}},
+         "<B><BIG><FONT COLOR=\"#ff0000\">a</FONT>b</BIG></B>"},
+    };
+    for (const auto& c : cases) {
+        TRunWriter stepping;
+        EXPECT_EQ(stepping.WriteRuns(c.runs), c.written);
+    }
 }

@@ -6,8 +6,10 @@
 
 #include "editor/foundation/text/memory_buffer.h"
 #include "editor/foundation/text/stream.h"
+#include "editor/model/contexts/block_context.h"
 #include "editor/model/html/attribute_bundle.h"
 #include "editor/model/html/attribute_names.h"
+#include "editor/model/html/tag_codes.h"
 
 namespace {
 
@@ -101,4 +103,32 @@ TEST_F(HTMLWriter, URLValuesCannotEndTheirAttribute) {
         writer.WriteAttribute(&link, nullptr);
         EXPECT_EQ(Take(), c.written);
     }
+}
+
+namespace {
+
+// A block context that counts its going.
+class TCountedContext : public TBlockContext {
+public:
+    explicit TCountedContext(int& inGone) : TBlockContext(nullptr, kPTag), gone(inGone) {}
+    ~TCountedContext() override { ++gone; }
+    void WriteEndTag(THTMLWriter& writer) override { writer.Write("</P>", -1, 0); }
+
+    int& gone;
+};
+
+}  // namespace
+
+// A writer that goes while block contexts are open (a write cut short) deletes them all and
+// writes no end tag for them.
+TEST_F(HTMLWriter, OpenBlockContextsGoWithTheWriter) {
+    int gone = 0;
+    {
+        THTMLWriter inner(&stream);
+        inner.PushContext(new TCountedContext(gone), TStyleRefPair());
+        inner.PushContext(new TCountedContext(gone), TStyleRefPair());
+        Take();
+    }
+    EXPECT_EQ(gone, 2);
+    EXPECT_EQ(Take(), "");
 }

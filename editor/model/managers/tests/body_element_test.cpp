@@ -5,6 +5,7 @@
 #include <string>
 
 #include "editor/foundation/services/preferences.h"
+#include "editor/images/image_handle.h"
 #include "editor/model/html/attribute.h"
 #include "editor/model/html/attribute_bundle.h"
 #include "editor/model/html/attribute_names.h"
@@ -172,4 +173,59 @@ TEST(BodyElement, WritesItsTextWithItsCharacterMarkupAndParagraphs) {
     EXPECT_NE(html.find("Plain <B>bold</B> <I>italic</I> "), std::string::npos) << html;
     EXPECT_NE(html.find("big</FONT>"), std::string::npos) << html;
     EXPECT_NE(html.find("Second paragraph of the page"), std::string::npos) << html;
+}
+
+namespace {
+
+// An image that tells its listeners when it changes, and counts its copies still alive.
+class TFakeImage : public TAbstractImageHandle {
+public:
+    explicit TFakeImage(int* alive) : fAlive(alive) { ++*fAlive; }
+    ~TFakeImage() override { --*fAlive; }
+    TAbstractImageHandle* Clone() const override { return new TFakeImage(fAlive); }
+    int IsEqual(const TAbstractImageHandle&) const override { return 0; }
+    void Draw(TDrawingPort*, const TRect&) override {}
+    int32_t GetWidth() const override { return 4; }
+    int32_t GetHeight() const override { return 4; }
+    void AddListener(MListener* listener) override { fBroadcaster.AddListener(listener); }
+    void RemoveListener(MListener* listener) override { fBroadcaster.RemoveListener(listener); }
+    void BroadcastChange() override { fBroadcaster.BroadcastMessage(kImageChanged, this); }
+
+private:
+    int* fAlive;
+    MBroadcaster fBroadcaster;
+};
+
+}  // namespace
+
+TEST(AppearanceBundle, AChangedBackgroundImageIsAChangedAppearance) {
+    TBodyPage page;
+    int alive = 0;
+    auto* image = new TFakeImage(&alive);
+    TMessageLog log;
+    page.appearance->AddListener(&log);
+    page.appearance->SetBackground(TURLHandle::kEmpty, image);
+    EXPECT_EQ(page.appearance->GetBackgroundImage(), image);
+    EXPECT_EQ(log.Count(kAppearanceChanged), 1);
+
+    page.view.ValidateRect(nullptr);
+    image->BroadcastChange();
+    EXPECT_EQ(log.Count(kAppearanceChanged), 2);
+    RECT dirty;
+    EXPECT_TRUE(page.view.GetUpdateRect(&dirty));
+
+    {
+        // A copy listens to its own copy of the image.
+        TAppearanceBundle copy(*page.appearance);
+        EXPECT_EQ(alive, 2);
+        TMessageLog copyLog;
+        copy.AddListener(&copyLog);
+        static_cast<TFakeImage*>(copy.GetBackgroundImage())->BroadcastChange();
+        EXPECT_EQ(copyLog.Count(kAppearanceChanged), 1);
+        EXPECT_EQ(log.Count(kAppearanceChanged), 2);
+    }
+    EXPECT_EQ(alive, 1);
+    page.appearance->ResetToDefaults();
+    EXPECT_EQ(alive, 0);
+    EXPECT_EQ(page.appearance->GetBackgroundImage(), nullptr);
 }

@@ -187,6 +187,15 @@ TEST_F(ManagerTest, AReplacedSubTreeIsLetGoOfWhole) {
     delete inner;
     nested->SetSelection(TRangeSpecifier(1, 1));
     EXPECT_EQ(nested->GetCaretElement(), front);
+    // A caret deeper in a sub-tree that is removed is forgotten too.
+    root->MakeCurrent();
+    auto* text = new TUnitText(2);
+    flow->AddChild(text);
+    root->SetSelection(TRangeSpecifier(4, 4));  // after the nested manager's three units
+    ASSERT_EQ(root->GetCaretElement(), text);
+    root->RemoveChild(flow);
+    EXPECT_EQ(root->GetCaretElement(), nullptr);
+    delete flow;
 }
 
 TEST_F(ManagerTest, NestedManagersKnowTheirPlace) {

@@ -51,14 +51,6 @@ struct TAnchorPage {
     TBodyElement* body;
 };
 
-int Ink(const PixelImage& image, int fromX, int toX, uint32_t background) {
-    int n = 0;
-    for (int y = 0; y < image.height; ++y)
-        for (int x = fromX; x < toX; ++x)
-            n += (image.At(x, y) & 0xFFFFFF) != background;
-    return n;
-}
-
 }  // namespace
 
 TEST(PageManager, IsUnboundedInSizeAndTheBodyGetsTheRoomLessItsMargins) {
@@ -147,7 +139,7 @@ TEST(PageManager, PaintTreeClipsToTheRegionAndPaintTreeOffscreenDrawsThroughItsP
     mark->fPosition = 18;
     text->GetMarkList()->Add(mark);
     view.MakeBody(text);
-    const uint32_t background = 0xFFFFFF;
+    const TRGBColor background(255, 255, 255);
     manager->GetAppearance()->fBackgroundColor = TRGBColor(255, 255, 255);
 
     OffscreenSurface whole(240, 120, TRGBColor(255, 255, 255));
@@ -157,16 +149,16 @@ TEST(PageManager, PaintTreeClipsToTheRegionAndPaintTreeOffscreenDrawsThroughItsP
     EXPECT_EQ(probe->drawingPort, whole.port);
     EXPECT_EQ(manager->GetDrawingPort(), manager->GetWindowPort());
     const PixelImage all = whole.port->GetDC()->GetSurfaceImage();
-    EXPECT_GT(Ink(all, 0, 20, background), 20);
-    EXPECT_GT(Ink(all, 20, 240, background), 20);
+    EXPECT_GT(Ink(all, TRect(0, 0, 20, 120), background), 20);
+    EXPECT_GT(Ink(all, TRect(20, 0, 240, 120), background), 20);
 
     OffscreenSurface left(240, 120, TRGBColor(255, 255, 255));
     manager->PaintTree(left.port, TRegion(TRect(0, 0, 20, 120)));
     left.port->FlushText();
     EXPECT_EQ(probe->drawingPort, manager->GetWindowPort());
     const PixelImage clipped = left.port->GetDC()->GetSurfaceImage();
-    EXPECT_EQ(Ink(clipped, 0, 20, background), Ink(all, 0, 20, background));
-    EXPECT_EQ(Ink(clipped, 20, 240, background), 0);
+    EXPECT_EQ(Ink(clipped, TRect(0, 0, 20, 120), background), Ink(all, TRect(0, 0, 20, 120), background));
+    EXPECT_EQ(Ink(clipped, TRect(20, 0, 240, 120), background), 0);
 }
 
 namespace {
@@ -240,4 +232,35 @@ TEST(PageManager, AskTheInstalledServicesForTheCharsetTheCompositionTheDragHandl
     THTMLElement* plain = new TBoxElement;
     EXPECT_EQ(manager->UnwrapPastedElement(plain), plain);
     delete plain;
+}
+
+namespace {
+
+THTMLElement* gDraggedAnchor = nullptr;
+
+bool RecordAnchorDrag(TEmbeddedTextElement*, THTMLElement* anchor, const TMouseEvent&) {
+    gDraggedAnchor = anchor;
+    return true;
+}
+
+}  // namespace
+
+TEST(PageManager, APressOnAnAnchorDragsItInsteadOfSelecting) {
+    TAnchorPage page;
+    TPageManager* manager = page.view.page;
+    TRect anchor;
+    page.anchor->GetBounds(anchor);
+    const TMouseEvent onAnchor(1, anchor.GetCenter(), 0);
+    const TMouseEvent beside(1, TPoint(anchor.left - 8, anchor.top + 2), 0);
+    EXPECT_FALSE(TEmbeddedTextElement::TrackAnchorDrag(page.body, onAnchor));
+
+    TEmbeddedTextElement::InstallAnchorDragRunner(RecordAnchorDrag);
+    EXPECT_FALSE(TEmbeddedTextElement::TrackAnchorDrag(page.body, beside));
+    EXPECT_EQ(gDraggedAnchor, nullptr);
+    std::unique_ptr<TCommandAction> action(manager->MouseDown(onAnchor, 1));
+    EXPECT_NE(action, nullptr);
+    EXPECT_EQ(gDraggedAnchor, page.anchor);
+    EXPECT_EQ(manager->DragSelection(onAnchor), 1);
+    TEmbeddedTextElement::InstallAnchorDragRunner(nullptr);
+    gDraggedAnchor = nullptr;
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -54,6 +55,16 @@ public:
     int syncs = 0;
     int pending = 0;
 };
+
+// Pixels other than the page background within the rectangle.
+inline int Ink(const PixelImage& image, const TRect& rect, const TRGBColor& background) {
+    const uint32_t paper = uint32_t(background.red) << 16 | uint32_t(background.green) << 8 | background.blue;
+    int n = 0;
+    for (int y = std::max(0, rect.top); y < std::min(image.height, rect.bottom); ++y)
+        for (int x = std::max(0, rect.left); x < std::min(image.width, rect.right); ++x)
+            n += (image.At(x, y) & 0xFFFFFF) != paper;
+    return n;
+}
 
 // "Plain bold italic big" in four runs, then a second paragraph, at HTML base size 3.
 inline TStructureText* MakeStyledText() {

@@ -79,16 +79,6 @@ public:
 
 LPARAM At(const TPoint& point) { return MAKELPARAM(point.x, point.y); }
 
-// Pixels that are not the page background within the rectangle.
-int Ink(const PixelImage& image, const TRect& rect, const TRGBColor& background) {
-    const uint32_t paper = uint32_t(background.red) << 16 | uint32_t(background.green) << 8 | background.blue;
-    int n = 0;
-    for (int y = std::max(0, rect.top); y < std::min(image.height, rect.bottom); ++y)
-        for (int x = std::max(0, rect.left); x < std::min(image.width, rect.right); ++x)
-            n += (image.At(x, y) & 0xFFFFFF) != paper;
-    return n;
-}
-
 class PageWindow : public ::testing::Test {
 protected:
     void SetUp() override {
