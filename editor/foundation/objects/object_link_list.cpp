@@ -152,6 +152,13 @@ TObjectSortedLinkList::TObjectSortedLinkList(int owning, int ascending, TCompare
 int TObjectSortedLinkList::Add(TObject* obj) {
     if (!obj) return 0;
     TObjectLink* node = fHead->next;
+    // What sorts after the last element goes to the end at once: lists are mostly built in order.
+    TObjectLink* tail = fHead->previous;
+    if (tail != fHead) {
+        int order = CompareElements(obj, tail->element);
+        if (fAscending ? order >= 0 : order <= 0)
+            node = fHead;
+    }
     for (; node != fHead; node = node->next) {
         int order = CompareElements(obj, node->element);
         if (fAscending ? order < 0 : order > 0) break;

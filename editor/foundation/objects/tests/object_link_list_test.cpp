@@ -35,6 +35,19 @@ TEST(TObjectSortedLinkList, KeepsOrderAndArrivalOfEqualElements) {
     }
 }
 
+TEST(TObjectSortedLinkList, ElementsArrivingInOrderGoToTheEnd) {
+    TValuePool pool;
+    for (int ascending : {1, 0}) {
+        TObjectSortedLinkList list(0, ascending);
+        for (int i = 0; i < 5; ++i)
+            list.Add(pool.Make(ascending ? i : 4 - i, std::string(1, char('a' + i)).c_str()));
+        // An element equal to the last one comes after it, and one before it still finds its place.
+        list.Add(pool.Make(ascending ? 4 : 0, "z"));
+        list.Add(pool.Make(2, "m"));
+        EXPECT_EQ(Names(list), "abcmdez");
+    }
+}
+
 // Orders by name length, the way the mark collection orders by its own key.
 class ByNameLength : public TObjectSortedLinkList {
 public:

@@ -126,6 +126,12 @@ TEST(BodyContext, TagsKeptAsWrittenKeepTheirEndTags) {
     }
 }
 
+TEST(BodyContext, ADeclarationInTheBodyGainsNoHyphens) {
+    TReadPage page("a<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01//EN\">b");
+    ASSERT_EQ(page.Chars(), "a#b");
+    EXPECT_EQ(page.KeptAt(1), "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01//EN\">");
+}
+
 TEST(BodyContext, FormsStayAroundTheirFieldsAsWritten) {
     TReadPage page("<FORM ACTION=\"/cgi\">a<INPUT NAME=q></FORM><FORM ACTION=b METHOD=GET>c</FORM>");
     EXPECT_EQ(*page.file.GetFormSlot(), nullptr);

@@ -127,38 +127,70 @@ TEST(PageRoundTrip, PagesCutAnywhereOpenAndWriteBack) {
     }
 }
 
+// Each documentation page as read (first) and as written back (second), in the folder.
+std::vector<std::pair<std::string, std::string>> WrittenPages(const ScratchFolder& scratch,
+                                                              const std::vector<fs::path>& pages) {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (size_t i = 0; i < pages.size(); i++) {
+        TReadPage read(FileText(pages[i]), FileURL(pages[i]));
+        std::string in = scratch.Path(std::to_string(i) + "-in.html");
+        std::string out = scratch.Path(std::to_string(i) + "-out.html");
+        fs::copy_file(pages[i], in);
+        ScratchFolder::Put(out, read.WriteBack());
+        files.emplace_back(in, out);
+    }
+    return files;
+}
+
 TEST(PageRoundTrip, DocumentationPagesShowTheSameTextAndLinks) {
     // Python's html.parser judges: the characters of the body's text and the pages the links lead
     // to are the input's.
     ScratchFolder scratch;
     std::vector<fs::path> pages = DocumentationPages();
     ASSERT_GE(pages.size(), 10u);
+    auto files = WrittenPages(scratch, pages);
     std::string arguments;
     for (size_t i = 0; i < pages.size(); i++) {
-        TReadPage read(FileText(pages[i]), FileURL(pages[i]));
-        std::string written = read.WriteBack();
-        std::string in = scratch.Path(std::to_string(i) + "-in.html"),
-                    out = scratch.Path(std::to_string(i) + "-out.html");
-        fs::copy_file(pages[i], in);
-        ScratchFolder::Put(out, written);
-        std::string url = "file://" + pages[i].string();
-        arguments += " " + Quote(in) + " " + Quote(url) + " " + Quote(out) + " " + Quote(url);
+        std::string url = Quote("file://" + pages[i].string());
+        arguments += " " + Quote(files[i].first) + " " + url + " " + Quote(files[i].second) + " " + url;
     }
     int status = 0;
     std::string shown =
         Capture("python3 editor/model/contexts/tests/fixtures/page_text.py" + arguments, &status);
     ASSERT_EQ(status, 0) << "python3 runs the oracle";
-    std::vector<std::string> files;
+    std::vector<std::string> read;
     std::stringstream lines(shown);
     for (std::string line; std::getline(lines, line);) {
         if (line.rfind("F\t", 0) == 0)
-            files.emplace_back();
-        else if (!files.empty())
-            files.back() += line + "\n";
+            read.emplace_back();
+        else if (!read.empty())
+            read.back() += line + "\n";
     }
-    ASSERT_EQ(files.size(), 2 * pages.size());
+    ASSERT_EQ(read.size(), 2 * pages.size());
     for (size_t i = 0; i < pages.size(); i++)
-        EXPECT_EQ(files[2 * i + 1], files[2 * i]) << pages[i];
+        EXPECT_EQ(read[2 * i + 1], read[2 * i]) << pages[i];
+}
+
+// The kinds of error tidy reports on a page (what follows "Error: ").
+std::set<std::string> TidyErrors(const std::string& path) {
+    std::set<std::string> kinds;
+    std::stringstream lines(Capture("tidy -q -e " + Quote(path) + " 2>&1"));
+    for (std::string line; std::getline(lines, line);)
+        if (size_t at = line.find("Error: "); at != std::string::npos)
+            kinds.insert(line.substr(at + 7));
+    return kinds;
+}
+
+TEST(PageRoundTrip, DocumentationPagesGainNoKindOfErrorInTidy) {
+    ASSERT_EQ(system("tidy -v > /dev/null 2>&1"), 0) << "scripts/setup installs tidy";
+    ScratchFolder scratch;
+    std::vector<fs::path> pages = DocumentationPages();
+    auto files = WrittenPages(scratch, pages);
+    for (size_t i = 0; i < files.size(); i++) {
+        std::set<std::string> before = TidyErrors(files[i].first);
+        for (const std::string& kind : TidyErrors(files[i].second))
+            EXPECT_TRUE(before.count(kind)) << pages[i] << ": " << kind;
+    }
 }
 
 TEST(PageRoundTrip, AnEmptyLinkStillLeadsToThePageItself) {

@@ -1,0 +1,167 @@
+// Opening and saving whole pages: reading into the file context and a body, and writing the
+// page back, for the Debian Reference pages (installed by scripts/setup) and for a generated
+// 10 MB page. libxml2 reading (htmlReadMemory) and serialising (htmlDocDumpMemory) the same
+// bytes runs beside it in the same run; compare the bytes per second.
+
+#include <benchmark/benchmark.h>
+#include <libxml/HTMLparser.h>
+#include <libxml/HTMLtree.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editor/foundation/text/memory_buffer.h"
+#include "editor/foundation/text/stream.h"
+#include "editor/foundation/text/stream_buffer.h"
+#include "editor/model/contexts/file_context.h"
+#include "editor/model/elements/tests/square_icons.h"
+#include "editor/model/fonts/script_system.h"
+#include "editor/model/html/attribute_bundle.h"
+#include "editor/model/html/html_writer.h"
+#include "editor/model/html/page_parser.h"
+#include "editor/model/managers/body_element.h"
+#include "editor/model/text/structure_text.h"
+
+namespace {
+
+const std::vector<std::string>& ReferencePages() {
+    static const std::vector<std::string> pages = [] {
+        std::vector<std::string> all;
+        for (const auto& entry : std::filesystem::directory_iterator("/usr/share/debian-reference")) {
+            if (entry.path().extension() != ".html")
+                continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            all.emplace_back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        }
+        return all;
+    }();
+    return pages;
+}
+
+// About 10 MB of paragraphs with styles, links, rules, comments, lists and headings.
+const std::vector<std::string>& GeneratedPage() {
+    static const std::vector<std::string> page = [] {
+        std::string html = "<HTML><HEAD><TITLE>Generated</TITLE></HEAD><BODY>\n";
+        for (long i = 0; html.size() < 10000000; ++i) {
+            if (i % 50 == 0)
+                html += "<H2>Section " + std::to_string(i) + "</H2>\n";
+            if (i % 7 == 0)
+                html += "<UL><LI>an item<LI>another <I>item</I></UL>\n";
+            html +=
+                "<P>Plain words of a paragraph &amp; <B>bold</B> <A HREF=\"next.html#p" + std::to_string(i) +
+                "\">a link that <I>spans</I> runs</A>, caf&eacute; &lt;text&gt; <FONT COLOR=teal>teal</FONT>";
+            html += i % 2 ? "<HR>\n" : "<!-- a note -->\n";
+            html += "<TT>and some code.</TT></P>\n";
+        }
+        html += "</BODY></HTML>\n";
+        return std::vector<std::string>{html};
+    }();
+    return page;
+}
+
+const std::vector<std::string>& Pages(int64_t which) { return which ? GeneratedPage() : ReferencePages(); }
+
+int64_t Bytes(const std::vector<std::string>& pages) {
+    int64_t bytes = 0;
+    for (const std::string& page : pages)
+        bytes += int64_t(page.size());
+    return bytes;
+}
+
+void NeedPageServices() {
+    static TSixteenSquareIcons icons;
+    EnsureGuiApplication();
+    TIconBitmapSource::Install(&icons);
+}
+
+// One page open: its file context and its body.
+struct TOpenPage {
+    explicit TOpenPage(const std::string& bytes) : file(TURLHandle("file:///tmp/page.html", nullptr)) {
+        SetCurrentCharset(kLatinCharset);
+        TInputStream stream(
+            new TStreamBuffer(int(bytes.size()), const_cast<char*>(bytes.data()), int(bytes.size()), 1));
+        TPageParser parser;
+        body = std::make_unique<TBodyElement>(
+            static_cast<TStructureText*>(parser.Parse(&stream, file.GetURL(), &file)));
+        bundle.reset(file.TakeBodyAttributes());
+    }
+    size_t Save() {
+        TOutputStream stream(new TMemoryBuffer(1 << 20));
+        {
+            THTMLWriter writer(&stream);
+            writer.SetLineEnd(kLineEndLF);
+            file.WriteDocument(writer, body.get(), bundle.get());
+        }
+        auto* memory = static_cast<TMemoryBuffer*>(stream.buffer);
+        memory->Rewind();
+        return size_t(memory->GetLength());
+    }
+    TFileContext file;
+    std::unique_ptr<TBodyElement> body;
+    std::unique_ptr<TAttributeBundle> bundle;
+};
+
+// Arg 0: the reference pages; 1: the generated page.
+void BM_OpenPages(benchmark::State& state) {
+    NeedPageServices();
+    const std::vector<std::string>& pages = Pages(state.range(0));
+    for (auto _ : state)
+        for (const std::string& page : pages) {
+            TOpenPage open(page);
+            benchmark::DoNotOptimize(open.body.get());
+        }
+    state.SetBytesProcessed(int64_t(state.iterations()) * Bytes(pages));
+}
+BENCHMARK(BM_OpenPages)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_SavePages(benchmark::State& state) {
+    NeedPageServices();
+    std::vector<std::unique_ptr<TOpenPage>> open;
+    for (const std::string& page : Pages(state.range(0)))
+        open.push_back(std::make_unique<TOpenPage>(page));
+    int64_t written = 0;
+    for (auto _ : state)
+        for (auto& page : open)
+            written += int64_t(page->Save());
+    state.SetBytesProcessed(written);
+}
+BENCHMARK(BM_SavePages)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+htmlDocPtr LibxmlRead(const std::string& page) {
+    return htmlReadMemory(page.data(), int(page.size()), nullptr, "ISO-8859-1",
+                          HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
+}
+
+// The peers on the same bytes.
+void BM_LibxmlReadPages(benchmark::State& state) {
+    const std::vector<std::string>& pages = Pages(state.range(0));
+    for (auto _ : state)
+        for (const std::string& page : pages)
+            xmlFreeDoc(LibxmlRead(page));
+    state.SetBytesProcessed(int64_t(state.iterations()) * Bytes(pages));
+}
+BENCHMARK(BM_LibxmlReadPages)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_LibxmlSerialisePages(benchmark::State& state) {
+    std::vector<htmlDocPtr> docs;
+    for (const std::string& page : Pages(state.range(0)))
+        docs.push_back(LibxmlRead(page));
+    int64_t written = 0;
+    for (auto _ : state)
+        for (htmlDocPtr doc : docs) {
+            xmlChar* out = nullptr;
+            int size = 0;
+            htmlDocDumpMemory(doc, &out, &size);
+            written += size;
+            xmlFree(out);
+        }
+    for (htmlDocPtr doc : docs)
+        xmlFreeDoc(doc);
+    state.SetBytesProcessed(written);
+}
+BENCHMARK(BM_LibxmlSerialisePages)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
