@@ -24,22 +24,9 @@
 #include "editor/model/html/page_parser.h"
 #include "editor/model/managers/body_element.h"
 #include "editor/model/text/structure_text.h"
+#include "testing/reference_pages.h"
 
 namespace {
-
-const std::vector<std::string>& ReferencePages() {
-    static const std::vector<std::string> pages = [] {
-        std::vector<std::string> all;
-        for (const auto& entry : std::filesystem::directory_iterator("/usr/share/debian-reference")) {
-            if (entry.path().extension() != ".html")
-                continue;
-            std::ifstream in(entry.path(), std::ios::binary);
-            all.emplace_back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        }
-        return all;
-    }();
-    return pages;
-}
 
 // About 10 MB of paragraphs with styles, links, rules, comments, lists and headings.
 const std::vector<std::string>& GeneratedPage() {
@@ -62,7 +49,7 @@ const std::vector<std::string>& GeneratedPage() {
     return page;
 }
 
-const std::vector<std::string>& Pages(int64_t which) { return which ? GeneratedPage() : ReferencePages(); }
+const std::vector<std::string>& Pages(int64_t which) { return which ? GeneratedPage() : DebianReferencePages(); }
 
 int64_t Bytes(const std::vector<std::string>& pages) {
     int64_t bytes = 0;

@@ -16,25 +16,13 @@
 #include "editor/model/contexts/context.h"
 #include "editor/model/html/html_parser.h"
 #include "editor/model/html/page_parser.h"
+#include "testing/reference_pages.h"
 
 namespace {
 
-const std::vector<std::string>& Pages() {
-    static const std::vector<std::string> pages = [] {
-        std::vector<std::string> all;
-        for (const auto& entry : std::filesystem::directory_iterator("/usr/share/debian-reference")) {
-            if (entry.path().extension() != ".html") continue;
-            std::ifstream in(entry.path(), std::ios::binary);
-            all.emplace_back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        }
-        return all;
-    }();
-    return pages;
-}
-
 int64_t CorpusBytes() {
     int64_t bytes = 0;
-    for (const std::string& page : Pages()) bytes += int64_t(page.size());
+    for (const std::string& page : DebianReferencePages()) bytes += int64_t(page.size());
     return bytes;
 }
 
@@ -71,7 +59,7 @@ void BM_TokenizerPairs(benchmark::State& state) {
     SetCurrentCharset(kLatinCharset);
     for (auto _ : state) {
         TPairCounter parser;
-        for (const std::string& page : Pages()) parser.ParseBytes(page.data(), int32_t(page.size()));
+        for (const std::string& page : DebianReferencePages()) parser.ParseBytes(page.data(), int32_t(page.size()));
         benchmark::DoNotOptimize(parser.pairs);
     }
     state.SetBytesProcessed(state.iterations() * CorpusBytes());
@@ -82,7 +70,7 @@ void BM_PageParserBundles(benchmark::State& state) {
     SetCurrentCharset(kLatinCharset);
     for (auto _ : state) {
         TBundleContext context;
-        for (const std::string& page : Pages()) {
+        for (const std::string& page : DebianReferencePages()) {
             TPageParser parser;
             TInputStream stream(new TStreamBuffer(int(page.size()), const_cast<char*>(page.data()), int(page.size()), 1));
             parser.Parse(&stream, TURLHandle::kEmpty, &context);
@@ -95,7 +83,7 @@ BENCHMARK(BM_PageParserBundles)->Unit(benchmark::kMillisecond);
 
 void BM_Libxml2HTMLReadMemory(benchmark::State& state) {
     for (auto _ : state) {
-        for (const std::string& page : Pages()) {
+        for (const std::string& page : DebianReferencePages()) {
             htmlDocPtr doc = htmlReadMemory(page.data(), int(page.size()), nullptr, nullptr,
                                             HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
             benchmark::DoNotOptimize(doc);

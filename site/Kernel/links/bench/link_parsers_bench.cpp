@@ -14,26 +14,13 @@
 #include "editor/model/fonts/script_system.h"
 #include "site/Kernel/links/collect_url_parser.h"
 #include "site/Kernel/links/feedthrough_parser.h"
+#include "testing/reference_pages.h"
 
 namespace {
 
-const std::vector<std::string>& Pages() {
-    static const std::vector<std::string> pages = [] {
-        std::vector<std::string> all;
-        for (const auto& entry : std::filesystem::directory_iterator("/usr/share/debian-reference")) {
-            if (entry.path().extension() != ".html")
-                continue;
-            std::ifstream in(entry.path(), std::ios::binary);
-            all.emplace_back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        }
-        return all;
-    }();
-    return pages;
-}
-
 int64_t CorpusBytes() {
     int64_t bytes = 0;
-    for (const std::string& page : Pages())
+    for (const std::string& page : DebianReferencePages())
         bytes += int64_t(page.size());
     return bytes;
 }
@@ -61,7 +48,7 @@ void BM_CollectLinks(benchmark::State& state) {
     SetCurrentCharset(kLatinCharset);
     for (auto _ : state) {
         TLinkCounter parser;
-        for (const std::string& page : Pages())
+        for (const std::string& page : DebianReferencePages())
             parser.ParseBytes(page.data(), int32_t(page.size()));
         benchmark::DoNotOptimize(parser.links);
     }
@@ -72,7 +59,7 @@ BENCHMARK(BM_CollectLinks)->Unit(benchmark::kMillisecond);
 void BM_CopyMovingEveryLink(benchmark::State& state) {
     SetCurrentCharset(kLatinCharset);
     for (auto _ : state) {
-        for (const std::string& page : Pages()) {
+        for (const std::string& page : DebianReferencePages()) {
             TMovingCopy copy;
             copy.out.reserve(page.size() * 2);
             copy.CopyBytes(page.data(), int32_t(page.size()));
@@ -98,7 +85,7 @@ void BM_Libxml2SAXLinks(benchmark::State& state) {
     handler.startElement = CountLinks;
     for (auto _ : state) {
         long links = 0;
-        for (const std::string& page : Pages()) {
+        for (const std::string& page : DebianReferencePages()) {
             htmlParserCtxtPtr context = htmlCreateMemoryParserCtxt(page.data(), int(page.size()));
             memcpy(context->sax, &handler, sizeof handler);
             context->userData = &links;
