@@ -6,6 +6,7 @@
 #include <string>
 
 #include "editor/foundation/objects/iterator.h"
+#include "editor/foundation/text/encoder_buffer.h"
 #include "editor/foundation/text/memory_buffer.h"
 #include "editor/foundation/text/stream.h"
 #include "editor/foundation/text/stream_buffer.h"
@@ -115,14 +116,22 @@ struct TReadPage {
         return mark ? mark->GetElement() : nullptr;
     }
 
-    // The whole page written back as a save writes it; the first call gives the text to a body.
-    std::string WriteBack() {
+    // The whole page written back as a save writes it, in the code page of the charset; the
+    // first call gives the text to a body.
+    std::string WriteBack(int32_t charset = kLatinCharset) {
         if (!body)
             body = std::make_unique<TBodyElement>(text.release());
         if (!bodyBundle)
             bodyBundle.reset(file.TakeBodyAttributes());
         TWrittenPage out;
+        if (charset != kLatinCharset)
+            out.stream.PushBuffer(new TEncoderBuffer(charset));
         file.WriteDocument(out.writer, body.get(), bodyBundle.get());
+        if (charset != kLatinCharset) {
+            out.stream.buffer->FinishOutput();
+            out.stream.Flush();
+            delete out.stream.PopBuffer();
+        }
         return out.Text();
     }
 

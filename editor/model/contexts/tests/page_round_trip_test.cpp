@@ -142,6 +142,26 @@ std::vector<std::pair<std::string, std::string>> WrittenPages(const ScratchFolde
     return files;
 }
 
+// What Python's html.parser reads of each file the arguments name (page_text.py's arguments),
+// one entry a file; empty when the oracle failed.
+std::vector<std::string> ReadByHtmlParser(const std::string& arguments) {
+    int status = 0;
+    std::string shown =
+        Capture("python3 editor/model/contexts/tests/fixtures/page_text.py" + arguments, &status);
+    EXPECT_EQ(status, 0) << "the oracle reads every file";
+    std::vector<std::string> read;
+    if (status != 0)
+        return read;
+    std::stringstream lines(shown);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("F\t", 0) == 0)
+            read.emplace_back();
+        else if (!read.empty())
+            read.back() += line + "\n";
+    }
+    return read;
+}
+
 TEST(PageRoundTrip, DocumentationPagesShowTheSameTextAndLinks) {
     // Python's html.parser judges: the characters of the body's text and the pages the links lead
     // to are the input's.
@@ -154,21 +174,57 @@ TEST(PageRoundTrip, DocumentationPagesShowTheSameTextAndLinks) {
         std::string url = Quote("file://" + pages[i].string());
         arguments += " " + Quote(files[i].first) + " " + url + " " + Quote(files[i].second) + " " + url;
     }
-    int status = 0;
-    std::string shown =
-        Capture("python3 editor/model/contexts/tests/fixtures/page_text.py" + arguments, &status);
-    ASSERT_EQ(status, 0) << "python3 runs the oracle";
-    std::vector<std::string> read;
-    std::stringstream lines(shown);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("F\t", 0) == 0)
-            read.emplace_back();
-        else if (!read.empty())
-            read.back() += line + "\n";
-    }
+    std::vector<std::string> read = ReadByHtmlParser(arguments);
     ASSERT_EQ(read.size(), 2 * pages.size());
     for (size_t i = 0; i < pages.size(); i++)
         EXPECT_EQ(read[2 * i + 1], read[2 * i]) << pages[i];
+}
+
+TEST(PageRoundTrip, JapanesePagesWriteBackInTheirCodePage) {
+    // Each page is made in its code page by iconv; saved, it must decode strictly in Python's
+    // codec of that code page and show the same text and links.
+    const struct {
+        const char* meta;
+        const char* iconv;
+        const char* codec;
+        int32_t charset;
+    } cases[] = {{"ISO-2022-JP", "ISO-2022-JP", "iso2022_jp", kJISCharset},
+                 {"Shift_JIS", "SHIFT_JIS", "shift_jis", kShiftJISCharset},
+                 {"EUC-JP", "EUC-JP", "euc_jp", kEUCJPCharset}};
+    const std::string body =
+        "<H1>\u65e5\u672c\u8a9e\u306e\u30da\u30fc\u30b8</H1>\n<P>\u6f22\u5b57\u3068\u304b\u306a\u3001"
+        "<B>\u30ab\u30bf\u30ab\u30ca</B> and ASCII.</P>\n<P><A HREF=\"next.html\">\u6b21\u3078</A> "
+        "\u300c\u5f15\u7528\u300d\uff11\uff12\uff13</P>\n";
+    for (const auto& c : cases) {
+        ScratchFolder scratch;
+        std::string utf8 = std::string("<HTML><HEAD><META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; "
+                                       "charset=") +
+                           c.meta + "\"><TITLE>t</TITLE></HEAD><BODY>\n" + body + "</BODY></HTML>\n";
+        std::string in = scratch.Path("in.html"), out = scratch.Path("out.html");
+        ScratchFolder::Put(scratch.Path("in.utf8"), utf8);
+        ASSERT_EQ(system(("iconv -f UTF-8 -t " + std::string(c.iconv) + " " + Quote(scratch.Path("in.utf8")) +
+                          " > " + Quote(in))
+                             .c_str()),
+                  0)
+            << c.meta;
+        TReadPage read(FileText(in), FileURL(in));
+        EXPECT_EQ(GetCurrentCharset(), c.charset) << c.meta;
+        std::string saved = read.WriteBack(c.charset);
+        SetCurrentCharset(kLatinCharset);
+        ScratchFolder::Put(out, saved);
+        std::string url = Quote("file://" + in);
+        std::vector<std::string> shown = ReadByHtmlParser(std::string(" --codec ") + c.codec + " " + Quote(in) +
+                                                          " " + url + " " + Quote(out) + " " + url);
+        ASSERT_EQ(shown.size(), 2u) << c.meta << "\n" << saved;
+        EXPECT_EQ(shown[1], shown[0]) << c.meta;
+        EXPECT_NE(shown[0].find("\u6f22\u5b57"), std::string::npos) << "the oracle decoded " << c.meta;
+        if (c.charset == kJISCharset) {
+            // The last shift of ISO-2022-JP output goes back to ASCII.
+            size_t last = saved.rfind('\x1b');
+            ASSERT_NE(last, std::string::npos);
+            EXPECT_EQ(saved.substr(last, 3), "\x1b(B");
+        }
+    }
 }
 
 // The kinds of error tidy reports on a page (what follows "Error: ").
