@@ -284,6 +284,12 @@ int THTMLElement::WriteElement(THTMLWriter& writer) {
     WriteTagStart(writer);
     WriteAttributes(writer);
     WriteTagEnd(writer);
+    if (TURLCollector* collector = writer.GetURLCollector()) {
+        TZQArray<TURLHandle> urls;
+        CollectURLs(urls);
+        for (unsigned long i = 0; i < urls.GetNumberOfValues(); ++i)
+            collector->AddURL(urls[i].GetURL());
+    }
     return 0;
 }
 

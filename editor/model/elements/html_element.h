@@ -145,6 +145,7 @@ public:
     bool ClampRange(TRangeSpecifier& range) const;
     bool CoversWholeElement(const TRangeSpecifier& range) const;
     bool IntersectsRange(const TRangeSpecifier& range) const;
+    // Writes the tag and reports the element's URLs to the writer's URL collector.
     int WriteElement(THTMLWriter& writer);
     bool ReferencesURL(const TURLHandle& url);
     bool HasURLs();

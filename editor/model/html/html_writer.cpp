@@ -63,8 +63,8 @@ THTMLWriter::THTMLWriter(TOutputStream* inStream)
 THTMLWriter::THTMLWriter(const THTMLWriter& outer)
     : preformattedDepth(outer.inheritedDepth), inheritedDepth(outer.inheritedDepth),
       defaultAlignment(outer.defaultAlignment), baseFontSize(outer.baseFontSize), stream(outer.stream),
-      baseURL(outer.baseURL), column(outer.column), indentLevel(outer.indentLevel),
-      selectionMarkers(outer.selectionMarkers), sizeForm(outer.sizeForm) {
+      baseURL(outer.baseURL), urlCollector(outer.urlCollector), column(outer.column),
+      indentLevel(outer.indentLevel), selectionMarkers(outer.selectionMarkers), sizeForm(outer.sizeForm) {
     memcpy(lineEnd, outer.lineEnd, sizeof lineEnd);
     selectionElement = outer.selectionElement;
     selectionRange = outer.selectionRange;

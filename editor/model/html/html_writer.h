@@ -23,6 +23,7 @@ class TParaStyle;
 class TStyledText;
 class TStyleRefPair;
 class TTextElement;
+class TURL;
 
 // Line-end modes.
 enum : int { kLineEndCR = 1, kLineEndLF = 2, kLineEndCRLF = 3 };
@@ -56,6 +57,14 @@ public:
     int face;             // the FONT carries FACE
 };
 
+// Takes note of the files that written markup refers to, as elements report them.
+class TURLCollector {
+public:
+    virtual ~TURLCollector() = default;
+    // Answers whether the URL was taken.
+    virtual int AddURL(TURL* url) = 0;
+};
+
 // The writer checks nothing: failures set the stream's state word, which its owner reads.
 // One line-start flag serves every writer, so a nested writer that ends a line makes the
 // outer one indent its next output.
@@ -73,6 +82,9 @@ public:
 
     void SetLineEnd(int mode);
     TURLHandle GetBaseURL() const { return baseURL; }
+    // Null for a plain write, which takes no note of referenced files.
+    TURLCollector* GetURLCollector() const { return urlCollector; }
+    void SetURLCollector(TURLCollector* collector) { urlCollector = collector; }
     void SetBaseURL(const TURLHandle& url) { baseURL = url; }
 
     // length -1: up to the terminating zero.
@@ -179,6 +191,7 @@ private:
 
     TOutputStream* stream;
     TURLHandle baseURL;
+    TURLCollector* urlCollector = nullptr;
     char lineEnd[4] = {};
     int32_t column = 0;
     int32_t indentLevel = 0;

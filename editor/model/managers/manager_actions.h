@@ -12,7 +12,6 @@ enum class TManagerActionKind {
     kCut,                    // TCutCommandAction (manager, 12)
     kCopy,                   // TCopyCommandAction (manager, 13)
     kPaste,                  // TPasteCommandAction (manager, 14)
-    kPasteWYSIWYG,           // TPasteWYSIWYGCommandAction (manager, 14)
     kClear,                  // TClearCommandAction (manager, 15)
     kPlugInFilterGlobal,     // TPlugInFilterGlobalCommandAction (root, 31, argument)
     kPlugInFilterSelection,  // TPlugInFilterSelectionCommandAction (manager, command, argument)

@@ -5,8 +5,8 @@
 #include "editor/foundation/services/input_event.h"
 #include "editor/model/elements/command_action.h"
 #include "editor/model/managers/body_element.h"
-#include "editor/model/managers/manager_actions.h"
 #include "editor/model/managers/page_services.h"
+#include "editor/model/managers/paste_command_action.h"
 
 TPageManager::TPageManager(TDragViewPort* port) : TTextManager(port) {
     fWidth = kUnbounded;
@@ -28,7 +28,7 @@ int TPageManager::IsKind(TElementKind kind) const {
 
 TCommandAction* TPageManager::DoCommand(long command, const TRangeSpecifier& range, intptr_t argument) {
     if (command == kPasteCommand)
-        return TManagerActionMaker::Make(TManagerActionKind::kPasteWYSIWYG, this, command, 0);
+        return new TPasteWYSIWYGCommandAction(this);
     return TTextManager::DoCommand(command, range, argument);
 }
 
@@ -111,7 +111,10 @@ int TPageManager::ShowAnchor(const char* name) {
 }
 
 THTMLElement* TPageManager::UnwrapPastedElement(THTMLElement* element) {
-    element = TTextManager::UnwrapPastedElement(element);
+    return ConvertPastedSource(TTextManager::UnwrapPastedElement(element));
+}
+
+THTMLElement* TPageManager::ConvertPastedSource(THTMLElement* element) {
     TPageServices* services = TPageServices::Get();
     if (!element || !services || element->GetKind() != ElementKind("hsrc"))
         return element;

@@ -19,7 +19,8 @@ public:
     int ShowAnchor(const char* name);
 
     THTMLElement* Clone() const override { return new TPageManager(*this); }
-    // Paste answers the action that pastes page source as page text.
+    // Paste answers the action that pastes page source as page text; it throws
+    // kThrownMissingOrBadState when the clipboard holds nothing to paste.
     TCommandAction* DoCommand(long command, const TRangeSpecifier& range, intptr_t argument) override;
     TElementKind GetKind() const override { return ElementKind("page"); }
     int IsKind(TElementKind kind) const override;
@@ -36,6 +37,9 @@ public:
     int AutoScrollForDrag(TDrawingPort* port, const TPoint& point) override;
     // Pasted page source becomes page text.
     THTMLElement* UnwrapPastedElement(THTMLElement* element) override;
+    // Page source becomes a body read against the document's URL and is deleted; any other
+    // element, or source that nothing can read, is answered as it is.
+    THTMLElement* ConvertPastedSource(THTMLElement* element);
 
     int GetSavedShowInvisible() const { return fSavedShowInvisible; }
 
