@@ -284,7 +284,7 @@ int THTMLElement::WriteElement(THTMLWriter& writer) {
     WriteTagStart(writer);
     WriteAttributes(writer);
     WriteTagEnd(writer);
-    if (TURLCollector* collector = writer.GetURLCollector()) {
+    if (TWrittenURLCollector* collector = writer.GetURLCollector()) {
         TZQArray<TURLHandle> urls;
         CollectURLs(urls);
         for (unsigned long i = 0; i < urls.GetNumberOfValues(); ++i)

@@ -58,9 +58,9 @@ public:
 };
 
 // Takes note of the files that written markup refers to, as elements report them.
-class TURLCollector {
+class TWrittenURLCollector {
 public:
-    virtual ~TURLCollector() = default;
+    virtual ~TWrittenURLCollector() = default;
     // Answers whether the URL was taken.
     virtual int AddURL(TURL* url) = 0;
 };
@@ -83,8 +83,8 @@ public:
     void SetLineEnd(int mode);
     TURLHandle GetBaseURL() const { return baseURL; }
     // Null for a plain write, which takes no note of referenced files.
-    TURLCollector* GetURLCollector() const { return urlCollector; }
-    void SetURLCollector(TURLCollector* collector) { urlCollector = collector; }
+    TWrittenURLCollector* GetURLCollector() const { return urlCollector; }
+    void SetURLCollector(TWrittenURLCollector* collector) { urlCollector = collector; }
     void SetBaseURL(const TURLHandle& url) { baseURL = url; }
 
     // length -1: up to the terminating zero.
@@ -191,7 +191,7 @@ private:
 
     TOutputStream* stream;
     TURLHandle baseURL;
-    TURLCollector* urlCollector = nullptr;
+    TWrittenURLCollector* urlCollector = nullptr;
     char lineEnd[4] = {};
     int32_t column = 0;
     int32_t indentLevel = 0;

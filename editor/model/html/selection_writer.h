@@ -12,7 +12,7 @@
 
 class TURL;
 
-class TSelectionWriter : private TURLCollector {
+class TSelectionWriter : private TWrittenURLCollector {
 public:
     TSelectionWriter();
     ~TSelectionWriter() override;
