@@ -102,7 +102,9 @@ TEST(PageRoundTrip, ProcessingInstructionsComeBackAsWrittenAndShowNoText) {
         "<?xml:namespace prefix = o ns = \"urn:schemas-microsoft-com:office:office\" />",
         "<? echo 1 ?>",
     };
-    std::string page = declaration + "\n<!DOCTYPE html>\n<html><head><title>t</title></head><body><p>one ";
+    const std::string inHead = "<?php include \"head.php\"; ?>";
+    std::string page =
+        declaration + "\n<!DOCTYPE html>\n<html><head><title>t</title>" + inHead + "</head><body><p>one ";
     for (const char* piece : kept)
         page += std::string(piece) + " two ";
     page += "</p></body></html>\n";
@@ -110,6 +112,7 @@ TEST(PageRoundTrip, ProcessingInstructionsComeBackAsWrittenAndShowNoText) {
     EXPECT_EQ(written.rfind(declaration + "\n", 0), 0u) << written;
     for (const char* piece : kept)
         EXPECT_NE(written.find(piece), std::string::npos) << piece << "\n" << written;
+    EXPECT_LT(written.find(inHead), written.find("</HEAD>")) << written;
     EXPECT_EQ(written.find("&lt;?"), std::string::npos) << written;
     EXPECT_EQ(WriteBack(written), written);
 
