@@ -700,10 +700,13 @@ int TBodyContext::StartTag(int16_t code) {
     case kMenuTag:
     case kULTag:
     case kOLTag:
-    case kDLTag:
-        if (!OpenMadeContext(code, nullptr, fCurrentAlignment))
+    case kDLTag: {
+        auto* bundle = new TAttributeBundle;
+        fParser->GetAttributes(bundle);
+        if (!OpenMadeContext(code, bundle, fCurrentAlignment))
             KeepTagRaw(0);
         break;
+    }
     case kAppletTag:
     case kMapTag:
     case kSelectTag:

@@ -198,6 +198,8 @@ void TFileContext::Begin() {
     TContext::Begin();
     fFlags = 0;
     fReadInPart = 0;
+    fLeadingItems = 0;
+    fLeadingClosed = 0;
     if (fMapBinder)
         fMapBinder->Clear();
     if (fItems)
@@ -242,6 +244,7 @@ void TFileContext::StartBody() {
 int TFileContext::StartTag(int16_t code) {
     if (!fParser)
         return 1;
+    fLeadingClosed = 1;
     if (code >= kBaseTag && code <= kTitleTag && fHead && !(fFlags & kHeadClosed)) {
         fParser->SetCurrentContext(fHead);
         fFlags |= kHeadContentRead;
@@ -307,6 +310,7 @@ int TFileContext::StartTag(int16_t code) {
 void TFileContext::Text(const char* text) {
     if (!text || !fParser || IsWhitespaceOnly(text))
         return;
+    fLeadingClosed = 1;
     if (fParser->GetCurrentContext() == fHead && (fFlags & kBodyStartedExplicitly))
         return;
     MakeBodyCurrent();
@@ -317,6 +321,15 @@ void TFileContext::Text(const char* text) {
 void TFileContext::UnknownTag(int isEnd, const char* name, const char* attributeText) {
     if (!fParser || (fFlags & kBodyContentRead))
         return;
+    if (name && name[0] == '?' && !fLeadingClosed && fLeadingItems == CountTopLevelItems()) {
+        // A processing instruction that opens the page (<?xml ...?>) stays in front of it.
+        auto* item = new TStringContext(kPlainTextCode, "");
+        item->UnknownTag(isEnd, name, attributeText);
+        AddTopLevelItem(item);
+        fLeadingItems++;
+        return;
+    }
+    fLeadingClosed = 1;
     MakeBodyCurrent();
     fFlags |= kBodyContentRead;
     fBody->UnknownTag(isEnd, name, attributeText);
@@ -325,6 +338,7 @@ void TFileContext::UnknownTag(int isEnd, const char* name, const char* attribute
 void TFileContext::RawText(const char* text) {
     if (!fParser || (fFlags & kBodyContentRead))
         return;
+    fLeadingClosed = 1;
     MakeBodyCurrent();
     fFlags |= kBodyContentRead;
     fBody->RawText(text);
@@ -333,6 +347,7 @@ void TFileContext::RawText(const char* text) {
 int TFileContext::EndTag(int16_t code) {
     if (!fParser)
         return 1;
+    fLeadingClosed = 1;
     TContext* current = fParser->GetCurrentContext();
     switch (code) {
     case kHeadTag: fFlags |= kHeadClosed; break;
@@ -416,6 +431,11 @@ void TFileContext::WriteItems(THTMLWriter& writer, uint32_t all, uint32_t none) 
 
 void TFileContext::WriteHeadAndItems(THTMLWriter& writer) {
     fWritten.assign(size_t(CountTopLevelItems()), 0);
+    for (int i = 0; i < fLeadingItems; i++) {
+        fWritten[size_t(i)] = 1;
+        GetTopLevelItem(i)->Write(writer);
+        writer.NewLine();
+    }
     WriteLine(writer, "<HTML>");
     if (fFlags & kHeadContentRead)
         WriteItems(writer, 0, kHeadContentRead);

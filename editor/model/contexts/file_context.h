@@ -129,6 +129,10 @@ private:
     TRangeSpecifier fSelection;
     int fFormSeen;
     int fReadInPart;
+    // The first top-level items, read before any tag or text, are written before <HTML>; the run
+    // closes at the first other construct.
+    int fLeadingItems = 0;
+    int fLeadingClosed = 0;
     // While the page is written: which top-level items are out.
     std::vector<char> fWritten;
 };

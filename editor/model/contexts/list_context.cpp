@@ -62,6 +62,7 @@ void TListContext::Begin() {
     builder->SetParaValue(kParaKindValue, kListItemKind);
     fListData = ListTypeOfTag(fTag) | fLevel << 16;
     builder->SetListData(fListData);
+    builder->SetListAtts(fBundle);
     fTextSeen = 0;
     fItemStart = builder->GetPosition();
 }
@@ -116,8 +117,10 @@ int TListContext::StartTag(int16_t code) {
     fItemStart = builder->GetPosition();
     builder->SetParaValue(kAlignmentValue,
                           fBody->GetCentreDepth() > 0 ? kCentreAlign : fBody->GetCurrentAlignment());
-    if (TAttributeBundle* attributes = TagAttributes(parser))
-        builder->SetParaAtts(attributes);
+    // A nested list's attributes are its own, not its first item's.
+    if (code > kDLTag)
+        if (TAttributeBundle* attributes = TagAttributes(parser))
+            builder->SetParaAtts(attributes);
     return 1;
 }
 
@@ -148,6 +151,8 @@ TObject* TListContext::Flush() {
     builder->SetParaValue(kParaKindValue, fSavedValue);
     builder->SetParaValue(kLeftIndentValue, fDepth * kIndentStep - kIndentStep);
     builder->SetListData(fSavedListData);
+    auto* outer = dynamic_cast<TListContext*>(fParent);
+    builder->SetListAtts(outer ? outer->fBundle : nullptr);
     return nullptr;
 }
 
@@ -155,6 +160,10 @@ void TListContext::WriteStartTag(THTMLWriter& writer, int32_t) {
     writer.EndLine();
     writer.Write("<", -1, 0);
     writer.Write(GetTagName(fTag), -1, 0);
+    if (fTagAttributes) {
+        TURLHandle base = writer.GetBaseURL();
+        writer.WriteAttributes(fTagAttributes, &base);
+    }
     writer.Write(">", -1, 0);
     writer.AddIndent(1);
 }

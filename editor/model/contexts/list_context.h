@@ -27,6 +27,8 @@ public:
     TObject* Flush() override;
     void WriteStartTag(THTMLWriter& writer, int32_t alignment) override;
     void WriteEndTag(THTMLWriter& writer) override;
+    // Written on the start tag; the caller keeps them.
+    void SetTagAttributes(const TAttributeBundle* attributes) { fTagAttributes = attributes; }
 
 protected:
     // The builder's list data, with the item kind given.
@@ -38,6 +40,7 @@ protected:
     int32_t fDepth = 0;
     int fTextSeen = 0;
     long fItemStart = 0;  // the builder's position where the current item began
+    const TAttributeBundle* fTagAttributes = nullptr;
 };
 
 class TListItemContext : public TListContext {

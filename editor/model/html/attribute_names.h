@@ -39,6 +39,10 @@ enum : uint16_t {
 
 constexpr int kAttributeNameCount = 70;
 
+// The nested bundle of a list paragraph that holds its list tag's attributes. It has no name, so
+// that no attribute of a page is ever read as it.
+constexpr uint16_t kAttrLIST_ATTS = kAttributeNameCount + 1;
+
 // Codes of the enumerated keywords; one numbering for all tables (LEFT is 5 in each).
 enum : int16_t {
     kAlignTextTop = 1, kAlignAbsMiddle = 2, kAlignAbsBottom = 3, kAlignBaseline = 4, kAlignLeft = 5,

@@ -319,6 +319,11 @@ void THTMLParser::ReadMarkup() {
         ReadTag(0, 1);
         return;
     }
+    if (c == '?') {
+        Put('?');
+        ReadProcessingInstruction();
+        return;
+    }
     if (!IsNameStart(c)) {
         // Not a tag: "<" (and "/") stay text.
         Unread(c);
@@ -363,6 +368,34 @@ void THTMLParser::ReadTag(int isEnd, int32_t nameStart) {
     } else {
         Tag(code, isEnd, fBuffer + nameStart);
     }
+    fHandingOn = 0;
+    EndConstruct();
+}
+
+void THTMLParser::ReadProcessingInstruction() {
+    constexpr int32_t kNameStart = 1;  // the name keeps its "?": "?xml", "?php"
+    int c;
+    while ((c = ReadChar()) >= 0 && (IsNameChar(c, false) || c == ':')) Put(char(c));
+    bool named = fCursor > kNameStart + 1;
+    MarkName();
+    Unread(c);
+    // It ends at its "?>". The namespace declarations of word processors
+    // (<?xml:namespace ... />) end at "/>" instead, which a script's quoted text does not.
+    int previous = named ? 0 : '?';
+    int quote = 0;
+    for (;;) {
+        c = ReadChar();
+        if (c < 0) continue;  // the next read throws: the construct is unfinished
+        if (c == '>' && (previous == '?' || (previous == '/' && !quote))) break;
+        if (quote ? c == quote : c == '"' || c == '\'')
+            quote = quote ? 0 : c;
+        PutChar(c);
+        previous = c;
+    }
+    fBuffer[fCursor] = 0;
+    fHandingOn = 1;
+    UnknownTag(0, fBuffer + kNameStart, fBuffer + fAttributeText);
+    fLastWasSpace = 0;
     fHandingOn = 0;
     EndConstruct();
 }

@@ -26,7 +26,8 @@ public:
     virtual int Parse(TInputStream* stream);
     // A tag of the tag table (a marker comment too: 74 and 75); name as written.
     virtual void Tag(int16_t code, int isEnd, const char* name);
-    // A tag whose name is not in the table; the base calls Tag with code -1.
+    // A tag whose name is not in the table (a processing instruction too, named with its "?");
+    // the base calls Tag with code -1.
     virtual void UnknownTag(int isEnd, const char* name, const char* attributeText);
     // The text between "<!--" and the closing "--".
     virtual void Comment(const char* text);
@@ -97,6 +98,9 @@ private:
     void ReadMarkup();
     void ReadTag(int isEnd, int32_t nameStart);
     void ReadComment();
+    // <?xml ...?>, <?php ... ?>: handed on as an unknown tag whose name starts with "?" and whose
+    // attribute text runs to the closing ">".
+    void ReadProcessingInstruction();
     // Stores a tag's (or a marker's) attribute text up to its end; answers where the text ends.
     int32_t ReadBody(bool comment, bool quotes, int32_t bodyStart);
     int16_t LookUpName(const char* prefix, int32_t nameStart, int32_t nameLength);

@@ -36,6 +36,17 @@ const TParaStyleValues* ValuesOf(const TBlockContext* context) {
 
 int32_t LevelOfListData(int32_t listData) { return std::min(ListLevelOf(listData), kDeepestListLevel); }
 
+// The attributes of the list tag a paragraph stands in, or null.
+const TAttributeBundle* ListAttributesOf(const TStyleRefPair& pair) {
+    TAttributeBundle* bundle = pair.GetBundle();
+    const TAttribute* list = bundle ? bundle->GetAttribute(kAttrLIST_ATTS) : nullptr;
+    return list && list->GetKind() == kBundleKind ? static_cast<const TAttributeBundle*>(list) : nullptr;
+}
+
+bool SameAttributes(const TAttributeBundle* a, const TAttributeBundle* b) {
+    return a == b || (a && b && a->IsSameAs(b));
+}
+
 THTMLElement* ElementAt(const TStyledText* text, long offset) {
     TElementMark* mark = text->GetMarkAt(offset);
     return mark ? mark->GetElement() : nullptr;
@@ -207,9 +218,10 @@ void THTMLWriter::BuildListMarks() {
                 mark->fLevel = ++deepest;
                 markArray[deepest] = mark;
             }
+            const TAttributeBundle* attributes = ListAttributesOf(pair);
             TListMark* open = markArray[level];
-            if (open->fType != 0 && open->fType != type) {
-                // A list of another type at this level: the deeper ones end with the old one.
+            if (open->fType != 0 && (open->fType != type || !SameAttributes(open->fAttributes, attributes))) {
+                // A list of another type or tag at this level: the deeper ones end with the old one.
                 closeAbove(level, s);
                 open->fLength = s - open->fPosition - 1;
                 auto* mark = new TListMark(s);
@@ -217,6 +229,9 @@ void THTMLWriter::BuildListMarks() {
                 mark->fLevel = level;
                 markArray[level] = mark;
             }
+            // A list opened for a deeper paragraph takes the attributes of its own first one.
+            if (markArray[level]->fType == 0)
+                markArray[level]->fAttributes = attributes;
             markArray[level]->fType = type;
         }
         closeAbove(level, s);
@@ -284,8 +299,11 @@ void THTMLWriter::WriteParagraphChange(const TStyleRefPair& pair, int& textFlags
                 if (c->GetLevel() < LevelOfListData(listData))
                     break;
                 if (!c->IsListItem()) {
+                    // A list that begins here at this level replaces one of the same tag.
+                    bool listBegins = currentMark && currentMark->fPosition <= offset &&
+                                      currentMark->fLevel == c->GetLevel();
                     if (c->GetLevel() == LevelOfListData(listData) &&
-                        c->GetTag() == ListTagOfType(ListTypeOf(listData)) && cIndent == indent)
+                        c->GetTag() == ListTagOfType(ListTypeOf(listData)) && cIndent == indent && !listBegins)
                         break;
                     newItem = 1;
                 }
@@ -322,8 +340,9 @@ void THTMLWriter::WriteParagraphChange(const TStyleRefPair& pair, int& textFlags
     case -1: break;
     case kListItemKind:
         while (currentMark && currentMark->fPosition <= offset) {
-            PushContext(new TListContext(ListTagOfType(currentMark->fType), nullptr, currentMark->fLevel),
-                        pair);
+            auto* list = new TListContext(ListTagOfType(currentMark->fType), nullptr, currentMark->fLevel);
+            list->SetTagAttributes(currentMark->fAttributes);
+            PushContext(list, pair);
             newItem = 1;
             currentMark = static_cast<TListMark*>(markIterator->Next());
         }

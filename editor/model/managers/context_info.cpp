@@ -6,11 +6,11 @@
 #include "editor/foundation/drawing/color_table.h"
 #include "editor/foundation/drawing/rgb_color.h"
 #include "editor/model/elements/table.h"
+#include "editor/model/elements/text_element.h"
 #include "editor/model/html/attribute_bundle.h"
 #include "editor/model/html/attribute_names.h"
 #include "editor/model/managers/manager_element.h"
 #include "editor/model/managers/root_manager.h"
-#include "editor/model/managers/text_flow_element.h"
 #include "editor/model/text/para_style.h"
 #include "editor/model/text/structure_text.h"
 
@@ -28,8 +28,8 @@ bool IsFormFieldKind(TElementKind kind) {
 
 // The styled text a text element shows; null for other elements and for texts without styles.
 TStyledText* StyledTextOf(THTMLElement* element) {
-    auto* flow = dynamic_cast<TTextFlowElement*>(element);
-    TText* text = flow ? flow->GetText() : nullptr;
+    auto* textElement = dynamic_cast<TTextElement*>(element);
+    TText* text = textElement ? textElement->GetText() : nullptr;
     return text && text->IsClass(6) ? static_cast<TStyledText*>(text) : nullptr;
 }
 

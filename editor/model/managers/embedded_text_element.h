@@ -24,6 +24,10 @@ public:
 
     THTMLElement* Clone() const override { return new TEmbeddedTextElement(*this); }
     TElementKind GetKind() const override { return ElementKind("body"); }
+    // A page body or a cell is a body, of its own kind, and a text.
+    int IsKind(TElementKind kind) const override {
+        return kind == ElementKind("body") || TTextFlowElement::IsKind(kind);
+    }
 
 private:
     static AnchorDragRunner& RunnerSlot() {

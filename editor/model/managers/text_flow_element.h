@@ -19,7 +19,7 @@ public:
     TTextFlowElement(const TTextFlowElement& source);
     ~TTextFlowElement() override;
 
-    TText* GetText() const { return fText; }
+    TText* GetText() const override { return fText; }
     THTMLElement* GetElementAt(int32_t offset) override;
     TStaticTextView& GetTextView() { return fView; }
     // Characters without a colour of their own.

@@ -9,6 +9,7 @@
 #include "editor/foundation/drawing/geometry.h"
 #include "editor/foundation/objects/object.h"
 
+class TAttributeBundle;
 class TIterator;
 class TOrderedCollection;
 class TOutputStream;
@@ -67,6 +68,8 @@ public:
 
     int32_t fType = 0;
     int32_t fLevel = 0;
+    // The list tag's attributes, from the text's paragraph bundle; null for none.
+    const TAttributeBundle* fAttributes = nullptr;
 };
 
 class TMarkList {

@@ -286,6 +286,16 @@ void TTextBuilder::SetColor(TColorEntry* colour) {
 
 void TTextBuilder::SetListData(int32_t value) { Writable(fParaBundle)->SetAttribute(kAttrLISTDATA, kIntegerKind, value); }
 
+void TTextBuilder::SetListAtts(const TAttributeBundle* list) {
+    if (Para() && Para()->GetAttribute(kAttrLIST_ATTS))
+        Writable(fParaBundle)->RemoveAttribute(kAttrLIST_ATTS);
+    if (!list || list->GetCount() == 0)
+        return;
+    auto* copy = new TAttributeBundle(*list);
+    copy->SetID(kAttrLIST_ATTS);
+    Writable(fParaBundle)->Append(copy);
+}
+
 void TTextBuilder::SetParaAtts(TAttribute* a) {
     if (a == nullptr) {
         if (Para() && Para()->GetAttribute(kAttrPARA_ATTS))

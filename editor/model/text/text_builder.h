@@ -8,6 +8,7 @@
 #include "editor/model/text/para_style.h"
 
 class TAttribute;
+class TAttributeBundle;
 class TColorEntry;
 class TElementMark;
 class TGraphicElement;
@@ -61,6 +62,9 @@ public:
     void SetListData(int32_t value);
     // NULL removes the paragraph's own attributes; otherwise the bundle takes a.
     void SetParaAtts(TAttribute* a);
+    // The attributes of the list tag the paragraphs stand in, a copy of which they carry like
+    // their list data; NULL for none.
+    void SetListAtts(const TAttributeBundle* list);
 
     const TCharStyleValues& GetCharValues() const { return fCharValues; }
     TParaStyleValues& GetParaValues() { return fParaValues; }

@@ -50,6 +50,29 @@ TEST_F(PageBlocks, BlockAttributesAreKept) {
         EXPECT_EQ(RoundTrip(c.page), c.written) << c.page;
 }
 
+// A list's tag keeps its attributes, nested or not; lists that differ in them stay apart.
+TEST_F(PageBlocks, ListAttributesAreKept) {
+    struct Case {
+        const char* page;
+        const char* written;
+    } cases[] = {
+        {"<UL CLASS=x><LI>a<LI ID=b>b</UL>", "<UL CLASS=\"x\">\n  <LI>a\n  <LI ID=\"b\">b\n</UL>\n"},
+        {"<OL TYPE=a START=3><LI>a</OL>", "<OL TYPE=\"a\" START=\"3\">\n  <LI>a\n</OL>\n"},
+        {"<UL CLASS=out><LI>one<OL TYPE=i><LI>inner</OL><LI>two</UL>",
+         "<UL CLASS=\"out\">\n  <LI>one\n  <OL TYPE=\"i\">\n    <LI>inner\n  </OL>\n  <LI>two\n</UL>\n"},
+        {"<UL><LI>one<UL CLASS=in><LI>inner</UL><LI>two</UL>",
+         "<UL>\n  <LI>one\n  <UL CLASS=\"in\">\n    <LI>inner\n  </UL>\n  <LI>two\n</UL>\n"},
+        {"<UL CLASS=a><LI>a</UL><UL CLASS=b><LI>b</UL>",
+         "<UL CLASS=\"a\">\n  <LI>a\n</UL>\n\n<UL CLASS=\"b\">\n  <LI>b\n</UL>\n"},
+        {"<DL COMPACT><DT>t<DD>d</DL>", "<DL COMPACT>\n  <DT>t\n  <DD>d\n</DL>\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string written = RoundTrip(c.page);
+        EXPECT_EQ(written, c.written) << c.page;
+        EXPECT_EQ(RoundTrip(written.c_str()), written) << c.page;
+    }
+}
+
 // NOEDIT and MARQUEE blocks come back as they were written.
 TEST_F(PageBlocks, NoEditAndMarqueeComeBackByteForByte) {
     struct Case {

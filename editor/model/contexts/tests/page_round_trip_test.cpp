@@ -95,6 +95,48 @@ TEST(PageRoundTrip, KeptMarkupComesBackByteForByte) {
     }
 }
 
+TEST(PageRoundTrip, ProcessingInstructionsComeBackAsWrittenAndShowNoText) {
+    const std::string declaration = "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>";
+    const char* kept[] = {
+        "<?php echo $page->title . \"?\" . '/>'; if ($a > $b) { ?>",
+        "<?xml:namespace prefix = o ns = \"urn:schemas-microsoft-com:office:office\" />",
+        "<? echo 1 ?>",
+    };
+    const std::string inHead = "<?php include \"head.php\"; ?>";
+    std::string page =
+        declaration + "\n<!DOCTYPE html>\n<html><head><title>t</title>" + inHead + "</head><body><p>one ";
+    for (const char* piece : kept)
+        page += std::string(piece) + " two ";
+    page += "</p></body></html>\n";
+    const std::string written = WriteBack(page);
+    EXPECT_EQ(written.rfind(declaration + "\n", 0), 0u) << written;
+    for (const char* piece : kept)
+        EXPECT_NE(written.find(piece), std::string::npos) << piece << "\n" << written;
+    EXPECT_LT(written.find(inHead), written.find("</HEAD>")) << written;
+    EXPECT_EQ(written.find("&lt;?"), std::string::npos) << written;
+    EXPECT_EQ(WriteBack(written), written);
+
+    // Python's html.parser sees the same text on both sides, and none of the instructions.
+    ScratchFolder scratch;
+    const std::string in = scratch.Path("in.html"), out = scratch.Path("out.html");
+    ScratchFolder::Put(in, page);
+    ScratchFolder::Put(out, written);
+    int status = 0;
+    const std::string shown = Capture("python3 editor/model/contexts/tests/fixtures/page_text.py " + Quote(in) +
+                                          " file:///in.html " + Quote(out) + " file:///out.html",
+                                      &status);
+    ASSERT_EQ(status, 0) << "python3 runs the oracle";
+    std::vector<std::string> texts;
+    std::stringstream lines(shown);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("T\t", 0) == 0)
+            texts.push_back(line.substr(2));
+    ASSERT_EQ(texts.size(), 2u) << shown;
+    EXPECT_EQ(texts[1], texts[0]);
+    for (const char* hidden : {"<?", "version=", "namespace", "echo1"})
+        EXPECT_EQ(texts[1].find(hidden), std::string::npos) << hidden << "\n" << shown;
+}
+
 TEST(PageRoundTrip, DocumentationPagesOpenAndWriteBack) {
     std::vector<fs::path> pages = DocumentationPages();
     ASSERT_GE(pages.size(), 10u) << "scripts/setup installs documentation with HTML pages";

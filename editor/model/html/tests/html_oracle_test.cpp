@@ -131,7 +131,7 @@ std::map<std::string, std::vector<std::string>> PythonEvents(const std::vector<f
         } else if (f[0] == "T") {
             list.AddText(Unescape(f[1]));
         } else if (f[0] == "P") {
-            list.AddText("<?" + Unescape(f[1]) + ">");
+            list.Add("P\t" + Unescape(f[1]));
         } else {
             std::string event = f[0] + "\t" + f[1];
             for (size_t i = 2; i < f.size(); i++) event += "\t" + Unescape(f[i]);
@@ -154,7 +154,12 @@ public:
         Record(isEnd, name);
         if (!isEnd && code == 56) BeginRawText("SCRIPT");
     }
-    void UnknownTag(int isEnd, const char* name, const char*) override {
+    void UnknownTag(int isEnd, const char* name, const char* attributeText) override {
+        // A processing instruction, between its "<?" and its ">".
+        if (name[0] == '?') {
+            list.Add(std::string("P\t") + (name + 1) + attributeText);
+            return;
+        }
         Record(isEnd, name);
         if (!isEnd && Lower(name) == "style") BeginRawText("STYLE");
     }

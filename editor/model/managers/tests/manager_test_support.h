@@ -97,6 +97,8 @@ public:
         return range.end - range.start;
     }
     TElementKind GetKind() const override { return kind; }
+    // It stands in for elements of every kind, which answer their own kind alone.
+    int IsKind(TElementKind inKind) const override { return inKind == kind; }
     int32_t GetLength() const override { return length; }
     void CalcSize(TPoint& size) override { size = TPoint(10 * length, 10); }
     void WriteTagStart(THTMLWriter&) override {}

@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "editor/model/elements/trackable.h"
 #include "editor/model/elements/tracker.h"
+#include "editor/model/managers/context_info.h"
 #include "editor/model/managers/key_handler.h"
 #include "editor/model/managers/tests/page_test_support.h"
 
@@ -79,6 +83,18 @@ public:
 
 LPARAM At(const TPoint& point) { return MAKELPARAM(point.x, point.y); }
 
+// The URLs the selection context gives with each change it broadcasts.
+class TContextURLs : public MListener {
+public:
+    void ListenToMessage(long message, void* parameter) override {
+        if (message != kContextChanged)
+            return;
+        const auto* url = static_cast<const TURLHandle*>(parameter);
+        urls.push_back(url->GetURL() ? url->GetAsString() : "");
+    }
+    std::vector<std::string> urls;
+};
+
 class PageWindow : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -90,10 +106,14 @@ protected:
         page = view.MakePage();
         body = view.MakeBody(MakeStyledText());
         page->AddListener(&log);
+        // The view's selection context follows the root from before it is first activated.
+        context = std::make_unique<TContextInfo>(page);
+        context->AddListener(&contextURLs);
         page->Activate();
         view.UpdateWindow();
     }
     void TearDown() override {
+        context.reset();
         view.root.reset();
         gView = nullptr;
         TKeyHandler::InstallMaker(nullptr);
@@ -130,6 +150,8 @@ protected:
     TPageManager* page = nullptr;
     TBodyElement* body = nullptr;
     TMessageLog log;
+    std::unique_ptr<TContextInfo> context;
+    TContextURLs contextURLs;
 };
 
 }  // namespace
@@ -145,6 +167,19 @@ TEST_F(PageWindow, TheBodyTakesASelectionByMouseAndKeysAndShowsItsTextInEditAndB
     EXPECT_EQ(selection.start, 6);
     EXPECT_EQ(selection.end, 17);
     EXPECT_GT(log.Count(kManagerSelectionChanged), 0);
+    // The selection context summarises the body's selection: bold and italic each on in part,
+    // underline nowhere, one size throughout; the text holds no link.
+    EXPECT_EQ(context->GetCurrentManager(), page);
+    EXPECT_EQ(context->selection.start, 6);
+    EXPECT_EQ(context->selection.end, 17);
+    EXPECT_EQ(context->bitsEverywhere & (kBoldStyle | kItalicStyle), 0);
+    EXPECT_EQ(context->bitsNowhere & (kBoldStyle | kItalicStyle), 0);
+    EXPECT_EQ(context->bitsNowhere & kUnderlineStyle, kUnderlineStyle);
+    EXPECT_EQ(context->mixedSizes, 0);
+    EXPECT_EQ(context->baseSize, 3);
+    ASSERT_FALSE(contextURLs.urls.empty());
+    EXPECT_EQ(contextURLs.urls.back(), "");
+    const size_t told = contextURLs.urls.size();
 
     // Shift and two right arrows stretch it over " b".
     view.SendMessage(WM_KEYDOWN, VK_SHIFT, 0);
@@ -154,6 +189,10 @@ TEST_F(PageWindow, TheBodyTakesASelectionByMouseAndKeysAndShowsItsTextInEditAndB
     page->GetSelection(selection);
     EXPECT_EQ(selection.start, 6);
     EXPECT_EQ(selection.end, 19);
+    // The "b" of "big" makes the sizes mixed; each key's change was told.
+    EXPECT_EQ(context->selection.end, 19);
+    EXPECT_EQ(context->mixedSizes, 1);
+    EXPECT_EQ(contextURLs.urls.size(), told + 2);
     // The highlight was drawn as the selection changed, not by a repaint.
     RECT dirty;
     EXPECT_FALSE(view.GetUpdateRect(&dirty));

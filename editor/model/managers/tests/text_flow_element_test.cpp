@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/model/managers/embedded_text_element.h"
 #include "editor/model/managers/tests/page_test_support.h"
 #include "testing/offscreen_surface.h"
 
@@ -16,7 +17,33 @@ TTextFlowElement* FlowOf(const char* text, int32_t width) {
     return flow;
 }
 
+// An embedded text of a kind of its own, as a table cell's is.
+class TCellText : public TEmbeddedTextElement {
+public:
+    using TEmbeddedTextElement::TEmbeddedTextElement;
+    TElementKind GetKind() const override { return ElementKind("cell"); }
+};
+
 }  // namespace
+
+// A flow is a text; an embedded text is a body and a text besides its own kind.
+TEST(TextFlowElement, AnswersTheKindsOfATextAndABody) {
+    EnsureGuiApplication();
+    TTextFlowElement flow(new TStructureText(3, "flow", -1));
+    TEmbeddedTextElement body(new TStructureText(3, "body", -1));
+    TCellText cell(new TStructureText(3, "cell", -1));
+    struct Case {
+        THTMLElement* element;
+        bool text, body, cell;
+    };
+    for (const Case& c : {Case{&flow, true, false, false}, Case{&body, true, true, false},
+                          Case{&cell, true, true, true}}) {
+        EXPECT_EQ(bool(c.element->IsKind(ElementKind("text"))), c.text) << c.element->GetKind();
+        EXPECT_EQ(bool(c.element->IsKind(ElementKind("body"))), c.body) << c.element->GetKind();
+        EXPECT_EQ(bool(c.element->IsKind(ElementKind("cell"))), c.cell) << c.element->GetKind();
+        EXPECT_FALSE(c.element->IsKind(ElementKind("mngr")));
+    }
+}
 
 TEST(TextFlowElement, BreaksParagraphsIntoLinesAtSpacesToFitItsWidth) {
     std::unique_ptr<TTextFlowElement> wide(FlowOf("one two three\nfour", 1000));
