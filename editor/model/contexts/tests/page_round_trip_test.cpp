@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <sstream>
 
+#include "editor/model/contexts/tests/documentation_pages.h"
 #include "editor/model/contexts/tests/page_reading.h"
 #include "testing/command_output.h"
 #include "testing/scratch_folder.h"
@@ -21,40 +21,6 @@ namespace {
 std::string WriteBack(const std::string& page) {
     TReadPage read(page);
     return read.WriteBack();
-}
-
-TURLHandle FileURL(const fs::path& path) { return TURLHandle(("file://" + path.string()).c_str(), nullptr); }
-
-std::string FileText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// A few pages of each package's HTML documentation, so that many authoring tools are met;
-// packages that share one folder of pages count once.
-std::vector<fs::path> DocumentationPages() {
-    std::vector<fs::path> pages;
-    std::set<fs::path> folders;
-    for (const auto& folder : fs::directory_iterator("/usr/share/doc")) {
-        fs::path html = folder.path() / "html";
-        if (!fs::is_directory(html))
-            continue;
-        // Pages are read at the place their links are written for.
-        html = fs::canonical(html);
-        if (!folders.insert(html).second)
-            continue;
-        std::vector<fs::path> own;
-        for (const auto& entry : fs::directory_iterator(html))
-            if (entry.path().extension() == ".html" && entry.is_regular_file() && entry.file_size() < 150000)
-                own.push_back(entry.path());
-        std::sort(own.begin(), own.end());
-        if (own.size() > 3)
-            own.resize(3);
-        pages.insert(pages.end(), own.begin(), own.end());
-    }
-    return pages;
 }
 
 }  // namespace
@@ -125,21 +91,6 @@ TEST(PageRoundTrip, PagesCutAnywhereOpenAndWriteBack) {
         std::string first = read.WriteBack();
         EXPECT_NE(first.find("</HTML>"), std::string::npos) << cut;
     }
-}
-
-// Each documentation page as read (first) and as written back (second), in the folder.
-std::vector<std::pair<std::string, std::string>> WrittenPages(const ScratchFolder& scratch,
-                                                              const std::vector<fs::path>& pages) {
-    std::vector<std::pair<std::string, std::string>> files;
-    for (size_t i = 0; i < pages.size(); i++) {
-        TReadPage read(FileText(pages[i]), FileURL(pages[i]));
-        std::string in = scratch.Path(std::to_string(i) + "-in.html");
-        std::string out = scratch.Path(std::to_string(i) + "-out.html");
-        fs::copy_file(pages[i], in);
-        ScratchFolder::Put(out, read.WriteBack());
-        files.emplace_back(in, out);
-    }
-    return files;
 }
 
 TEST(PageRoundTrip, DocumentationPagesShowTheSameTextAndLinks) {
