@@ -319,6 +319,13 @@ void THTMLParser::ReadMarkup() {
         ReadTag(0, 1);
         return;
     }
+    if (c == '?') {
+        // A processing instruction such as <?xml ...?>: browsers show none of it, so it is kept
+        // as markup, with "?" the name's first character, rather than read as text.
+        Put('?');
+        ReadTag(0, 1);
+        return;
+    }
     if (!IsNameStart(c)) {
         // Not a tag: "<" (and "/") stay text.
         Unread(c);

@@ -6,8 +6,8 @@
 // - Text: runs of whitespace collapse into one space here, and whitespace before and after a tag
 //   collapses across it; so adjacent texts are joined, whitespace runs become one space and the
 //   ends are trimmed, on both sides.
-// - "<?xml ...?>" is no construct here (a "<" not followed by a name is text): Python's
-//   processing instruction is compared as the text it was written as.
+// - A processing instruction ("<?xml ...?>") is read here as a tag whose name begins with "?";
+//   it is compared by its name, as Python's first word of it.
 // - XHTML's empty-tag slash ("<br/>", "<a id="x"/>") is read here as a name ended by "/" (an
 //   unknown tag of that name) or as an attribute "/" without value; the names are compared in
 //   lower case whether or not the tag table knows them, and a valueless "/" pair is dropped.
@@ -131,7 +131,8 @@ std::map<std::string, std::vector<std::string>> PythonEvents(const std::vector<f
         } else if (f[0] == "T") {
             list.AddText(Unescape(f[1]));
         } else if (f[0] == "P") {
-            list.AddText("<?" + Unescape(f[1]) + ">");
+            std::string instruction = Unescape(f[1]);
+            list.Add("P\t" + Lower(instruction.substr(0, instruction.find_first_of(" \t\r\n?"))));
         } else {
             std::string event = f[0] + "\t" + f[1];
             for (size_t i = 2; i < f.size(); i++) event += "\t" + Unescape(f[i]);
@@ -155,6 +156,10 @@ public:
         if (!isEnd && code == 56) BeginRawText("SCRIPT");
     }
     void UnknownTag(int isEnd, const char* name, const char*) override {
+        if (name[0] == '?') {
+            list.Add("P\t" + Lower(name + 1));
+            return;
+        }
         Record(isEnd, name);
         if (!isEnd && Lower(name) == "style") BeginRawText("STYLE");
     }
