@@ -317,6 +317,14 @@ void TFileContext::Text(const char* text) {
 void TFileContext::UnknownTag(int isEnd, const char* name, const char* attributeText) {
     if (!fParser || (fFlags & kBodyContentRead))
         return;
+    if (name && name[0] == '?') {
+        // A processing instruction such as <?xml ...?> ahead of the page starts no body: the
+        // head after it, and a META there naming the charset, are still read as the head.
+        auto* item = new TStringContext(kPlainTextCode, "");
+        item->UnknownTag(isEnd, name, attributeText);
+        AddTopLevelItem(item);
+        return;
+    }
     MakeBodyCurrent();
     fFlags |= kBodyContentRead;
     fBody->UnknownTag(isEnd, name, attributeText);

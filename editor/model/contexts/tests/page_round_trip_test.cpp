@@ -23,6 +23,29 @@ std::string WriteBack(const std::string& page) {
     return read.WriteBack();
 }
 
+// What Python's html.parser shows of each file read at its URL: its body text and link targets,
+// one block each; empty when the oracle fails, as it does on a UTF-8 page holding bytes that are
+// not UTF-8.
+std::vector<std::string> ShownText(const std::vector<std::pair<std::string, std::string>>& files) {
+    std::string arguments;
+    for (const auto& [file, url] : files)
+        arguments += " " + Quote(file) + " " + Quote(url);
+    int status = 0;
+    std::string shown =
+        Capture("python3 editor/model/contexts/tests/fixtures/page_text.py" + arguments, &status);
+    std::vector<std::string> read;
+    if (status != 0)
+        return read;
+    std::stringstream lines(shown);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("F\t", 0) == 0)
+            read.emplace_back();
+        else if (!read.empty())
+            read.back() += line + "\n";
+    }
+    return read;
+}
+
 }  // namespace
 
 TEST(PageRoundTrip, SmallPagesWriteBackAsTheyWereWritten) {
@@ -100,26 +123,48 @@ TEST(PageRoundTrip, DocumentationPagesShowTheSameTextAndLinks) {
     std::vector<fs::path> pages = DocumentationPages();
     ASSERT_GE(pages.size(), 10u);
     auto files = WrittenPages(scratch, pages);
-    std::string arguments;
-    for (size_t i = 0; i < pages.size(); i++) {
-        std::string url = Quote("file://" + pages[i].string());
-        arguments += " " + Quote(files[i].first) + " " + url + " " + Quote(files[i].second) + " " + url;
-    }
-    int status = 0;
-    std::string shown =
-        Capture("python3 editor/model/contexts/tests/fixtures/page_text.py" + arguments, &status);
-    ASSERT_EQ(status, 0) << "python3 runs the oracle";
-    std::vector<std::string> read;
-    std::stringstream lines(shown);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("F\t", 0) == 0)
-            read.emplace_back();
-        else if (!read.empty())
-            read.back() += line + "\n";
-    }
+    std::vector<std::pair<std::string, std::string>> shown;
+    for (size_t i = 0; i < pages.size(); i++)
+        for (const std::string& file : {files[i].first, files[i].second})
+            shown.emplace_back(file, "file://" + pages[i].string());
+    std::vector<std::string> read = ShownText(shown);
     ASSERT_EQ(read.size(), 2 * pages.size());
     for (size_t i = 0; i < pages.size(); i++)
         EXPECT_EQ(read[2 * i + 1], read[2 * i]) << pages[i];
+}
+
+TEST(PageRoundTrip, UTF8PagesKeepEveryCharacterAndSaveAsUTF8) {
+    const std::string chars = "\u00B6 \u00A9 a\u00A0b \u201Cquoted\u201D \u2014 \u2192 \u4E2D";
+    // What comes before the head, and the META naming UTF-8.
+    const std::pair<std::string, std::string> heads[] = {
+        {"", "<META CHARSET=\"utf-8\">"},
+        {"", "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">"},
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE html>",
+         "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\" />"},
+    };
+    ScratchFolder scratch;
+    for (const auto& [before, meta] : heads) {
+        std::string page = before + "<HTML><HEAD>" + meta + "<TITLE>" + chars + "</TITLE><SCRIPT>var s = \"" +
+                           chars + "\";</SCRIPT></HEAD><BODY><!-- " + chars + " --><P TITLE=\"" + chars +
+                           "\">" + chars + "</P><P><A HREF=\"x.html\">" + chars + "</A></BODY></HTML>\n";
+        std::string in = scratch.Path("in.html"), out = scratch.Path("out.html");
+        ScratchFolder::Put(in, page);
+        TReadPage read(page, TURLHandle(("file://" + in).c_str(), nullptr));
+        std::string written = read.WriteBack();
+        ScratchFolder::Put(out, written);
+        // The oracle reads both as UTF-8, strictly, by their META.
+        std::vector<std::string> shown = ShownText({{in, "file:///site/"}, {out, "file:///site/"}});
+        ASSERT_EQ(shown.size(), 2u) << written;
+        EXPECT_NE(shown[0].find("\u201Cquoted\u201D"), std::string::npos) << shown[0];
+        EXPECT_EQ(shown[1], shown[0]) << written;
+        EXPECT_NE(written.find("CHARSET=utf-8"), std::string::npos) << written;
+        EXPECT_NE(written.find(before.substr(0, before.find('\n'))), std::string::npos) << written;
+        // Kept markup comes back as it was written; attribute values as the same characters.
+        for (const std::string& kept :
+             {"<!-- " + chars + " -->", "var s = \"" + chars + "\";",
+              std::string("TITLE=\"&para; &COPY; a&nbsp;b \u201Cquoted\u201D \u2014 \u2192 \u4E2D\"")})
+            EXPECT_NE(written.find(kept), std::string::npos) << kept << "\n" << written;
+    }
 }
 
 // The kinds of error tidy reports on a page (what follows "Error: ").
