@@ -25,7 +25,8 @@ bool InEUCRange(int b) { return b >= 0xA0 && b <= 0xFE; }
 
 TEncoderBuffer::TEncoderBuffer(int charset)
     : TStreamBuffer(0, nullptr, 0, 0), charset(charset == 2 ? kShiftJISCharset : charset), doubleByte(0),
-      jisMode(kJISSingleByte), lastEscape(kEscapeASCII), lastLength(1) {
+      jisMode(kJISSingleByte), lastEscape(kEscapeASCII), lastLength(1), referenceAt(0),
+      lastFromReference(false) {
     characterMode = 1;
 }
 
@@ -34,7 +35,9 @@ TEncoderBuffer::~TEncoderBuffer() = default;
 int TEncoderBuffer::IsOpen() { return next && next->IsOpen(); }
 
 void TEncoderBuffer::PutBack(int) {
-    if (next)
+    if (lastFromReference)
+        referenceAt--;
+    else if (next)
         next->Seek(-lastLength, 1);
 }
 
@@ -125,14 +128,53 @@ int TEncoderBuffer::ReadPair(int c, int script) {
     return c;
 }
 
+// A malformed sequence reads its first byte as the Latin-1 rune and goes on after it.
+int TEncoderBuffer::ReadUTF8(int c) {
+    int count = c >= 0xC2 && c <= 0xDF ? 1 : c >= 0xE0 && c <= 0xEF ? 2 : c >= 0xF0 && c <= 0xF4 ? 3 : 0;
+    if (count == 0)
+        return c;
+    // The second byte's range also shuts out overlong forms, surrogates and codes past U+10FFFF.
+    int low = c == 0xE0 ? 0xA0 : c == 0xF0 ? 0x90 : 0x80;
+    int high = c == 0xED ? 0x9F : c == 0xF4 ? 0x8F : 0xBF;
+    long code = c & (0x3F >> count);
+    for (int taken = 0; taken < count; taken++) {
+        int b = next->PeekChar();
+        if (b < low || b > high) {
+            if (taken)
+                next->Seek(-taken, 1);
+            return c;
+        }
+        next->GetChar();
+        code = code << 6 | (b & 0x3F);
+        low = 0x80;
+        high = 0xBF;
+    }
+    lastLength = count + 1;
+    if (code <= 0xFF)
+        return int(code);
+    reference = "&#" + std::to_string(code) + ";";
+    referenceAt = 1;
+    lastFromReference = true;
+    return '&';
+}
+
 int TEncoderBuffer::DoGetChar() {
     doubleByte = 0;
     lastLength = 1;
+    if (referenceAt < reference.size()) {
+        lastFromReference = true;
+        return reference[referenceAt++];
+    }
+    lastFromReference = false;
+    reference.clear();
+    referenceAt = 0;
     if (!next)
         return -1;
     int c = next->GetChar();
     if (c == -1)
         return -1;
+    if (charset == kUTF8Charset)
+        return ReadUTF8(c);
     TScriptServices& scripts = TScriptServices::Get();
     bool raw = scripts.GetRawDoubleByte();
     if (!raw && charset == kJISCharset)
@@ -149,7 +191,7 @@ int TEncoderBuffer::DoGetChar() {
 int TEncoderBuffer::DoPeekChar() {
     if (!next)
         return -1;
-    if (next->PeekChar() == -1)
+    if (referenceAt >= reference.size() && next->PeekChar() == -1)
         return -1;
     int c = DoGetChar();
     if (c == -1)
@@ -177,6 +219,10 @@ int TEncoderBuffer::DoPutChar(int c) {
     if (!next)
         return -1;
     int rune = c & 0xFFFF;
+    if (charset == kUTF8Charset && rune >= 0x80 && rune <= 0xFF) {
+        PutUTF8(rune, [this](int b) { WriteByte(b); });
+        return c;
+    }
     TScriptServices& scripts = TScriptServices::Get();
     if (scripts.GetRawDoubleByte()) {
         if (rune >= 256)

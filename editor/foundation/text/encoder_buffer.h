@@ -1,11 +1,23 @@
 #pragma once
 // The character-set filter of a document's stream: on the way in it joins byte pairs into runes
 // and turns ISO-2022-JP and EUC-JP into Shift_JIS; on the way out it splits runes and converts
-// back, writing the ISO-2022-JP escape sequences.
+// back, writing the ISO-2022-JP escape sequences. UTF-8 is read into the Latin runes, a character
+// beyond them as its numeric character reference, and runes 128-255 are written as UTF-8.
 
 #include <cstdint>
+#include <string>
 
 #include "editor/foundation/text/stream_buffer.h"
+
+// Hands put the UTF-8 bytes of a code point from U+0080 to U+10FFFF.
+template <class Put>
+void PutUTF8(long code, Put put) {
+    constexpr int kLeadBits[] = {0, 0xC0, 0xE0, 0xF0};
+    int count = code < 0x800 ? 1 : code < 0x10000 ? 2 : 3;
+    put(kLeadBits[count] | int(code >> (6 * count)));
+    for (int shift = 6 * (count - 1); shift >= 0; shift -= 6)
+        put(0x80 | int((code >> shift) & 0x3F));
+}
 
 class TEncoderBuffer : public TStreamBuffer {
 public:
@@ -30,6 +42,7 @@ private:
     int ReadJIS(int c);
     int ReadEUC(int c);
     int ReadPair(int c, int script);
+    int ReadUTF8(int c);
     // Consumes the peeked second byte of a pair and answers the pair as one code.
     uint16_t TakePair(int first, int second);
     void WriteEscape(int index);
@@ -38,4 +51,9 @@ private:
     // Bytes the last character took in the next buffer (escapes not counted), so that a
     // single-shift katakana steps back whole.
     int lastLength;
+    // The reference "&#N;" of a decoded character the Latin runes cannot hold, handed out one
+    // character at a time.
+    std::string reference;
+    size_t referenceAt;
+    bool lastFromReference;
 };

@@ -24,6 +24,7 @@ enum : int32_t {
     kBig5Charset = 8,
     kTradChineseCharset = 9,
     kGB2312Charset = 10,
+    kUTF8Charset = 11,
     kNoCharset = 99,
 };
 

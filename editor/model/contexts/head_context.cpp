@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 #include "editor/foundation/services/preferences.h"
@@ -33,7 +34,30 @@ bool StartsWithWord(const TAttribute* attribute, const char* word) {
     return match;
 }
 
-bool IsDecodedCharset(int32_t charset) { return charset >= 3 && charset <= 10; }
+// "CHARSET" and the upper-cased name a META gives, from its HTTP-EQUIV Content-Type or its
+// CHARSET attribute; empty when it names none.
+std::string NamedCharset(const TAttributeBundle* bundle, TPageParser* parser) {
+    if (StartsWithWord(bundle->GetAttribute(kAttrHTTP_EQUIV), "CONTENT-TYPE")) {
+        const TAttribute* content = bundle->GetAttribute(kAttrCONTENT);
+        char* text = content ? SStringUtils::strdup(content->GetText(), 0) : nullptr;
+        std::string named;
+        if (text) {
+            SStringUtils::UpperCase(text);
+            if (const char* charset = strstr(text, "CHARSET"))
+                named = charset;
+        }
+        delete[] text;
+        return named;
+    }
+    const char* value = parser->GetAttributeValue("CHARSET");
+    if (!value)
+        return "";
+    std::string named = std::string("CHARSET=") + value;
+    SStringUtils::UpperCase(named.data());
+    return named;
+}
+
+bool IsDecodedCharset(int32_t charset) { return charset >= 3 && charset <= 11; }
 
 }  // namespace
 
@@ -112,16 +136,10 @@ int THeadContext::StartTag(int16_t code) {
                     delete bundle;
                     return 1;
                 }
-            } else if (StartsWithWord(bundle->GetAttribute(kAttrHTTP_EQUIV), "CONTENT-TYPE")) {
-                const TAttribute* content = bundle->GetAttribute(kAttrCONTENT);
-                char* text = content ? SStringUtils::strdup(content->GetText(), 0) : nullptr;
-                if (text)
-                    SStringUtils::UpperCase(text);
-                const char* charset = text ? strstr(text, "CHARSET") : nullptr;
-                if (charset)
-                    SwitchCharset(charset);
-                delete[] text;
-                if (charset && (IsDoubleByteScript() || GetCurrentCharset() != kLatinCharset)) {
+            } else if (std::string named = NamedCharset(bundle, parser); !named.empty()) {
+                SwitchCharset(named.c_str());
+                // The writer names a charset other than Latin in a META of its own.
+                if (IsDoubleByteScript() || GetCurrentCharset() != kLatinCharset) {
                     delete bundle;
                     return 1;
                 }
@@ -241,7 +259,7 @@ void THeadContext::SwitchCharset(const char* charsetText) {
             if (named == kJISCharset || named == kEUCJPCharset)
                 parser->PushEncoding(kShiftJISCharset);
             else if (named == kShiftJISCharset || named == kEUCKRCharset || named == kBig5Charset ||
-                     named == kGB2312Charset)
+                     named == kGB2312Charset || named == kUTF8Charset)
                 parser->PushEncoding(named);
         } else if (IsDecodedCharset(named)) {
             parser->PushEncoding(named);

@@ -23,9 +23,10 @@ struct CharsetRow {
     int32_t charset;
 };
 
-const CharsetRow kCharsets[11] = {
-    {"us-ascii", 1}, {"iso-8859-1", 1}, {"iso-2022-jp", 3}, {"x-sjis", 4}, {"Shift_JIS", 4},
-    {"x-euc-jp", 5}, {"EUC-JP", 5}, {"euc-kr", 7}, {"big5", 8}, {"gb2312", 10}, {"", kNoCharset},
+const CharsetRow kCharsets[12] = {
+    {"us-ascii", 1},  {"iso-8859-1", 1}, {"iso-2022-jp", 3}, {"x-sjis", 4},
+    {"Shift_JIS", 4}, {"x-euc-jp", 5},   {"EUC-JP", 5},      {"euc-kr", 7},
+    {"big5", 8},      {"gb2312", 10},    {"utf-8", 11},      {"", kNoCharset},
 };
 
 const char kJISEscapes[11][7] = {
@@ -194,7 +195,7 @@ int32_t GetCharsetFromName(const char* text) {
             value[length++] = c;
     }
     value[length] = 0;
-    for (int row = 0; row < 11; row++) {
+    for (int row = 0; row < 12; row++) {
         char upper[15];
         for (int i = 0; i < 15; i++) {
             char c = kCharsets[row].name[i];
@@ -207,7 +208,8 @@ int32_t GetCharsetFromName(const char* text) {
 
 const char* GetCharsetName(int row) {
     // A code without a name answers row 99: that reads as the empty row.
-    if (row < 0 || row > 10) return kCharsets[10].name;
+    if (row < 0 || row > 11)
+        return kCharsets[11].name;
     return kCharsets[row].name;
 }
 
@@ -220,6 +222,7 @@ int GetCharsetNameRow(int32_t charset) {
     case kEUCKRCharset: return 7;
     case kBig5Charset: return 8;
     case kGB2312Charset: return 9;
+    case kUTF8Charset: return 10;
     default: return 99;
     }
 }

@@ -48,6 +48,9 @@ int ByteOfCodePoint(long code) {
     if (IsDoubleByteScript(CharsetToScript(GetCurrentCharset()))) return -1;
     // &#150; names byte 150 of the page, as browsers read it, and the writer writes it back so.
     if (code < 256) return int(code);
+    // A UTF-8 page writes runes 128-159 as those code points, so the reference is kept instead.
+    if (GetCurrentCharset() == kUTF8Charset)
+        return -1;
     for (int i = 0; i < 32; i++)
         if (kWindows1252High[i] == code) return 128 + i;
     return -1;

@@ -6,6 +6,7 @@
 #include "editor/foundation/drawing/color_table.h"
 #include "editor/foundation/objects/iterator.h"
 #include "editor/foundation/services/preferences.h"
+#include "editor/foundation/text/encoder_buffer.h"
 #include "editor/foundation/text/stream.h"
 #include "editor/model/fonts/font.h"
 #include "editor/model/fonts/font_manager.h"
@@ -94,8 +95,30 @@ void THTMLWriter::LineEnd() {
 }
 
 void THTMLWriter::Put(unsigned short c) {
-    stream->PutChar(c);
+    // A UTF-8 page keeps its META, so the Latin runes of kept markup go out in its encoding.
+    if (GetCurrentCharset() == kUTF8Charset && c >= 0x80 && c <= 0xFF)
+        PutUTF8(c, [this](int b) { stream->PutChar(b); });
+    else
+        stream->PutChar(c);
     ++column;
+}
+
+// The reference goes back to the character it was read from, so that scripts, comments and
+// attribute values keep it as written.
+template <class Char>
+int32_t THTMLWriter::PutWideReference(const Char* text, int32_t length) {
+    if (length < 4 || text[0] != '&' || text[1] != '#' || GetCurrentCharset() != kUTF8Charset)
+        return 0;
+    long code = 0;
+    int32_t i = 2;
+    for (; i < length && i < 10 && text[i] >= '0' && text[i] <= '9'; ++i)
+        code = code * 10 + (text[i] - '0');
+    if (i == 2 || i >= length || text[i] != ';' || code <= 0xFF || code > 0x10FFFF ||
+        (code >= 0xD800 && code <= 0xDFFF))
+        return 0;
+    PutUTF8(code, [this](int b) { stream->PutChar(b); });
+    ++column;
+    return i + 1;
 }
 
 void THTMLWriter::WriteEntity(const char* name) {
@@ -131,7 +154,9 @@ void THTMLWriter::WriteEach(const Char* text, int32_t length, int flags) {
     for (int32_t i = 0; i < length; ++i) {
         unsigned c = static_cast<std::make_unsigned_t<Char>>(text[i]);
         const char* name = nullptr;
-        if ((flags & kBreaksAsBR) && (c == '\r' || c == '\n')) {
+        if (int32_t used = PutWideReference(text + i, length - i))
+            i += used - 1;
+        else if ((flags & kBreaksAsBR) && (c == '\r' || c == '\n')) {
             stream->PutString("<BR>");
             LineEnd();
         } else if ((flags & kWrapAtSpace) && PastWrapColumn() && IsWrapSpace(c))
@@ -170,7 +195,9 @@ void THTMLWriter::Write(const char* text, int32_t length, int flags) {
         }
         for (int32_t i = 0; i < length; ++i) {
             auto b = static_cast<unsigned char>(text[i]);
-            if (b == '\r' || b == '\n')
+            if (int32_t used = PutWideReference(text + i, length - i))
+                i += used - 1;
+            else if (b == '\r' || b == '\n')
                 LineEnd();
             else if (i + 1 < length && IsLeadByte(b) &&
                      IsTrailByte(static_cast<unsigned char>(text[i + 1]))) {

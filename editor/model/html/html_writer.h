@@ -170,6 +170,10 @@ private:
     void LineEnd();
     bool PastWrapColumn() const { return column > 60; }
     void Put(unsigned short c);
+    // On a UTF-8 page, the length of a reference "&#N;" to a character past the Latin runes at
+    // text, as the reader makes them, once written as that character; else 0.
+    template <class Char>
+    int32_t PutWideReference(const Char* text, int32_t length);
     // Each character by the first rule of escaping, wrapping and breaks that applies.
     template <class Char>
     void WriteEach(const Char* text, int32_t length, int flags);

@@ -12,10 +12,22 @@
 namespace encoder_buffer_fuzz {
 
 // Every charset the encoder knows, the old Shift_JIS code 2 and two it does not.
-constexpr int kCharsets[16] = {kLatinCharset, kJISCharset,        kShiftJISCharset, kEUCJPCharset,
-                               kEUCKRCharset, kBig5Charset,       kTradChineseCharset, kGB2312Charset,
-                               2,             kNoCharset,         0,                kJISCharset,
-                               kEUCJPCharset, kJISCharset,        kShiftJISCharset, kEUCJPCharset};
+constexpr int kCharsets[16] = {kLatinCharset,
+                               kJISCharset,
+                               kShiftJISCharset,
+                               kEUCJPCharset,
+                               kEUCKRCharset,
+                               kBig5Charset,
+                               kTradChineseCharset,
+                               kGB2312Charset,
+                               2,
+                               kNoCharset,
+                               0,
+                               kJISCharset,
+                               kEUCJPCharset,
+                               kUTF8Charset,
+                               kShiftJISCharset,
+                               kEUCJPCharset};
 
 // The runes of the bytes; `peek` looks at each one first, as the tokenizer does.
 std::vector<int> Read(const uint8_t* bytes, size_t count, int charset, bool peek) {

@@ -20,15 +20,19 @@ extern char** environ;
 
 namespace {
 
-std::vector<int> ReadAll(const std::string& bytes, int charset) {
+// With peeking, each character is peeked, read, put back and read again, as the parser may.
+std::vector<int> ReadAll(const std::string& bytes, int charset, bool peeking = false) {
     TInputStream in(new TMemoryBuffer(static_cast<int>(bytes.size()) + 2, nullptr, 0));
     auto* memory = static_cast<TMemoryBuffer*>(in.buffer);
     memory->Write(bytes.data(), static_cast<int>(bytes.size()));
     memory->Rewind();
     in.PushBuffer(new TEncoderBuffer(charset));
     std::vector<int> runes;
-    for (int c; (c = in.GetChar()) != -1;)
+    for (int c; (c = peeking ? in.PeekChar() : in.GetChar()) != -1;) {
+        if (peeking && (in.GetChar() != c || (in.UngetChar(c), in.GetChar()) != c))
+            c = -2;
         runes.push_back(c);
+    }
     delete in.PopBuffer();
     return runes;
 }
@@ -185,4 +189,29 @@ TEST(EncoderBuffer, JapaneseFilesRoundTripAsIconvConvertsThem) {
         }
         EXPECT_EQ(ScratchFolder::Contents(copy), encoded) << c.name;
     }
+}
+
+TEST(EncoderBuffer, UTF8ReadsLatinRunesAndReferencesToTheRest) {
+    auto runes = [](const std::string& text) { return std::vector<int>(text.begin(), text.end()); };
+    struct {
+        std::string bytes;
+        std::vector<int> read;
+    } cases[] = {
+        {"a\xC2\xB6\xC3\xA9", {'a', 0xB6, 0xE9}},
+        {"\xE2\x80\x9Cx\xE2\x80\x9D", runes("&#8220;x&#8221;")},
+        {"\xE4\xB8\xAD\xF0\x9F\x98\x80", runes("&#20013;&#128512;")},
+        // Bytes that are no UTF-8 read as their Latin-1 runes and the reading goes on after them.
+        {"\xC2", {0xC2}},
+        {"\xE2\x80x", {0xE2, 0x80, 'x'}},
+        {"\xC0\xAF\xED\xA0\x80", {0xC0, 0xAF, 0xED, 0xA0, 0x80}},
+        {"\xF4\x90\x80\x80\xFF", {0xF4, 0x90, 0x80, 0x80, 0xFF}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ReadAll(c.bytes, kUTF8Charset), c.read) << c.bytes;
+        EXPECT_EQ(ReadAll(c.bytes, kUTF8Charset, true), c.read) << c.bytes;
+    }
+}
+
+TEST(EncoderBuffer, UTF8WritesLatinRunesAsUTF8) {
+    EXPECT_EQ(WriteAll({'a', 0xB6, 0xA0, 0xFF, '&'}, kUTF8Charset), "a\xC2\xB6\xC2\xA0\xC3\xBF&");
 }

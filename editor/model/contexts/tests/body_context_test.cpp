@@ -132,6 +132,13 @@ TEST(BodyContext, ADeclarationInTheBodyGainsNoHyphens) {
     EXPECT_EQ(page.KeptAt(1), "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01//EN\">");
 }
 
+TEST(BodyContext, AnXMLDeclarationIsKeptAsMarkupNotShownAsText) {
+    TReadPage page("a<?xml version=\"1.0\" encoding=\"UTF-8\"?>b");
+    ASSERT_EQ(page.Chars(), "a#b");
+    EXPECT_EQ(page.KeptAt(1), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    EXPECT_NE(page.WriteBack().find("a<?xml version=\"1.0\" encoding=\"UTF-8\"?>b"), std::string::npos);
+}
+
 TEST(BodyContext, FormsStayAroundTheirFieldsAsWritten) {
     TReadPage page("<FORM ACTION=\"/cgi\">a<INPUT NAME=q></FORM><FORM ACTION=b METHOD=GET>c</FORM>");
     EXPECT_EQ(*page.file.GetFormSlot(), nullptr);

@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <sstream>
 
+#include "editor/model/contexts/tests/documentation_pages.h"
 #include "editor/model/contexts/tests/page_reading.h"
 #include "testing/command_output.h"
 #include "testing/scratch_folder.h"
@@ -23,38 +23,28 @@ std::string WriteBack(const std::string& page) {
     return read.WriteBack();
 }
 
-TURLHandle FileURL(const fs::path& path) { return TURLHandle(("file://" + path.string()).c_str(), nullptr); }
-
-std::string FileText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// A few pages of each package's HTML documentation, so that many authoring tools are met;
-// packages that share one folder of pages count once.
-std::vector<fs::path> DocumentationPages() {
-    std::vector<fs::path> pages;
-    std::set<fs::path> folders;
-    for (const auto& folder : fs::directory_iterator("/usr/share/doc")) {
-        fs::path html = folder.path() / "html";
-        if (!fs::is_directory(html))
-            continue;
-        // Pages are read at the place their links are written for.
-        html = fs::canonical(html);
-        if (!folders.insert(html).second)
-            continue;
-        std::vector<fs::path> own;
-        for (const auto& entry : fs::directory_iterator(html))
-            if (entry.path().extension() == ".html" && entry.is_regular_file() && entry.file_size() < 150000)
-                own.push_back(entry.path());
-        std::sort(own.begin(), own.end());
-        if (own.size() > 3)
-            own.resize(3);
-        pages.insert(pages.end(), own.begin(), own.end());
+// What Python's html.parser shows of each file read at its URL: its body text and link targets,
+// one block each; empty when the oracle fails, as it does on a UTF-8 page holding bytes that are
+// not UTF-8. With a Python codec, every file is decoded strictly in it.
+std::vector<std::string> ShownText(const std::vector<std::pair<std::string, std::string>>& files,
+                                   const std::string& codec = "") {
+    std::string arguments = codec.empty() ? "" : " --codec " + Quote(codec);
+    for (const auto& [file, url] : files)
+        arguments += " " + Quote(file) + " " + Quote(url);
+    int status = 0;
+    std::string shown =
+        Capture("python3 editor/model/contexts/tests/fixtures/page_text.py" + arguments, &status);
+    std::vector<std::string> read;
+    if (status != 0)
+        return read;
+    std::stringstream lines(shown);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("F\t", 0) == 0)
+            read.emplace_back();
+        else if (!read.empty())
+            read.back() += line + "\n";
     }
-    return pages;
+    return read;
 }
 
 }  // namespace
@@ -169,41 +159,6 @@ TEST(PageRoundTrip, PagesCutAnywhereOpenAndWriteBack) {
     }
 }
 
-// Each documentation page as read (first) and as written back (second), in the folder.
-std::vector<std::pair<std::string, std::string>> WrittenPages(const ScratchFolder& scratch,
-                                                              const std::vector<fs::path>& pages) {
-    std::vector<std::pair<std::string, std::string>> files;
-    for (size_t i = 0; i < pages.size(); i++) {
-        TReadPage read(FileText(pages[i]), FileURL(pages[i]));
-        std::string in = scratch.Path(std::to_string(i) + "-in.html");
-        std::string out = scratch.Path(std::to_string(i) + "-out.html");
-        fs::copy_file(pages[i], in);
-        ScratchFolder::Put(out, read.WriteBack());
-        files.emplace_back(in, out);
-    }
-    return files;
-}
-
-// What Python's html.parser reads of each file the arguments name (page_text.py's arguments),
-// one entry a file; empty when the oracle failed.
-std::vector<std::string> ReadByHtmlParser(const std::string& arguments) {
-    int status = 0;
-    std::string shown =
-        Capture("python3 editor/model/contexts/tests/fixtures/page_text.py" + arguments, &status);
-    EXPECT_EQ(status, 0) << "the oracle reads every file";
-    std::vector<std::string> read;
-    if (status != 0)
-        return read;
-    std::stringstream lines(shown);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("F\t", 0) == 0)
-            read.emplace_back();
-        else if (!read.empty())
-            read.back() += line + "\n";
-    }
-    return read;
-}
-
 TEST(PageRoundTrip, DocumentationPagesShowTheSameTextAndLinks) {
     // Python's html.parser judges: the characters of the body's text and the pages the links lead
     // to are the input's.
@@ -211,12 +166,11 @@ TEST(PageRoundTrip, DocumentationPagesShowTheSameTextAndLinks) {
     std::vector<fs::path> pages = DocumentationPages();
     ASSERT_GE(pages.size(), 10u);
     auto files = WrittenPages(scratch, pages);
-    std::string arguments;
-    for (size_t i = 0; i < pages.size(); i++) {
-        std::string url = Quote("file://" + pages[i].string());
-        arguments += " " + Quote(files[i].first) + " " + url + " " + Quote(files[i].second) + " " + url;
-    }
-    std::vector<std::string> read = ReadByHtmlParser(arguments);
+    std::vector<std::pair<std::string, std::string>> shown;
+    for (size_t i = 0; i < pages.size(); i++)
+        for (const std::string& file : {files[i].first, files[i].second})
+            shown.emplace_back(file, "file://" + pages[i].string());
+    std::vector<std::string> read = ShownText(shown);
     ASSERT_EQ(read.size(), 2 * pages.size());
     for (size_t i = 0; i < pages.size(); i++)
         EXPECT_EQ(read[2 * i + 1], read[2 * i]) << pages[i];
@@ -254,9 +208,8 @@ TEST(PageRoundTrip, JapanesePagesWriteBackInTheirCodePage) {
         std::string saved = read.WriteBack(c.charset);
         SetCurrentCharset(kLatinCharset);
         ScratchFolder::Put(out, saved);
-        std::string url = Quote("file://" + in);
-        std::vector<std::string> shown = ReadByHtmlParser(std::string(" --codec ") + c.codec + " " + Quote(in) +
-                                                          " " + url + " " + Quote(out) + " " + url);
+        std::string url = "file://" + in;
+        std::vector<std::string> shown = ShownText({{in, url}, {out, url}}, c.codec);
         ASSERT_EQ(shown.size(), 2u) << c.meta << "\n" << saved;
         EXPECT_EQ(shown[1], shown[0]) << c.meta;
         EXPECT_NE(shown[0].find("\u6f22\u5b57"), std::string::npos) << "the oracle decoded " << c.meta;
@@ -266,6 +219,40 @@ TEST(PageRoundTrip, JapanesePagesWriteBackInTheirCodePage) {
             ASSERT_NE(last, std::string::npos);
             EXPECT_EQ(saved.substr(last, 3), "\x1b(B");
         }
+    }
+}
+
+TEST(PageRoundTrip, UTF8PagesKeepEveryCharacterAndSaveAsUTF8) {
+    const std::string chars = "\u00B6 \u00A9 a\u00A0b \u201Cquoted\u201D \u2014 \u2192 \u4E2D";
+    // What comes before the head, and the META naming UTF-8.
+    const std::pair<std::string, std::string> heads[] = {
+        {"", "<META CHARSET=\"utf-8\">"},
+        {"", "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">"},
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE html>",
+         "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\" />"},
+    };
+    ScratchFolder scratch;
+    for (const auto& [before, meta] : heads) {
+        std::string page = before + "<HTML><HEAD>" + meta + "<TITLE>" + chars + "</TITLE><SCRIPT>var s = \"" +
+                           chars + "\";</SCRIPT></HEAD><BODY><!-- " + chars + " --><P TITLE=\"" + chars +
+                           "\">" + chars + "</P><P><A HREF=\"x.html\">" + chars + "</A></BODY></HTML>\n";
+        std::string in = scratch.Path("in.html"), out = scratch.Path("out.html");
+        ScratchFolder::Put(in, page);
+        TReadPage read(page, TURLHandle(("file://" + in).c_str(), nullptr));
+        std::string written = read.WriteBack();
+        ScratchFolder::Put(out, written);
+        // The oracle reads both as UTF-8, strictly, by their META.
+        std::vector<std::string> shown = ShownText({{in, "file:///site/"}, {out, "file:///site/"}});
+        ASSERT_EQ(shown.size(), 2u) << written;
+        EXPECT_NE(shown[0].find("\u201Cquoted\u201D"), std::string::npos) << shown[0];
+        EXPECT_EQ(shown[1], shown[0]) << written;
+        EXPECT_NE(written.find("CHARSET=utf-8"), std::string::npos) << written;
+        EXPECT_NE(written.find(before.substr(0, before.find('\n'))), std::string::npos) << written;
+        // Kept markup comes back as it was written; attribute values as the same characters.
+        for (const std::string& kept :
+             {"<!-- " + chars + " -->", "var s = \"" + chars + "\";",
+              std::string("TITLE=\"&para; &COPY; a&nbsp;b \u201Cquoted\u201D \u2014 \u2192 \u4E2D\"")})
+            EXPECT_NE(written.find(kept), std::string::npos) << kept << "\n" << written;
     }
 }
 

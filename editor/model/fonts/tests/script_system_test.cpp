@@ -109,19 +109,35 @@ TEST_F(ScriptSystem, FontNamePairsPerScript) {
 }
 
 TEST_F(ScriptSystem, CharsetNames) {
-    struct { const char* text; int32_t charset; } cases[] = {
-        {"CHARSETSHIFT_JIS", 4}, {"CHARSET=X-EUC-JP", 5}, {"CHARSET=\"ISO-8859-1\"", 1},
-        {"CHARSET=US-ASCII", 1}, {"CHARSET=ISO-2022-JP", 3}, {"CHARSET=X-SJIS", 4},
-        {"CHARSET=EUC-JP", 5}, {"CHARSET=EUC-KR", 7}, {"CHARSET=BIG5", 8}, {"CHARSET=GB2312", 10},
-        {"CHARSET=BIG5 trailing", 8}, {"CHARSET=x-euc-jp", 99}, {"CHARSET=UTF-8", 99},
-        {"CHARSET=", 99}, {"CHAR", 99}, {nullptr, 99},
+    struct { const char* text; int32_t charset;
+    } cases[] = {
+        {"CHARSETSHIFT_JIS", 4},
+        {"CHARSET=X-EUC-JP", 5},
+        {"CHARSET=\"ISO-8859-1\"", 1},
+        {"CHARSET=US-ASCII", 1},
+        {"CHARSET=ISO-2022-JP", 3},
+        {"CHARSET=X-SJIS", 4},
+        {"CHARSET=EUC-JP", 5},
+        {"CHARSET=EUC-KR", 7},
+        {"CHARSET=BIG5", 8},
+        {"CHARSET=GB2312", 10},
+        {"CHARSET=BIG5 trailing", 8},
+        {"CHARSET=x-euc-jp", 99},
+        {"CHARSET=UTF-8", 11},
+        {"CHARSET=\"utf-8\"", 99},
+        {"CHARSET=UTF8", 99},
+        {"CHARSET=", 99},
+        {"CHAR", 99},
+        {nullptr, 99},
         {"CHARSET=GB2312GB2312GB2312GB2312GB2312", 99},
     };
     for (auto& c : cases) EXPECT_EQ(GetCharsetFromName(c.text), c.charset) << (c.text ? c.text : "NULL");
 
-    struct { int32_t charset; int row; const char* name; } rows[] = {
-        {1, 1, "iso-8859-1"}, {3, 2, "iso-2022-jp"}, {4, 3, "x-sjis"}, {5, 5, "x-euc-jp"},
-        {7, 7, "euc-kr"}, {8, 8, "big5"}, {10, 9, "gb2312"}, {9, 99, ""}, {2, 99, ""}, {99, 99, ""},
+    struct { int32_t charset; int row; const char* name;
+    } rows[] = {
+        {1, 1, "iso-8859-1"}, {3, 2, "iso-2022-jp"}, {4, 3, "x-sjis"},  {5, 5, "x-euc-jp"},
+        {7, 7, "euc-kr"},     {8, 8, "big5"},        {10, 9, "gb2312"}, {11, 10, "utf-8"},
+        {9, 99, ""},          {2, 99, ""},           {99, 99, ""},
     };
     for (auto& r : rows) {
         EXPECT_EQ(GetCharsetNameRow(r.charset), r.row) << r.charset;

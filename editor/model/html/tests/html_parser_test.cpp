@@ -50,6 +50,7 @@ TEST_F(HTMLParserTest, ConstructsAreHandedOnAsWritten) {
         {"</ x>", {"text:</ x>"}},
         {"<IMG ALT=\"x>y\">", {"tag:28:IMG"}},
         {"<!DOCTYPE html>", {"tag:1:!DOCTYPE"}},
+        {"<?xml version=\"1.0\"?>x", {"unknown:?xml| version=\"1.0\"?", "text:x"}},
         {"<p>a</p>", {"tag:31:p", "text:a", "end:31:p"}},
         {"<foo bar=1>", {"unknown:foo| bar=1"}},
         {"</foo>", {"/unknown:foo|"}},
