@@ -1,6 +1,6 @@
 #pragma once
 /* Actions: what a link or a bookmark does when it is activated. An action is an action
-   dictionary (S: its subtype, D: its destination, F: its file spec) or a bare
+   dictionary (S: its subtype, D: its destination, F: its file reference) or a bare
    destination (a name, string or array), which counts as a GoTo action. */
 
 #include "pd_file_spec.h"
@@ -9,7 +9,7 @@ typedef ObxObj PDAction;
 
 /* The constructors need permission to change the document. */
 DORRICK_API PDAction PDActionNew(PDDoc doc, QKAtom subtype);
-/* GoTo when the destination is of the same document; else GoToR with a file spec of
+/* GoTo when the destination is of the same document; else GoToR with a file reference of
    the other document's file, relative to this document's file where both share a file system.
    A failure leaves the document as it was and raises pdErrBadAction. */
 DORRICK_API PDAction PDActionNewFromDest(PDDoc doc, ObxObj dest, PDDoc destDoc);

@@ -1,5 +1,5 @@
 #pragma once
-// The registry of handlers of file specs: one entry a file system and name, in the
+// The registry of handlers of file references: one entry a file system and name, in the
 // order of registration.
 
 #include "doclib/include/pd_file_spec.h"

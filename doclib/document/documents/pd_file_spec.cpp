@@ -45,7 +45,7 @@ ObxObj PathString(PDFileSpec spec) {
   return ObxObjGetType(path) == ObxTypeString ? path : ObxNewNull();
 }
 
-// The file spec of the device-independent path: a string on the document's own file system,
+// The file reference of the device-independent path: a string on the document's own file system,
 // else a dictionary with the file system's name.
 PDFileSpec SpecOfDIPath(PDDoc doc, QKFileSys* fileSys, const char* di) {
   ObxDoc* obx = PDDocGetObxDoc(doc);

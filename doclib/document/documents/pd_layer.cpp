@@ -46,15 +46,15 @@ QKBool PDPageCachePurge(int32_t wanted, void*) {
 
 // The file a stream's F entry names, relative to its document's file. The object layer calls
 // it only for a reader that asked for external data.
-void ExternalPath(PDFileSpec spec, QKFileSys** outFileSys, QKPathName* outPath) {
-  PDDoc doc = PDFileSpecGetDoc(PDFileSpecFromObxObj(spec));
+void ExternalPath(PDFileSpec fileRef, QKFileSys** outFileSys, QKPathName* outPath) {
+  PDDoc doc = PDFileSpecGetDoc(PDFileSpecFromObxObj(fileRef));
   QKFile* file = PDDocGetFile(doc);
   QKFileSys* docFileSys = QKFileGetFileSys(file);
-  QKFileSys* fileSys = PDFileSpecGetFileSys(spec);
+  QKFileSys* fileSys = PDFileSpecGetFileSys(fileRef);
   if (fileSys == nullptr) fileSys = docFileSys;
   QKPathName docPath = QKFileAcquirePathName(file);
   QK_TRY
-    *outPath = PDFileSpecAcquireQKPath(spec, fileSys == docFileSys ? docPath : nullptr);
+    *outPath = PDFileSpecAcquireQKPath(fileRef, fileSys == docFileSys ? docPath : nullptr);
     *outFileSys = fileSys;
   QK_CATCH
     QKFileSysReleasePathName(docFileSys, docPath);

@@ -1,4 +1,4 @@
-// Actions: made from subtypes, destinations and file specs, read, and stored in the
+// Actions: made from subtypes, destinations and file references, read, and stored in the
 // dictionaries of links and bookmarks.
 #include "doclib/document/interactive/action_dict.h"
 
@@ -22,7 +22,7 @@ ObxObj NewActionDict(PDDoc doc, QKAtom subtype) {
   return action;
 }
 
-// A file spec the library made: an indirect string, or a dictionary with one under F.
+// A file reference the library made: an indirect string, or a dictionary with one under F.
 void DestroyFileSpec(PDFileSpec spec) {
   if (ObxObjGetType(spec) == ObxTypeDict) {
     ObxObj path = ObxDictGet(spec, kQKAtomF);
@@ -61,7 +61,7 @@ PDAction NewRemoteAction(PDDoc doc, ObxObj dest, PDDoc destDoc) {
     if (parts.path == nullptr || parts.destPath == nullptr) QKRaise(pdErrBadAction);
     MakeRemote(&parts);
   QK_CATCH
-    // Nothing half-made stays behind: the dictionary and its file spec go again.
+    // Nothing half-made stays behind: the dictionary and its file reference go again.
     QK_TRY
       if (ObxObjGetType(parts.action) != ObxTypeNull) ObxObjDestroy(parts.action);
       DestroyFileSpec(parts.spec);

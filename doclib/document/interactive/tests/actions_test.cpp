@@ -126,7 +126,7 @@ TEST_F(Actions, MadeFromDestinationsOfThisAndOtherDocuments) {
 }
 
 // Memory that runs out anywhere in the making of a GoToR action leaves nothing behind: the
-// section an incremental save appends holds no action and no file spec.
+// section an incremental save appends holds no action and no file reference.
 TEST_F(Actions, AFailedRemoteActionLeavesTheDocumentAsItWas) {
   std::string path = Write("failing.pdf");
   PDDoc other = Open(Write("target.pdf"));
