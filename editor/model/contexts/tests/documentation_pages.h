@@ -65,3 +65,17 @@ WrittenPages(const ScratchFolder& scratch, const std::vector<std::filesystem::pa
     }
     return files;
 }
+
+// The views an oracle prints of several files, one block each: a line "F" and the file's name
+// opens a block, the lines after it are its content.
+inline std::vector<std::string> ViewsByFile(const std::string& printed) {
+    std::vector<std::string> views;
+    std::stringstream lines(printed);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("F\t", 0) == 0)
+            views.emplace_back();
+        else if (!views.empty())
+            views.back() += line + "\n";
+    }
+    return views;
+}

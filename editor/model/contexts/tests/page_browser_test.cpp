@@ -20,18 +20,10 @@ namespace {
 std::vector<std::string> BrowserViews(const std::string& dom) {
     size_t begin = dom.find("<body>");
     size_t end = dom.rfind("</body>");
-    std::vector<std::string> views;
     if (begin == std::string::npos || end == std::string::npos || end < begin)
-        return views;
+        return {};
     begin += 6;
-    std::stringstream lines(UnescapeSerialisedText(dom.substr(begin, end - begin)));
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("F\t", 0) == 0)
-            views.emplace_back();
-        else if (!views.empty())
-            views.back() += line + "\n";
-    }
-    return views;
+    return ViewsByFile(UnescapeSerialisedText(dom.substr(begin, end - begin)));
 }
 
 }  // namespace

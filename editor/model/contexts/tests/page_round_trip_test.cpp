@@ -34,17 +34,7 @@ std::vector<std::string> ShownText(const std::vector<std::pair<std::string, std:
     int status = 0;
     std::string shown =
         Capture("python3 editor/model/contexts/tests/fixtures/page_text.py" + arguments, &status);
-    std::vector<std::string> read;
-    if (status != 0)
-        return read;
-    std::stringstream lines(shown);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("F\t", 0) == 0)
-            read.emplace_back();
-        else if (!read.empty())
-            read.back() += line + "\n";
-    }
-    return read;
+    return status == 0 ? ViewsByFile(shown) : std::vector<std::string>();
 }
 
 }  // namespace
