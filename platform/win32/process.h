@@ -14,6 +14,7 @@ BOOL StartDetachedProcess(const char* program, const char* const* argv, const ch
 // looked for in the folders of PATH. Empty when there is none.
 CString FindProgramPath(const char* name);
 
-// Whether the file would run as a program: it is marked executable, or starts as a program
-// or a script does.
+// Whether the file would run as a program: it is marked executable, starts as a program or a
+// script does, or is of a kind the desktop runs or installs when asked to open it (launchers,
+// Java archives, installer packages).
 BOOL IsExecutableFile(const char* path);

@@ -1,9 +1,9 @@
 #include "editor/foundation/urls/temp_image_file.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -127,27 +127,27 @@ int TTempImageFile::WriteImageFile(THTMLElement* image, const TFileSpec& file, i
     const char* path = file.FullPath();
     if (!path[0] || !gServices.SaveImage)
         return 0;
-    struct stat existing;
-    if (!freeName && stat(path, &existing) == 0) {
-        // A file the user chose to replace goes only when the whole new image stands beside it.
-        TPathName temp(path);
-        std::string title = temp.GetFileTitle();
-        if (!temp.MakeTempFileName(title.c_str(), 0))
-            return 0;
-        std::string tempPath = temp.GetPath();
-        if (!gServices.SaveImage(image, tempPath.c_str(), format) || rename(tempPath.c_str(), path) != 0) {
-            std::remove(tempPath.c_str());
+    // The name is claimed before anything is written, so a file that appears meanwhile is
+    // never written into nor removed: it is replaced whole, if the user chose it, or left alone.
+    int fd = open(path, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        close(fd);
+        if (!gServices.SaveImage(image, path, format)) {
+            std::remove(path);
             return 0;
         }
         return 1;
     }
-    // Claims the name; a name found free is made only if it is still free.
-    int fd = open(path, O_CREAT | O_WRONLY | O_CLOEXEC | (freeName ? O_EXCL : 0), 0666);
-    if (fd < 0)
+    if (errno != EEXIST || freeName)
         return 0;
-    close(fd);
-    if (!gServices.SaveImage(image, path, format)) {
-        std::remove(path);
+    // A file the user chose to replace goes only when the whole new image stands beside it.
+    TPathName temp(path);
+    std::string title = temp.GetFileTitle();
+    if (!temp.MakeTempFileName(title.c_str(), 0))
+        return 0;
+    std::string tempPath = temp.GetPath();
+    if (!gServices.SaveImage(image, tempPath.c_str(), format) || rename(tempPath.c_str(), path) != 0) {
+        std::remove(tempPath.c_str());
         return 0;
     }
     return 1;

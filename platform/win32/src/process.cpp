@@ -11,11 +11,42 @@
 #include <cstring>
 #include <string>
 
+#include <QMimeDatabase>
+#include <QMimeType>
+
 namespace {
 
 bool IsRunnable(const std::string& path) {
     struct stat status;
     return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+// The desktop's opener decides by the shared MIME database, name and contents alike; these
+// types are run or installed when opened, not shown.
+bool IsRunByDesktop(const char* path) {
+    static const char* const kRunTypes[] = {
+        "application/x-desktop",
+        "application/x-executable",
+        "application/x-sharedlib",
+        "application/x-shellscript",
+        "application/x-java-archive",
+        "application/x-java-jnlp-file",
+        "application/x-ms-dos-executable",
+        "application/x-msdownload",
+        "application/x-msi",
+        "application/vnd.microsoft.portable-executable",
+        "application/x-ms-shortcut",
+        "application/vnd.appimage",
+        "application/x-iso9660-appimage",
+        "application/vnd.flatpak.ref",
+        "application/vnd.debian.binary-package",
+        "application/x-rpm",
+    };
+    QMimeType type = QMimeDatabase().mimeTypeForFile(QString::fromLocal8Bit(path));
+    for (const char* run : kRunTypes)
+        if (type.inherits(QLatin1String(run)))
+            return true;
+    return false;
 }
 
 }  // namespace
@@ -102,5 +133,5 @@ BOOL IsExecutableFile(const char* path) {
                                       4) == 0;
     bool script = got >= 2 && start[0] == '#' && start[1] == '!';
     bool windows = got >= 2 && start[0] == 'M' && start[1] == 'Z';
-    return program || script || windows ? TRUE : FALSE;
+    return program || script || windows || IsRunByDesktop(path) ? TRUE : FALSE;
 }

@@ -80,6 +80,10 @@ TEST(Process, ExecutableFilesAreKnownByModeAndStart) {
          0644, TRUE},
         {"setup.txt", "MZ\x90", 0644, TRUE},
         {"notes.txt", "hello", 0600, FALSE},
+        {"launcher.desktop", "[Desktop Entry]\nType=Application\nExec=touch hacked\n", 0644, TRUE},
+        {"named.txt", "[Desktop Entry]\nType=Application\nExec=touch hacked\n", 0644, FALSE},
+        {"tool.jar", "PK\x03\x04", 0644, TRUE},
+        {"archive.zip", "PK\x03\x04", 0644, FALSE},
     };
     for (const Case& c : cases) {
         std::string path = folder.Path(c.name);

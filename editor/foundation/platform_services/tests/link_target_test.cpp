@@ -110,6 +110,8 @@ TEST_F(LinkTarget, ALinkNeverRunsAProgram) {
          0644},
         {"script.txt", "#!/bin/sh\ntouch hacked\n", 0644},
         {"page.cgi", "print", 0644},
+        {"launcher.desktop", "[Desktop Entry]\nName=Caf\xc3\xa9\nType=Application\nExec=touch hacked\n", 0644},
+        {"tool.jar", "PK\x03\x04\x14\x00\x08\x00", 0644},
     };
     for (const Case& c : cases)
         OpenLinkTarget(TURLHandle(Put(c.name, c.bytes, c.mode).c_str(), nullptr), "", 0);

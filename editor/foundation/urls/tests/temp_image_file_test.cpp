@@ -180,3 +180,22 @@ TEST_F(TempImageFileTest, AChosenFileIsReplacedOnlyByACompleteImage) {
     EXPECT_FALSE(TTempImageFile::WriteImageFile(element.AsElement(), TFileSpec(chosen.c_str()), 'ijpg', 1));
     EXPECT_EQ(contents(), "GIF89a");
 }
+
+// A name is claimed exclusively: a dangling symbolic link standing at the chosen name (a file
+// that appeared after the name was looked at) is replaced, never written through.
+TEST_F(TempImageFileTest, AChosenNameIsClaimedWithoutWritingThroughALink) {
+    std::string chosen = gImageFolder + "/chosen.gif";
+    std::string elsewhere = gImageFolder + "/elsewhere.gif";
+    std::filesystem::create_symlink(elsewhere, chosen);
+    TStandInImage element;
+    element.saves = false;
+    EXPECT_FALSE(TTempImageFile::WriteImageFile(element.AsElement(), TFileSpec(chosen.c_str()), 'igif', 0));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(elsewhere)));
+    EXPECT_TRUE(std::filesystem::is_symlink(chosen));
+
+    element.saves = true;
+    EXPECT_TRUE(TTempImageFile::WriteImageFile(element.AsElement(), TFileSpec(chosen.c_str()), 'igif', 0));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(elsewhere)));
+    EXPECT_FALSE(std::filesystem::is_symlink(chosen));
+    EXPECT_EQ(ScratchFolder::Contents(chosen), "GIF89a");
+}
