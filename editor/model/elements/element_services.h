@@ -27,7 +27,15 @@ public:
     virtual TTransparentBitmap* MakeIconBitmap(int32_t iconId) = 0;
 
     static TIconBitmapSource* Get() { return Slot(); }
-    static void Install(TIconBitmapSource* source) { Slot() = source; }
+    static void Install(TIconBitmapSource* source) {
+        Slot() = source;
+        ++Generation();
+    }
+    // Counts the installations, so that bitmaps kept from an earlier source are not shown.
+    static unsigned& Generation() {
+        static unsigned generation = 0;
+        return generation;
+    }
 
 private:
     static TIconBitmapSource*& Slot() {

@@ -155,6 +155,11 @@ void THTMLElement::ChildSizeChanged(THTMLElement*, const TPoint& size) {
 void THTMLElement::SetBounds(const TRect& rect) {
     if (rect == fBounds)
         return;
+    // An element no window shows (a page being read) has nothing to invalidate.
+    if (!GetDrawingPort()) {
+        fBounds = rect;
+        return;
+    }
     TRect old;
     GetBounds(old);
     TRegion changed(old);

@@ -1,6 +1,7 @@
 #include "editor/model/elements/icon_element.h"
 
 #include <memory>
+#include <unordered_map>
 
 #include "editor/foundation/drawing/drawing_port.h"
 #include "editor/foundation/drawing/transparent_bitmap.h"
@@ -8,11 +9,22 @@
 
 namespace {
 
-std::unique_ptr<TTransparentBitmap> MakeBitmap(int32_t iconId) {
+// An icon's bitmap, made once for every element that shows it: pages hold thousands of icon
+// elements (each unknown tag or entity is one) and most draw none of the time.
+TTransparentBitmap* IconBitmap(int32_t iconId) {
+    static unsigned madeFor = 0;
+    static std::unordered_map<int32_t, std::unique_ptr<TTransparentBitmap>> bitmaps;
     TIconBitmapSource* source = TIconBitmapSource::Get();
     if (!source)
         throw kThrownUnsupportedOrOutOfRange;
-    return std::unique_ptr<TTransparentBitmap>(source->MakeIconBitmap(iconId));
+    if (TIconBitmapSource::Generation() != madeFor) {
+        bitmaps.clear();
+        madeFor = TIconBitmapSource::Generation();
+    }
+    std::unique_ptr<TTransparentBitmap>& bitmap = bitmaps[iconId];
+    if (!bitmap)
+        bitmap.reset(source->MakeIconBitmap(iconId));
+    return bitmap.get();
 }
 
 }  // namespace
@@ -20,16 +32,15 @@ std::unique_ptr<TTransparentBitmap> MakeBitmap(int32_t iconId) {
 TIconElement::TIconElement(int32_t iconId) : TGraphicElement(0), fIconId(iconId) {
     fAlignment = 6;
     fInset = 2;
-    TPoint size = MakeBitmap(iconId)->GetSize();
+    TPoint size = IconBitmap(iconId)->GetSize();
     fWidth = size.x + 2 * fInset + 1;
     fHeight = size.y + 2 * fInset;
 }
 
 void TIconElement::Draw(TDrawingPort* port, const TRegion& clip, const TSelectionSpecifier& selection) {
-    std::unique_ptr<TTransparentBitmap> bitmap = MakeBitmap(GetIconId());
     TRect b;
     GetBounds(b);
-    port->DrawTransparentBitmap(bitmap.get(), TPoint(b.left + fInset, b.top + fInset));
+    port->DrawTransparentBitmap(IconBitmap(GetIconId()), TPoint(b.left + fInset, b.top + fInset));
     TGraphicElement::Draw(port, clip, selection);
 }
 

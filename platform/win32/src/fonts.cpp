@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <string>
 
 #include "platform/win32/device_context.h"
 #include "platform/win32/src/font_private.h"
@@ -341,11 +343,31 @@ BOOL EnsureGuiApplication() {
     return application != nullptr;
 }
 
+// Realised faces are shared by every font of the same description, so that what a face has
+// measured outlives the fonts that are made and deleted around each measure.
+std::shared_ptr<GdiFontFace> SharedFace(const LOGFONT& log, int32_t dpi) {
+    static std::map<std::string, std::shared_ptr<GdiFontFace>> faces;
+    constexpr size_t kMostFaces = 512;
+    LOGFONT key = log;
+    size_t nameLength = strnlen(key.lfFaceName, LF_FACESIZE);
+    std::memset(key.lfFaceName + nameLength, 0, LF_FACESIZE - nameLength);
+    std::string bytes(reinterpret_cast<const char*>(&key), sizeof key);
+    bytes.append(reinterpret_cast<const char*>(&dpi), sizeof dpi);
+    auto found = faces.find(bytes);
+    if (found != faces.end())
+        return found->second;
+    std::shared_ptr<GdiFontFace> face = Realise(log, dpi);
+    if (faces.size() >= kMostFaces)
+        faces.clear();  // the fonts in use keep their faces
+    faces.emplace(std::move(bytes), face);
+    return face;
+}
+
 GdiFontFace* FaceOf(GdiFont& font) {
     if (!HaveFontDatabase())
         return nullptr;
     if (!font.face)
-        font.face = Realise(font.log, 96);
+        font.face = SharedFace(font.log, 96);
     return font.face.get();
 }
 
@@ -365,7 +387,8 @@ const GdiGlyph& GdiFontFace::Glyph(char32_t code) {
         raw.advancesForGlyphIndexes(QList<quint32>{glyph.index}, QRawFont::UseDesignMetrics);
     qreal advance = advances.isEmpty() ? 0 : advances.front().x();
     glyph.advance = Round(advance);
-    QRectF box = raw.pathForGlyph(glyph.index).boundingRect();
+    // The box from the glyph's metrics, not its outline: measuring runs no hinting program.
+    QRectF box = raw.boundingRect(glyph.index);
     if (box.isEmpty()) {
         glyph.abc = ABC{0, UINT(std::max(0, glyph.advance)), 0};
         glyph.abcFloat = ABCFLOAT{0, float(advance), 0};

@@ -139,3 +139,23 @@ TEST(IconElement, SizedFromItsBitmapAndNeverResizable) {
     EXPECT_TRUE(icon.Matches(&same, 0));
     TIconBitmapSource::Install(nullptr);
 }
+
+// Pages hold an icon element for each unknown tag and entity: their bitmap is made once per
+// icon, and again only from a newly installed source.
+TEST(IconElement, EachIconsBitmapIsMadeOnce) {
+    struct TCountedIcons : TSixteenSquareIcons {
+        TTransparentBitmap* MakeIconBitmap(int32_t id) override {
+            ++made;
+            return TSixteenSquareIcons::MakeIconBitmap(id);
+        }
+        int made = 0;
+    } icons, others;
+    TIconBitmapSource::Install(&icons);
+    for (int i = 0; i < 100; ++i)
+        TMarkIcon(5 + i % 2);
+    EXPECT_EQ(icons.made, 2);
+    TIconBitmapSource::Install(&others);
+    TMarkIcon icon(5);
+    EXPECT_EQ(others.made, 1);
+    TIconBitmapSource::Install(nullptr);
+}
