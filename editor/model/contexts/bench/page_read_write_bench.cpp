@@ -1,7 +1,8 @@
 // Opening and saving whole pages: reading into the file context and a body, and writing the
-// page back, for the Debian Reference pages (installed by scripts/setup) and for a generated
-// 10 MB page. libxml2 reading (htmlReadMemory) and serialising (htmlDocDumpMemory) the same
-// bytes runs beside it in the same run; compare the bytes per second.
+// page back, for the Debian Reference pages of each language (installed by scripts/setup; the
+// Japanese pages also in the three Japanese code pages) and for a generated 10 MB page.
+// libxml2 reading (htmlReadMemory) and serialising (htmlDocDumpMemory) the same bytes runs
+// beside it in the same run; compare the bytes per second of the same argument.
 
 #include <benchmark/benchmark.h>
 #include <libxml/HTMLparser.h>
@@ -49,7 +50,37 @@ const std::vector<std::string>& GeneratedPage() {
     return page;
 }
 
-const std::vector<std::string>& Pages(int64_t which) { return which ? GeneratedPage() : DebianReferencePages(); }
+// The pages each benchmark argument names, and the code page they are written in.
+struct TPageSet {
+    const char* name;
+    const char* language;
+    const char* codePage;
+};
+constexpr TPageSet kPageSets[] = {
+    {"en", "en", "UTF-8"},       {"de", "de", "UTF-8"},        {"fr", "fr", "UTF-8"},
+    {"es", "es", "UTF-8"},       {"it", "it", "UTF-8"},        {"zh-cn", "zh-cn", "UTF-8"},
+    {"zh-tw", "zh-tw", "UTF-8"}, {"ja", "ja", "UTF-8"},        {"ja Shift_JIS", "ja", "SHIFT_JIS"},
+    {"ja EUC-JP", "ja", "EUC-JP"}, {"ja ISO-2022-JP", "ja", "ISO-2022-JP"}, {"generated", nullptr, "ISO-8859-1"},
+};
+
+const std::vector<std::string>& Pages(int64_t which) {
+    static std::vector<std::string> converted[std::size(kPageSets)];
+    const TPageSet& set = kPageSets[which];
+    if (!set.language)
+        return GeneratedPage();
+    const std::vector<std::string>& pages = DebianReferencePages(set.language);
+    if (std::string(set.codePage) == "UTF-8")
+        return pages;
+    if (converted[which].empty())
+        for (const std::string& page : pages)
+            converted[which].push_back(InCodePage(page, set.codePage));
+    return converted[which];
+}
+
+void PageSets(benchmark::internal::Benchmark* benchmark) {
+    for (size_t i = 0; i < std::size(kPageSets); ++i)
+        benchmark->Arg(int64_t(i));
+}
 
 int64_t Bytes(const std::vector<std::string>& pages) {
     int64_t bytes = 0;
@@ -95,6 +126,7 @@ struct TOpenPage {
 void BM_OpenPages(benchmark::State& state) {
     NeedPageServices();
     const std::vector<std::string>& pages = Pages(state.range(0));
+    state.SetLabel(kPageSets[state.range(0)].name);
     for (auto _ : state)
         for (const std::string& page : pages) {
             TOpenPage open(page);
@@ -102,11 +134,12 @@ void BM_OpenPages(benchmark::State& state) {
         }
     state.SetBytesProcessed(int64_t(state.iterations()) * Bytes(pages));
 }
-BENCHMARK(BM_OpenPages)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenPages)->Apply(PageSets)->Unit(benchmark::kMillisecond);
 
 void BM_SavePages(benchmark::State& state) {
     NeedPageServices();
     std::vector<std::unique_ptr<TOpenPage>> open;
+    state.SetLabel(kPageSets[state.range(0)].name);
     for (const std::string& page : Pages(state.range(0)))
         open.push_back(std::make_unique<TOpenPage>(page));
     int64_t written = 0;
@@ -115,27 +148,29 @@ void BM_SavePages(benchmark::State& state) {
             written += int64_t(page->Save());
     state.SetBytesProcessed(written);
 }
-BENCHMARK(BM_SavePages)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SavePages)->Apply(PageSets)->Unit(benchmark::kMillisecond);
 
-htmlDocPtr LibxmlRead(const std::string& page) {
-    return htmlReadMemory(page.data(), int(page.size()), nullptr, "ISO-8859-1",
+htmlDocPtr LibxmlRead(const std::string& page, int64_t which) {
+    return htmlReadMemory(page.data(), int(page.size()), nullptr, kPageSets[which].codePage,
                           HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
 }
 
 // The peers on the same bytes.
 void BM_LibxmlReadPages(benchmark::State& state) {
     const std::vector<std::string>& pages = Pages(state.range(0));
+    state.SetLabel(kPageSets[state.range(0)].name);
     for (auto _ : state)
         for (const std::string& page : pages)
-            xmlFreeDoc(LibxmlRead(page));
+            xmlFreeDoc(LibxmlRead(page, state.range(0)));
     state.SetBytesProcessed(int64_t(state.iterations()) * Bytes(pages));
 }
-BENCHMARK(BM_LibxmlReadPages)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibxmlReadPages)->Apply(PageSets)->Unit(benchmark::kMillisecond);
 
 void BM_LibxmlSerialisePages(benchmark::State& state) {
     std::vector<htmlDocPtr> docs;
+    state.SetLabel(kPageSets[state.range(0)].name);
     for (const std::string& page : Pages(state.range(0)))
-        docs.push_back(LibxmlRead(page));
+        docs.push_back(LibxmlRead(page, state.range(0)));
     int64_t written = 0;
     for (auto _ : state)
         for (htmlDocPtr doc : docs) {
@@ -149,6 +184,6 @@ void BM_LibxmlSerialisePages(benchmark::State& state) {
         xmlFreeDoc(doc);
     state.SetBytesProcessed(written);
 }
-BENCHMARK(BM_LibxmlSerialisePages)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibxmlSerialisePages)->Apply(PageSets)->Unit(benchmark::kMillisecond);
 
 }  // namespace

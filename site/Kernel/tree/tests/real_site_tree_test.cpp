@@ -130,13 +130,19 @@ TEST_F(RealSiteTree, ThePythonCAPIDocumentationLinksAsHtmlParserReadsIt) {
 
 namespace {
 
-// A copy of the Debian reference, with named anchors added beside one heading, that
-// linkchecker (which runs as nobody when started as root) may read.
+// A copy of the English Debian reference, with named anchors added beside one heading, that
+// linkchecker (which runs as nobody when started as root) may read. The translations are left
+// out: their own broken links are not the action's.
 class CopiedSite : public RealSiteTree {
 protected:
     CopiedSite() {
         site = scratch.Path("reference");
         fs::copy(DocumentationTrees()[0], site, fs::copy_options::recursive);
+        for (const auto& entry : fs::directory_iterator(site)) {
+            const std::string name = entry.path().filename().string();
+            if (entry.path().extension() == ".html" && !name.ends_with(".en.html"))
+                fs::remove(entry.path());
+        }
         chmod(scratch.Path("").c_str(), 0755);
         std::string chapter = ScratchFolder::Contents(site + "/ch02.en.html");
         size_t at = chapter.find("id=\"_debian_package_management_prerequisites\"");
