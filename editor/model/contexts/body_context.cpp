@@ -387,6 +387,7 @@ int TBodyContext::OpenMadeContext(int16_t code, TAttributeBundle* bundle, int32_
 
 void TBodyContext::HandleFont(int16_t code) {
     TFontChange change;
+    change.key = code;
     if (code == kBigTag || code == kSmallTag) {
         change.kind = kFontSizeChange;
         change.step = code == kBigTag ? 1 : -1;
@@ -445,7 +446,7 @@ void TBodyContext::HandleFont(int16_t code) {
 
 void TBodyContext::ApplyFontChange(const TFontChange& change) {
     if (auto* font = dynamic_cast<TFontContext*>(fParser->GetCurrentContext())) {
-        font->Apply(change);
+        font->PushFontChange(change);
         return;
     }
     PushContext(new TFontContext(this, change));
@@ -734,7 +735,7 @@ int TBodyContext::StartTag(int16_t code) {
     return 1;
 }
 
-int TBodyContext::EndTag(int16_t code) {
+int TBodyContext::EndsKeptTag(int16_t code) {
     if (!fParser || !fBuilder)
         return 1;
     if (code >= 0 && code < int16_t(sizeof fTagCounters)) {
@@ -748,6 +749,12 @@ int TBodyContext::EndTag(int16_t code) {
         if (counter > 0)
             counter--;
     }
+    return 0;
+}
+
+int TBodyContext::EndTag(int16_t code) {
+    if (EndsKeptTag(code))
+        return 1;
     return HandleEndTag(code);
 }
 

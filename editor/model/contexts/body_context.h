@@ -84,6 +84,10 @@ public:
     // The attribute text of the tag at hand as written, kept before its attributes were split.
     const char* GetSavedAttributeText() const { return fSavedAttributeText.c_str(); }
 
+    // Takes the end tag of a tag kept as written (keeping it too) and answers 1; else counts
+    // the end tag and answers 0.
+    int EndsKeptTag(int16_t code);
+
 private:
     struct TSavedStyle {
         TCharStyleValues style;
