@@ -73,7 +73,7 @@ void THTMLElement::GetSearchStart(TSearchState&, TInsertionSpecifier& start) {
     start = TInsertionSpecifier(-1, 0);
 }
 
-void THTMLElement::ApplyStyleChange(long, const TRangeSpecifier&, intptr_t) {}
+void THTMLElement::ApplyStyleChange(const TAttribute*, const TRangeSpecifier&, TUndoList*) {}
 
 void THTMLElement::GetCommandStatus(long, const TRangeSpecifier&, TCommandStatus&) {}
 

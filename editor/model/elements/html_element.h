@@ -13,6 +13,7 @@
 #include "editor/model/elements/selection_specifiers.h"
 #include "editor/model/elements/tracker.h"
 
+class TAttribute;
 class TAttributeBundle;
 class TCommandAction;
 class TCommandProcessor;
@@ -22,6 +23,7 @@ class TManagerElement;
 class TMouseEvent;
 class TRegion;
 class TTextElement;
+class TUndoList;
 
 // Four-character element kinds, as 'graf'.
 using TElementKind = uint32_t;
@@ -57,7 +59,10 @@ public:
     virtual TSpellMatch* FindMisspelling(const TSearchOptions& options, const TInsertionSpecifier& from,
                                          TSearchPosition& position);
     virtual void GetSearchStart(TSearchState& state, TInsertionSpecifier& start);
-    virtual void ApplyStyleChange(long command, const TRangeSpecifier& range, intptr_t argument);
+    // Applies the style change the attribute carries (id 1 a character, 2 a paragraph, 3 a base
+    // font change) to the range; with an undo list it first adds a record that restores the
+    // range. Elements without styles ignore it.
+    virtual void ApplyStyleChange(const TAttribute* change, const TRangeSpecifier& range, TUndoList* undo);
     virtual void GetCommandStatus(long command, const TRangeSpecifier& range, TCommandStatus& status);
     virtual TCommandAction* DoCommand(long command, const TRangeSpecifier& range, intptr_t argument);
     virtual TManagerElement* GetManager();

@@ -469,10 +469,10 @@ void TManagerElement::EnterEditMode() {
         fSubTree->EnterEditMode();
 }
 
-void TManagerElement::ApplyStyleChange(long command, const TRangeSpecifier&, intptr_t argument) {
+void TManagerElement::ApplyStyleChange(const TAttribute* change, const TRangeSpecifier&, TUndoList* undo) {
     if (!fSubTree)
         return;
-    fSubTree->ApplyStyleChange(command, TRangeSpecifier(0, fSubTree->GetLength()), argument);
+    fSubTree->ApplyStyleChange(change, TRangeSpecifier(0, fSubTree->GetLength()), undo);
     UpdateSize();
 }
 

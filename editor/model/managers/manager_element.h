@@ -158,7 +158,7 @@ public:
     TAttributeBundle* DetachAttributes() override;
     void EnterBrowseMode() override;
     void EnterEditMode() override;
-    void ApplyStyleChange(long command, const TRangeSpecifier& range, intptr_t argument) override;
+    void ApplyStyleChange(const TAttribute* change, const TRangeSpecifier& range, TUndoList* undo) override;
     int Matches(THTMLElement* other, int32_t options) override;
     int32_t ReplaceURL(const TURLHandle& url, int32_t mode, TCommandProcessor* processor,
                        int32_t flags) override;

@@ -6,7 +6,11 @@
 #include "editor/foundation/drawing/region.h"
 #include "editor/model/elements/graphic_element.h"
 #include "editor/model/html/html_writer.h"
+#include "editor/model/fonts/font_face_action.h"
 #include "editor/model/managers/drawing_pass.h"
+#include "editor/model/managers/style_undo.h"
+#include "editor/model/text/structure_text.h"
+#include "editor/model/text/style_change.h"
 #include "editor/model/text/embedding_text.h"
 #include "editor/model/text/styled_text.h"
 
@@ -303,4 +307,41 @@ int TTextFlowElement::WriteSelection(THTMLWriter& writer, int) {
         return 0;
     writer.WriteStyledText(static_cast<TStyledText*>(fText), this);
     return 1;
+}
+
+void TTextFlowElement::ApplyStyleChange(const TAttribute* change, const TRangeSpecifier& range, TUndoList* undo) {
+    if (!change || !fText || !fText->IsClass(6))
+        return;
+    long last = fText->GetLength() - 1;
+    long start = std::clamp<long>(range.start, 0, last);
+    long end = std::clamp<long>(range.end, start, last);
+    auto* styled = static_cast<TStyledText*>(fText);
+    if (undo) {
+        if (change->GetID() == kCharCommand)
+            undo->Add(new TUndoCharStyleChange(this, styled, start, end));
+        else if (change->GetID() == kParaCommand)
+            undo->Add(new TUndoParaStyleChange(this, styled));
+        else if (change->GetID() == kBaseFontCommand && fText->IsClass(8))
+            undo->Add(new TUndoBaseFontChange(this, static_cast<TStructureText*>(fText)));
+    }
+    if (fText->IsClass(8)) {
+        static_cast<TStructureText*>(fText)->DoStyleCommand(change, start, end, undo);
+    } else if (change->GetID() == kCharCommand && change->GetKind() == kObjectKind) {
+        TObject* object = change->GetObject();
+        if (object && object->IsClass(14))
+            static_cast<const TCharStyleChange*>(object)->ApplyTo(*fText, start, end);
+    }
+    StylesChanged();
+}
+
+TCommandAction* TTextFlowElement::DoCommand(long command, const TRangeSpecifier& range, intptr_t argument) {
+    if (command == kFontFaceCommand && argument)
+        return new TFontFaceAction(this, reinterpret_cast<const unsigned short*>(argument), range);
+    return TTextElement::DoCommand(command, range, argument);
+}
+
+void TTextFlowElement::StylesChanged() {
+    fView.Invalidate();
+    UpdateSize();
+    Invalidate();
 }

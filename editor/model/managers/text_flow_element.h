@@ -30,6 +30,14 @@ public:
     // its range out of the highlight. Only what changes is inverted.
     void DrawSelection(TDrawingPort* port, const TSelectionSpecifier& selection) override;
     void Reformat(int showInvisible) override;
+    // The text's style command over the range (the embedded elements inside it take it too),
+    // with a record for its undo first when a list is given; the lines are laid out again.
+    void ApplyStyleChange(const TAttribute* change, const TRangeSpecifier& range, TUndoList* undo) override;
+    // The face command (its argument a zero-terminated 16-bit face name) makes the action that
+    // changes the face of the range; other commands make none here.
+    TCommandAction* DoCommand(long command, const TRangeSpecifier& range, intptr_t argument) override;
+    // The styles of the text changed: its lines are laid out again and the size follows.
+    void StylesChanged();
     void BlinkCaret(TDrawingPort* port) override;
     void SetCaretState(const TRangeSpecifier& range) override;
     void HideCaret(TDrawingPort* port) override;

@@ -5,6 +5,7 @@
 
 #include "editor/foundation/objects/object_link_list.h"
 #include "editor/foundation/text/string_utils.h"
+#include "editor/model/elements/graphic_element.h"
 
 namespace {
 
@@ -14,6 +15,11 @@ int CompareMarks(TObject* a, TObject* b) { return static_cast<TMark*>(a)->Compar
 TOrderedCollection* NewSortedMarkCollection() { return new TObjectSortedLinkList(0, 1, CompareMarks); }
 
 }  // namespace
+
+void TElementMark::ApplyStyleChange(const TAttribute* command, TUndoList* undo) {
+    if (fElement)
+        fElement->ApplyStyleChange(command, TRangeSpecifier(0, fElement->GetLength()), undo);
+}
 
 TEmbeddingText::TEmbeddingText(long capacity, TCharStyle* style)
     : TStyledText(capacity, style), fMarks(1, NewSortedMarkCollection()) {}

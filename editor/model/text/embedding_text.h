@@ -7,6 +7,7 @@
 
 class TAttribute;
 class TGraphicElement;
+class TUndoList;
 
 class TVisualMark : public TMark {
 public:
@@ -24,9 +25,9 @@ public:
     TObject* Clone() const override { return new TElementMark(*this); }
 
     TGraphicElement* GetElement() const { return fElement; }
-    // A style command of the text for the element, over the element's whole length. The
-    // element tree answers it; a mark whose element takes no commands passes them over.
-    virtual void ApplyStyleChange(const TAttribute* command) {}
+    // A style command of the text for the element, over the element's whole length, with the
+    // undo list of the command (may be null).
+    virtual void ApplyStyleChange(const TAttribute* command, TUndoList* undo);
 
 private:
     TGraphicElement* fElement;

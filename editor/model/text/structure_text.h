@@ -31,8 +31,9 @@ public:
                               const TAttributeChange* change) override;
     // A style command: id 1 holds a TCharStyleChange, id 2 a TParaStyleChange (indent, outdent
     // or a paragraph format), id 3 a TBaseFontChange, after which the range is the whole text.
-    // The elements embedded wholly inside the range then take the command.
-    virtual void DoStyleCommand(const TAttribute* command, long& start, long& end);
+    // The elements embedded wholly inside the range then take the command, adding their undo
+    // records to the list (may be null).
+    virtual void DoStyleCommand(const TAttribute* command, long& start, long& end, TUndoList* undo = nullptr);
 
     int GetBaseSize() const { return fBaseSize; }
     // Moves the sizes of the characters outside headings by the steps between the sizes.
@@ -40,6 +41,8 @@ public:
     // The same, after copying the character runs of the text into *saved (null for an empty
     // text; the caller's) for undo.
     void SaveRunsAndSetBaseSize(int size, TRunArray** saved);
+    // The base size as it was, for an undo that puts the character runs back itself.
+    void RestoreBaseSize(int size) { fBaseSize = size; }
     int32_t GetParaKindAt(long offset) const;
     // Where the paragraph kind, left indent or alignment first changes from offset on.
     long GetBlockRunEnd(long offset) const;

@@ -15,7 +15,6 @@ constexpr int32_t kIndentCommand = (1010 << 16) | 1;
 constexpr int32_t kOutdentCommand = (1010 << 16) | 2;
 
 // Style command ids.
-enum : uint16_t { kCharCommand = 1, kParaCommand = 2, kBaseFontCommand = 3 };
 
 bool IsHeading(int32_t kind) { return kind >= kHeading1Kind && kind <= kHeading1Kind + 5; }
 
@@ -115,7 +114,7 @@ void TStructureText::ApplyRomanFamily(const TCharStyleChange& change, long start
     }
 }
 
-void TStructureText::DoStyleCommand(const TAttribute* command, long& start, long& end) {
+void TStructureText::DoStyleCommand(const TAttribute* command, long& start, long& end, TUndoList* undo) {
     if (command == nullptr || start > end)
         return;
     switch (command->GetID()) {
@@ -155,5 +154,5 @@ void TStructureText::DoStyleCommand(const TAttribute* command, long& start, long
     }
     for (TMark* mark : GetMarkList()->Marks())
         if (mark->IsClass(11) && mark->fPosition >= start && mark->fPosition + mark->fLength <= end)
-            static_cast<TElementMark*>(mark)->ApplyStyleChange(command);
+            static_cast<TElementMark*>(mark)->ApplyStyleChange(command, undo);
 }

@@ -147,7 +147,7 @@ TEST(ManagerElement, ResizableFromItsFrameToItsRoom) {
 TEST(ManagerElement, StylesCoverTheWholeSubTreeAndManagersMatchByTheirSubTrees) {
     auto* text = new TUnitText(4);
     TManagerElement a(text, 0), b(new TUnitText(2), 0);
-    a.ApplyStyleChange(7, TRangeSpecifier(1, 2), 0);
+    a.ApplyStyleChange(nullptr, TRangeSpecifier(1, 2), nullptr);
     EXPECT_EQ(text->styledRange.start, 0);
     EXPECT_EQ(text->styledRange.end, 4);
     std::unique_ptr<THTMLElement> copy(a.Clone());

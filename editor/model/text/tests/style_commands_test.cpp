@@ -47,7 +47,7 @@ TAttribute Command(uint16_t id, TObject* change) {
 // Records the commands its element would take.
 struct TRecordingMark : TElementMark {
     explicit TRecordingMark(std::vector<long>* taken) : TElementMark(nullptr), fTaken(taken) {}
-    void ApplyStyleChange(const TAttribute*) override { fTaken->push_back(fPosition); }
+    void ApplyStyleChange(const TAttribute*, TUndoList*) override { fTaken->push_back(fPosition); }
     std::vector<long>* fTaken;
 };
 

@@ -1,0 +1,60 @@
+#pragma once
+// TStyleAction: the undoable change of character style over a range of an element: style bits
+// toggled, set or cleared, a size set or stepped, or only an attribute bundle applied. It hands
+// its change record to the element's ApplyStyleChange with its undo list; undo restores the
+// records last first, redo applies the change again without a list.
+
+#include <cstdint>
+
+#include "editor/model/elements/command_action.h"
+#include "editor/model/elements/selection_specifiers.h"
+
+class TAttribute;
+class TAttributeBundle;
+class TCharStyleChange;
+class TUndoList;
+
+// Command codes (group << 16 | item) of the style commands.
+constexpr long StyleCommand(long group, long item) { return (group << 16) | item; }
+constexpr long kSizeBiggerCommand = StyleCommand(1001, 14);
+constexpr long kSizeSmallerCommand = StyleCommand(1001, 15);
+constexpr long kSizeSetCommand = StyleCommand(1001, 16);
+constexpr long kFontFaceCommand = StyleCommand(1005, 33);
+
+class TStyleAction : public TCommandAction {
+public:
+    enum : int32_t { kToggleBits = 0, kSetBits = 1, kClearBits = 2, kChangeSize = 3, kBundleOnly = 4 };
+
+    // The range is the element's selection the action changes. Size codes take the value as
+    // the size (the set-size command) or step by one.
+    TStyleAction(THTMLElement* target, long command, int32_t bits, int32_t mode, int32_t value,
+                 const TRangeSpecifier& range);
+    ~TStyleAction() override;
+
+    void Do() override;
+    void Undo() override;
+    void Redo() override;
+
+    // Takes the bundle (null for none), replacing the one held, with the attribute change kind.
+    void SetBundle(TAttributeBundle* bundle, int32_t changeKind);
+
+    int32_t GetMode() const { return fMode; }
+    const TCharStyleChange* GetChange() const;
+    const TRangeSpecifier& GetRange() const { return fRange; }
+
+protected:
+    TCharStyleChange* Change();
+
+private:
+    // The bits the range has where the toggle looks: the style to use at a caret that holds one
+    // for its offset, else the character before the caret (the first at 0); the range's start.
+    int32_t BitsAtRange() const;
+
+    int32_t fMode;
+    TRangeSpecifier fRange;
+    // The change record, owned by the attribute (id 1, an object value).
+    TAttribute* fCommand;
+    // The bundle the change applies (held by the change record), or null.
+    TAttributeBundle* fBundle = nullptr;
+    TUndoList* fUndo;
+};
