@@ -1,6 +1,6 @@
 #pragma once
 // TTable: what the element model asks of a table element, which the tables subsystem builds: its
-// grid's size and the cell covering each grid position.
+// grid's size, the cell covering each grid position and the caption.
 
 #include <cstdint>
 
@@ -12,4 +12,6 @@ public:
     virtual THTMLElement* GetCell(int32_t row, int32_t column) = 0;
     virtual int32_t GetRowCount() = 0;
     virtual int32_t GetColumnCount() = 0;
+    // The caption's text element, null without a caption.
+    virtual THTMLElement* GetCaption() { return nullptr; }
 };

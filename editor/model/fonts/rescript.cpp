@@ -1,9 +1,15 @@
 #include "editor/model/fonts/rescript.h"
 
+#include <set>
+
 #include "editor/model/fonts/font.h"
 #include "editor/model/fonts/font_manager.h"
 #include "editor/model/fonts/script_system.h"
+#include "editor/model/elements/table.h"
+#include "editor/model/elements/text_element.h"
+#include "editor/model/managers/manager_element.h"
 #include "editor/model/text/char_style.h"
+#include "editor/model/text/embedding_text.h"
 #include "editor/model/text/text.h"
 
 namespace {
@@ -33,19 +39,84 @@ TCharStyleValues StyleValuesAt(const TText& text, long offset, long& runEnd) {
     return static_cast<TCharStyle*>(pair.GetStyleObject())->GetValues();
 }
 
+void RescriptElementText(TTextElement* element, int sameScript) {
+    TText* text = element->GetText();
+    if (text == nullptr)
+        return;
+    RescriptText(text, sameScript);
+    RemapFonts(text);
+    element->SetCharset(GetCurrentCharset());
+    element->StylesChanged();
+}
+
+// The texts an embedded manager shows: its text element's, or its table's cells' and caption's.
+void RescriptEmbedded(THTMLElement* element, int sameScript) {
+    auto* manager = dynamic_cast<TManagerElement*>(element);
+    THTMLElement* managed = manager ? manager->GetSubTree() : nullptr;
+    if (auto* text = dynamic_cast<TTextElement*>(managed)) {
+        RescriptElementText(text, sameScript);
+        return;
+    }
+    auto* table = dynamic_cast<TTable*>(managed);
+    if (table == nullptr)
+        return;
+    // A spanning cell stands at several grid positions; its text is rescripted once.
+    std::set<TTextElement*> texts;
+    for (int32_t row = 0; row < table->GetRowCount(); ++row)
+        for (int32_t column = 0; column < table->GetColumnCount(); ++column)
+            if (auto* cell = dynamic_cast<TTextElement*>(table->GetCell(row, column)))
+                texts.insert(cell);
+    if (auto* caption = dynamic_cast<TTextElement*>(table->GetCaption()))
+        texts.insert(caption);
+    for (TTextElement* text : texts)
+        RescriptElementText(text, sameScript);
+}
+
 }  // namespace
 
 void RescriptText(TText* text, int sameScript) {
-    if (text == nullptr || !text->IsClass(5) || sameScript)
+    if (text == nullptr || !text->IsClass(5))
         return;
     bool doubleByte = IsDoubleByteScript();
+    unsigned short embedding = text->GetEmbeddingChar();
     for (long i = text->GetLength() - 2; i >= 0; --i) {
         unsigned short c = text->GetChar(i);
+        if (c == embedding && embedding != 0 && text->IsEmbeddingAt(i)) {
+            TElementMark* mark = text->GetMarkAt(i);
+            if (mark && mark->GetElement())
+                RescriptEmbedded(mark->GetElement(), sameScript);
+            continue;
+        }
+        if (sameScript)
+            continue;
         if (c > 255 && !doubleByte)
             text->ReplaceWithChar(kNoBreakSpace, i, i + 1);
         else if (c >= 128 && c <= 255 && doubleByte)
             text->DeleteRange(i, i + 1);
     }
+}
+
+void RescriptTextElement(TTextElement* element) { RescriptElementText(element, 0); }
+
+void RescriptInserted(THTMLElement* element, int32_t charset) {
+    if (element == nullptr)
+        return;
+    TCharsetSetter setter(charset);
+    if (auto* text = dynamic_cast<TTextElement*>(element))
+        RescriptTextElement(text);
+    else
+        RescriptEmbedded(element, 0);
+}
+
+void SyncCharsetToFocus(THTMLElement* focused, int flag) {
+    auto* text = dynamic_cast<TTextElement*>(focused);
+    if (text == nullptr || text->GetCharset() == kNoCharset)
+        return;
+    TElementKind kind = text->GetKind();
+    bool always = kind == ElementKind("body") || kind == ElementKind("cell") || kind == ElementKind("hsrc") ||
+                  kind == ElementKind("text");
+    if (always || flag)
+        SetCurrentCharset(text->GetCharset());
 }
 
 void RemapFonts(TText* text) {

@@ -52,11 +52,12 @@ TAbstractImageHandle* BackgroundImageOf(const TURLHandle& url) {
 
 TBodyElement::TBodyElement() : TBodyElement(new TStructureText(3, 1000)) {}
 
-TBodyElement::TBodyElement(TStructureText* text)
-    : TEmbeddedTextElement(text), fCharset(TPreferences::GetDefaultCharset(0)) {}
+TBodyElement::TBodyElement(TStructureText* text) : TEmbeddedTextElement(text) {
+    SetCharset(TPreferences::GetDefaultCharset(0));
+}
 
-TBodyElement::TBodyElement(TStructureText* text, int32_t charset, int rescript)
-    : TEmbeddedTextElement(text), fCharset(charset == 2 ? 4 : charset) {
+TBodyElement::TBodyElement(TStructureText* text, int32_t charset, int rescript) : TEmbeddedTextElement(text) {
+    SetCharset(charset == 2 ? 4 : charset);
     if (rescript) {
         RescriptText(text, 0);
         RemapFonts(text);
@@ -65,8 +66,9 @@ TBodyElement::TBodyElement(TStructureText* text, int32_t charset, int rescript)
 
 TBodyElement::TBodyElement(const TBodyElement& source)
     : TEmbeddedTextElement(source), MListener(), fHorizontalMargin(source.fHorizontalMargin),
-      fVerticalMargin(source.fVerticalMargin), fFit(source.fFit),
-      fCharset(TPreferences::GetDefaultCharset(0)) {}
+      fVerticalMargin(source.fVerticalMargin), fFit(source.fFit) {
+    SetCharset(TPreferences::GetDefaultCharset(0));
+}
 
 TAppearanceBundle* TBodyElement::GetAppearance() {
     TManagerElement* manager = GetManager();

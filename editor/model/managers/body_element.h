@@ -30,7 +30,6 @@ public:
     // 1: the body fits its text; 0: room is left to the right of and below it.
     void SetFit(int32_t fit) { fFit = fit; }
     int32_t GetFit() const { return fFit; }
-    int32_t GetCharset() const { return fCharset; }
     // The appearance of the root above, or null.
     TAppearanceBundle* GetAppearance();
     // The BODY attributes of the bundle into the appearance.
@@ -56,5 +55,4 @@ private:
     int32_t fHorizontalMargin = 5;
     int32_t fVerticalMargin = 1;
     int32_t fFit = 0;
-    int32_t fCharset;
 };

@@ -1,10 +1,8 @@
 #pragma once
-// What the root and page managers ask of text editing, the shell and the double-byte services
-// beyond the element tree: bringing the input charset in step with the focused text, whether an
-// input-method composition is open, the drag handler that drops into a page's text, and the
-// conversion of pasted page source into page text. Those subsystems install it; without it the
-// charset stays, no composition is open, a page drops as any manager does and pasted source
-// stays source.
+// What the root and page managers ask of text editing and the shell beyond the element tree:
+// whether an input-method composition is open, the drag handler that drops into a page's text,
+// and the conversion of pasted page source into page text. Those subsystems install it; without
+// it no composition is open, a page drops as any manager does and pasted source stays source.
 
 #include "editor/foundation/urls/url_handle.h"
 
@@ -16,8 +14,6 @@ class TURLHolder;
 class TPageServices {
 public:
     virtual ~TPageServices() = default;
-    // The charset of the text that has the focus becomes the input charset.
-    virtual void SyncCharsetToFocus(THTMLElement* focused, TURLHolder* holder, int activating) = 0;
     virtual int IsCompositionOpen() = 0;
     // A new drag handler for a page manager, which it takes.
     virtual TDragHandler* MakeEmbeddedTextDragHandler(TManagerElement* page) = 0;

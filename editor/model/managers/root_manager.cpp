@@ -8,6 +8,7 @@
 #include "editor/foundation/urls/url_holder.h"
 #include "editor/model/elements/command_action.h"
 #include "editor/model/elements/trackable.h"
+#include "editor/model/fonts/rescript.h"
 #include "editor/model/managers/appearance_bundle.h"
 #include "editor/model/managers/drag_drop_handler.h"
 #include "editor/model/managers/drawing_pass.h"
@@ -27,9 +28,8 @@ bool BoundsHold(THTMLElement* element, const TPoint& point) {
     return Holds(bounds, point);
 }
 
-void SyncCharsetToFocus(TManagerElement* current, TURLHolder* holder, int activating) {
-    if (TPageServices* services = TPageServices::Get())
-        services->SyncCharsetToFocus(current->GetSubTree(), holder, activating);
+void SyncCharsetToFocus(TManagerElement* current, TURLHolder*, int activating) {
+    ::SyncCharsetToFocus(current->GetSubTree(), activating);
 }
 
 bool IsSyncPending(TRootManager* root) {

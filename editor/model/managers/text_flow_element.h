@@ -37,7 +37,7 @@ public:
     // changes the face of the range; other commands make none here.
     TCommandAction* DoCommand(long command, const TRangeSpecifier& range, intptr_t argument) override;
     // The styles of the text changed: its lines are laid out again and the size follows.
-    void StylesChanged();
+    void StylesChanged() override;
     void BlinkCaret(TDrawingPort* port) override;
     void SetCaretState(const TRangeSpecifier& range) override;
     void HideCaret(TDrawingPort* port) override;

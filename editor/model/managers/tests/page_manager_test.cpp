@@ -4,6 +4,7 @@
 
 #include "editor/model/elements/anchor_element.h"
 #include "editor/model/elements/tests/element_test_support.h"
+#include "editor/model/fonts/script_system.h"
 #include "editor/model/managers/drag_support.h"
 #include "editor/model/managers/page_services.h"
 #include "editor/model/managers/tests/page_test_support.h"
@@ -179,9 +180,6 @@ class TRecordingServices : public TPageServices {
 public:
     TRecordingServices() { TPageServices::Install(this); }
     ~TRecordingServices() override { TPageServices::Install(nullptr); }
-    void SyncCharsetToFocus(THTMLElement* focused, TURLHolder*, int activating) override {
-        syncs.emplace_back(focused, activating);
-    }
     int IsCompositionOpen() override { return composing; }
     TDragHandler* MakeEmbeddedTextDragHandler(TManagerElement* page) override {
         return handler = new TDragHandler(page);
@@ -191,7 +189,6 @@ public:
         return new TBodyElement;
     }
 
-    std::vector<std::pair<THTMLElement*, int>> syncs;
     int composing = 0;
     TDragHandler* handler = nullptr;
     THTMLElement* converted = nullptr;
@@ -199,17 +196,22 @@ public:
 
 }  // namespace
 
-TEST(PageManager, AskTheInstalledServicesForTheCharsetTheCompositionTheDragHandlerAndPastedSource) {
+TEST(PageManager, AskTheInstalledServicesForTheCompositionTheDragHandlerAndPastedSource) {
     TRecordingServices services;
     TAnchorPage page;
     TPageManager* manager = page.view.page;
     EXPECT_EQ(manager->GetDragHandler(), services.handler);
 
+    // Activating the page and showing its caret make the body's charset current.
+    page.body->SetCharset(kShiftJISCharset);
+    SetCurrentCharset(kLatinCharset);
     manager->Activate();
+    EXPECT_EQ(GetCurrentCharset(), kShiftJISCharset);
+    SetCurrentCharset(kLatinCharset);
     manager->ShowCaret();
-    ASSERT_EQ(services.syncs.size(), 2u);
-    EXPECT_EQ(services.syncs[0], std::make_pair(static_cast<THTMLElement*>(page.body), 1));
-    EXPECT_EQ(services.syncs[1], std::make_pair(static_cast<THTMLElement*>(page.body), 0));
+    EXPECT_EQ(GetCurrentCharset(), kShiftJISCharset);
+    manager->HideCaret();
+    SetCurrentCharset(kLatinCharset);
 
     // No blinking while a composition is open.
     manager->SetSelection(TRangeSpecifier(1, 1));

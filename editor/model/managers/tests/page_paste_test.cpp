@@ -35,7 +35,6 @@ class TSourceReadingServices : public TPageServices {
 public:
     TSourceReadingServices() { TPageServices::Install(this); }
     ~TSourceReadingServices() override { TPageServices::Install(nullptr); }
-    void SyncCharsetToFocus(THTMLElement*, TURLHolder*, int) override {}
     int IsCompositionOpen() override { return 0; }
     TDragHandler* MakeEmbeddedTextDragHandler(TManagerElement*) override { return nullptr; }
     THTMLElement* MakeWYSIWYGBody(THTMLElement* source, const TURLHandle& documentURL) override {
