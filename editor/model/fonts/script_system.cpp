@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "editor/foundation/text/double_byte_codes.h"
 #include "editor/model/fonts/font_manager.h"
 
 namespace {
@@ -29,20 +30,6 @@ const CharsetRow kCharsets[12] = {
     {"big5", 8},      {"gb2312", 10},    {"utf-8", 11},      {"", kNoCharset},
 };
 
-const char kJISEscapes[11][7] = {
-    {0x0A},
-    {0x1B, 0x24, 0x40},
-    {0x1B, 0x24, 0x42},
-    {0x1B, 0x24, 0x40, 0x1B, 0x24, 0x42},
-    {0x1B, 0x24, 0x28, 0x44},
-    {0x1B, 0x28, 0x4A},
-    {0x1B, 0x28, 0x48},
-    {0x1B, 0x28, 0x42},
-    {0x1B, 0x28, 0x49},
-    {0x0E},
-    {0x0F},
-};
-
 // The place of a script among the font-id blocks and font-name pairs.
 int ScriptIndex(int16_t script) {
     switch (script) {
@@ -64,8 +51,6 @@ void SetScriptFontIDs(int16_t script) {
         manager->SetDefaultFamily(gState.fontIDs[1]);
 }
 
-uint16_t Code(int high, int low) { return uint16_t(((high & 0xFF) << 8) | (low & 0xFF)); }
-
 }  // namespace
 
 int16_t GetCurrentScript() { return gState.script; }
@@ -82,45 +67,13 @@ void SetCurrentCharset(int32_t charset) {
     SetScriptFontIDs(gState.script);
 }
 
-int16_t CharsetToScript(int32_t charset) {
-    switch (charset) {
-    case 2:
-    case kJISCharset:
-    case kShiftJISCharset:
-    case kEUCJPCharset: return kJapaneseScript;
-    case kEUCKRCharset: return kKoreanScript;
-    case kBig5Charset:
-    case kTradChineseCharset: return kTradChineseScript;
-    case kGB2312Charset: return kSimpChineseScript;
-    default: return kRomanScript;
-    }
-}
+int16_t CharsetToScript(int32_t charset) { return SDoubleByteCodes::CharsetToScript(charset); }
 
-int IsDoubleByteScript(int16_t script) {
-    script = Resolve(script);
-    return script == kJapaneseScript || script == kTradChineseScript || script == kKoreanScript ||
-           script == kSimpChineseScript;
-}
+int IsDoubleByteScript(int16_t script) { return SDoubleByteCodes::IsDoubleByteScript(Resolve(script)); }
 
-int IsLeadByte(unsigned char b, int16_t script) {
-    switch (Resolve(script)) {
-    case kJapaneseScript: return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-    case kTradChineseScript:
-    case kKoreanScript:
-    case kSimpChineseScript: return b >= 0xA1 && b <= 0xFE;
-    default: return 0;
-    }
-}
+int IsLeadByte(unsigned char b, int16_t script) { return SDoubleByteCodes::IsLeadByte(b, Resolve(script)); }
 
-int IsTrailByte(unsigned char b, int16_t script) {
-    switch (Resolve(script)) {
-    case kJapaneseScript: return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
-    case kTradChineseScript: return (b >= 0x40 && b <= 0x7E) || (b >= 0xA1 && b <= 0xFE);
-    case kKoreanScript:
-    case kSimpChineseScript: return b >= 0xA1 && b <= 0xFE;
-    default: return 0;
-    }
-}
+int IsTrailByte(unsigned char b, int16_t script) { return SDoubleByteCodes::IsTrailByte(b, Resolve(script)); }
 
 int16_t GetScriptFontID1() { return gState.fontIDs[0]; }
 int16_t GetScriptFontID2() { return gState.fontIDs[1]; }
@@ -227,33 +180,19 @@ int GetCharsetNameRow(int32_t charset) {
     }
 }
 
-const char* GetJISEscape(int row) {
-    static const char kNone[7] = {0};
-    if (row < 0 || row > 10) return kNone;
-    return kJISEscapes[row];
-}
+const char* GetJISEscape(int row) { return SDoubleByteCodes::GetJISEscape(row); }
 
-uint16_t JISToShiftJIS(uint16_t code) {
-    int j1 = code >> 8, j2 = code & 0xFF;
-    int s1 = (j1 + 1) / 2 + (j1 < 0x5F ? 0x70 : 0xB0);
-    int s2 = j2 + ((j1 & 1) ? (j2 <= 0x5F ? 0x1F : 0x20) : 0x7E);
-    return Code(s1, s2);
-}
+uint16_t JISToShiftJIS(uint16_t code) { return SDoubleByteCodes::JISToShiftJIS(code); }
 
-uint16_t ShiftJISToJIS(uint16_t code) {
-    int s1 = code >> 8, s2 = code & 0xFF;
-    int j1 = (s1 - (s1 < 0xA0 ? 0x70 : 0xB0)) * 2 - (s2 < 0x9F ? 1 : 0);
-    int j2 = s2 - (s2 < 0x9F ? (s2 <= 0x7F ? 0x1F : 0x20) : 0x7E);
-    return Code(j1, j2);
-}
+uint16_t ShiftJISToJIS(uint16_t code) { return SDoubleByteCodes::ShiftJISToJIS(code); }
 
-uint16_t JISToEUC(uint16_t code) { return Code((code >> 8) + 0x80, code + 0x80); }
+uint16_t JISToEUC(uint16_t code) { return SDoubleByteCodes::JISToEUC(code); }
 
-uint16_t EUCToJIS(uint16_t code) { return Code((code >> 8) + 0x80, code + 0x80); }
+uint16_t EUCToJIS(uint16_t code) { return SDoubleByteCodes::EUCToJIS(code); }
 
-uint16_t ShiftJISToEUC(uint16_t code) { return JISToEUC(ShiftJISToJIS(code)); }
+uint16_t ShiftJISToEUC(uint16_t code) { return SDoubleByteCodes::ShiftJISToEUC(code); }
 
-uint16_t EUCToShiftJIS(uint16_t code) { return JISToShiftJIS(EUCToJIS(code)); }
+uint16_t EUCToShiftJIS(uint16_t code) { return SDoubleByteCodes::EUCToShiftJIS(code); }
 
 int32_t GetCharsetForCommand(long command) {
     static const int32_t kMenu[] = {kJISCharset, kShiftJISCharset, kEUCJPCharset, kEUCKRCharset,

@@ -16,7 +16,7 @@
 #include "editor/foundation/urls/url.h"
 #include "editor/foundation/urls/url_handle.h"
 #include "editor/foundation/urls/tests/fake_image.h"
-#include "editor/model/fonts/script_system.h"
+#include "editor/foundation/text/tests/script_stand_in.h"
 #include "platform/win32/resources.h"
 #include "testing/scratch_folder.h"
 
@@ -275,12 +275,12 @@ TEST(TPreferencesTest, PaletteFileOnlyWhenSet)
 TEST(TPreferencesTest, DefaultCharsetFollowsTheScript)
 {
     gPreferences.charset = 2;
-    SetCurrentScript(1);
+    TScriptServices::Get().SetCurrentScript(1);
     EXPECT_EQ(TPreferences::GetDefaultCharset(0), 4);
     EXPECT_EQ(TPreferences::GetDefaultCharset(1), 2);
     gPreferences.charset = 7;
     EXPECT_EQ(TPreferences::GetDefaultCharset(0), 7);
-    SetCurrentScript(0);
+    TScriptServices::Get().SetCurrentScript(0);
     EXPECT_EQ(TPreferences::GetDefaultCharset(0), 1);
     gPreferences.charset = 2;
     EXPECT_EQ(TPreferences::GetDefaultCharset(1), 1);

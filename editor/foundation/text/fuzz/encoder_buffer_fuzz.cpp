@@ -6,7 +6,7 @@
 #include "editor/foundation/text/encoder_buffer.h"
 #include "editor/foundation/text/memory_buffer.h"
 #include "editor/foundation/text/stream.h"
-#include "editor/model/fonts/script_system.h"
+#include "editor/foundation/text/tests/script_stand_in.h"
 #include "testing/fuzz_entry.h"
 
 namespace encoder_buffer_fuzz {
@@ -61,12 +61,12 @@ int FuzzOne(const uint8_t* data, size_t size) {
     if (size == 0)
         return 0;
     const int charset = kCharsets[data[0] & 15];
-    const int raw = GetRawDoubleByte();
-    TCharsetSetter current(charset);
-    SetRawDoubleByte((data[0] >> 4) & 1);
+    const int raw = ScriptStandIn().GetRawDoubleByte();
+    TStandInCharset current(charset);
+    ScriptStandIn().SetRawDoubleByte((data[0] >> 4) & 1);
     Read(data + 1, size - 1, charset, true);
     Write(Read(data + 1, size - 1, charset, false), charset);
-    SetRawDoubleByte(raw);
+    ScriptStandIn().SetRawDoubleByte(raw);
     return 0;
 }
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "editor/foundation/text/string_utils.h"
-#include "editor/model/fonts/script_system.h"
+#include "editor/foundation/text/tests/script_stand_in.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ const Charset kCharsets[] = {
 
 class CharsetConversion : public testing::TestWithParam<Charset> {
 protected:
-    void TearDown() override { SetCurrentCharset(kLatinCharset); }
+    void TearDown() override { ScriptStandIn().SetCharset(kLatinCharset); }
 };
 
 Runes ToRunes(const std::string& bytes) {
@@ -96,7 +96,7 @@ TEST_P(CharsetConversion, RealTextPairsAsIconvEncodesIt) {
     std::optional<std::string> utf32 = Convert("UTF-8", "UTF-32LE", c.sample);
     ASSERT_TRUE(encoded && utf16 && utf32) << "iconv cannot convert UTF-8 to " << c.iconvName;
 
-    SetCurrentCharset(c.code);
+    ScriptStandIn().SetCharset(c.code);
     Runes runes = ToRunes(*encoded);
     EXPECT_EQ(runes.size(), utf16->size() / 2) << "one rune per character";
 
@@ -122,7 +122,7 @@ TEST_P(CharsetConversion, EveryDoubleByteCodeIsOneRune) {
     const Charset& c = GetParam();
     Converter decode(c.iconvName, "UTF-32LE");
     ASSERT_TRUE(decode.Ok()) << "iconv lacks " << c.iconvName;
-    SetCurrentCharset(c.code);
+    ScriptStandIn().SetCharset(c.code);
     std::string all;
     Runes expected;
     for (int lead = 0x81; lead <= 0xFE; lead++) {
@@ -130,7 +130,7 @@ TEST_P(CharsetConversion, EveryDoubleByteCodeIsOneRune) {
             std::string pair{char(lead), char(trail)};
             std::optional<std::string> decoded = decode(pair);
             if (!decoded || decoded->size() != 4) continue;
-            ASSERT_TRUE(IsLeadByte(lead) && IsTrailByte(trail)) << std::hex << lead << " " << trail;
+            ASSERT_TRUE(TScriptServices::Get().IsLeadByte(lead, -1) && TScriptServices::Get().IsTrailByte(trail, -1)) << std::hex << lead << " " << trail;
             all += pair;
             all += 'a';  // a single byte between pairs must stay single
             expected.push_back((unsigned short)(lead << 8 | trail));

@@ -13,7 +13,7 @@
 
 #include "editor/foundation/text/file_stream.h"
 #include "editor/foundation/text/memory_buffer.h"
-#include "editor/model/fonts/script_system.h"
+#include "editor/foundation/text/tests/script_stand_in.h"
 #include "testing/scratch_folder.h"
 
 extern char** environ;
@@ -38,7 +38,7 @@ std::vector<int> ReadAll(const std::string& bytes, int charset, bool peeking = f
 }
 
 std::string WriteAll(const std::vector<int>& runes, int charset) {
-    TCharsetSetter current(charset);
+    TStandInCharset current(charset);
     TOutputStream out(new TMemoryBuffer(64));
     auto* memory = static_cast<TMemoryBuffer*>(out.buffer);
     out.PushBuffer(new TEncoderBuffer(charset));
@@ -134,7 +134,7 @@ TEST(EncoderBuffer, PeekingStepsBackOverWholeCharacters) {
 }
 
 TEST(EncoderBuffer, WritesEscapesOnlyWhenTheSetChanges) {
-    SetCurrentScript(kRomanScript);
+    TScriptServices::Get().SetCurrentScript(kRomanScript);
     EXPECT_EQ(WriteAll({'A', 0x889F, 'B'}, kJISCharset), "A\x1B$B\x30\x21\x1B(BB");
     // Output that ends in another set goes back to ASCII.
     EXPECT_EQ(WriteAll({'A', 0x889F}, kJISCharset), "A\x1B$B\x30\x21\x1B(B");
@@ -142,11 +142,11 @@ TEST(EncoderBuffer, WritesEscapesOnlyWhenTheSetChanges) {
     EXPECT_EQ(WriteAll({0xB1, 0x889F}, kEUCJPCharset), "\x8E\xB1\xB0\xA1");
     EXPECT_EQ(WriteAll({0xB1, 0x889F}, kShiftJISCharset), "\xB1\x88\x9F");
 
-    TCharsetSetter jis(kJISCharset);
-    SetRawDoubleByte(1);
+    TStandInCharset jis(kJISCharset);
+    ScriptStandIn().SetRawDoubleByte(1);
     EXPECT_EQ(WriteAll({0x889F, 'a'}, kJISCharset), "\x88\x9F" "a");
     EXPECT_EQ(ReadAll("\x88\x9F", kJISCharset), std::vector<int>{0x889F});
-    SetRawDoubleByte(0);
+    ScriptStandIn().SetRawDoubleByte(0);
 }
 
 TEST(EncoderBuffer, JapaneseFilesRoundTripAsIconvConvertsThem) {
@@ -179,7 +179,7 @@ TEST(EncoderBuffer, JapaneseFilesRoundTripAsIconvConvertsThem) {
         }
         EXPECT_EQ(runes, ShiftJISRunes(shiftJIS)) << c.name;
         {
-            TCharsetSetter current(c.charset);
+            TStandInCharset current(c.charset);
             TFileOutputStream out(copy.c_str(), 0);
             out.PushBuffer(new TEncoderBuffer(c.charset));
             for (int rune : runes)

@@ -10,7 +10,7 @@
 #include "editor/foundation/text/memory_buffer.h"
 #include "editor/foundation/text/stream.h"
 #include "editor/foundation/text/string_utils.h"
-#include "editor/model/fonts/script_system.h"
+#include "editor/foundation/text/tests/script_stand_in.h"
 
 namespace {
 
@@ -24,23 +24,27 @@ Runes ToRunes(const char* bytes) {
     return r;
 }
 
-// The model's script system is linked in; each test takes it out and puts it back.
+// The stand-in is installed before any test runs, as the model's script system is in the program.
+TScriptServices& gInstalled = ScriptStandIn();
+
+// Each test takes the stand-in out and puts it back.
 class ScriptServices : public testing::Test {
 protected:
     void SetUp() override {
-        model = &TScriptServices::Get();
-        SetCurrentCharset(kShiftJISCharset);
+        model = &ScriptStandIn();
+        ScriptStandIn().SetCharset(kShiftJISCharset);
     }
     void TearDown() override {
         TScriptServices::Install(model);
-        SetCurrentCharset(kLatinCharset);
+        ScriptStandIn().SetCharset(kLatinCharset);
     }
     TScriptServices* model = nullptr;
 };
 
 }  // namespace
 
-TEST_F(ScriptServices, TheModelsScriptSystemIsInstalled) {
+TEST_F(ScriptServices, TheInstalledServicesAnswer) {
+    EXPECT_EQ(&TScriptServices::Get(), model);
     EXPECT_EQ(TScriptServices::Get().GetCurrentScript(), kJapaneseScript);
     EXPECT_EQ(ToRunes("\x88\x9F\x41"), (Runes{0x889F, 'A'}));
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/model/fonts/script_system.h"
+#include "editor/foundation/text/tests/script_stand_in.h"
 
 namespace {
 
@@ -16,8 +16,8 @@ using Runes = std::vector<unsigned short>;
 class StringUtils : public testing::Test {
 protected:
     void TearDown() override {
-        SetLanguage("English");
-        SetCurrentCharset(kLatinCharset);
+        ScriptStandIn().SetLanguageScript(kRomanScript);
+        ScriptStandIn().SetCharset(kLatinCharset);
         SStringUtils::FreeTextGlobals();
     }
 };
@@ -43,22 +43,22 @@ std::string ToBytes(const Runes& runes, int upper = 0) {
 }  // namespace
 
 TEST_F(StringUtils, BytesToRunesFollowTheCurrentScript) {
-    SetCurrentScript(kJapaneseScript);
+    TScriptServices::Get().SetCurrentScript(kJapaneseScript);
     EXPECT_EQ(ToRunes("\x82\xA0\x41"), (Runes{0x82A0, 0x41}));
     EXPECT_EQ(ToRunes("\x82\xA0", 1), (Runes{0x82}));  // the trail byte lies past the length
     EXPECT_EQ(ToRunes("\x82"), (Runes{0x82}));          // a NUL is never a trail byte
     EXPECT_EQ(ToRunes("\x82\x7F"), (Runes{0x82, 0x7F}));
-    SetCurrentScript(kRomanScript);
+    TScriptServices::Get().SetCurrentScript(kRomanScript);
     EXPECT_EQ(ToRunes("\x82\xA0\x41"), (Runes{0x82, 0xA0, 0x41}));
 
     // The language's script is used for the conversion alone.
-    SetLanguage("Korean");
+    ScriptStandIn().SetLanguageScript(kKoreanScript);
     EXPECT_EQ(ToRunes("\xB0\xA1!", 0, 1), (Runes{0xB0A1, '!'}));
-    EXPECT_EQ(GetCurrentScript(), kRomanScript);
+    EXPECT_EQ(TScriptServices::Get().GetCurrentScript(), kRomanScript);
     EXPECT_EQ(ToRunes("\xB0\xA1!", 0, 0), (Runes{0xB0, 0xA1, '!'}));
 
     unsigned short buffer[8];
-    SetCurrentScript(kKoreanScript);
+    TScriptServices::Get().SetCurrentScript(kKoreanScript);
     EXPECT_EQ(SStringUtils::Strdup(buffer, "a\xB0\xA1", 3, 0), buffer);
     EXPECT_EQ(RunesOf(buffer), (Runes{'a', 0xB0A1}));
     EXPECT_EQ(SStringUtils::Strdup(buffer, nullptr, 0, 0), nullptr);
@@ -110,9 +110,9 @@ TEST_F(StringUtils, ByteStrings) {
 TEST_F(StringUtils, StrchrStepsOverPairsOfTheLanguageScript) {
     // 0x95 0x5C is one Japanese character whose trail byte is a backslash.
     const char* path = "\x95\x5C\\dir";
-    SetLanguage("Japanese");
+    ScriptStandIn().SetLanguageScript(kJapaneseScript);
     EXPECT_EQ(SStringUtils::strchr(path, '\\'), path + 2);
-    SetLanguage("English");
+    ScriptStandIn().SetLanguageScript(kRomanScript);
     EXPECT_EQ(SStringUtils::strchr(path, '\\'), path + 1);
     EXPECT_EQ(SStringUtils::strchr("abc", 'z'), nullptr);
     EXPECT_EQ(SStringUtils::strchr(nullptr, 'a'), nullptr);

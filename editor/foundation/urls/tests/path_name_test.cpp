@@ -14,7 +14,7 @@
 #include "editor/foundation/urls/extension_kind.h"
 #include "editor/foundation/urls/file_spec.h"
 #include "editor/foundation/urls/safe_dir.h"
-#include "editor/model/fonts/script_system.h"
+#include "editor/foundation/text/tests/script_stand_in.h"
 #include "platform/win32/cstring.h"
 #include "testing/scratch_folder.h"
 
@@ -97,11 +97,11 @@ TEST_F(PathTest, RenameAFolderGivenWithItsTrailingSeparator) {
 }
 
 TEST_F(PathTest, DoubleBytePrefixBecomesTMP) {
-    SetLanguage("Japanese");
+    ScriptStandIn().SetLanguageScript(kJapaneseScript);
     TPathName temp(Path("x.htm").c_str());
     ASSERT_TRUE(temp.MakeTempFileName("\x93\xfa\x96\x7b", 0));
     EXPECT_EQ(std::string(temp.GetFileTitle()).substr(0, 3), "TMP");
-    SetLanguage("English");
+    ScriptStandIn().SetLanguageScript(kRomanScript);
 }
 
 TEST_F(PathTest, FoldersAreCreatedFromTheRootDown) {

@@ -13,7 +13,7 @@
 
 #include "editor/foundation/text/encoder_buffer.h"
 #include "editor/foundation/text/stream.h"
-#include "editor/model/fonts/script_system.h"
+#include "editor/foundation/text/tests/script_stand_in.h"
 #include "testing/scratch_folder.h"
 #include "testing/thrown_code.h"
 
@@ -42,7 +42,7 @@ TEST_F(SafeSaveTest, ReplacesTheFileAndKeepsItsPermissions) {
     std::ofstream(page) << "old text";
     chmod(page.c_str(), 0640);
     int error = SaveThroughTempFile(page.c_str(), [](TOutputStream& out) {
-        TCharsetSetter jis(kJISCharset);
+        TStandInCharset jis(kJISCharset);
         out.PushBuffer(new TEncoderBuffer(kJISCharset));
         out.PutChar('A');
         out.PutChar(0x889F);

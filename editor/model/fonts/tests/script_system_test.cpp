@@ -5,7 +5,11 @@
 #include <iconv.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
+
+#include "editor/foundation/text/script_services.h"
+#include "editor/foundation/text/string_utils.h"
 
 namespace {
 
@@ -221,4 +225,19 @@ TEST_F(ScriptSystem, RawDoubleByteFlag) {
     EXPECT_EQ(GetRawDoubleByte(), 0);
     SetRawDoubleByte(1);
     EXPECT_EQ(GetRawDoubleByte(), 1);
+}
+
+// The foundation asks the script system through its services: the model installs itself.
+TEST_F(ScriptSystem, IsTheFoundationsScriptServices) {
+    SetCurrentCharset(kShiftJISCharset);
+    TScriptServices& services = TScriptServices::Get();
+    EXPECT_EQ(services.GetCurrentScript(), kJapaneseScript);
+    EXPECT_EQ(services.GetCurrentCharset(), kShiftJISCharset);
+    EXPECT_TRUE(services.IsLeadByte(0x88, -1));
+    EXPECT_EQ(services.ShiftJISToJIS(0x889F), 0x3021);
+    std::unique_ptr<unsigned short[]> runes(SStringUtils::Strdup("\x88\x9F\x41", 0, 0));
+    EXPECT_EQ(runes[0], 0x889F);
+    EXPECT_EQ(runes[1], 'A');
+    SetCurrentCharset(kLatinCharset);
+    EXPECT_FALSE(services.IsLeadByte(0x88, -1));
 }

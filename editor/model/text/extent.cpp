@@ -1,4 +1,4 @@
-#include "editor/foundation/drawing/extent.h"
+#include "editor/model/text/extent.h"
 
 #include <algorithm>
 
