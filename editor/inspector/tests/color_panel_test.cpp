@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/foundation/services/custom_color_wells.h"
+#include "editor/foundation/services/preferences.h"
+
 TEST(CColorPanelTest, CustomColoursComeBackInTheirOrder)
 {
     COLORREF initial[CColorPanel::kCustomColorCount];
@@ -18,5 +21,22 @@ TEST(CColorPanelTest, CustomColoursComeBackInTheirOrder)
     CColorPanel::GetCustomColors(back);
     for (int i = 0; i < CColorPanel::kCustomColorCount; ++i)
         EXPECT_EQ(back[i], colors[i]) << i;
+    CColorPanel::SetCustomColors(initial);
+}
+
+// Linked in, the panel's wells are the ones the preferences keep their custom colours in.
+TEST(CColorPanelTest, ThePreferencesCustomColoursAreThePanels)
+{
+    ASSERT_NE(TCustomColorWells::Installed(), nullptr);
+    COLORREF initial[CColorPanel::kCustomColorCount];
+    CColorPanel::GetCustomColors(initial);
+    COLORREF colors[TPreferences::kCustomColorCount];
+    for (int i = 0; i < TPreferences::kCustomColorCount; ++i)
+        colors[i] = COLORREF(0x100 * i + 1);
+    TPreferences::SetCustomColors(colors);
+    COLORREF shown[CColorPanel::kCustomColorCount];
+    CColorPanel::GetCustomColors(shown);
+    for (int i = 0; i < CColorPanel::kCustomColorCount; ++i)
+        EXPECT_EQ(shown[i], colors[i]) << i;
     CColorPanel::SetCustomColors(initial);
 }

@@ -3,10 +3,18 @@
 #include <gtest/gtest.h>
 
 #include "editor/foundation/services/preferences.h"
+#include "editor/foundation/services/tests/color_wells_stand_in.h"
+
+namespace {
+
+// Installed before any test runs, as the colour panel is in the program.
+TColorWellsStandIn gWells;
+
+}  // namespace
 
 TEST(TCustomColorWellsTest, WithoutAColourPanelThePreferencesKeepTheColours) {
     TCustomColorWells* panel = TCustomColorWells::Installed();
-    ASSERT_NE(panel, nullptr) << "the inspector's colour panel is linked in";
+    ASSERT_EQ(panel, &gWells);
     TCustomColorWells::Install(nullptr);
     COLORREF colors[TPreferences::kCustomColorCount];
     for (int i = 0; i < TPreferences::kCustomColorCount; ++i)

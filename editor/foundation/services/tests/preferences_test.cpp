@@ -301,13 +301,13 @@ TEST(TPreferencesTest, ScriptFontsByScriptCode)
     }
 }
 
-TEST(TPreferencesTest, CustomColoursGoThroughTheColourPanel)
+TEST(TPreferencesTest, CustomColoursGoThroughTheInstalledWells)
 {
     COLORREF colors[TPreferences::kCustomColorCount];
     for (int i = 0; i < TPreferences::kCustomColorCount; ++i)
         colors[i] = COLORREF(0x100 * i + 1);
     TPreferences::SetCustomColors(colors);
-    gPreferences.customColors[5] = 0;  // the panel's colours win
+    gPreferences.customColors[5] = 0;  // the wells' colours win
     const COLORREF* back = TPreferences::GetCustomColors();
     for (int i = 0; i < TPreferences::kCustomColorCount; ++i)
         EXPECT_EQ(back[i], colors[i]) << i;
