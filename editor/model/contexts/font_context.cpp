@@ -44,9 +44,14 @@ TChangeData::TChangeData(int16_t key, int32_t flags, int32_t delta, TColorEntry*
 
 TChangeData::TChangeData(const TChangeData& source)
     : fKey(source.fKey), fFlags(source.fFlags), fDelta(source.fDelta), fPreviousColour(source.fPreviousColour),
-      fPreviousFace(CloneOf(source.fPreviousFace)), fPreviousFamily(source.fPreviousFamily) {}
+      fPreviousFace(CloneOf(source.fPreviousFace)), fPreviousFamily(source.fPreviousFamily), fMade(source.fMade) {
+    fMade.face = CloneOf(source.fMade.face);
+}
 
-TChangeData::~TChangeData() { delete fPreviousFace; }
+TChangeData::~TChangeData() {
+    delete fPreviousFace;
+    delete fMade.face;
+}
 
 bool TChangeData::IsSame(const TChangeData& other) const {
     if (fKey != other.fKey || fFlags != other.fFlags || fDelta != other.fDelta ||
@@ -67,6 +72,7 @@ TFontContext::~TFontContext() {
 
 void TFontContext::Begin() {
     TSubContext::Begin();
+    fStyleMark = fBody->GetStyleTop();
     PushFontChange(fFirst);
     // The face belongs to the tag's bundle, which is gone once the tag is read.
     fFirst.face = nullptr;
@@ -90,7 +96,10 @@ void TFontContext::PushFontChange(const TFontChange& change) {
     int16_t family = int16_t(builder->GetCharValues().fFamily);
     TAttributeBundle* link = builder->GetLinkBundle();
     const TAttribute* face = link ? link->GetAttribute(kAttrFACE) : nullptr;
-    fChanges.push_back(new TChangeData(change.key, change.kind, delta, colour, face, family));
+    auto* data = new TChangeData(change.key, change.kind, delta, colour, face, family);
+    data->fMade = change;
+    data->fMade.face = CloneOf(change.face);
+    fChanges.push_back(data);
     if (change.kind & kFontFaceChange) {
         if (change.face && !(builder->GetCharValues().fBits & kMonospacedStyles))
             builder->SetFontFamily(FamilyOfFace(change.face));
@@ -131,24 +140,30 @@ int TFontContext::PopFontChange(int16_t key) {
     return 0;
 }
 
-TObject* TFontContext::Flush() {
+void TFontContext::UndoAll() {
     while (!fChanges.empty()) {
         Undo(*fChanges.back());
         delete fChanges.back();
         fChanges.pop_back();
     }
+}
+
+TObject* TFontContext::Flush() {
+    UndoAll();
     return nullptr;
 }
 
 int TFontContext::EndTag(int16_t code) {
-    if (!IsClosing() && fBody->EndsKeptTag(code))
-        return 1;
     TContext* parent = fParent;
+    bool fontTag = code == kBigTag || code == kSmallTag || code == kFontTag;
+    // The end of a tag kept as written is kept too; other end tags are counted where they go.
+    if (!IsClosing() && fontTag && fBody->EndsKeptTag(code))
+        return 1;
     int16_t passOn = code;
     bool ends = IsClosing() != 0;
     if (ends) {
         passOn = 0;
-    } else if (code == kBigTag || code == kSmallTag || code == kFontTag) {
+    } else if (fontTag) {
         if (PopFontChange(code)) {
             if (!fChanges.empty())
                 return 1;
@@ -159,6 +174,21 @@ int TFontContext::EndTag(int16_t code) {
                !(parent && code == parent->GetTag())) {
         // A block ends: the font changes end with it, before the block sees its end tag.
         ends = true;
+    }
+    if (!ends && code >= kCiteTag && code <= kUTag && fBody->GetStyleTop() <= fStyleMark && fStyleMark > 0) {
+        // The phrase began before this context: its end restores the style from before it,
+        // under the changes made here, which stay open.
+        std::vector<TChangeData*> open;
+        open.swap(fChanges);
+        for (auto it = open.rbegin(); it != open.rend(); ++it)
+            Undo(**it);
+        int answer = parent ? parent->EndTag(code) : 1;
+        fStyleMark = fBody->GetStyleTop();
+        for (TChangeData* data : open) {
+            PushFontChange(data->fMade);
+            delete data;
+        }
+        return answer;
     }
     if (!ends)
         return parent ? parent->EndTag(code) : 1;

@@ -45,6 +45,8 @@ public:
     TColorEntry* fPreviousColour;
     TAttribute* fPreviousFace;
     int16_t fPreviousFamily;
+    // The change as it was asked for, to be made again; its face is an owned clone.
+    TFontChange fMade;
 };
 
 class TFontContext : public TSubContext {
@@ -58,7 +60,9 @@ public:
     TObject* Flush() override;
     // The end of BIG, SMALL or FONT undoes that tag's last change and is taken while changes
     // remain; the last ends the context. Another end tag (a block's, not the one around this
-    // context) undoes every change and ends the context before it reaches the parent.
+    // context) undoes every change and ends the context before it reaches the parent. The end
+    // of a phrase opened before this context gives the style back as it was before the phrase,
+    // and the changes still open are made again on it.
     int EndTag(int16_t code) override;
 
     // Applies the change to the characters that follow and keeps a record of it.
@@ -70,6 +74,8 @@ public:
 
 private:
     void Undo(const TChangeData& data);
+    // Undoes every change, last first, and deletes the records.
+    void UndoAll();
 
     TFontChange fFirst;
     std::vector<TChangeData*> fChanges;

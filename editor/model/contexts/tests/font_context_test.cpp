@@ -131,3 +131,31 @@ TEST(FontContext, ChangeRecordsCompareByKeyFlagsDeltaColourAndFace) {
     TChangeData none(kFontTag, kFontColorChange, 0, red, nullptr, 3);
     EXPECT_TRUE(none.IsSame(TChangeData(kFontTag, kFontColorChange, 0, red, nullptr, 3)));
 }
+
+// A phrase that began before the font change and ends inside it gives back the style from before
+// the phrase; the font change stays until its own end tag.
+TEST(FontContext, APhraseEndingInsideKeepsTheOpenChanges) {
+    const struct {
+        const char* page;
+        const char* chars;
+        const char* sizes;
+        const char* bold;
+    } cases[] = {
+        {"<B><FONT SIZE=+1>x</B>y</FONT>z", "xyz", "443", "100"},
+        {"<B><FONT SIZE=-1><BIG>x</B>y</BIG>w</FONT>z", "xywz", "3323", "1000"},
+        {"<FONT SIZE=+1><B>x</B>y</FONT>z", "xyz", "443", "100"},
+        {"<I><FONT COLOR=red SIZE=+2>x</I>y</FONT>z", "xyz", "553", "000"},
+    };
+    for (const auto& c : cases) {
+        TReadPage page(c.page);
+        ASSERT_EQ(page.Chars(), c.chars) << c.page;
+        for (long i = 0; c.chars[i]; i++) {
+            EXPECT_EQ(HTMLSizeAt(page, i), c.sizes[i] - '0') << c.page << " at " << i;
+            EXPECT_EQ((page.StyleBitsAt(i) & kBoldStyle) != 0, c.bold[i] == '1') << c.page << " at " << i;
+        }
+    }
+    TReadPage red("<I><FONT COLOR=red>x</I>y</FONT>z");
+    EXPECT_TRUE(RedAt(red, 1));
+    EXPECT_FALSE(RedAt(red, 2));
+    EXPECT_EQ(red.StyleBitsAt(1) & kItalicStyle, 0);
+}
