@@ -34,17 +34,33 @@ std::string FaceAt(const TReadPage& page, long offset) {
     return text ? text : "";
 }
 
+// A page, its characters, and by character its HTML size and whether a mark ("1") is there.
+struct TStyledCase {
+    const char* page;
+    const char* chars;
+    const char* sizes;
+    const char* marked;
+};
+
+// Checks each case's sizes, and its marks against marked(page, offset).
+template <size_t N, typename Marked>
+void ExpectStyles(const TStyledCase (&cases)[N], Marked marked) {
+    for (const TStyledCase& c : cases) {
+        TReadPage page(c.page);
+        ASSERT_EQ(page.Chars(), c.chars) << c.page;
+        for (long i = 0; c.chars[i]; i++) {
+            EXPECT_EQ(HTMLSizeAt(page, i), c.sizes[i] - '0') << c.page << " at " << i;
+            EXPECT_EQ(marked(page, i), c.marked[i] == '1') << c.page << " at " << i;
+        }
+    }
+}
+
 }  // namespace
 
 // Each end tag undoes its own tag's change; the characters after it keep the others.
 TEST(FontContext, EachEndTagUndoesItsOwnChange) {
-    const struct {
-        const char* page;
-        const char* chars;
-        // HTML size and red, by character.
-        const char* sizes;
-        const char* red;
-    } cases[] = {
+    // Marked: red.
+    const TStyledCase cases[] = {
         {"<FONT SIZE=+1><FONT COLOR=red>x</FONT>y</FONT>z", "xyz", "443", "100"},
         {"a<BIG>b</BIG>c", "abc", "343", "000"},
         {"a<SMALL>b</SMALL>c", "abc", "323", "000"},
@@ -55,14 +71,7 @@ TEST(FontContext, EachEndTagUndoesItsOwnChange) {
         {"<FONT SIZE=7><BIG>x</BIG>y</FONT>z", "xyz", "773", "000"},
         {"<FONT SIZE=1><SMALL>x</SMALL>y</FONT>z", "xyz", "113", "000"},
     };
-    for (const auto& c : cases) {
-        TReadPage page(c.page);
-        ASSERT_EQ(page.Chars(), c.chars) << c.page;
-        for (long i = 0; c.chars[i]; i++) {
-            EXPECT_EQ(HTMLSizeAt(page, i), c.sizes[i] - '0') << c.page << " at " << i;
-            EXPECT_EQ(RedAt(page, i), c.red[i] == '1') << c.page << " at " << i;
-        }
-    }
+    ExpectStyles(cases, RedAt);
 }
 
 // The end tag of a block undoes every change before the block ends.
@@ -135,25 +144,14 @@ TEST(FontContext, ChangeRecordsCompareByKeyFlagsDeltaColourAndFace) {
 // A phrase that began before the font change and ends inside it gives back the style from before
 // the phrase; the font change stays until its own end tag.
 TEST(FontContext, APhraseEndingInsideKeepsTheOpenChanges) {
-    const struct {
-        const char* page;
-        const char* chars;
-        const char* sizes;
-        const char* bold;
-    } cases[] = {
+    // Marked: bold.
+    const TStyledCase cases[] = {
         {"<B><FONT SIZE=+1>x</B>y</FONT>z", "xyz", "443", "100"},
         {"<B><FONT SIZE=-1><BIG>x</B>y</BIG>w</FONT>z", "xywz", "3323", "1000"},
         {"<FONT SIZE=+1><B>x</B>y</FONT>z", "xyz", "443", "100"},
         {"<I><FONT COLOR=red SIZE=+2>x</I>y</FONT>z", "xyz", "553", "000"},
     };
-    for (const auto& c : cases) {
-        TReadPage page(c.page);
-        ASSERT_EQ(page.Chars(), c.chars) << c.page;
-        for (long i = 0; c.chars[i]; i++) {
-            EXPECT_EQ(HTMLSizeAt(page, i), c.sizes[i] - '0') << c.page << " at " << i;
-            EXPECT_EQ((page.StyleBitsAt(i) & kBoldStyle) != 0, c.bold[i] == '1') << c.page << " at " << i;
-        }
-    }
+    ExpectStyles(cases, [](const TReadPage& page, long i) { return (page.StyleBitsAt(i) & kBoldStyle) != 0; });
     TReadPage red("<I><FONT COLOR=red>x</I>y</FONT>z");
     EXPECT_TRUE(RedAt(red, 1));
     EXPECT_FALSE(RedAt(red, 2));
