@@ -43,8 +43,9 @@ TChangeData::TChangeData(int16_t key, int32_t flags, int32_t delta, TColorEntry*
       fPreviousFace(CloneOf(previousFace)), fPreviousFamily(previousFamily) {}
 
 TChangeData::TChangeData(const TChangeData& source)
-    : fKey(source.fKey), fFlags(source.fFlags), fDelta(source.fDelta), fPreviousColour(source.fPreviousColour),
-      fPreviousFace(CloneOf(source.fPreviousFace)), fPreviousFamily(source.fPreviousFamily), fMade(source.fMade) {
+    : fKey(source.fKey), fFlags(source.fFlags), fDelta(source.fDelta),
+      fPreviousColour(source.fPreviousColour), fPreviousFace(CloneOf(source.fPreviousFace)),
+      fPreviousFamily(source.fPreviousFamily), fMade(source.fMade) {
     fMade.face = CloneOf(source.fMade.face);
 }
 

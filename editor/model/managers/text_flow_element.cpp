@@ -309,7 +309,8 @@ int TTextFlowElement::WriteSelection(THTMLWriter& writer, int) {
     return 1;
 }
 
-void TTextFlowElement::ApplyStyleChange(const TAttribute* change, const TRangeSpecifier& range, TUndoList* undo) {
+void TTextFlowElement::ApplyStyleChange(const TAttribute* change, const TRangeSpecifier& range,
+                                        TUndoList* undo) {
     if (!change || !fText || !fText->IsClass(6))
         return;
     long last = fText->GetLength() - 1;

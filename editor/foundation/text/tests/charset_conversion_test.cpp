@@ -130,7 +130,9 @@ TEST_P(CharsetConversion, EveryDoubleByteCodeIsOneRune) {
             std::string pair{char(lead), char(trail)};
             std::optional<std::string> decoded = decode(pair);
             if (!decoded || decoded->size() != 4) continue;
-            ASSERT_TRUE(TScriptServices::Get().IsLeadByte(lead, -1) && TScriptServices::Get().IsTrailByte(trail, -1)) << std::hex << lead << " " << trail;
+            ASSERT_TRUE(TScriptServices::Get().IsLeadByte(lead, -1) &&
+                        TScriptServices::Get().IsTrailByte(trail, -1))
+                << std::hex << lead << " " << trail;
             all += pair;
             all += 'a';  // a single byte between pairs must stay single
             expected.push_back((unsigned short)(lead << 8 | trail));

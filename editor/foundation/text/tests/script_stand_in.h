@@ -24,8 +24,12 @@ public:
     int32_t GetCurrentCharset() override { return fCharset; }
     int16_t CharsetToScript(int32_t charset) override { return SDoubleByteCodes::CharsetToScript(charset); }
     int16_t GetLanguageScript() override { return fLanguage; }
-    int IsDoubleByteScript(int16_t script) override { return SDoubleByteCodes::IsDoubleByteScript(Resolve(script)); }
-    int IsLeadByte(unsigned char b, int16_t script) override { return SDoubleByteCodes::IsLeadByte(b, Resolve(script)); }
+    int IsDoubleByteScript(int16_t script) override {
+        return SDoubleByteCodes::IsDoubleByteScript(Resolve(script));
+    }
+    int IsLeadByte(unsigned char b, int16_t script) override {
+        return SDoubleByteCodes::IsLeadByte(b, Resolve(script));
+    }
     int IsTrailByte(unsigned char b, int16_t script) override {
         return SDoubleByteCodes::IsTrailByte(b, Resolve(script));
     }

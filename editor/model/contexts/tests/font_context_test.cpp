@@ -151,7 +151,8 @@ TEST(FontContext, APhraseEndingInsideKeepsTheOpenChanges) {
         {"<FONT SIZE=+1><B>x</B>y</FONT>z", "xyz", "443", "100"},
         {"<I><FONT COLOR=red SIZE=+2>x</I>y</FONT>z", "xyz", "553", "000"},
     };
-    ExpectStyles(cases, [](const TReadPage& page, long i) { return (page.StyleBitsAt(i) & kBoldStyle) != 0; });
+    ExpectStyles(cases,
+                 [](const TReadPage& page, long i) { return (page.StyleBitsAt(i) & kBoldStyle) != 0; });
     TReadPage red("<I><FONT COLOR=red>x</I>y</FONT>z");
     EXPECT_TRUE(RedAt(red, 1));
     EXPECT_FALSE(RedAt(red, 2));

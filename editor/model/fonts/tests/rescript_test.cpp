@@ -173,8 +173,8 @@ TEST(Rescript, EmbeddedFieldsAndTablesAreRescriptedWithTheirText) {
     EXPECT_EQ(Chars(*page.fieldText->GetText()), (std::u16string{160, 160}));
     EXPECT_EQ(Chars(*page.cell->GetText()), (std::u16string{u'c', 160}));
     EXPECT_EQ(Chars(*page.caption->GetText()), (std::u16string{160, u'd'}));
-    for (TTextElement* element : {page.fieldText, static_cast<TTextElement*>(page.cell),
-                                  static_cast<TTextElement*>(page.caption)})
+    for (TTextElement* element :
+         {page.fieldText, static_cast<TTextElement*>(page.cell), static_cast<TTextElement*>(page.caption)})
         EXPECT_EQ(element->GetCharset(), kLatinCharset);
     // The embedded texts' fonts follow their slots into the Roman script.
     EXPECT_EQ(ValuesAt(*page.cell->GetText(), 0).fFamily, GetScriptFontID3());
@@ -222,8 +222,9 @@ TEST(Rescript, TheFocusedTextsCharsetBecomesCurrent) {
         TElementKind kind;
         int flag;
         bool synced;
-    } cases[] = {{ElementKind("body"), 0, true},  {ElementKind("cell"), 0, true}, {ElementKind("hsrc"), 0, true},
-                 {ElementKind("text"), 0, true},  {ElementKind("txtf"), 0, false}, {ElementKind("txtf"), 1, true},
+    } cases[] = {{ElementKind("body"), 0, true},  {ElementKind("cell"), 0, true},
+                 {ElementKind("hsrc"), 0, true},  {ElementKind("text"), 0, true},
+                 {ElementKind("txtf"), 0, false}, {ElementKind("txtf"), 1, true},
                  {ElementKind("txta"), 0, false}, {ElementKind("body"), 1, true}};
     for (const auto& c : cases) {
         TKindText element(c.kind);

@@ -159,7 +159,9 @@ public:
         return new TCommandAction(this, command);
     }
     void GetCommandStatus(long, const TRangeSpecifier&, TCommandStatus& status) override { status.mark = 18; }
-    void ApplyStyleChange(const TAttribute*, const TRangeSpecifier& range, TUndoList*) override { styledRange = range; }
+    void ApplyStyleChange(const TAttribute*, const TRangeSpecifier& range, TUndoList*) override {
+        styledRange = range;
+    }
     // Texts of one length match.
     int Matches(THTMLElement* other, int32_t) override { return other->GetLength() == length; }
     TMatch* FindText(const TSearchPattern&, const TSearchOptions&, const TInsertionSpecifier& from,

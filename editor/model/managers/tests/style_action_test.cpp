@@ -67,7 +67,8 @@ struct TFlowWithField {
 // its undo puts both texts back.
 TEST(StyleAction, ReachesTheTextsOfEmbeddedElementsAndUndoesThem) {
     TFlowWithField page;
-    TStyleAction bold(page.flow.get(), kBoldCommand, kBoldStyle, TStyleAction::kToggleBits, 0, TRangeSpecifier(1, 4));
+    TStyleAction bold(page.flow.get(), kBoldCommand, kBoldStyle, TStyleAction::kToggleBits, 0,
+                      TRangeSpecifier(1, 4));
     bold.Do();
     for (long i = 0; i < 5; i++)
         EXPECT_EQ(BitsAt(page.outer, i) & kBoldStyle, i >= 1 && i < 4 ? kBoldStyle : 0) << i;
@@ -89,7 +90,8 @@ TEST(StyleAction, ReachesTheTextsOfEmbeddedElementsAndUndoesThem) {
 // An element only partly inside the range takes nothing.
 TEST(StyleAction, AnElementOutsideTheRangeKeepsItsStyle) {
     TFlowWithField page;
-    TStyleAction bold(page.flow.get(), kBoldCommand, kBoldStyle, TStyleAction::kToggleBits, 0, TRangeSpecifier(0, 2));
+    TStyleAction bold(page.flow.get(), kBoldCommand, kBoldStyle, TStyleAction::kToggleBits, 0,
+                      TRangeSpecifier(0, 2));
     bold.Do();
     EXPECT_EQ(BitsAt(page.outer, 1) & kBoldStyle, kBoldStyle);
     EXPECT_EQ(BitsAt(page.inner, 0) & kBoldStyle, 0);
@@ -98,9 +100,11 @@ TEST(StyleAction, AnElementOutsideTheRangeKeepsItsStyle) {
 // A toggle looks at the range's start: bold there clears bold over the whole range.
 TEST(StyleAction, AToggleFollowsTheStyleAtTheRangeStart) {
     TFlowWithField page;
-    TStyleAction first(page.flow.get(), kBoldCommand, kBoldStyle, TStyleAction::kToggleBits, 0, TRangeSpecifier(0, 1));
+    TStyleAction first(page.flow.get(), kBoldCommand, kBoldStyle, TStyleAction::kToggleBits, 0,
+                       TRangeSpecifier(0, 1));
     first.Do();
-    TStyleAction second(page.flow.get(), kBoldCommand, kBoldStyle, TStyleAction::kToggleBits, 0, TRangeSpecifier(0, 5));
+    TStyleAction second(page.flow.get(), kBoldCommand, kBoldStyle, TStyleAction::kToggleBits, 0,
+                        TRangeSpecifier(0, 5));
     second.Do();
     for (long i = 0; i < 5; i++)
         EXPECT_EQ(BitsAt(page.outer, i) & kBoldStyle, 0) << i;
@@ -115,7 +119,8 @@ TEST(StyleAction, SizeCommandsStepOrSetTheSize) {
     } cases[] = {{kSizeBiggerCommand, 0, 4}, {kSizeSmallerCommand, 0, 2}, {kSizeSetCommand, 2, 5}};
     for (const auto& c : cases) {
         TFlowWithField page;
-        TStyleAction size(page.flow.get(), c.command, 0, TStyleAction::kChangeSize, c.value, TRangeSpecifier(0, 5));
+        TStyleAction size(page.flow.get(), c.command, 0, TStyleAction::kChangeSize, c.value,
+                          TRangeSpecifier(0, 5));
         size.Do();
         EXPECT_EQ(SizeAt(page.outer, 0), c.size) << c.command;
         EXPECT_EQ(SizeAt(page.inner, 0), c.size) << c.command;
@@ -132,7 +137,8 @@ TEST(StyleAction, PlainTextKeepsTheLink) {
                       TRangeSpecifier(0, 2));
     link.Do();
     ASSERT_EQ(BitsAt(page.outer, 0) & (kBoldStyle | kLinkStyle), kBoldStyle | kLinkStyle);
-    TStyleAction plain(page.flow.get(), kPlainCommand, 0, TStyleAction::kToggleBits, 0, TRangeSpecifier(0, 2));
+    TStyleAction plain(page.flow.get(), kPlainCommand, 0, TStyleAction::kToggleBits, 0,
+                       TRangeSpecifier(0, 2));
     plain.Do();
     EXPECT_EQ(BitsAt(page.outer, 0), kLinkStyle);
 }
@@ -141,15 +147,18 @@ TEST(StyleAction, PlainTextKeepsTheLink) {
 TEST(StyleAction, ClearingTheLinkTakesItsAttributesAndColour) {
     TFlowWithField page;
     auto* bundle = new TAttributeBundle;
-    bundle->SetAttribute(kAttrHREF, kURLKind, reinterpret_cast<intptr_t>(new TURLHandle("http://x/", nullptr)));
-    TStyleAction link(page.flow.get(), kBoldCommand, kLinkStyle, TStyleAction::kSetBits, 0, TRangeSpecifier(0, 2));
+    bundle->SetAttribute(kAttrHREF, kURLKind,
+                         reinterpret_cast<intptr_t>(new TURLHandle("http://x/", nullptr)));
+    TStyleAction link(page.flow.get(), kBoldCommand, kLinkStyle, TStyleAction::kSetBits, 0,
+                      TRangeSpecifier(0, 2));
     link.SetBundle(bundle, kSetChange);
     link.Do();
     TURLHandle url;
     page.outer->GetLinkAt(url, 0);
     ASSERT_TRUE(url.IsValid());
 
-    TStyleAction unlink(page.flow.get(), kUnlinkCommand, kLinkStyle, TStyleAction::kClearBits, 0, TRangeSpecifier(0, 2));
+    TStyleAction unlink(page.flow.get(), kUnlinkCommand, kLinkStyle, TStyleAction::kClearBits, 0,
+                        TRangeSpecifier(0, 2));
     unlink.Do();
     TURLHandle none;
     page.outer->GetLinkAt(none, 0);
