@@ -73,10 +73,18 @@ class CheckLayersTest(unittest.TestCase):
         self.assertIn("foundation -> WinUI: editor/foundation/text/a.cpp includes editor/WinUI/views/view.h"
                       " includes editor/WinUI/views/frame.h", out)
 
-    def test_tests_may_link_higher_layers(self):
+    def test_programs_include_nothing_above_their_subsystem(self):
         tree = dict(SOUND)
-        tree["editor/foundation/text/tests/a_test.cpp"] = include("editor/model/html/b.h")
+        # Their own subsystem, those below, and interfaces that a higher one implements.
+        tree["editor/model/html/tests/b_test.cpp"] = include("editor/foundation/text/a.h")
+        tree["editor/model/view.h"] = ""
+        tree["editor/foundation/text/fuzz/a_fuzz.cpp"] = include("editor/model/view.h")
         self.assertEqual(run(tree)[0], 0)
+        tree["editor/foundation/text/tests/a_test.cpp"] = include("editor/model/html/b.h")
+        code, out = run(tree)
+        self.assertEqual(code, 1)
+        self.assertEqual(out, "editor/foundation/text/tests/a_test.cpp includes editor/model/html/b.h: "
+                              "a program of the foundation subsystem includes the model subsystem above it\n")
 
     def test_support_layer_includes_nothing_above_it(self):
         tree = {
