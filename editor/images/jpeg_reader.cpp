@@ -160,6 +160,8 @@ TImageHandle* TJpegReader::ReadHeader(TInputStream* stream) {
     handle = nullptr;
     try {
         context = NewDecodingContext(stream);
+        // Nothing shows the pictures before a progressive file's last.
+        context->lastPictureOnly = 1;
         if (JpegReadRow(context) != 0) {
             ReleaseJpegContext(&context);
             return nullptr;

@@ -97,6 +97,9 @@ struct JpegComponent {
     // Progressive frames: 65 entries per block, bytes or 16-bit values.
     void* coefficients;
     int32_t coefficientBytes;
+    // Per zigzag position, what the scans so far brought: 0 for nothing, else the lowest bit
+    // (plus 1) a progressive scan coded, or 1 once a sequential scan coded the component.
+    uint8_t codedFrom[64];
 };
 
 struct JpegScanComponent {
@@ -159,6 +162,9 @@ struct JpegCodecContext {
     int32_t ss, se, ah, al;
     int32_t scansRead;
     int32_t picturesDelivered;
+    // Set by a user that shows no picture before the last: a progressive frame's scans are all
+    // decoded before its one picture is delivered.
+    int32_t lastPictureOnly;
     int32_t endOfImage;
     int32_t blocksDecoded;  // in the current scan, for messages
     int32_t eobRun;

@@ -504,9 +504,30 @@ void JpegDecodeProgressiveScan(JpegCodecContext* context) {
     }
 }
 
+namespace {
+
+// Reads segments up to the next picture to deliver: with lastPictureOnly, a progressive
+// frame's scans go into the coefficient stores up to the end of the image, and its picture is
+// then delivered once.
+void ReadToPicture(JpegCodecContext* context) {
+    JpegReadSegments(context);
+    if (!context->lastPictureOnly || !context->progressive)
+        return;
+    while (context->state == kJpegScanReady) {
+        context->state = kJpegBetweenScans;
+        JpegReadSegments(context);
+    }
+    if (context->state == kJpegFinished && context->scansRead > context->picturesDelivered) {
+        context->mcuRow = 0;
+        context->state = kJpegScanReady;
+    }
+}
+
+}  // namespace
+
 int32_t JpegReadRow(JpegCodecContext* context) {
     if (context->state == kJpegDecodeNew || context->state == kJpegBetweenScans)
-        JpegReadSegments(context);
+        ReadToPicture(context);
     if (context->state == kJpegFinished) {
         JpegReleaseBuffers(context);
         return 1;

@@ -312,6 +312,28 @@ void BuildDecodeTables(JpegCodecContext* context) {
         BuildFastAc(context->ac[t], tables->fastAc[t]);
 }
 
+// A scan must bring every coefficient it covers bits that no scan before brought: a first scan
+// a coefficient not yet coded, a refinement bits below those coded, a sequential scan a
+// component not yet coded. That bounds the scans by what the components and bands can use
+// (twelve per coefficient of a component at most), so a small file cannot make the decoder
+// walk the picture without end.
+void TakeScanBits(JpegCodecContext* context) {
+    const int32_t first = context->progressive ? context->ss : 0;
+    const int32_t last = context->progressive ? context->se : 0;
+    const int32_t from = context->progressive ? context->al + 1 : 1;
+    for (int i = 0; i < context->scanCount; i++) {
+        const uint8_t* coded = context->scan[i].component->codedFrom;
+        for (int32_t k = first; k <= last; k++) {
+            const bool usable = context->progressive && context->ah != 0 ? coded[k] == 0 || from < coded[k]
+                                                                         : coded[k] == 0;
+            if (!usable)
+                JpegReportError(context, 0, kJpegBadScanParameters);
+        }
+    }
+    for (int i = 0; i < context->scanCount; i++)
+        memset(context->scan[i].component->codedFrom + first, from, size_t(last - first + 1));
+}
+
 void ReadScan(JpegCodecContext* context, TSegment& segment) {
     if (context->state == kJpegDecodeNew)
         JpegReportError(context, 0, kJpegNoSoi);
@@ -350,6 +372,7 @@ void ReadScan(JpegCodecContext* context, TSegment& segment) {
             JpegReportError(context, 0, kJpegAcScanComponents);
     }
     segment.SkipRest();
+    TakeScanBits(context);
 
     if (context->buffers == nullptr) {
         ResolveColorTransform(context);
