@@ -1,9 +1,9 @@
-// Decoding large baseline JPEGs: the reader from the file's bytes in memory to the committed
-// image storage, the codec alone delivering its rows, and beside them libjpeg-turbo's
-// jpeg_read_scanlines on the same bytes with the arithmetic the reader's tests compare with
-// (the accurate integer transform, no fancy upsampling). Run it once as it is and once with
-// JSIMD_FORCENONE=1 in the environment: libjpeg-turbo reads that at start-up and then decodes
-// without its SIMD code.
+// Decoding large JPEGs whole, on both sides: the reader from the file's bytes in memory to a
+// committed 32-bit image (with its vector code, and with the scalar code alone), beside
+// libjpeg-turbo (with its SIMD code, as the system's library is built) decoding the same bytes
+// into fresh memory of 32-bit pixels. The peer runs with the arithmetic the reader's tests
+// compare with (the accurate integer transform, replicated upsampling) and, for scale, with its
+// default smooth upsampling. Ratios: JpegReader over JpegLibjpegTurbo of the same layout.
 
 #include <benchmark/benchmark.h>
 #include <stdio.h>
@@ -11,9 +11,8 @@
 
 #include <map>
 #include <string>
-#include <vector>
 
-#include "editor/images/jpeg/jpeg_codec_context.h"
+#include "editor/images/jpeg/jpeg_vector.h"
 #include "editor/images/tests/jpeg_samples.h"
 #include "testing/libjpeg_turbo_peer.h"
 #include "testing/photo_picture.h"
@@ -47,10 +46,9 @@ const std::string& Jpeg(int layout) {
     return made[layout] = jpeg;
 }
 
-[[noreturn]] void Fail(int32_t, intptr_t, const char*, const char*) { throw kThrownJpegReadFailed; }
-
-void JpegReader(benchmark::State& state) {
+void Read(benchmark::State& state, bool vectorCode) {
     const std::string& jpeg = Jpeg(int(state.range(0)));
+    JpegSetVectorCode(vectorCode);
     for (auto _ : state) {
         std::unique_ptr<TImageHandle> handle = ReadJpeg(jpeg);
         if (!handle || !handle->GetPixmap()) {
@@ -59,39 +57,28 @@ void JpegReader(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(handle->GetPixmap()->GetBitmap());
     }
+    JpegSetVectorCode(true);
     state.SetLabel(kLayoutNames[state.range(0)]);
     state.SetBytesProcessed(int64_t(state.iterations() * jpeg.size()));
 }
 
-void JpegCodec(benchmark::State& state) {
-    const std::string& jpeg = Jpeg(int(state.range(0)));
-    for (auto _ : state) {
-        std::unique_ptr<TInputStream> stream = StreamOver(jpeg);
-        JpegCodecContext* context = JpegNewContext();
-        context->stream = stream.get();
-        context->colorTransform = kJpegAutomaticTransform;
-        context->report = Fail;
-        int64_t rows = 0;
-        while (JpegReadRow(context) == 0)
-            rows++;
-        ReleaseJpegContext(&context);
-        benchmark::DoNotOptimize(rows);
-    }
-    state.SetLabel(kLayoutNames[state.range(0)]);
-    state.SetBytesProcessed(int64_t(state.iterations() * jpeg.size()));
-}
+void JpegReader(benchmark::State& state) { Read(state, true); }
+void JpegReaderScalar(benchmark::State& state) { Read(state, false); }
 
-void JpegLibjpegTurbo(benchmark::State& state) {
+void Peer(benchmark::State& state, bool fancyUpsampling) {
     const std::string& jpeg = Jpeg(int(state.range(0)));
-    std::vector<uint8_t> row;
     for (auto _ : state)
-        benchmark::DoNotOptimize(LibjpegTurboDecode(jpeg, JDCT_ISLOW, row));
+        benchmark::DoNotOptimize(LibjpegTurboDecodeImage(jpeg, JDCT_ISLOW, fancyUpsampling));
     state.SetLabel(kLayoutNames[state.range(0)]);
     state.SetBytesProcessed(int64_t(state.iterations() * jpeg.size()));
 }
+
+void JpegLibjpegTurbo(benchmark::State& state) { Peer(state, false); }
+void JpegLibjpegTurboSmooth(benchmark::State& state) { Peer(state, true); }
 
 BENCHMARK(JpegReader)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
-BENCHMARK(JpegCodec)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(JpegReaderScalar)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(JpegLibjpegTurbo)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(JpegLibjpegTurboSmooth)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

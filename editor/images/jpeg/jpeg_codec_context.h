@@ -155,6 +155,12 @@ struct JpegCodecContext {
     int32_t mcusWide, mcusHigh;
     int32_t frameSeen;
     int32_t outputComponents;  // bytes per pixel of the row buffer
+    // Set by the user: rows of a grey or three-component frame whose scans carry every
+    // component come as 32-bit pixels (0xRRGGBB, grey as three equal values), each row into
+    // rowTarget when that is set, else into the row buffer.
+    int32_t deliverPixels;
+    uint8_t* rowTarget;
+    int32_t pixelRows;  // the current scan's rows come so
 
     // Scan.
     int32_t scanCount;

@@ -22,7 +22,9 @@ struct JpegDecodeTables {
     // Full-width rows of the components sampled below the maximum horizontal factor.
     uint8_t* expanded[4];
     // The coefficients of the block being decoded, natural order; zero between blocks.
-    int32_t block[64];
+    alignas(32) int32_t block[64];
+    // The vector code runs (jpeg_vector.h), as it was set when the image began.
+    bool vectorCode;
 };
 
 // The blocks a scan of the component alone walks: those of its own width and height.

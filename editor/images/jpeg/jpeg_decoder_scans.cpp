@@ -11,6 +11,7 @@
 #include "editor/images/jpeg/jpeg_color.h"
 #include "editor/images/jpeg/jpeg_decoder.h"
 #include "editor/images/jpeg/jpeg_idct.h"
+#include "editor/images/jpeg/jpeg_pixel_rows.h"
 
 namespace {
 
@@ -202,7 +203,8 @@ void DecodeSequentialBlock(JpegCodecContext* context, JpegScanComponent& scanCom
     }
     context->blocksDecoded++;
     const int usedRows = 32 - __builtin_clz(rows | 1);
-    JpegInverseTransform(block, usedRows, 32 - __builtin_clz(columns), target.samples, target.stride);
+    JpegInverseTransform(block, usedRows, 32 - __builtin_clz(columns), target.samples, target.stride,
+                         context->decode->vectorCode);
     for (int r = 0; r < usedRows; r++)
         memset(block + 8 * r, 0, sizeof(int32_t) * 8);
 }
@@ -376,7 +378,7 @@ void TransformStoredRow(JpegCodecContext* context) {
                 }
                 const TBlockTarget target = TargetOf(component, y, x);
                 JpegInverseTransform(block, 32 - __builtin_clz(rows), 32 - __builtin_clz(columns),
-                                     target.samples, target.stride);
+                                     target.samples, target.stride, context->decode->vectorCode);
             }
         }
     }
@@ -486,6 +488,16 @@ void DeliverRow(JpegCodecContext* context) {
         for (int32_t x = 0; x < context->width; x++)
             expanded[x] = rows[i][x * component.h / context->maxH];
         rows[i] = expanded;
+    }
+    if (context->pixelRows) {
+        TJpegComponentRows from;
+        for (int i = 0; i < n; i++) {
+            from.rows[i] = rows[i];
+            from.shifts[i] = shifts[i];
+        }
+        JpegPixelRow(from, n, n == 3 && context->colorTransform == 1, context->width,
+                     context->rowTarget ? context->rowTarget : context->rowBuffer, context->decode->vectorCode);
+        return;
     }
     if ((n == 3 && context->colorTransform == 1) || (n == 4 && context->colorTransform == 2))
         InterleaveRow<true>(context, rows, shifts);

@@ -9,6 +9,7 @@
 #include "editor/foundation/text/stream.h"
 #include "editor/images/jpeg/jpeg_coefficient_store.h"
 #include "editor/images/jpeg/jpeg_decoder.h"
+#include "editor/images/jpeg/jpeg_vector.h"
 
 namespace {
 
@@ -277,6 +278,7 @@ void AllocateBuffers(JpegCodecContext* context) {
         context, sizeof(JpegDecodeTables), int64_t(context->width) * 4, context->width, expanded));
     for (int i = 0; i < context->componentCount; i++)
         context->decode->expanded[i] = expanded[i];
+    context->decode->vectorCode = JpegVectorCodeOn();
 }
 
 // The fast entries of an AC table: each bit pattern whose code and value bits fit it.
@@ -381,6 +383,8 @@ void ReadScan(JpegCodecContext* context, TSegment& segment) {
     // A sequential file may bring new tables for each of its scans.
     BuildDecodeTables(context);
     context->outputComponents = context->progressive ? context->componentCount : n;
+    context->pixelRows = context->deliverPixels && context->outputComponents == context->componentCount &&
+                         (context->componentCount == 1 || context->componentCount == 3);
     auto start = [context] {
         for (JpegScanComponent& component : context->scan)
             component.predictor = 0;
