@@ -81,15 +81,32 @@ public:
             Fill();
         return fastAc[bits >> (64 - kJpegFastAcBits)];
     }
+    // The same for a table of kJpegFastAcBits, after FastAc has filled the bits.
+    int32_t Peek(const uint16_t* table) const { return table[bits >> (64 - kJpegFastAcBits)]; }
     void Skip(int32_t n) { Drop(n); }
 
 private:
     // Tops the accumulator up to more than 56 bits; past a marker or the end it stays short,
     // so that the zeros read there are refused once a code needs them.
     void Fill() {
-        // Bytes other than 0xFF come straight from the window.
+        // Bytes other than 0xFF come straight from the window: eight at once where they can.
         const uint8_t* at = context->input + context->inputPos;
         const uint8_t* end = context->input + context->inputEnd;
+        if (end - at >= 8 && !context->pendingMarker && count <= 56) {
+            uint64_t word;
+            memcpy(&word, at, 8);
+            word = __builtin_bswap64(word);
+            // A byte of all ones shows as a zero byte of the complement.
+            const uint64_t complement = ~word;
+            if (((complement - 0x0101010101010101ull) & ~complement & 0x8080808080808080ull) == 0) {
+                const int32_t taken = (64 - count) >> 3;
+                const uint64_t kept = taken == 8 ? word : word & ~(~0ull >> (8 * taken));
+                bits |= kept >> count;
+                count += 8 * taken;
+                context->inputPos += taken;
+                return;
+            }
+        }
         while (count <= 56 && at < end && *at != 0xFF && !context->pendingMarker) {
             bits |= uint64_t(*at++) << (56 - count);
             count += 8;
@@ -166,10 +183,10 @@ void DecodeSequentialBlock(JpegCodecContext* context, JpegScanComponent& scanCom
     // The predictor wraps as 16 bits do: no real difference leaves that range.
     scanComponent.predictor = int16_t(uint16_t(scanComponent.predictor + reader.Extend(dcSize)));
     block[0] = Dequantise(scanComponent.predictor, dequant[0]);
-    int32_t rows = 0;  // bits of the rows and columns that hold coefficients
-    int32_t columns = 1;
+    uint64_t held = 1;  // a bit for each natural position that holds a coefficient
     const JpegHuffmanTable* ac = &context->ac[scanComponent.acTable];
     const int32_t* fastAc = context->decode->fastAc[scanComponent.acTable];
+    const uint16_t* acSymbols = context->decode->acSymbols[scanComponent.acTable];
     for (int32_t k = 1; k < 64;) {
         const int32_t fast = reader.FastAc(fastAc);
         int32_t run = 0;
@@ -180,7 +197,12 @@ void DecodeSequentialBlock(JpegCodecContext* context, JpegScanComponent& scanCom
             run = (fast >> 8) & 15;
             value = fast >> 16;
         } else {
-            const int32_t symbol = reader.Decode(ac);
+            const int32_t entry = reader.Peek(acSymbols);
+            int32_t symbol = entry & 255;
+            if (entry)
+                reader.Skip(entry >> 8);
+            else
+                symbol = reader.Decode(ac);
             run = symbol >> 4;
             coded = (symbol & 15) != 0;
             if (coded)
@@ -190,10 +212,9 @@ void DecodeSequentialBlock(JpegCodecContext* context, JpegScanComponent& scanCom
             k += run;
             const int32_t natural = kJpegZigzag[k];
             block[natural] = Dequantise(value, dequant[std::min(k, 63)]);
-            rows |= 1 << (natural >> 3);
-            columns |= 1 << (natural & 7);
+            held |= uint64_t(1) << natural;
             if (k > 63)
-                rows = columns = 0xFF;
+                held = ~uint64_t(0);
             k++;
         } else if (run == 15) {
             k += 16;
@@ -202,9 +223,12 @@ void DecodeSequentialBlock(JpegCodecContext* context, JpegScanComponent& scanCom
         }
     }
     context->blocksDecoded++;
-    const int usedRows = 32 - __builtin_clz(rows | 1);
-    JpegInverseTransform(block, usedRows, 32 - __builtin_clz(columns), target.samples, target.stride,
-                         context->decode->vectorCode);
+    const int usedRows = (63 - __builtin_clzll(held)) / 8 + 1;
+    uint64_t columns = held | held >> 32;
+    columns |= columns >> 16;
+    columns |= columns >> 8;
+    JpegInverseTransform(block, usedRows, 32 - __builtin_clz(uint32_t(columns & 0xFF)), target.samples,
+                         target.stride, context->decode->vectorCode);
     for (int r = 0; r < usedRows; r++)
         memset(block + 8 * r, 0, sizeof(int32_t) * 8);
 }

@@ -281,16 +281,19 @@ void AllocateBuffers(JpegCodecContext* context) {
     context->decode->vectorCode = JpegVectorCodeOn();
 }
 
-// The fast entries of an AC table: each bit pattern whose code and value bits fit it.
-void BuildFastAc(const JpegHuffmanTable& table, int32_t* fastAc) {
+// The fast entries of an AC table: each bit pattern whose code and value bits fit it, and each
+// whose code fits it.
+void BuildFastAc(const JpegHuffmanTable& table, int32_t* fastAc, uint16_t* symbols) {
     constexpr int32_t kBits = kJpegFastAcBits;
     for (int32_t pattern = 0; pattern < 1 << kBits; pattern++) {
         fastAc[pattern] = 0;
+        symbols[pattern] = 0;
         for (int32_t length = 1; length <= kBits; length++) {
             const int32_t code = pattern >> (kBits - length);
             if (code > table.maxCode[length])
                 continue;
             const int32_t symbol = table.symbols[(table.valueOffset[length] + code) & 255];
+            symbols[pattern] = uint16_t(length << 8 | symbol);
             const int32_t run = symbol >> 4;
             const int32_t size = symbol & 15;
             if (size == 0 || length + size > kBits)
@@ -311,7 +314,7 @@ void BuildDecodeTables(JpegCodecContext* context) {
             tables->dequant[t][k] = int32_t(context->quant[t][k]) * kJpegAanScales[kJpegZigzag[k]];
     }
     for (int t = 0; t < 4; t++)
-        BuildFastAc(context->ac[t], tables->fastAc[t]);
+        BuildFastAc(context->ac[t], tables->fastAc[t], tables->acSymbols[t]);
 }
 
 // A scan must bring every coefficient it covers bits that no scan before brought: a first scan

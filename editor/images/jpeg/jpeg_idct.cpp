@@ -145,14 +145,10 @@ JPEG_VECTOR_TARGET void VectorTransform(const int32_t* block, uint8_t* out, int3
     Transpose(work);
     Inverse8<8>(work, 1, rows, 1);
     Transpose(rows);
-    for (int r = 0; r < 8; r++) {
-        TJpegLanes x = rows[r] >> kOutputShift;
-        x = x < 0 ? 0 : x;
-        x = x > 255 ? 255 : x;
-        typedef uint8_t TBytes __attribute__((vector_size(8)));
-        const TBytes bytes = __builtin_convertvector(x, TBytes);
-        memcpy(out + r * stride, &bytes, 8);
-    }
+    for (TJpegLanes& row : rows)
+        row >>= kOutputShift;
+    JpegStoreSampleRows(rows, out, stride);
+    JpegStoreSampleRows(rows + 4, out + 4 * stride, stride);
 }
 
 }  // namespace

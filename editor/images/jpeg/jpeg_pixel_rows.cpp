@@ -34,24 +34,6 @@ void ScalarPixels(const TJpegComponentRows& from, int32_t components, bool ycc, 
     }
 }
 
-typedef uint8_t TBytes8 __attribute__((vector_size(8)));
-typedef uint8_t TBytes4 __attribute__((vector_size(4)));
-typedef int32_t TLanes4 __attribute__((vector_size(16)));
-
-JPEG_VECTOR_TARGET inline TJpegLanes Load(const uint8_t* at) {
-    TBytes8 bytes;
-    memcpy(&bytes, at, 8);
-    return __builtin_convertvector(bytes, TJpegLanes);
-}
-
-// Four samples, each for two pixels.
-JPEG_VECTOR_TARGET inline TJpegLanes LoadDoubled(const uint8_t* at) {
-    TBytes4 bytes;
-    memcpy(&bytes, at, 4);
-    const TLanes4 lanes = __builtin_convertvector(bytes, TLanes4);
-    return __builtin_shufflevector(lanes, lanes, 0, 0, 1, 1, 2, 2, 3, 3);
-}
-
 JPEG_VECTOR_TARGET inline TJpegLanes Clamp(TJpegLanes v) {
     v = v < 0 ? 0 : v;
     return v > 255 ? 255 : v;
@@ -68,7 +50,7 @@ JPEG_VECTOR_TARGET int32_t VectorPixels(const TJpegComponentRows& from, int32_t 
         return 0;
     if (components == 1) {
         for (int32_t x = 0; x < count; x += 8)
-            Store(out + 4 * x, Load(a + x) * 0x010101);
+            Store(out + 4 * x, JpegLoadSamples(a + x) * 0x010101);
         return count;
     }
     const int32_t chromaShift = from.shifts[1];
@@ -77,9 +59,9 @@ JPEG_VECTOR_TARGET int32_t VectorPixels(const TJpegComponentRows& from, int32_t 
     const uint8_t* b = from.rows[1];
     const uint8_t* c = from.rows[2];
     for (int32_t x = 0; x < count; x += 8) {
-        const TJpegLanes y = Load(a + x);
-        TJpegLanes cb = chromaShift ? LoadDoubled(b + (x >> 1)) : Load(b + x);
-        TJpegLanes cr = chromaShift ? LoadDoubled(c + (x >> 1)) : Load(c + x);
+        const TJpegLanes y = JpegLoadSamples(a + x);
+        TJpegLanes cb = chromaShift ? JpegLoadDoubledSamples(b + (x >> 1)) : JpegLoadSamples(b + x);
+        TJpegLanes cr = chromaShift ? JpegLoadDoubledSamples(c + (x >> 1)) : JpegLoadSamples(c + x);
         if (!ycc) {
             Store(out + 4 * x, y << 16 | cb << 8 | cr);
             continue;
