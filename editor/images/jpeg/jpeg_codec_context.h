@@ -100,6 +100,9 @@ struct JpegComponent {
     // Per zigzag position, what the scans so far brought: 0 for nothing, else the lowest bit
     // (plus 1) a progressive scan coded, or 1 once a sequential scan coded the component.
     uint8_t codedFrom[64];
+    // Progressive frames: a bit for each zigzag position at which some block holds a nonzero
+    // coefficient.
+    uint64_t nonzeroPositions;
 };
 
 struct JpegScanComponent {

@@ -247,7 +247,8 @@ void DecodeDcRefinement(JpegCodecContext* context, TStoredBlock block) {
         block.Set(0, block.Get(0) + (1 << context->al));
 }
 
-void DecodeAcFirst(JpegCodecContext* context, const JpegHuffmanTable* table, TStoredBlock block) {
+void DecodeAcFirst(JpegCodecContext* context, const JpegHuffmanTable* table, TStoredBlock block,
+                   uint64_t& nonzero) {
     if (context->eobRun > 0) {
         context->eobRun--;
         return;
@@ -265,6 +266,7 @@ void DecodeAcFirst(JpegCodecContext* context, const JpegHuffmanTable* table, TSt
                 break;
             block.Set(k, value);
             block.Reach(k);
+            nonzero |= uint64_t(1) << k;
         } else if (run == 15) {
             k += 15;
         } else {
@@ -274,7 +276,8 @@ void DecodeAcFirst(JpegCodecContext* context, const JpegHuffmanTable* table, TSt
     }
 }
 
-void DecodeAcRefinement(JpegCodecContext* context, const JpegHuffmanTable* table, TStoredBlock block) {
+void DecodeAcRefinement(JpegCodecContext* context, const JpegHuffmanTable* table, TStoredBlock block,
+                        uint64_t& nonzero) {
     const int32_t plus = 1 << context->al;
     const int32_t minus = -plus;
     TBitReader reader(context);
@@ -307,6 +310,7 @@ void DecodeAcRefinement(JpegCodecContext* context, const JpegHuffmanTable* table
                     JpegReportError(context, 0, kJpegMissingEob, context->scansRead, context->blocksDecoded);
                 block.Set(k, value);
                 block.Reach(k);
+                nonzero |= uint64_t(1) << k;
             }
         }
     }
@@ -330,10 +334,11 @@ void DecodeProgressiveBlock(JpegCodecContext* context, JpegScanComponent& scanCo
             DecodeDcRefinement(context, block);
     } else {
         const JpegHuffmanTable* table = &context->ac[scanComponent.acTable];
+        uint64_t& nonzero = scanComponent.component->nonzeroPositions;
         if (context->ah == 0)
-            DecodeAcFirst(context, table, block);
+            DecodeAcFirst(context, table, block, nonzero);
         else
-            DecodeAcRefinement(context, table, block);
+            DecodeAcRefinement(context, table, block, nonzero);
     }
     context->blocksDecoded++;
 }
@@ -342,6 +347,27 @@ void DecodeProgressiveBlock(JpegCodecContext* context, JpegScanComponent& scanCo
 
 // Walks the blocks of the current MCU row as the scan codes them: a lone component's own blocks
 // (the rows of the MCU row that lie in the component), else whole MCUs.
+// The blocks of a progressive AC scan's EOB run that need no visit, up to left of them, taken
+// at once: those of a first scan, and those of a refinement whose band holds no nonzero
+// coefficient in any block (so that no correction bit is due). They take no restart either.
+int32_t SkipEobRun(JpegCodecContext* context, const JpegComponent& component, int32_t left) {
+    if (!context->progressive || context->ss == 0 || context->eobRun == 0)
+        return 0;
+    const uint64_t band = (~uint64_t(0) >> (63 - context->se)) & (~uint64_t(0) << context->ss);
+    if (context->ah != 0 && (component.nonzeroPositions & band) != 0)
+        return 0;
+    int32_t n = std::min(context->eobRun, left);
+    if (context->restartInterval)
+        n = std::min(n, context->restartCountdown - 1);
+    if (n <= 0)
+        return 0;
+    context->eobRun -= n;
+    context->blocksDecoded += n;
+    if (context->restartInterval)
+        context->restartCountdown -= n;
+    return n;
+}
+
 template <typename Visit>
 void WalkMcuRow(JpegCodecContext* context, Visit visit) {
     if (context->scanCount == 1) {
@@ -353,9 +379,15 @@ void WalkMcuRow(JpegCodecContext* context, Visit visit) {
             const int32_t row = context->mcuRow * component.v + y;
             if (row >= high)
                 break;
-            for (int32_t x = 0; x < wide; x++) {
+            for (int32_t x = 0; x < wide;) {
+                const int32_t skipped = SkipEobRun(context, component, wide - x);
+                if (skipped) {
+                    x += skipped;
+                    continue;
+                }
                 RestartIfDue(context);
                 visit(scanComponent, row, x, y);
+                x++;
             }
         }
         return;

@@ -148,23 +148,6 @@ TEST(JpegReader, CorpusFilesDecodeAsDjpegDecodesThem) {
     }
 }
 
-// The offsets of each scan: its SOS segment and its coded data, up to the marker after them.
-std::vector<std::pair<size_t, size_t>> ScansOf(const std::string& jpeg) {
-    std::vector<std::pair<size_t, size_t>> scans;
-    for (size_t at = 0; at + 1 < jpeg.size(); at++) {
-        if (uint8_t(jpeg[at]) != 0xFF || uint8_t(jpeg[at + 1]) != 0xDA)
-            continue;
-        size_t end = at + 2 + (uint8_t(jpeg[at + 2]) << 8 | uint8_t(jpeg[at + 3]));
-        while (end + 1 < jpeg.size() &&
-               !(uint8_t(jpeg[end]) == 0xFF && uint8_t(jpeg[end + 1]) != 0 &&
-                 (uint8_t(jpeg[end + 1]) < 0xD0 || uint8_t(jpeg[end + 1]) > 0xD7)))
-            end++;
-        scans.emplace_back(at, end);
-        at = end - 1;
-    }
-    return scans;
-}
-
 // The file with scan `scan` repeated `times` more times after itself.
 std::string WithScanRepeated(const std::string& jpeg, size_t scan, int times) {
     const std::pair<size_t, size_t> at = ScansOf(jpeg).at(scan);
