@@ -135,15 +135,29 @@ JPEG_VECTOR_TARGET inline void Transpose(TJpegLanes* r) {
     r[7] = __builtin_shuffle(u3, u7, second);
 }
 
+// One pass over eight vectors of which only the first n may be nonzero.
+JPEG_VECTOR_TARGET void VectorPass(int n, const TJpegLanes* in, TJpegLanes* out) {
+    switch (n) {
+    case 1: Inverse8<1>(in, 1, out, 1); break;
+    case 2: Inverse8<2>(in, 1, out, 1); break;
+    case 3: Inverse8<3>(in, 1, out, 1); break;
+    case 4: Inverse8<4>(in, 1, out, 1); break;
+    case 5: Inverse8<5>(in, 1, out, 1); break;
+    case 6: Inverse8<6>(in, 1, out, 1); break;
+    default: Inverse8<8>(in, 1, out, 1); break;
+    }
+}
+
 // The whole transform in lanes: a row of the block a vector, the column pass down them, the
-// row pass after a transposition; the zero inputs the scalar passes skip add nothing.
-JPEG_VECTOR_TARGET void VectorTransform(const int32_t* block, uint8_t* out, int32_t stride) {
+// row pass after a transposition, each pruned as the scalar passes are.
+JPEG_VECTOR_TARGET void VectorTransform(const int32_t* block, int rowCount, int columnCount, uint8_t* out,
+                                        int32_t stride) {
     TJpegLanes rows[8];
     memcpy(rows, block, sizeof rows);
     TJpegLanes work[8];
-    Inverse8<8>(rows, 1, work, 1);
+    VectorPass(rowCount, rows, work);
     Transpose(work);
-    Inverse8<8>(work, 1, rows, 1);
+    VectorPass(columnCount, work, rows);
     Transpose(rows);
     for (TJpegLanes& row : rows)
         row >>= kOutputShift;
@@ -163,7 +177,7 @@ void JpegInverseTransform(int32_t* block, int rows, int columns, uint8_t* out, i
         return;
     }
     if (vector) {
-        VectorTransform(block, out, stride);
+        VectorTransform(block, rows, columns, out, stride);
         return;
     }
     // Seven columns take the full row transform, which reads the eighth.
