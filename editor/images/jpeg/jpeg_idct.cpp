@@ -105,34 +105,30 @@ void RowPass(const int32_t* work, uint8_t* out, int32_t stride) {
 
 // Rows of eight lanes become columns.
 JPEG_VECTOR_TARGET inline void Transpose(TJpegLanes* r) {
-    const TJpegLanes t0 = __builtin_shuffle(r[0], r[1], TJpegLanes{0, 8, 1, 9, 4, 12, 5, 13});
-    const TJpegLanes t1 = __builtin_shuffle(r[0], r[1], TJpegLanes{2, 10, 3, 11, 6, 14, 7, 15});
-    const TJpegLanes t2 = __builtin_shuffle(r[2], r[3], TJpegLanes{0, 8, 1, 9, 4, 12, 5, 13});
-    const TJpegLanes t3 = __builtin_shuffle(r[2], r[3], TJpegLanes{2, 10, 3, 11, 6, 14, 7, 15});
-    const TJpegLanes t4 = __builtin_shuffle(r[4], r[5], TJpegLanes{0, 8, 1, 9, 4, 12, 5, 13});
-    const TJpegLanes t5 = __builtin_shuffle(r[4], r[5], TJpegLanes{2, 10, 3, 11, 6, 14, 7, 15});
-    const TJpegLanes t6 = __builtin_shuffle(r[6], r[7], TJpegLanes{0, 8, 1, 9, 4, 12, 5, 13});
-    const TJpegLanes t7 = __builtin_shuffle(r[6], r[7], TJpegLanes{2, 10, 3, 11, 6, 14, 7, 15});
-    const TJpegLanes low{0, 1, 8, 9, 4, 5, 12, 13};
-    const TJpegLanes high{2, 3, 10, 11, 6, 7, 14, 15};
-    const TJpegLanes u0 = __builtin_shuffle(t0, t2, low);
-    const TJpegLanes u1 = __builtin_shuffle(t0, t2, high);
-    const TJpegLanes u2 = __builtin_shuffle(t1, t3, low);
-    const TJpegLanes u3 = __builtin_shuffle(t1, t3, high);
-    const TJpegLanes u4 = __builtin_shuffle(t4, t6, low);
-    const TJpegLanes u5 = __builtin_shuffle(t4, t6, high);
-    const TJpegLanes u6 = __builtin_shuffle(t5, t7, low);
-    const TJpegLanes u7 = __builtin_shuffle(t5, t7, high);
-    const TJpegLanes first{0, 1, 2, 3, 8, 9, 10, 11};
-    const TJpegLanes second{4, 5, 6, 7, 12, 13, 14, 15};
-    r[0] = __builtin_shuffle(u0, u4, first);
-    r[4] = __builtin_shuffle(u0, u4, second);
-    r[1] = __builtin_shuffle(u1, u5, first);
-    r[5] = __builtin_shuffle(u1, u5, second);
-    r[2] = __builtin_shuffle(u2, u6, first);
-    r[6] = __builtin_shuffle(u2, u6, second);
-    r[3] = __builtin_shuffle(u3, u7, first);
-    r[7] = __builtin_shuffle(u3, u7, second);
+    const TJpegLanes t0 = __builtin_shufflevector(r[0], r[1], 0, 8, 1, 9, 4, 12, 5, 13);
+    const TJpegLanes t1 = __builtin_shufflevector(r[0], r[1], 2, 10, 3, 11, 6, 14, 7, 15);
+    const TJpegLanes t2 = __builtin_shufflevector(r[2], r[3], 0, 8, 1, 9, 4, 12, 5, 13);
+    const TJpegLanes t3 = __builtin_shufflevector(r[2], r[3], 2, 10, 3, 11, 6, 14, 7, 15);
+    const TJpegLanes t4 = __builtin_shufflevector(r[4], r[5], 0, 8, 1, 9, 4, 12, 5, 13);
+    const TJpegLanes t5 = __builtin_shufflevector(r[4], r[5], 2, 10, 3, 11, 6, 14, 7, 15);
+    const TJpegLanes t6 = __builtin_shufflevector(r[6], r[7], 0, 8, 1, 9, 4, 12, 5, 13);
+    const TJpegLanes t7 = __builtin_shufflevector(r[6], r[7], 2, 10, 3, 11, 6, 14, 7, 15);
+    const TJpegLanes u0 = __builtin_shufflevector(t0, t2, 0, 1, 8, 9, 4, 5, 12, 13);
+    const TJpegLanes u1 = __builtin_shufflevector(t0, t2, 2, 3, 10, 11, 6, 7, 14, 15);
+    const TJpegLanes u2 = __builtin_shufflevector(t1, t3, 0, 1, 8, 9, 4, 5, 12, 13);
+    const TJpegLanes u3 = __builtin_shufflevector(t1, t3, 2, 3, 10, 11, 6, 7, 14, 15);
+    const TJpegLanes u4 = __builtin_shufflevector(t4, t6, 0, 1, 8, 9, 4, 5, 12, 13);
+    const TJpegLanes u5 = __builtin_shufflevector(t4, t6, 2, 3, 10, 11, 6, 7, 14, 15);
+    const TJpegLanes u6 = __builtin_shufflevector(t5, t7, 0, 1, 8, 9, 4, 5, 12, 13);
+    const TJpegLanes u7 = __builtin_shufflevector(t5, t7, 2, 3, 10, 11, 6, 7, 14, 15);
+    r[0] = __builtin_shufflevector(u0, u4, 0, 1, 2, 3, 8, 9, 10, 11);
+    r[4] = __builtin_shufflevector(u0, u4, 4, 5, 6, 7, 12, 13, 14, 15);
+    r[1] = __builtin_shufflevector(u1, u5, 0, 1, 2, 3, 8, 9, 10, 11);
+    r[5] = __builtin_shufflevector(u1, u5, 4, 5, 6, 7, 12, 13, 14, 15);
+    r[2] = __builtin_shufflevector(u2, u6, 0, 1, 2, 3, 8, 9, 10, 11);
+    r[6] = __builtin_shufflevector(u2, u6, 4, 5, 6, 7, 12, 13, 14, 15);
+    r[3] = __builtin_shufflevector(u3, u7, 0, 1, 2, 3, 8, 9, 10, 11);
+    r[7] = __builtin_shufflevector(u3, u7, 4, 5, 6, 7, 12, 13, 14, 15);
 }
 
 // One pass over eight vectors of which only the first n may be nonzero.
