@@ -345,8 +345,6 @@ void DecodeProgressiveBlock(JpegCodecContext* context, JpegScanComponent& scanCo
 
 // ---- MCU rows
 
-// Walks the blocks of the current MCU row as the scan codes them: a lone component's own blocks
-// (the rows of the MCU row that lie in the component), else whole MCUs.
 // The blocks of a progressive AC scan's EOB run that need no visit, up to left of them, taken
 // at once: those of a first scan, and those of a refinement whose band holds no nonzero
 // coefficient in any block (so that no correction bit is due). They take no restart either.
@@ -368,6 +366,8 @@ int32_t SkipEobRun(JpegCodecContext* context, const JpegComponent& component, in
     return n;
 }
 
+// Walks the blocks of the current MCU row as the scan codes them: a lone component's own blocks
+// (the rows of the MCU row that lie in the component), else whole MCUs.
 template <typename Visit>
 void WalkMcuRow(JpegCodecContext* context, Visit visit) {
     if (context->scanCount == 1) {
