@@ -24,15 +24,20 @@ public:
     ~TScalarCode() { JpegSetVectorCode(true); }
 };
 
-TEST(JpegVectorCode, RunsOnThisMachine) {
+TEST(JpegVectorCode, RunsWhereTheProcessorHasIt) {
     // The benchmarks' ratios are of the vector code; on x86-64 it needs AVX2.
+#if defined(__x86_64__)
+    const bool on = __builtin_cpu_supports("avx2");
+#else
+    const bool on = true;
+#endif
     JpegSetVectorCode(true);
-    EXPECT_TRUE(JpegVectorCodeOn());
+    EXPECT_EQ(JpegVectorCodeOn(), on);
     {
         TScalarCode scalar;
         EXPECT_FALSE(JpegVectorCodeOn());
     }
-    EXPECT_TRUE(JpegVectorCodeOn());
+    EXPECT_EQ(JpegVectorCodeOn(), on);
 }
 
 TEST(JpegVectorCode, TransformsEveryBlockAsTheScalarCode) {
@@ -62,7 +67,7 @@ TEST(JpegVectorCode, TransformsEveryBlockAsTheScalarCode) {
         memset(scalar, 0xA5, sizeof scalar);
         memset(vector, 0xA5, sizeof vector);
         JpegInverseTransform(scalarBlock, rows, columns, scalar, 11, false);
-        JpegInverseTransform(vectorBlock, rows, columns, vector, 11, true);
+        JpegInverseTransform(vectorBlock, rows, columns, vector, 11, JpegVectorCodeOn());
         ASSERT_EQ(memcmp(scalar, vector, sizeof scalar), 0) << "trial " << trial;
     }
 }
@@ -96,7 +101,7 @@ TEST(JpegVectorCode, MakesEveryPixelRowAsTheScalarCode) {
             std::vector<uint8_t> scalar(size_t(width) * 4);
             std::vector<uint8_t> vector(size_t(width) * 4);
             JpegPixelRow(from, layout.components, layout.ycc, width, scalar.data(), false);
-            JpegPixelRow(from, layout.components, layout.ycc, width, vector.data(), true);
+            JpegPixelRow(from, layout.components, layout.ycc, width, vector.data(), JpegVectorCodeOn());
             EXPECT_EQ(scalar, vector) << layout.components << " " << layout.ycc << " " << layout.shifts[1] << " "
                                       << width;
         }
