@@ -160,6 +160,9 @@ TImageHandle* TJpegReader::ReadHeader(TInputStream* stream) {
     handle = nullptr;
     try {
         context = NewDecodingContext(stream);
+        // Nothing shows the pictures before a progressive file's last.
+        context->lastPictureOnly = 1;
+        context->deliverPixels = 1;
         if (JpegReadRow(context) != 0) {
             ReleaseJpegContext(&context);
             return nullptr;
@@ -197,10 +200,17 @@ void TJpegReader::ReadImage() {
                     }
                     PutLanes(pixels.Row(y), context, rows < height);
                 } else if (progressive || rows < height) {
-                    PutRow(pixels.Row(y), context->rowBuffer, context->outputComponents, width);
+                    // Pixel rows after the first come straight into their place.
+                    if (!context->pixelRows)
+                        PutRow(pixels.Row(y), context->rowBuffer, context->outputComponents, width);
+                    else if (context->rowTarget == nullptr)
+                        memcpy(pixels.Row(y), context->rowBuffer, size_t(width) * 4);
                     writtenRows = std::max(writtenRows, y + 1);
                 }
                 rows++;
+                context->rowTarget = context->pixelRows && (progressive || rows < height)
+                                         ? pixels.Row(int32_t(rows % height))
+                                         : nullptr;
             } while (JpegReadRow(context) == 0);
             if (progressive || lanes ? rows % height != 0 : rows < height)
                 throw kThrownJpegReadFailed;

@@ -1,6 +1,6 @@
 #pragma once
 // Reads a sequential or progressive JPEG stream into a 32-bit image handle, one decoded row at
-// a time; a progressive file's every refined picture overwrites the one before.
+// a time; a progressive file's scans are all decoded before its one, final picture is.
 
 struct JpegCodecContext;
 class TImageHandle;
@@ -18,7 +18,8 @@ public:
     // to offset 0.
     static int IsJPEG(TInputStream* stream, int restore);
 
-    // Reads every segment up to the first scan and decodes the first row; answers a new handle,
+    // Reads every segment up to the first scan (of a progressive file, up to the end of the
+    // image) and decodes the first row; answers a new handle,
     // which the caller owns, or null for an image that ends at once. Throws
     // kThrownJpegReadFailed for a file the codec refuses.
     TImageHandle* ReadHeader(TInputStream* stream);

@@ -97,6 +97,12 @@ struct JpegComponent {
     // Progressive frames: 65 entries per block, bytes or 16-bit values.
     void* coefficients;
     int32_t coefficientBytes;
+    // Per zigzag position, what the scans so far brought: 0 for nothing, else the lowest bit
+    // (plus 1) a progressive scan coded, or 1 once a sequential scan coded the component.
+    uint8_t codedFrom[64];
+    // Progressive frames: a bit for each zigzag position at which some block holds a nonzero
+    // coefficient.
+    uint64_t nonzeroPositions;
 };
 
 struct JpegScanComponent {
@@ -152,6 +158,12 @@ struct JpegCodecContext {
     int32_t mcusWide, mcusHigh;
     int32_t frameSeen;
     int32_t outputComponents;  // bytes per pixel of the row buffer
+    // Set by the user: rows of a grey or three-component frame whose scans carry every
+    // component come as 32-bit pixels (0xRRGGBB, grey as three equal values), each row into
+    // rowTarget when that is set, else into the row buffer.
+    int32_t deliverPixels;
+    uint8_t* rowTarget;
+    int32_t pixelRows;  // the current scan's rows come so
 
     // Scan.
     int32_t scanCount;
@@ -159,6 +171,9 @@ struct JpegCodecContext {
     int32_t ss, se, ah, al;
     int32_t scansRead;
     int32_t picturesDelivered;
+    // Set by a user that shows no picture before the last: a progressive frame's scans are all
+    // decoded before its one picture is delivered.
+    int32_t lastPictureOnly;
     int32_t endOfImage;
     int32_t blocksDecoded;  // in the current scan, for messages
     int32_t eobRun;

@@ -4,6 +4,12 @@
 
 #include <stdint.h>
 
+// The conversion's factors in 2^16 fixed point: 1.402, 1.772, 0.71414 and 0.34414.
+constexpr int32_t kJpegCrToRed = 91881;
+constexpr int32_t kJpegCbToBlue = 116130;
+constexpr int32_t kJpegCrToGreen = 46802;
+constexpr int32_t kJpegCbToGreen = 22554;
+
 struct JpegColorTables {
     // Chroma contributions, from the sample.
     int32_t crRed[256], cbBlue[256], crGreen[256], cbGreen[256];

@@ -19,10 +19,15 @@ struct JpegDecodeTables {
     // Per AC table, by the next kJpegFastAcBits bits: (value << 16) | (run << 8) | bits of code
     // and value together, or 0 where they do not fit.
     int32_t fastAc[4][1 << kJpegFastAcBits];
+    // Per AC table, by the next kJpegFastAcBits bits: (length << 8) | symbol of the code they
+    // begin with, or 0 where the code is longer.
+    uint16_t acSymbols[4][1 << kJpegFastAcBits];
     // Full-width rows of the components sampled below the maximum horizontal factor.
     uint8_t* expanded[4];
     // The coefficients of the block being decoded, natural order; zero between blocks.
-    int32_t block[64];
+    alignas(32) int32_t block[64];
+    // The vector code runs (jpeg_vector.h), as it was set when the image began.
+    bool vectorCode;
 };
 
 // The blocks a scan of the component alone walks: those of its own width and height.

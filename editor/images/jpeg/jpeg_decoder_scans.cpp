@@ -11,6 +11,7 @@
 #include "editor/images/jpeg/jpeg_color.h"
 #include "editor/images/jpeg/jpeg_decoder.h"
 #include "editor/images/jpeg/jpeg_idct.h"
+#include "editor/images/jpeg/jpeg_pixel_rows.h"
 
 namespace {
 
@@ -80,15 +81,32 @@ public:
             Fill();
         return fastAc[bits >> (64 - kJpegFastAcBits)];
     }
+    // The same for a table of kJpegFastAcBits, after FastAc has filled the bits.
+    int32_t Peek(const uint16_t* table) const { return table[bits >> (64 - kJpegFastAcBits)]; }
     void Skip(int32_t n) { Drop(n); }
 
 private:
     // Tops the accumulator up to more than 56 bits; past a marker or the end it stays short,
     // so that the zeros read there are refused once a code needs them.
     void Fill() {
-        // Bytes other than 0xFF come straight from the window.
+        // Bytes other than 0xFF come straight from the window: eight at once where they can.
         const uint8_t* at = context->input + context->inputPos;
         const uint8_t* end = context->input + context->inputEnd;
+        if (end - at >= 8 && !context->pendingMarker && count <= 56) {
+            uint64_t word;
+            memcpy(&word, at, 8);
+            word = __builtin_bswap64(word);
+            // A byte of all ones shows as a zero byte of the complement.
+            const uint64_t complement = ~word;
+            if (((complement - 0x0101010101010101ull) & ~complement & 0x8080808080808080ull) == 0) {
+                const int32_t taken = (64 - count) >> 3;
+                const uint64_t kept = taken == 8 ? word : word & ~(~0ull >> (8 * taken));
+                bits |= kept >> count;
+                count += 8 * taken;
+                context->inputPos += taken;
+                return;
+            }
+        }
         while (count <= 56 && at < end && *at != 0xFF && !context->pendingMarker) {
             bits |= uint64_t(*at++) << (56 - count);
             count += 8;
@@ -165,10 +183,10 @@ void DecodeSequentialBlock(JpegCodecContext* context, JpegScanComponent& scanCom
     // The predictor wraps as 16 bits do: no real difference leaves that range.
     scanComponent.predictor = int16_t(uint16_t(scanComponent.predictor + reader.Extend(dcSize)));
     block[0] = Dequantise(scanComponent.predictor, dequant[0]);
-    int32_t rows = 0;  // bits of the rows and columns that hold coefficients
-    int32_t columns = 1;
+    uint64_t held = 1;  // a bit for each natural position that holds a coefficient
     const JpegHuffmanTable* ac = &context->ac[scanComponent.acTable];
     const int32_t* fastAc = context->decode->fastAc[scanComponent.acTable];
+    const uint16_t* acSymbols = context->decode->acSymbols[scanComponent.acTable];
     for (int32_t k = 1; k < 64;) {
         const int32_t fast = reader.FastAc(fastAc);
         int32_t run = 0;
@@ -179,7 +197,12 @@ void DecodeSequentialBlock(JpegCodecContext* context, JpegScanComponent& scanCom
             run = (fast >> 8) & 15;
             value = fast >> 16;
         } else {
-            const int32_t symbol = reader.Decode(ac);
+            const int32_t entry = reader.Peek(acSymbols);
+            int32_t symbol = entry & 255;
+            if (entry)
+                reader.Skip(entry >> 8);
+            else
+                symbol = reader.Decode(ac);
             run = symbol >> 4;
             coded = (symbol & 15) != 0;
             if (coded)
@@ -189,10 +212,9 @@ void DecodeSequentialBlock(JpegCodecContext* context, JpegScanComponent& scanCom
             k += run;
             const int32_t natural = kJpegZigzag[k];
             block[natural] = Dequantise(value, dequant[std::min(k, 63)]);
-            rows |= 1 << (natural >> 3);
-            columns |= 1 << (natural & 7);
+            held |= uint64_t(1) << natural;
             if (k > 63)
-                rows = columns = 0xFF;
+                held = ~uint64_t(0);
             k++;
         } else if (run == 15) {
             k += 16;
@@ -201,8 +223,12 @@ void DecodeSequentialBlock(JpegCodecContext* context, JpegScanComponent& scanCom
         }
     }
     context->blocksDecoded++;
-    const int usedRows = 32 - __builtin_clz(rows | 1);
-    JpegInverseTransform(block, usedRows, 32 - __builtin_clz(columns), target.samples, target.stride);
+    const int usedRows = (63 - __builtin_clzll(held)) / 8 + 1;
+    uint64_t columns = held | held >> 32;
+    columns |= columns >> 16;
+    columns |= columns >> 8;
+    JpegInverseTransform(block, usedRows, 32 - __builtin_clz(uint32_t(columns & 0xFF)), target.samples,
+                         target.stride, context->decode->vectorCode);
     for (int r = 0; r < usedRows; r++)
         memset(block + 8 * r, 0, sizeof(int32_t) * 8);
 }
@@ -221,7 +247,8 @@ void DecodeDcRefinement(JpegCodecContext* context, TStoredBlock block) {
         block.Set(0, block.Get(0) + (1 << context->al));
 }
 
-void DecodeAcFirst(JpegCodecContext* context, const JpegHuffmanTable* table, TStoredBlock block) {
+void DecodeAcFirst(JpegCodecContext* context, const JpegHuffmanTable* table, TStoredBlock block,
+                   uint64_t& nonzero) {
     if (context->eobRun > 0) {
         context->eobRun--;
         return;
@@ -239,6 +266,7 @@ void DecodeAcFirst(JpegCodecContext* context, const JpegHuffmanTable* table, TSt
                 break;
             block.Set(k, value);
             block.Reach(k);
+            nonzero |= uint64_t(1) << k;
         } else if (run == 15) {
             k += 15;
         } else {
@@ -248,7 +276,8 @@ void DecodeAcFirst(JpegCodecContext* context, const JpegHuffmanTable* table, TSt
     }
 }
 
-void DecodeAcRefinement(JpegCodecContext* context, const JpegHuffmanTable* table, TStoredBlock block) {
+void DecodeAcRefinement(JpegCodecContext* context, const JpegHuffmanTable* table, TStoredBlock block,
+                        uint64_t& nonzero) {
     const int32_t plus = 1 << context->al;
     const int32_t minus = -plus;
     TBitReader reader(context);
@@ -281,6 +310,7 @@ void DecodeAcRefinement(JpegCodecContext* context, const JpegHuffmanTable* table
                     JpegReportError(context, 0, kJpegMissingEob, context->scansRead, context->blocksDecoded);
                 block.Set(k, value);
                 block.Reach(k);
+                nonzero |= uint64_t(1) << k;
             }
         }
     }
@@ -304,15 +334,37 @@ void DecodeProgressiveBlock(JpegCodecContext* context, JpegScanComponent& scanCo
             DecodeDcRefinement(context, block);
     } else {
         const JpegHuffmanTable* table = &context->ac[scanComponent.acTable];
+        uint64_t& nonzero = scanComponent.component->nonzeroPositions;
         if (context->ah == 0)
-            DecodeAcFirst(context, table, block);
+            DecodeAcFirst(context, table, block, nonzero);
         else
-            DecodeAcRefinement(context, table, block);
+            DecodeAcRefinement(context, table, block, nonzero);
     }
     context->blocksDecoded++;
 }
 
 // ---- MCU rows
+
+// The blocks of a progressive AC scan's EOB run that need no visit, up to left of them, taken
+// at once: those of a first scan, and those of a refinement whose band holds no nonzero
+// coefficient in any block (so that no correction bit is due). They take no restart either.
+int32_t SkipEobRun(JpegCodecContext* context, const JpegComponent& component, int32_t left) {
+    if (!context->progressive || context->ss == 0 || context->eobRun == 0)
+        return 0;
+    const uint64_t band = (~uint64_t(0) >> (63 - context->se)) & (~uint64_t(0) << context->ss);
+    if (context->ah != 0 && (component.nonzeroPositions & band) != 0)
+        return 0;
+    int32_t n = std::min(context->eobRun, left);
+    if (context->restartInterval)
+        n = std::min(n, context->restartCountdown - 1);
+    if (n <= 0)
+        return 0;
+    context->eobRun -= n;
+    context->blocksDecoded += n;
+    if (context->restartInterval)
+        context->restartCountdown -= n;
+    return n;
+}
 
 // Walks the blocks of the current MCU row as the scan codes them: a lone component's own blocks
 // (the rows of the MCU row that lie in the component), else whole MCUs.
@@ -327,9 +379,15 @@ void WalkMcuRow(JpegCodecContext* context, Visit visit) {
             const int32_t row = context->mcuRow * component.v + y;
             if (row >= high)
                 break;
-            for (int32_t x = 0; x < wide; x++) {
+            for (int32_t x = 0; x < wide;) {
+                const int32_t skipped = SkipEobRun(context, component, wide - x);
+                if (skipped) {
+                    x += skipped;
+                    continue;
+                }
                 RestartIfDue(context);
                 visit(scanComponent, row, x, y);
+                x++;
             }
         }
         return;
@@ -376,7 +434,7 @@ void TransformStoredRow(JpegCodecContext* context) {
                 }
                 const TBlockTarget target = TargetOf(component, y, x);
                 JpegInverseTransform(block, 32 - __builtin_clz(rows), 32 - __builtin_clz(columns),
-                                     target.samples, target.stride);
+                                     target.samples, target.stride, context->decode->vectorCode);
             }
         }
     }
@@ -487,6 +545,16 @@ void DeliverRow(JpegCodecContext* context) {
             expanded[x] = rows[i][x * component.h / context->maxH];
         rows[i] = expanded;
     }
+    if (context->pixelRows) {
+        TJpegComponentRows from;
+        for (int i = 0; i < n; i++) {
+            from.rows[i] = rows[i];
+            from.shifts[i] = shifts[i];
+        }
+        JpegPixelRow(from, n, n == 3 && context->colorTransform == 1, context->width,
+                     context->rowTarget ? context->rowTarget : context->rowBuffer, context->decode->vectorCode);
+        return;
+    }
     if ((n == 3 && context->colorTransform == 1) || (n == 4 && context->colorTransform == 2))
         InterleaveRow<true>(context, rows, shifts);
     else
@@ -504,9 +572,30 @@ void JpegDecodeProgressiveScan(JpegCodecContext* context) {
     }
 }
 
+namespace {
+
+// Reads segments up to the next picture to deliver: with lastPictureOnly, a progressive
+// frame's scans go into the coefficient stores up to the end of the image, and its picture is
+// then delivered once.
+void ReadToPicture(JpegCodecContext* context) {
+    JpegReadSegments(context);
+    if (!context->lastPictureOnly || !context->progressive)
+        return;
+    while (context->state == kJpegScanReady) {
+        context->state = kJpegBetweenScans;
+        JpegReadSegments(context);
+    }
+    if (context->state == kJpegFinished && context->scansRead > context->picturesDelivered) {
+        context->mcuRow = 0;
+        context->state = kJpegScanReady;
+    }
+}
+
+}  // namespace
+
 int32_t JpegReadRow(JpegCodecContext* context) {
     if (context->state == kJpegDecodeNew || context->state == kJpegBetweenScans)
-        JpegReadSegments(context);
+        ReadToPicture(context);
     if (context->state == kJpegFinished) {
         JpegReleaseBuffers(context);
         return 1;

@@ -9,6 +9,7 @@
 #include "editor/foundation/text/stream.h"
 #include "editor/images/jpeg/jpeg_coefficient_store.h"
 #include "editor/images/jpeg/jpeg_decoder.h"
+#include "editor/images/jpeg/jpeg_vector.h"
 
 namespace {
 
@@ -277,18 +278,22 @@ void AllocateBuffers(JpegCodecContext* context) {
         context, sizeof(JpegDecodeTables), int64_t(context->width) * 4, context->width, expanded));
     for (int i = 0; i < context->componentCount; i++)
         context->decode->expanded[i] = expanded[i];
+    context->decode->vectorCode = JpegVectorCodeOn();
 }
 
-// The fast entries of an AC table: each bit pattern whose code and value bits fit it.
-void BuildFastAc(const JpegHuffmanTable& table, int32_t* fastAc) {
+// The fast entries of an AC table: each bit pattern whose code and value bits fit it, and each
+// whose code fits it.
+void BuildFastAc(const JpegHuffmanTable& table, int32_t* fastAc, uint16_t* symbols) {
     constexpr int32_t kBits = kJpegFastAcBits;
     for (int32_t pattern = 0; pattern < 1 << kBits; pattern++) {
         fastAc[pattern] = 0;
+        symbols[pattern] = 0;
         for (int32_t length = 1; length <= kBits; length++) {
             const int32_t code = pattern >> (kBits - length);
             if (code > table.maxCode[length])
                 continue;
             const int32_t symbol = table.symbols[(table.valueOffset[length] + code) & 255];
+            symbols[pattern] = uint16_t(length << 8 | symbol);
             const int32_t run = symbol >> 4;
             const int32_t size = symbol & 15;
             if (size == 0 || length + size > kBits)
@@ -309,7 +314,29 @@ void BuildDecodeTables(JpegCodecContext* context) {
             tables->dequant[t][k] = int32_t(context->quant[t][k]) * kJpegAanScales[kJpegZigzag[k]];
     }
     for (int t = 0; t < 4; t++)
-        BuildFastAc(context->ac[t], tables->fastAc[t]);
+        BuildFastAc(context->ac[t], tables->fastAc[t], tables->acSymbols[t]);
+}
+
+// A scan must bring every coefficient it covers bits that no scan before brought: a first scan
+// a coefficient not yet coded, a refinement bits below those coded, a sequential scan a
+// component not yet coded. That bounds the scans by what the components and bands can use
+// (twelve per coefficient of a component at most), so a small file cannot make the decoder
+// walk the picture without end.
+void TakeScanBits(JpegCodecContext* context) {
+    const int32_t first = context->progressive ? context->ss : 0;
+    const int32_t last = context->progressive ? context->se : 0;
+    const int32_t from = context->progressive ? context->al + 1 : 1;
+    for (int i = 0; i < context->scanCount; i++) {
+        const uint8_t* coded = context->scan[i].component->codedFrom;
+        for (int32_t k = first; k <= last; k++) {
+            const bool usable = context->progressive && context->ah != 0 ? coded[k] == 0 || from < coded[k]
+                                                                         : coded[k] == 0;
+            if (!usable)
+                JpegReportError(context, 0, kJpegBadScanParameters);
+        }
+    }
+    for (int i = 0; i < context->scanCount; i++)
+        memset(context->scan[i].component->codedFrom + first, from, size_t(last - first + 1));
 }
 
 void ReadScan(JpegCodecContext* context, TSegment& segment) {
@@ -350,6 +377,7 @@ void ReadScan(JpegCodecContext* context, TSegment& segment) {
             JpegReportError(context, 0, kJpegAcScanComponents);
     }
     segment.SkipRest();
+    TakeScanBits(context);
 
     if (context->buffers == nullptr) {
         ResolveColorTransform(context);
@@ -358,6 +386,8 @@ void ReadScan(JpegCodecContext* context, TSegment& segment) {
     // A sequential file may bring new tables for each of its scans.
     BuildDecodeTables(context);
     context->outputComponents = context->progressive ? context->componentCount : n;
+    context->pixelRows = context->deliverPixels && context->outputComponents == context->componentCount &&
+                         (context->componentCount == 1 || context->componentCount == 3);
     auto start = [context] {
         for (JpegScanComponent& component : context->scan)
             component.predictor = 0;

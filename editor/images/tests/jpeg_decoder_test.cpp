@@ -26,10 +26,11 @@ struct TDecoded {
     int progressive = 0;
 };
 
-TDecoded Decode(const std::string& bytes) {
+TDecoded Decode(const std::string& bytes, int lastPictureOnly = 0) {
     TDecoded decoded;
     std::unique_ptr<TInputStream> stream = StreamOver(bytes);
     JpegCodecContext* context = JpegNewContext();
+    context->lastPictureOnly = lastPictureOnly;
     context->stream = stream.get();
     context->messageMode = kJpegOpening;
     context->colorTransform = kJpegAutomaticTransform;
@@ -217,6 +218,33 @@ TEST_F(JpegDecoder, DeliversEachPictureWithItsComponents) {
         EXPECT_EQ(decoded.firstComponents, c.firstComponents) << c.what;
         EXPECT_EQ(decoded.lastComponents, c.lastComponents) << c.what;
     }
+}
+
+TEST_F(JpegDecoder, AskedForTheLastPictureOnlyDeliversAProgressiveFileOnce) {
+    const std::string scripts = folder.Path("sequential.scans");
+    ScratchFolder::Put(scripts, "0;\n1;\n2;\n");
+    struct TCase {
+        const char* what;
+        std::string bytes;
+        int64_t rows;
+    };
+    const TCase kCases[] = {
+        {"progressive", Cjpeg(picture, "-progressive"), 24},
+        {"progressive grey", Cjpeg(picture, "-progressive -grayscale -restart 1"), 24},
+        {"baseline", baseline, 24},
+        // Sequential scans of one component each still come as pictures of their own.
+        {"one scan a component", Cjpeg(picture, "-scans " + scripts), 72},
+    };
+    for (const TCase& c : kCases) {
+        ASSERT_FALSE(c.bytes.empty()) << c.what;
+        const TDecoded decoded = Decode(c.bytes, 1);
+        EXPECT_EQ(decoded.message, "") << c.what;
+        EXPECT_EQ(decoded.rows, c.rows) << c.what;
+    }
+    // Its end before the end of the image is still refused.
+    const std::string progressive = Cjpeg(picture, "-progressive");
+    const size_t last = progressive.rfind("\xFF\xDA");
+    EXPECT_NE(Decode(progressive.substr(0, last), 1).message, "");
 }
 
 TEST_F(JpegDecoder, AnApp14TransformOfZeroLeavesColourFilesUnconverted) {

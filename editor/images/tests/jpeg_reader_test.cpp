@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "editor/images/tests/jpeg_samples.h"
 #include "testing/corpus.h"
@@ -143,6 +145,114 @@ TEST(JpegReader, CorpusFilesDecodeAsDjpegDecodesThem) {
     for (const char* name : {"testorig.jpg", "testimgint.jpg"}) {
         const std::string jpeg = ScratchFolder::Contents(CorpusPath(std::string("jpeg-testimages/") + name));
         ExpectReadAsDjpeg(folder, jpeg, name, 0, kLargestConvertedDifference);
+    }
+}
+
+// The file with scan `scan` repeated `times` more times after itself.
+std::string WithScanRepeated(const std::string& jpeg, size_t scan, int times) {
+    const std::pair<size_t, size_t> at = ScansOf(jpeg).at(scan);
+    std::string repeated = jpeg.substr(0, at.second);
+    for (int i = 0; i < times; i++)
+        repeated += jpeg.substr(at.first, at.second - at.first);
+    return repeated + jpeg.substr(at.second);
+}
+
+long ReadFailure(const std::string& jpeg) {
+    try {
+        ReadJpeg(jpeg);
+    } catch (long thrown) {
+        return thrown;
+    }
+    return 0;
+}
+
+TEST(JpegReader, FilesWithMoreScansThanTheirComponentsAndBandsCanUseAreRefused) {
+    // Each repeated scan brings its coefficients bits they hold already: a small file of many
+    // such scans would keep the reader walking the whole picture once per scan.
+    ScratchFolder folder;
+    const std::string ppm = MakePicture(folder, "-size 96x64 -seed 9 plasma:fractal", "picture");
+    ASSERT_FALSE(ppm.empty());
+    const std::string script = folder.Path("scans.txt");
+    ScratchFolder::Put(script, "0;1;2;");
+    const std::string progressive = Cjpeg(ppm, "-quality 80 -progressive");
+    const std::string grey = Cjpeg(ppm, "-quality 80 -progressive -grayscale");
+    const std::string separate = Cjpeg(ppm, "-quality 80 -scans " + Quote(script));
+    ASSERT_FALSE(progressive.empty() || grey.empty() || separate.empty());
+    // cjpeg's colour script: DC first, AC first bands of each component, then refinements.
+    ASSERT_EQ(ScansOf(progressive).size(), 10u);
+    ASSERT_EQ(ScansOf(separate).size(), 3u);
+    struct TRepeat {
+        const char* what;
+        const std::string& jpeg;
+        size_t scan;
+        int times;
+    };
+    const TRepeat kRepeats[] = {
+        {"DC first scan twice", progressive, 0, 1},
+        {"AC first band of luma 2000 times", progressive, 1, 2000},
+        {"AC first band of chroma twice", progressive, 2, 1},
+        {"AC refinement twice", progressive, 8, 1},
+        {"DC refinement twice", progressive, 6, 1},
+        {"last grey scan 2000 times", grey, ScansOf(grey).size() - 1, 2000},
+        {"sequential chroma scan twice", separate, 1, 1},
+    };
+    for (const TRepeat& repeat : kRepeats) {
+        // The file as made reads.
+        ASSERT_TRUE(ReadJpeg(repeat.jpeg)) << repeat.what;
+        const std::string hostile = WithScanRepeated(repeat.jpeg, repeat.scan, repeat.times);
+        EXPECT_EQ(ScansOf(hostile).size(), ScansOf(repeat.jpeg).size() + size_t(repeat.times)) << repeat.what;
+        EXPECT_EQ(ReadFailure(hostile), kThrownJpegReadFailed) << repeat.what;
+    }
+}
+
+// A progressive file holds the coefficients of its sequential transcoding: both read to the
+// same pixels, and as djpeg reads them.
+TEST(JpegReader, ProgressiveFilesReadAsTheirSequentialTranscodingsAndAsDjpeg) {
+    SKIP_WITHOUT_CORPUS();
+    ScratchFolder folder;
+    const std::string ppm = MakePicture(folder, "-size 203x131 -seed 10 plasma:fractal", "picture");
+    ASSERT_FALSE(ppm.empty());
+    const std::string script = folder.Path("scans.txt");
+    // Successive approximation on every band, down to single coefficients.
+    ScratchFolder::Put(script,
+                       "0,1,2: 0-0, 0, 2; 0: 1-1, 0, 3; 0: 2-5, 0, 2; 0: 6-63, 0, 1; 1: 1-63, 0, 1;"
+                       "2: 1-63, 0, 1; 0,1,2: 0-0, 2, 1; 0,1,2: 0-0, 1, 0; 0: 1-1, 3, 2; 0: 1-1, 2, 1;"
+                       "0: 1-1, 1, 0; 0: 2-5, 2, 1; 0: 2-5, 1, 0; 0: 6-63, 1, 0; 1: 1-63, 1, 0;"
+                       "2: 1-63, 1, 0;");
+    struct TFile {
+        std::string what;
+        std::string jpeg;
+        int bound;  // of the colours against djpeg's; 1 for grey files, which take no script
+    };
+    std::vector<TFile> files;
+    for (const char* name : {"testorig.jpg", "testimgint.jpg"})
+        files.push_back({name, ScratchFolder::Contents(CorpusPath(std::string("jpeg-testimages/") + name)),
+                         kLargestConvertedDifference});
+    files.push_back({"plasma 4:2:0", Cjpeg(ppm, "-quality 85 -sample 2x2 -optimize"), kLargestConvertedDifference});
+    files.push_back({"plasma grey", Cjpeg(ppm, "-quality 85 -grayscale -optimize"), kLargestSampleDifference});
+    files.push_back({"plasma 4:4:4 restarts", Cjpeg(ppm, "-quality 95 -sample 1x1 -restart 1"), kLargestConvertedDifference});
+    const std::string sequential = folder.Path("sequential.jpg");
+    for (const TFile& file : files) {
+        ASSERT_FALSE(file.jpeg.empty()) << file.what;
+        ScratchFolder::Put(sequential, file.jpeg);
+        for (const std::string& options : {std::string("-progressive"), "-scans " + Quote(script)}) {
+            if (file.bound == kLargestSampleDifference && options != "-progressive")
+                continue;
+            int status = 0;
+            const std::string progressive =
+                Capture("jpegtran " + options + " " + Quote(sequential) + " 2>&1", &status);
+            ASSERT_EQ(status, 0) << file.what << " " << options << ": " << progressive;
+            ASSERT_GT(ScansOf(progressive).size(), 3u) << file.what;
+            std::unique_ptr<TImageHandle> fromSequential = ReadJpeg(file.jpeg);
+            std::unique_ptr<TImageHandle> fromProgressive = ReadJpeg(progressive);
+            ASSERT_TRUE(fromSequential && fromProgressive) << file.what;
+            EXPECT_TRUE(fromProgressive->IsInterlaced()) << file.what;
+            EXPECT_TRUE(VisibleRGBA(*fromSequential) == VisibleRGBA(*fromProgressive))
+                << file.what << " " << options;
+            const int difference = LargestDifference(*fromProgressive, Djpeg(folder, progressive));
+            EXPECT_GE(difference, 0) << file.what;
+            EXPECT_LE(difference, file.bound) << file.what << " " << options;
+        }
     }
 }
 

@@ -6,9 +6,12 @@
 #include <stdint.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "editor/foundation/objects/thrown_codes.h"
 #include "editor/images/image_storage.h"
@@ -93,4 +96,46 @@ inline int LargestDifference(const TImageHandle& handle, const TPnm& pnm) {
         }
     }
     return largest;
+}
+
+// A marker segment of a JPEG file; a scan's takes its coded data along, up to the next marker
+// that is not a restart.
+struct TJpegSegment {
+    int marker = 0;
+    size_t begin = 0;
+    size_t end = 0;
+};
+
+// The segments after SOI, up to EOI (included) or the end of the bytes.
+inline std::vector<TJpegSegment> JpegSegments(const std::string& jpeg) {
+    std::vector<TJpegSegment> segments;
+    auto byte = [&](size_t at) { return at < jpeg.size() ? int(uint8_t(jpeg[at])) : 0; };
+    size_t at = 2;
+    while (at + 1 < jpeg.size() && byte(at) == 0xFF) {
+        TJpegSegment segment{byte(at + 1), at, at + 2};
+        if (segment.marker != 0xD9) {
+            segment.end = std::min(jpeg.size(), at + 2 + size_t(byte(at + 2) << 8 | byte(at + 3)));
+            if (segment.marker == 0xDA) {
+                while (segment.end + 1 < jpeg.size() &&
+                       !(byte(segment.end) == 0xFF && byte(segment.end + 1) != 0 &&
+                         (byte(segment.end + 1) < 0xD0 || byte(segment.end + 1) > 0xD7)))
+                    segment.end++;
+            }
+        }
+        segments.push_back(segment);
+        if (segment.marker == 0xD9)
+            break;
+        at = segment.end;
+    }
+    return segments;
+}
+
+// The offsets of each scan: its SOS segment and its coded data.
+inline std::vector<std::pair<size_t, size_t>> ScansOf(const std::string& jpeg) {
+    std::vector<std::pair<size_t, size_t>> scans;
+    for (const TJpegSegment& segment : JpegSegments(jpeg)) {
+        if (segment.marker == 0xDA)
+            scans.emplace_back(segment.begin, segment.end);
+    }
+    return scans;
 }
