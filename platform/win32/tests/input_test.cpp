@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 TEST(InputTest, KeyboardDelayIsTheSettingNotATime)
@@ -15,12 +16,19 @@ TEST(InputTest, KeyboardDelayIsTheSettingNotATime)
     EXPECT_FALSE(SystemParametersInfo(SPI_GETKEYBOARDDELAY, 0, nullptr, 0));
 }
 
+// Checked in a fresh process: another test of this program may have started the application.
 TEST(InputTest, WithoutADesktopKeysAreUpAndDefaultsAnswer)
 {
-    EXPECT_EQ(GetKeyState(VK_SHIFT), 0);
-    EXPECT_EQ(GetKeyState(VK_MENU), 0);
-    EXPECT_EQ(GetDoubleClickTime(), 500u);
-    EXPECT_FALSE(MessageBeep(MB_OK));
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            int faults = 0;
+            if (GetKeyState(VK_SHIFT) != 0 || GetKeyState(VK_MENU) != 0) faults |= 1;
+            if (GetDoubleClickTime() != 500u) faults |= 2;
+            if (MessageBeep(MB_OK)) faults |= 4;
+            std::exit(faults);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(InputTest, ProcessClockIsMonotonic)
