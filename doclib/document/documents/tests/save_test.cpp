@@ -59,6 +59,24 @@ void DidSave(PDDoc, QKErrorCode code, void*) {
   gDidSaveCode = code;
 }
 
+// What the will-save-with-parameters receiver saw: the notices before it, and the target.
+struct ParamsNotice {
+  int calls = 0;
+  int willSavesBefore = -1;
+  int didSavesBefore = -1;
+  uint16_t saveFlags = 0;
+  bool targetExisted = true;
+  std::string target;
+};
+ParamsNotice gParamsNotice;
+void WillSaveWithParams(PDDoc, PDDocSaveParams* params, void*) {
+  gParamsNotice.calls++;
+  gParamsNotice.willSavesBefore = gWillSave;
+  gParamsNotice.didSavesBefore = gDidSave;
+  gParamsNotice.saveFlags = params->saveFlags;
+  gParamsNotice.targetExisted = std::filesystem::exists(gParamsNotice.target);
+}
+
 class Save : public DocumentFiles {
  protected:
   void SetUp() override {
@@ -177,6 +195,27 @@ class Save : public DocumentFiles {
 };
 
 }  // namespace
+
+TEST_F(Save, TheNoticeWithTheParametersComesBeforeTheSave) {
+  gParamsNotice = ParamsNotice();
+  gParamsNotice.target = folder_ + "/params-copy.pdf";
+  QVExtensionMgrRegisterNotification(QVNotifyWillSaveWithParams, nullptr,
+                                     reinterpret_cast<QVNotificationProc>(WillSaveWithParams), nullptr);
+  PDDoc doc = Open(Write("params.pdf", 2));
+  ASSERT_NE(doc, nullptr);
+  QKPathName target = QKPathFromPlatformPath(gParamsNotice.target.c_str());
+  EXPECT_EQ(CodeRaisedBy([&] { PDDocSave(doc, PDSaveFull | PDSaveCopy, target, nullptr, nullptr, nullptr); }), 0);
+  QKFileSysReleasePathName(nullptr, target);
+  EXPECT_EQ(gParamsNotice.calls, 1);
+  EXPECT_EQ(gParamsNotice.willSavesBefore, 1);
+  EXPECT_EQ(gParamsNotice.didSavesBefore, 0);
+  EXPECT_EQ(gParamsNotice.saveFlags, PDSaveFull | PDSaveCopy);
+  EXPECT_FALSE(gParamsNotice.targetExisted);
+  EXPECT_TRUE(std::filesystem::exists(gParamsNotice.target));
+  QVExtensionMgrUnregisterNotification(QVNotifyWillSaveWithParams, nullptr,
+                                       reinterpret_cast<QVNotificationProc>(WillSaveWithParams), nullptr);
+  PDDocClose(doc);
+}
 
 TEST_F(Save, PagesInsertedDeletedAndMovedSaveIncrementallyThenInFull) {
   ASSERT_QPDF();
