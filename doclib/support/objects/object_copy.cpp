@@ -1,6 +1,7 @@
 #include "obx_copy.h"
 
 #include "doclib/support/core/hash_table.h"
+#include "doclib/support/objects/obx_document.h"
 #include "doclib/support/objects/object_writer.h"
 #include "doclib/support/objects/obx_values.h"
 #include "doclib/support/objects/parser.h"
@@ -246,6 +247,12 @@ ObxObj ObxObjCopy(ObxObj obj, ObxDoc* target, const ObxCopyProcs* procs, void* c
   QKHashTable* volatile done = nullptr;
   QKHashTable* volatile patches = nullptr;
   ObxObj result;
+  // Neither document purges while the copy runs: a shell spilled before it is filled, or a
+  // source object dropped before it is met again, would be written and read back over and over.
+  // The first allocation after the copy brings both back within the budget.
+  ObxDoc* const source = ObxObjGetDoc(obj);
+  source->purgeLock++;
+  target->purgeLock++;
   QK_TRY
     work = ObxPStackNew();
     results = ObxPStackNew();
@@ -258,12 +265,16 @@ ObxObj ObxObjCopy(ObxObj obj, ObxDoc* target, const ObxCopyProcs* procs, void* c
     run(c, obj);
     result = ObxPStackPop(c.results);
   QK_CATCH
+    target->purgeLock--;
+    source->purgeLock--;
     if (work) ObxPStackFree(work);
     if (results) ObxPStackFree(results);
     if (done) QKHashTableDestroy(done);
     if (patches) QKHashTableDestroy(patches);
     QK_RERAISE();
   QK_END_TRY
+  target->purgeLock--;
+  source->purgeLock--;
   ObxPStackFree(work);
   ObxPStackFree(results);
   QKHashTableDestroy(done);

@@ -529,7 +529,8 @@ void ObxDocCheckBudget(ObxDoc* doc) {
   const int32_t budget = gObx->budget;
   const int32_t margin = budget / 2 < 100000 ? budget / 2 : 100000;
   int32_t held = doc->contentBytes + doc->tableBytes;
-  if (gObx->purgeDepth > 0 || held < budget + margin / 2 || held < doc->purgeRetryAt) return;
+  // A locked document gives nothing back: walking its tables at every step would be in vain.
+  if (gObx->purgeDepth > 0 || doc->purgeLock > 0 || held < budget + margin / 2 || held < doc->purgeRetryAt) return;
   ObxDocPurge(doc, held - (budget - margin / 2), true);
   held = doc->contentBytes + doc->tableBytes;
   doc->purgeRetryAt = held > budget - margin / 2 ? held + margin / 2 : 0;
