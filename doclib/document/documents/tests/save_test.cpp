@@ -450,6 +450,46 @@ TEST_F(Save, AnIncrementalSaveOfARepairedFileBecomesAFullSave) {
   PDDocClose(doc);
 }
 
+// A page's content whose entry does not lead to it is found where the file holds it; the
+// document, whose table no longer matches its file, saves in full even when asked to append.
+TEST_F(Save, AnObjectItsEntryMissesIsFoundAndTheDocumentSavesInFull) {
+  ASSERT_QPDF();
+  std::string path = Write("misplaced.pdf", 3);
+  std::string text = Read(path);
+  const size_t object = text.find("\n101 0 obj") + 1;
+  const size_t line = text.find(PdfBuilder::Line(object));
+  ASSERT_NE(line, std::string::npos);
+  text.replace(line, 20, PdfBuilder::Line(object + 4));
+  ScratchFolder::Put(path, text);
+  PDDoc doc = Open(path);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_FALSE(PDDocGetFlags(doc) & PDDocWasRepaired);
+  ExpectReadable(doc);
+  EXPECT_TRUE(PDDocGetFlags(doc) & PDDocWasRepaired);
+  PDDocSetInfo(doc, "Title", "found", 5);
+  ASSERT_EQ(SaveDoc(doc, 0), 0);
+  EXPECT_NE(Read(path).compare(0, text.size(), text), 0) << "the file was rewritten, not extended";
+  ExpectChecked(path);
+  EXPECT_EQ(qpdf_oracle::PageCount(path), 3);
+  PDDocClose(doc);
+}
+
+// A file with a cross-reference stream is refused as such, not as damage, with or without repair.
+TEST_F(Save, AFileWithACrossReferenceStreamIsRefusedWithItsOwnError) {
+  ASSERT_QPDF();
+  const std::string plain = Write("plain.pdf", 2), streams = folder_ + "/streams.pdf";
+  int status = -1;
+  Capture("qpdf --object-streams=generate " + Quote(plain) + " " + Quote(streams) + " 2>&1", &status);
+  ASSERT_TRUE(status == 0 || status == 3);
+  for (QKBool repair : {QKBool(0), QKBool(1)}) {
+    QKPathName p = QKPathFromPlatformPath(streams.c_str());
+    PDDoc doc = nullptr;
+    EXPECT_EQ(CodeRaisedBy([&] { doc = PDDocOpen(p, nullptr, nullptr, repair); }), obxErrXrefStreams);
+    EXPECT_EQ(doc, nullptr);
+    QKFileSysReleasePathName(nullptr, p);
+  }
+}
+
 TEST_F(Save, ACreatedDocumentSavesOntoItsTemporaryFileAndThenToItsPath) {
   ASSERT_QPDF();
   PDDoc doc = PDDocCreate();
