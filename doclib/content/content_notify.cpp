@@ -15,7 +15,7 @@ void ContentsDidChange(PDPage page, void*) {}
 void DocWillClose(PDDoc doc, void*) {}
 void PagesDidChange(PDDoc doc, int32_t kind, int32_t first, int32_t last, QKErrorCode error, void*) {}
 void WillDeletePages(PDDoc doc, int32_t first, int32_t last, void*) {}
-void DidSaveWithParams(PDDoc doc, void* params, void*) {}
+void WillSaveWithParams(PDDoc doc, void* params, void*) {}
 
 struct Registration {
   int32_t slot;
@@ -27,7 +27,7 @@ const Registration kReceivers[] = {
     {QVNotifyWillCloseDoc, reinterpret_cast<QVNotificationProc>(DocWillClose)},
     {QVNotifyPagesDidChange, reinterpret_cast<QVNotificationProc>(PagesDidChange)},
     {QVNotifyWillDeletePages, reinterpret_cast<QVNotificationProc>(WillDeletePages)},
-    {QVNotifyDidSaveWithParams, reinterpret_cast<QVNotificationProc>(DidSaveWithParams)},
+    {QVNotifyWillSaveWithParams, reinterpret_cast<QVNotificationProc>(WillSaveWithParams)},
 };
 
 }  // namespace

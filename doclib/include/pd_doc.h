@@ -57,6 +57,9 @@ DORRICK_API void PDDocRelease(PDDoc doc);
 DORRICK_API QKBool PDEnumDocs(PDDocEnumProc proc, void* clientData);
 
 DORRICK_API uint32_t PDDocGetFlags(PDDoc doc);
+/* True when the document's file is linearized: it opened as such, or a linearized save wrote it
+   (PDDocIsLinearizedFlag). */
+DORRICK_API QKBool PDDocIsLinearizedFile(PDDoc doc);
 DORRICK_API void PDDocSetFlags(PDDoc doc, uint32_t flags);
 DORRICK_API void PDDocClearFlags(PDDoc doc, uint32_t flags);
 DORRICK_API uint32_t PDDocGetPermissions(PDDoc doc);

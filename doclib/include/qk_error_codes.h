@@ -54,6 +54,7 @@ enum {
   obxErrOldLinFormat = 0x20010022,
   obxErrTempTooShort = 0x40010023,
   obxErrCancelSave = 0x40010024,
+  obxErrXrefStreams = 0x40010025,
   /* system 2 */
   obxSynErrNoError = 0x00020000,
   obxSynErrNoHeader = 0x20020001,

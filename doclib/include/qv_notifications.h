@@ -46,7 +46,8 @@ enum {
   QVNotifyWillRemoveThread = 49,
   QVNotifyPageContentsDidChangeEx = 50,
   QVNotifyPrintSetupDone = 55,
-  QVNotifyDidSaveWithParams = 56,
+  QVNotifyWillSaveWithParams = 56, /* before the save, with its parameters */
+  QVNotifyDidSaveWithParams = QVNotifyWillSaveWithParams, /* its former name, for callers built with it */
   QVNotifyWillCloseDoc = 59
 };
 

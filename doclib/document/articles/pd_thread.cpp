@@ -46,7 +46,8 @@ void Unlink(ObxObj bead) {
 
 }  // namespace
 
-int32_t PDBeadRingWalk(ObxObj start, PDBeadVisit visit, void* clientData) {
+// Not inlined: callers walk under exception frames, which its loop state would live across.
+[[gnu::noinline]] int32_t PDBeadRingWalk(ObxObj start, PDBeadVisit visit, void* clientData) {
   if (!PDBeadIsValid(start)) return 0;
   // Beads are distinct objects: a longer walk goes round a loop.
   const int32_t limit = ObxDocObjectCount(ObxObjGetDoc(start)) + 1;

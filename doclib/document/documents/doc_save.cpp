@@ -14,6 +14,7 @@
 #include "doclib/include/qk_exceptions.h"
 #include "doclib/include/qk_memory.h"
 #include "doclib/support/linear/linear_plan.h"
+#include "doclib/support/linear/linear_reading.h"
 #include "doclib/support/core/array.h"
 #include "doclib/support/core/atom_names.h"
 #include "doclib/support/crypt/md5.h"
@@ -120,6 +121,16 @@ void PDDocUpdateID(PDDoc doc, QKPathName path, QKFileSys* fileSys, bool full) {
   ObxDocSetID(doc->obxDoc, digest, kept, 16, keptLength);
 }
 
+// The page's dictionary in the new file's tree, or null when it is not there.
+[[gnu::noinline]] ObxObj PageDictOrNull(ObxObj pagesRoot, int32_t pageNum) {
+  volatile ObxObj dict = ObxNewNull();
+  QK_TRY
+    ObxKeepValue(dict, PDPageTreeFindPage(pagesRoot, pageNum));
+  QK_CATCH
+  QK_END_TRY
+  return ObxKeptValue(dict);
+}
+
 // Every value of the object document was read again from the new file.
 void RereadValues(PDDoc doc) {
   ObxDocSetClientData(doc->obxDoc, doc);
@@ -130,12 +141,7 @@ void RereadValues(PDDoc doc) {
   for (uint16_t i = 0; i < doc->pageCache->count; i++) {
     PDPage page = *QKArrayElement<PDPage>(doc->pageCache, i);
     if (page->pageNum < 0) continue;
-    ObxObj dict = ObxNewNull();
-    QK_TRY
-      dict = PDPageTreeFindPage(doc->pagesRoot, page->pageNum);
-    QK_CATCH
-    QK_END_TRY
-    page->pageDict = dict;
+    page->pageDict = PageDictOrNull(doc->pagesRoot, page->pageNum);
   }
 }
 
@@ -145,6 +151,9 @@ void RereadValues(PDDoc doc) {
 void TakeSavedFile(PDDoc doc, QKFile* oldFile, QKFile* oldObxFile, bool ownedOld, QKPathName tempPath,
                    QKFileSys* tempFileSys) {
   doc->readStm = nullptr;
+  // The reader's hint tables describe the old file's layout.
+  PDLinearDataDestroy(static_cast<PDLinearData*>(doc->linearized));
+  doc->linearized = nullptr;
   doc->file = doc->obxDoc->openedFile;
   doc->ownsFile = 0;
   if (ownedOld && oldFile != nullptr && oldFile != oldObxFile) QKFileClose(oldFile);
@@ -336,7 +345,7 @@ void PDDocSaveWithParams(PDDoc doc, const PDDocSaveParams* params) {
   CheckSaveAllowed(doc, job);
   if (job.fileSys == nullptr) job.fileSys = doc->file ? QKFileGetFileSys(doc->file) : QKGetDefaultFileSys();
   PDNotifyWillSaveDoc(doc);
-  PDNotifyDidSaveWithParams(doc, &job);
+  PDNotifyWillSaveWithParams(doc, &job);
   QKErrorCode volatile code = 0;
   QK_TRY
     RunSave(doc, &job);
@@ -346,8 +355,14 @@ void PDDocSaveWithParams(PDDoc doc, const PDDocSaveParams* params) {
   if (code == pdErrAfterSave) doc->permissions &= ~kAfterSaveLosses;
   PDNotifyDidSaveDoc(doc, code);
   if (code) QKRaise(code);
-  if (!(job.saveFlags & PDSaveCopy)) doc->flags &= ~static_cast<uint32_t>(PDDocRequiresFullSave);
-  doc->flags &= ~static_cast<uint32_t>(PDDocIsLinearizedFlag);
+  // A copy leaves the document, and what it says of its file, as it was.
+  if (job.saveFlags & PDSaveCopy) return;
+  doc->flags &= ~static_cast<uint32_t>(PDDocRequiresFullSave);
+  // The file is linearized when this save wrote it so; an appended section undoes it.
+  if (job.saveFlags & PDSaveLinearized)
+    doc->flags |= PDDocIsLinearizedFlag;
+  else
+    doc->flags &= ~static_cast<uint32_t>(PDDocIsLinearizedFlag);
 }
 
 void PDDocSave(PDDoc doc, uint16_t saveFlags, QKPathName path, QKFileSys* fileSys, ObxProgressMonitor* monitor,

@@ -37,7 +37,7 @@ struct PageFlagPair {
 
 // The pairs are kept in page order, so that a walk of many pages finds each one by halving:
 // the index of the page's pair, or of the first pair after it.
-uint16_t PageFlagsPlace(PDDoc doc, int32_t page) {
+[[gnu::noinline]] uint16_t PageFlagsPlace(PDDoc doc, int32_t page) {
   uint16_t low = 0, high = doc->pageFlags->count;
   while (low < high) {
     const uint16_t middle = static_cast<uint16_t>((low + high) / 2);
@@ -181,7 +181,9 @@ PDDoc OpenFromFile(QKFile* file, const AuthCall* auth, QKBool doRepair) {
     int32_t firstXref = 0, mainEntries = 0;
     PDLinearData* linear = nullptr;
     QK_TRY
-      PDLinearDataOpen(&linear, file, slow ? 1024 : 4096, &firstXref, &mainEntries);
+      // A local file keeps no reader record, but is linearized all the same.
+      if (PDLinearDataOpen(&linear, file, slow ? 1024 : 4096, &firstXref, &mainEntries))
+        doc->flags |= PDDocIsLinearizedFlag;
     QK_CATCH
       if (!QKErrorSame(QK_ERROR_CODE, obxErrOldLinFormat)) QK_RERAISE();
     QK_END_TRY
@@ -556,6 +558,8 @@ int32_t PDDocDropUse(PDDoc doc) {
 uint32_t PDDocGetSerial(PDDoc doc) { return doc->serial; }
 QKBool PDDocIsLinearized(PDDoc doc) { return doc->linearized != nullptr; }
 
+QKBool PDDocIsLinearizedFile(PDDoc doc) { return (doc->flags & PDDocIsLinearizedFlag) != 0; }
+
 int32_t PDDocGetFileName(PDDoc doc, char* buffer, int32_t bufferSize) {
   if (buffer != nullptr && bufferSize > 0) buffer[0] = 0;
   if (doc->file == nullptr) return 0;
@@ -590,7 +594,7 @@ void PDDocRememberPageFlags(PDDoc doc, int32_t page, uint32_t flags) {
     pair->flags |= flags;
     return;
   }
-  const uint16_t at = PageFlagsPlace(doc, page);
+  const volatile uint16_t at = PageFlagsPlace(doc, page);
   QKArray* pairs = doc->pageFlags;
   QK_TRY
     QKArrayAppend(pairs, nullptr);

@@ -111,9 +111,10 @@ int32_t PDFileSpecGetDIPath(PDFileSpec fileSpec, char* buffer, int32_t bufferSiz
   return length;
 }
 
-PDFileSpec PDFileSpecNewFromQKPath(PDDoc doc, QKFileSys* fileSys, QKPathName path, QKPathName relativeTo) {
+PDFileSpec PDFileSpecNewFromQKPath(PDDoc doc, QKFileSys* given, QKPathName path, QKPathName relativeTo) {
   PDDocCheckPermission(doc, pdPermEdit);
-  if (fileSys == nullptr) fileSys = QKGetDefaultFileSys();
+  // Set once: it is kept across the frame below.
+  QKFileSys* const volatile fileSys = given ? given : QKGetDefaultFileSys();
   PDFileSpecEntry* entry = PDFileSpecFindHandler(DocFileSys(doc), QKFileSysGetName(fileSys));
   if (entry == nullptr) entry = PDFileSpecFindHandler(fileSys, QKFileSysGetName(fileSys));
   if (entry != nullptr && HANDLER_PROC(entry->handler, newFromPath) != nullptr)

@@ -26,6 +26,16 @@ int32_t Available() {
   return n > INT32_MAX ? INT32_MAX : static_cast<int32_t>(n);
 }
 
+// Whether the document's page records gave anything back; a failure gives nothing.
+[[gnu::noinline]] bool PurgeDocPages(PDDoc doc) {
+  volatile bool released = false;
+  QK_TRY
+    released = PDDocPurgePageCache(doc) != 0;
+  QK_CATCH
+  QK_END_TRY
+  return released;
+}
+
 // Each document's page records give back their contents; the gain is measured, not guessed.
 QKBool PDPageCachePurge(int32_t wanted, void*) {
   int64_t total = 0;
@@ -34,10 +44,7 @@ QKBool PDPageCachePurge(int32_t wanted, void*) {
   for (uint16_t i = 0; i < docs->count; i++) {
     PDDoc doc = *QKArrayElement<PDDoc>(docs, i);
     int32_t before = Available();
-    QK_TRY
-      if (PDDocPurgePageCache(doc)) released = true;
-    QK_CATCH
-    QK_END_TRY
+    if (PurgeDocPages(doc)) released = true;
     total += Available() - before;
     if (wanted > 0 && total >= wanted) break;
   }

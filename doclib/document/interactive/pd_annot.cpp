@@ -94,18 +94,20 @@ ObxObj NewColor(ObxDoc* doc, const PDColorValue* color) {
 }
 
 ObxObj NewBorder(ObxDoc* doc, const PDLinkAnnotBorder* b, int32_t dashes) {
-  ObxObj border = NewArray(doc, dashes > 0 ? 4 : 3, [&](int32_t i) {
+  const ObxObj made = NewArray(doc, dashes > 0 ? 4 : 3, [&](int32_t i) {
     const int32_t sides[3] = {b->hCornerRadius, b->vCornerRadius, b->width};
     return i < 3 ? ObxNewInteger(doc, 0, sides[i]) : ObxNewNull();
   });
-  if (dashes == 0) return border;
+  if (dashes == 0) return made;
+  volatile ObxObj border = made;
   QK_TRY
-    ObxArrayPut(border, 3, NewArray(doc, dashes, [&](int32_t i) { return ObxNewFixed(doc, 0, b->dashArray[i]); }));
+    ObxArrayPut(ObxKeptValue(border), 3,
+                NewArray(doc, dashes, [&](int32_t i) { return ObxNewFixed(doc, 0, b->dashArray[i]); }));
   QK_CATCH
-    ObxObjDestroy(border);
+    ObxObjDestroy(ObxKeptValue(border));
     QK_RERAISE();
   QK_END_TRY
-  return border;
+  return ObxKeptValue(border);
 }
 
 ObxObj NewAnnotDict(ObxDoc* obx, QKAtom subtype, const FixedRect* rect) {
@@ -122,18 +124,16 @@ ObxObj NewAnnotDict(ObxDoc* obx, QKAtom subtype, const FixedRect* rect) {
 }
 
 void InsertAnnot(ObxObj pageDict, int32_t addAfter, PDAnnot annot) {
-  ObxObj annots = ObxDictGet(pageDict, kQKAtomAnnots);
-  bool made = false;
-  if (ObxObjGetType(annots) != ObxTypeArray) {
-    annots = ObxNewArray(ObxObjGetDoc(pageDict), 1, 1);
-    made = true;
-  }
+  const ObxObj present = ObxDictGet(pageDict, kQKAtomAnnots);
+  const bool made = ObxObjGetType(present) != ObxTypeArray;
+  // Set once: kept across the frame below.
+  volatile ObxObj kept = made ? ObxNewArray(ObxObjGetDoc(pageDict), 1, 1) : present;
+  const ObxObj annots = ObxKeptValue(kept);
   QK_TRY
-    if (addAfter == -2) addAfter = ObxArrayLength(annots) - 1;
-    ObxArrayInsert(annots, addAfter + 1, annot);
+    ObxArrayInsert(annots, (addAfter == -2 ? ObxArrayLength(annots) - 1 : addAfter) + 1, annot);
     if (made) ObxDictPut(pageDict, kQKAtomAnnots, annots);
   QK_CATCH
-    if (made) ObxObjDestroy(annots);
+    if (made) ObxObjDestroy(ObxKeptValue(kept));
     QK_RERAISE();
   QK_END_TRY
 }
@@ -462,7 +462,8 @@ QKBool PDColorValuesNear(const PDColorValue* a, const PDColorValue* b, Fixed tol
 
 namespace {
 
-void FindAppearance(PDAnnot annot, ObxObj* out, QKBool* found) {
+// Not inlined: the caller keeps what it writes across an exception frame.
+[[gnu::noinline]] void FindAppearance(PDAnnot annot, ObxObj* out, QKBool* found) {
   ObxObj ap = ObxDictGet(annot, kQKAtomAP);
   if (ObxObjGetType(ap) == ObxTypeNull) return;
   ObxObj n = ObxDictGet(ap, kQKAtomN);

@@ -152,7 +152,9 @@ struct SearchState {
   uint32_t objects;
 };
 
-void Search(PDBookmark b, const char* title, int32_t length, int32_t depth, SearchState* s, PDBookmark* out) {
+// Not inlined: the caller keeps what it finds across an exception frame.
+[[gnu::noinline]] void Search(PDBookmark b, const char* title, int32_t length, int32_t depth, SearchState* s,
+                              PDBookmark* out) {
   size_t top = 0;
   Visit* stack = s->stack;
   uint8_t* met = s->met;
@@ -179,7 +181,8 @@ void Search(PDBookmark b, const char* title, int32_t length, int32_t depth, Sear
   }
 }
 
-void TitleAndAim(PDBookmark parent, PDBookmark root, const char* title, int32_t count, ObxObj* dest, ObxObj* text) {
+// Not inlined: the caller keeps what it makes across an exception frame.
+[[gnu::noinline]] void TitleAndAim(PDBookmark parent, PDBookmark root, const char* title, int32_t count, ObxObj* dest, ObxObj* text) {
   ObxDoc* doc = ObxObjGetDoc(parent);
   Ensure(root, kQKAtomDest);
   Ensure(root, kQKAtomTitle);

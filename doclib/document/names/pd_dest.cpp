@@ -80,8 +80,9 @@ PDViewDest PDViewDestCreate(PDDoc doc, PDPage page, QKAtom fitType, const FixedR
   if (parameters < 0) QKRaise(pdErrBadAction);
   ObxDoc* obx = PDDocGetObxDoc(doc);
   const FixedRect none{0, 0, 0, 0};
-  if (destRect == nullptr) destRect = &none;
-  Corner corner = CornerOf(destRect, PDPageGetRotate(page));
+  // A copy: the argument would be kept across the frame below.
+  const FixedRect rect = destRect ? *destRect : none;
+  Corner corner = CornerOf(&rect, PDPageGetRotate(page));
   ObxObj dest = ObxNewArray(obx, 0, 6);
   QK_TRY
     if (PDPageGetDoc(page) == doc)
@@ -104,7 +105,7 @@ PDViewDest PDViewDestCreate(PDDoc doc, PDPage page, QKAtom fitType, const FixedR
         ObxArrayPut(dest, 2, Coordinate(obx, corner.down));
         break;
       case kQKAtomFitR: {
-        const Fixed sides[4] = {destRect->left, destRect->bottom, destRect->right, destRect->top};
+        const Fixed sides[4] = {rect.left, rect.bottom, rect.right, rect.top};
         for (int32_t i = 0; i < 4; i++) ObxArrayPut(dest, 2 + i, ObxNewInteger(obx, 0, PDRoundToUnit(sides[i])));
         break;
       }

@@ -209,8 +209,9 @@ ObxObj Split(ObxDoc* doc, ObxObj root, ObxObj node, int32_t f, int32_t* e) {
     PrepareNode(doc, parent);
     ObxObj sibling = NewSibling(doc, node, 5, length);
     ObxObj parentKids = KidsOf(parent);
-    int32_t at = 0;
-    while (at < ObxArrayLength(parentKids) && !ObxObjEqual(ObxArrayGet(parentKids, at), node)) at++;
+    int32_t found = 0;
+    while (found < ObxArrayLength(parentKids) && !ObxObjEqual(ObxArrayGet(parentKids, found), node)) found++;
+    const volatile int32_t at = found;
     QK_TRY
       ObxDictPut(sibling, kQKAtomParent, parent);
       ObxArrayInsert(parentKids, at + 1, sibling);

@@ -136,7 +136,7 @@ void ReadBoxes(PDPage page) {
 
 // A record for page n: a reused one nobody holds once the cache keeps more than four.
 PDPage TakeRecord(PDDoc doc) {
-  PDPage chosen = nullptr;
+  PDPage volatile chosen = nullptr;
   if (doc->pageCache->count > kCacheKeeps)
     for (uint16_t i = 0; i < doc->pageCache->count; i++) {
       PDPage page = CachedPage(doc, i);
@@ -477,40 +477,42 @@ void PDPageContentChanged(PDPage page) { PDPageDropContent(page); }
 void PDDocDeletePages(PDDoc doc, int32_t firstPage, int32_t lastPage, ObxProgressMonitor* monitor, void* monitorData) {
   PDDocCheckValid(doc);
   PDDocCheckPermission(doc, pdPermEdit);
-  int32_t count = 0;
-  PDDocNormalizePageRange(doc, &firstPage, &lastPage, &count);
-  PDNotifyPagesWillChange(doc, kPagesDeleted, firstPage, lastPage);
-  PDNotifyWillDeletePages(doc, firstPage, lastPage);
-  bool several = firstPage < lastPage;
+  int32_t count = 0, from = firstPage, to = lastPage;
+  PDDocNormalizePageRange(doc, &from, &to, &count);
+  // Kept across the frames of the loop below.
+  const volatile int32_t first = from, last = to;
+  PDNotifyPagesWillChange(doc, kPagesDeleted, first, last);
+  PDNotifyWillDeletePages(doc, first, last);
+  bool several = first < last;
   if (several) {
     PDProgressBegin(monitor, monitorData);
-    PDProgressSetDuration(monitor, lastPage - firstPage + 1, monitorData);
+    PDProgressSetDuration(monitor, last - first + 1, monitorData);
   }
   PDDocDropPageContents(doc);
   PDThumbCacheFlush(doc, 0);
   doc->pageCount = -1;
   volatile QKErrorCode error = 0;
   volatile int32_t skipped = 0;
-  for (int32_t j = firstPage; j <= lastPage && error == 0; j++) {
+  for (int32_t j = first; j <= last && error == 0; j++) {
     PDPage volatile page = nullptr;
     QK_TRY
-      page = PDDocAcquirePage(doc, firstPage);
+      page = PDDocAcquirePage(doc, first);
       if (page->useCount == 1) {
         ObxObj dict = page->pageDict;
         PDPageTreeRemove(dict, 0);
         // The values may be shared with other pages: they are taken out, not destroyed.
         while (ObxObjGetType(dict) == ObxTypeDict) {
-          ObxObj first = ObxNewNull();
+          ObxObj key = ObxNewNull();
           ObxObjEnum(
               dict,
-              [](ObxObj key, ObxObj, void* data) -> QKBool {
-                *static_cast<ObxObj*>(data) = key;
+              [](ObxObj k, ObxObj, void* data) -> QKBool {
+                *static_cast<ObxObj*>(data) = k;
                 return 0;
               },
-              &first);
-          if (ObxObjGetType(first) == ObxTypeNull) break;
-          ObxDictDetach(dict, ObxNameValue(first));
-          ObxDictRemove(dict, ObxNameValue(first));
+              &key);
+          if (ObxObjGetType(key) == ObxTypeNull) break;
+          ObxDictDetach(dict, ObxNameValue(key));
+          ObxDictRemove(dict, ObxNameValue(key));
         }
         ObxObjDestroy(dict);
         page->pageDict = ObxNewNull();
@@ -524,13 +526,13 @@ void PDDocDeletePages(PDDoc doc, int32_t firstPage, int32_t lastPage, ObxProgres
       error = QK_ERROR_CODE;
       if (page != nullptr) PDPageRelease(page);
     QK_END_TRY
-    if (several) PDProgressSetCurrValue(monitor, j - firstPage + 1, monitorData);
+    if (several) PDProgressSetCurrValue(monitor, j - first + 1, monitorData);
   }
   if (several) PDProgressEnd(monitor, monitorData);
   doc->pageCount = -1;
   PDDocRenumberPages(doc);
-  PDNotifyDidDeletePages(doc, firstPage, lastPage, error);
-  PDNotifyPagesDidChange(doc, kPagesDeleted, firstPage, count, error);
+  PDNotifyDidDeletePages(doc, first, last, error);
+  PDNotifyPagesDidChange(doc, kPagesDeleted, first, count, error);
   if (skipped > 0) QKRaise(pdErrPagesLockedNotDeleted);
   if (error != 0) QKRaise(error);
 }

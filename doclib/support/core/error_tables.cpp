@@ -53,6 +53,9 @@ const QKErrorTableRow kSystem1[] = {
     {"obxErrOldLinFormat", "Obsolete format: treating file as non-linearized"},
     {"obxErrTempTooShort", "Temp file unexpectedly short."},
     {"obxErrCancelSave", "The Save operation was cancelled."},
+    {"obxErrXrefStreams",
+     "This file keeps its cross-reference table in a stream, a form this program does not read yet. "
+     "The file is not damaged."},
 };
 const QKErrorTableRow kSystem2[] = {
     {"obxSynErrNoError", "No syntax error."},

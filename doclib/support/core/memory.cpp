@@ -10,7 +10,11 @@
 
 namespace {
 
-uint32_t gFreeCount;
+// Bytes freed since the heap was last trimmed. A trim walks the whole heap, so it comes after a
+// fixed amount freed, not after a number of frees: many small frees of a large heap would make
+// every one of them cost the heap's size.
+size_t gFreedSinceTrim;
+constexpr size_t kTrimAfter = size_t(8) << 20;
 
 void* BuiltInAllocate(void*, size_t size) { return malloc(size); }
 
@@ -24,9 +28,14 @@ void* BuiltInResize(void*, void* block, size_t size) {
 }
 
 void BuiltInFree(void*, void* block) {
+  if (block == nullptr) return;
+  gFreedSinceTrim += malloc_usable_size(block);
   free(block);
   // Give unused heap back to the system now and then, not on every free.
-  if ((++gFreeCount & 0xFF) == 0xFF) malloc_trim(0);
+  if (gFreedSinceTrim >= kTrimAfter) {
+    gFreedSinceTrim = 0;
+    malloc_trim(0);
+  }
 }
 
 size_t BuiltInAvailable(void*) {

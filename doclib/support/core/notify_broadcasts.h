@@ -194,8 +194,8 @@ inline void PDNotifyPrintSetupDone(Doc doc, void* output, void* job) {
 }
 
 template <class Doc>
-inline void PDNotifyDidSaveWithParams(Doc doc, void* saveParams) {
-  QVBroadcast(QVNotifyDidSaveWithParams, doc, saveParams);
+inline void PDNotifyWillSaveWithParams(Doc doc, void* saveParams) {
+  QVBroadcast(QVNotifyWillSaveWithParams, doc, saveParams);
 }
 
 template <class Doc>

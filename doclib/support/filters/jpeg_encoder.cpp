@@ -526,7 +526,7 @@ inline int32_t category(int32_t v) {
 }
 
 inline void putSymbol(JpegEncoder* e, const HuffCodes* h, int32_t symbol) {
-  if (h->length[symbol] == 0) fail(e, "Event with no Huffcode in the spec");
+  if (h->length[symbol] == 0) fail(e, "Symbol with no code in its Huffman table");
   putBits(e, h->code[symbol], h->length[symbol]);
 }
 

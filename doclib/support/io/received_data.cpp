@@ -419,6 +419,35 @@ void QKFileDataMapFree(QKFileDataHolder* holder) {
   QKfree(holder);
 }
 
+namespace {
+
+// A segment that cannot be stored stays missing. The frame is a function of its own: the caller's
+// loop variables would live across it.
+// A failed read of the cache is not reported: its bytes count as copied. Not inlined: the
+// caller's loop would live across the frame.
+[[gnu::noinline]] void readCache(uint32_t from, uint8_t* into, int32_t n) {
+  QK_TRY
+    QKFileSetPos(gCache.file, int32_t(from));
+    QKFileRead(gCache.file, into, n);
+  QK_CATCH
+  QK_END_TRY
+}
+
+[[gnu::noinline]] void fillSegment(QKFileDataMap* map, QKFileSegment* s, const uint8_t* bytes, QKBool final) {
+  s->missing = 0;
+  s->final = final;
+  QK_TRY
+    storeBytes(s, bytes);
+  QK_CATCH
+    s->missing = 1;
+    s->final = 0;
+    joinLikeNeighbours(map, s);
+    QK_RERAISE();
+  QK_END_TRY
+}
+
+}  // namespace
+
 void QKFileDataMapPut(QKFileDataMap* map, const void* data, int32_t offset, int32_t length, QKBool final) {
   checkMap(map);
   if (offset < 0 || length <= 0) return;
@@ -432,18 +461,7 @@ void QKFileDataMapPut(QKFileDataMap* map, const void* data, int32_t offset, int3
     if (s->first < position) s = splitAt(s, uint32_t(position));
     if (endOf(s) > end) splitAt(s, uint32_t(end));
     const uint32_t n = s->length;
-    if (s->missing) {
-      s->missing = 0;
-      s->final = final;
-      QK_TRY
-        storeBytes(s, bytes);
-      QK_CATCH
-        s->missing = 1;
-        s->final = 0;
-        joinLikeNeighbours(map, s);
-        QK_RERAISE();
-      QK_END_TRY
-    }
+    if (s->missing) fillSegment(map, s, bytes, final);
     QKFileSegment* p = previousSegment(map, s);
     if (p && p->missing == s->missing) {
       joinNext(p, s);
@@ -499,12 +517,7 @@ int32_t QKFileDataMapCopy(QKFileDataMap* map, void* destination, int32_t offset,
       const uint32_t skip = uint32_t(position - at);
       const uint32_t held = e->length - skip;
       const int32_t n = held < uint32_t(length - copied) ? int32_t(held) : length - copied;
-      // A failed read of the cache is not reported: its bytes count as copied.
-      QK_TRY
-        QKFileSetPos(gCache.file, int32_t(e->first + skip));
-        QKFileRead(gCache.file, out + copied, n);
-      QK_CATCH
-      QK_END_TRY
+      readCache(e->first + skip, out + copied, n);
       copied += n;
       position += n;
       at += e->length;

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "doclib/support/io/file_system.h"
+#include "doclib/support/io/progressive_file.h"
 #include "qk_exceptions.h"
 #include "qk_memory.h"
 
@@ -106,6 +107,16 @@ int32_t memFill(QKStm* stm) {
   return stm->buffer[0];
 }
 
+// Where the chunk read for the position begins: at the position, or, for a position just before
+// the chunk held (objects read from the end back), so that the new chunk ends where that one
+// began. Bytes before the position are read only from a file that has them all at hand.
+int32_t chunkStart(const BaseReadStm* r) {
+  const bool justBefore = r->windowEnd > r->windowStart && r->position < r->windowStart &&
+                          r->windowStart - r->position < r->chunk;
+  if (!justBefore || QKFileIsProgressive(r->file)) return r->position;
+  return r->windowStart - r->chunk > 0 ? r->windowStart - r->chunk : 0;
+}
+
 int32_t fileFill(QKStm* stm) {
   auto* r = recordOf<BaseReadStm>(stm);
   if (stm->error) return readFail(stm);
@@ -114,17 +125,19 @@ int32_t fileFill(QKStm* stm) {
     stm->buffer = r->bytes + (r->position - r->windowStart);
     n = r->windowEnd - r->position;
   } else {
+    const int32_t start = chunkStart(r);
     QK_TRY
-      QKFileSetPos(r->file, r->position);
+      QKFileSetPos(r->file, start);
       n = QKFileRead(r->file, r->bytes, r->chunk);
     QK_CATCH
       stm->error = 1;
       stm->count = 0;
       QK_RERAISE();
     QK_END_TRY
-    r->windowStart = r->position;
-    r->windowEnd = r->position + n;
-    stm->buffer = r->bytes;
+    r->windowStart = start;
+    r->windowEnd = start + n;
+    stm->buffer = r->bytes + (r->position - start);
+    n = r->windowEnd - r->position;
   }
   stm->current = stm->buffer;
   if (n <= 0) return readFail(stm);

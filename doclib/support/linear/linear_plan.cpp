@@ -6,6 +6,7 @@
 
 #include "doclib/support/core/atom_names.h"
 #include "doclib/support/core/memory.h"
+#include "doclib/support/io/file_system.h"
 #include "doclib/support/objects/obx_document.h"
 #include "doclib/support/objects/obx_values.h"
 #include "doclib/support/objects/obx_storage.h"
@@ -396,6 +397,9 @@ void finish(Walk& w, ObxLinearPlan* plan) {
   }
 }
 
+// Room left on the spill file's volume beyond the document's own length.
+constexpr int64_t kTempSpaceMargin = 204800;
+
 }  // namespace
 
 void ObxLinearCheckResources(PDDoc doc) {
@@ -413,6 +417,17 @@ void ObxLinearCheckResources(PDDoc doc) {
     }
   }
   if (QKMemAvailable() < required) QKRaise(pdErrOptMemory);
+  // The first pass writes the whole document beside the spill file before the output gets a byte.
+  QKFile* spill = ObxDocGetTempFile(obx);
+  QKFile* file = PDDocGetFile(doc);
+  if (spill == nullptr || file == nullptr) return;
+  QKFileSys* fileSys = QKFileGetFileSys(spill);
+  QKPathName path = QKFileAcquirePathName(spill);
+  const int32_t free = path ? QKFileSysGetFreeSpace(fileSys, path) : -1;
+  if (path) QKFileSysReleasePathName(fileSys, path);
+  const int64_t needed = int64_t(QKFileGetEOF(file)) + kTempSpaceMargin;
+  // A volume that cannot tell its free space is not refused.
+  if (free >= 0 && free < needed) QKRaise(pdErrNotEnoughSpaceForTempFile);
 }
 
 ObxLinearPlan* ObxLinearPlanMake(PDDoc pd, int32_t scale, ObxProgressMonitor* monitor, void* monitorData,

@@ -63,6 +63,8 @@ ObxLinearPlan* ObxLinearPlanMake(PDDoc doc, int32_t scale, ObxProgressMonitor* m
                                  ObxLinearCancelProc cancel, void* cancelData);
 // Frees the plan and destroys its linearization dictionary; nothing for null.
 void ObxLinearPlanFree(ObxLinearPlan* plan);
-// Raises pdErrOptMemory when the memory a plan of the document needs cannot be had.
+// Raises pdErrOptMemory when the memory a plan of the document needs cannot be had, and
+// pdErrNotEnoughSpaceForTempFile when the spill file's volume has less room than the
+// document's file takes, with a margin.
 void ObxLinearCheckResources(PDDoc doc);
 

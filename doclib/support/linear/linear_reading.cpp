@@ -265,7 +265,7 @@ int16_t PDLinearDataOpen(PDLinearData** outRecord, QKFile* file, int32_t blockBy
     ranged = (QKFileGetStatus(file) & 3) != 0;
   QK_CATCH
   QK_END_TRY
-  auto* r = static_cast<PDLinearData*>(QKcalloc(1, sizeof(PDLinearData)));
+  PDLinearData* volatile r = static_cast<PDLinearData*>(QKcalloc(1, sizeof(PDLinearData)));
   if (r == nullptr) QKRaise(genErrNoMemory);
   r->busy = 1;
   r->file = file;
@@ -359,7 +359,7 @@ ObxObj PDLinearDataGetPageObj(PDLinearData* r, ObxObj, int32_t index) {
   if (!PDLinearDataIsUsable(r) || r->doc == nullptr) return kNull;
   int32_t position = 0;
   if (index == r->firstPage) {
-    ObxEntry* entry = nullptr;
+    ObxEntry* volatile entry = nullptr;
     QK_TRY
       entry = ObxDocReadEntry(r->doc, uint32_t(r->firstPageObject));
     QK_CATCH
@@ -448,18 +448,18 @@ void PDLinearDataReadAheadDests(PDLinearData* r) {
 ObxObj PDLinearDataGetThumb(PDLinearData* r, int32_t index) {
   if (!PDLinearDataIsUsable(r) || r->doc == nullptr) return kNull;
   const int16_t oldMode = QKFileSetModeFlag(r->file, 0);
-  ObxObj result = kNull;
+  volatile ObxObj result = kNull;
   QK_TRY
     if (!r->hintsLoaded) PDLinearDataReadAhead(r, index, 1);
     int32_t position = 0;
     if (loadHints(r) && r->hints.hasThumbnails && index >= 0 && index <= r->hints.thumbnails.lastPage)
       position = r->hints.thumbnails.pagePositions[index];
     // Assigned last: a raise leaves it as it was.
-    if (position > 0) result = readObjectAt(r, ObxTypeStream, position - r->doc->headerOffset);
+    if (position > 0) ObxKeepValue(result, readObjectAt(r, ObxTypeStream, position - r->doc->headerOffset));
   QK_CATCH
     QKFileSetModeFlag(r->file, oldMode);
     QK_RERAISE();
   QK_END_TRY
   QKFileSetModeFlag(r->file, oldMode);
-  return result;
+  return ObxKeptValue(result);
 }

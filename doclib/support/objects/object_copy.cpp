@@ -1,6 +1,7 @@
 #include "obx_copy.h"
 
 #include "doclib/support/core/hash_table.h"
+#include "doclib/support/objects/obx_document.h"
 #include "doclib/support/objects/object_writer.h"
 #include "doclib/support/objects/obx_values.h"
 #include "doclib/support/objects/parser.h"
@@ -42,8 +43,12 @@ struct Copier {
 uint16_t hashObject(const void* key, uint16_t, uint16_t buckets) {
   return static_cast<uint16_t>(ObxObjGetHashKey(*static_cast<const ObxObj*>(key)) % buckets);
 }
+// The keys are objects met in the source, never null: the same object is the same slot of the
+// same table under the same generation, whatever type its reference was made with. Nothing
+// needs reading to tell.
+bool sameSlot(ObxObj x, ObxObj y) { return x.b == y.b && (x.a >> 16) == (y.a >> 16) && (x.a & kIndirectFlag) == (y.a & kIndirectFlag); }
 int16_t sameObject(const void* a, const void* b, uint16_t) {
-  return ObxObjEqual(*static_cast<const ObxObj*>(a), *static_cast<const ObxObj*>(b)) ? 1 : 0;
+  return sameSlot(*static_cast<const ObxObj*>(a), *static_cast<const ObxObj*>(b)) ? 1 : 0;
 }
 uint16_t hashPlace(const void* key, uint16_t, uint16_t buckets) {
   auto* k = static_cast<const PatchKey*>(key);
@@ -52,7 +57,7 @@ uint16_t hashPlace(const void* key, uint16_t, uint16_t buckets) {
 int16_t samePlace(const void* a, const void* b, uint16_t) {
   auto* x = static_cast<const PatchKey*>(a);
   auto* y = static_cast<const PatchKey*>(b);
-  return ObxObjEqual(x->container, y->container) && x->key == y->key && x->index == y->index;
+  return sameSlot(x->container, y->container) && x->key == y->key && x->index == y->index;
 }
 
 bool followed(ObxObj v) {
@@ -246,6 +251,12 @@ ObxObj ObxObjCopy(ObxObj obj, ObxDoc* target, const ObxCopyProcs* procs, void* c
   QKHashTable* volatile done = nullptr;
   QKHashTable* volatile patches = nullptr;
   ObxObj result;
+  // Neither document purges while the copy runs: a shell spilled before it is filled, or a
+  // source object dropped before it is met again, would be written and read back over and over.
+  // The first allocation after the copy brings both back within the budget.
+  ObxDoc* const source = ObxObjGetDoc(obj);
+  source->purgeLock++;
+  target->purgeLock++;
   QK_TRY
     work = ObxPStackNew();
     results = ObxPStackNew();
@@ -258,12 +269,16 @@ ObxObj ObxObjCopy(ObxObj obj, ObxDoc* target, const ObxCopyProcs* procs, void* c
     run(c, obj);
     result = ObxPStackPop(c.results);
   QK_CATCH
+    target->purgeLock--;
+    source->purgeLock--;
     if (work) ObxPStackFree(work);
     if (results) ObxPStackFree(results);
     if (done) QKHashTableDestroy(done);
     if (patches) QKHashTableDestroy(patches);
     QK_RERAISE();
   QK_END_TRY
+  target->purgeLock--;
+  source->purgeLock--;
   ObxPStackFree(work);
   ObxPStackFree(results);
   QKHashTableDestroy(done);

@@ -113,6 +113,11 @@ void ObxDocFreeTables(ObxDoc* doc) {
   doc->tempFile = nullptr;
   ObxPStackFree(doc->parseStack);
   doc->parseStack = nullptr;
+  QKfree(doc->scanPositions);
+  QKfree(doc->scanGenerations);
+  doc->scanPositions = nullptr;
+  doc->scanGenerations = nullptr;
+  doc->scanCount = 0;
   if (doc->index >= 0) {
     gObx->docs[doc->index] = nullptr;
     gObx->docCount--;

@@ -53,6 +53,11 @@ struct ObxDoc {
   uint8_t* saveKeyBlock;
   int32_t saveKeyBlockLength;
   int16_t keyChanged;
+  // Where the scan for objects their entries did not lead to found each label (by number, -1
+  // none) and its generation; made on the first such object, for scanCount numbers.
+  int32_t* scanPositions;
+  uint16_t* scanGenerations;
+  int32_t scanCount;
 };
 
 ObxDoc* ObxDocAlloc(bool smallBlocks);

@@ -9,6 +9,7 @@
 #include "doclib/support/objects/parser.h"
 #include "doclib/support/objects/purge.h"
 #include "doclib/support/io/stream.h"
+#include "doclib/support/xref/repair.h"
 #include "qk_exceptions.h"
 #include "qk_memory.h"
 
@@ -399,6 +400,32 @@ ObxEntry* ObxEntryAlloc(ObxDoc* doc, bool indirect, uint32_t* outSecondWord, boo
   return e;
 }
 
+namespace {
+
+// An object whose entry did not lead to its label is looked for as the repair's scan finds
+// objects; one found nowhere is free, as a rebuilt table would have it. Either way the table
+// no longer matches the file's, so the next save writes the whole file.
+ObxEntry* relocate(ObxDoc* doc, ObxParseRequest* req, int32_t position) {
+  const uint32_t number = req->number;
+  const int32_t found = ObxDocFindByScan(doc, number, req->generation);
+  doc->repaired = 1;
+  ObxDocMarkBlockModified(doc, number);
+  ObxEntry* e = ObxDocEntry(doc, number, true);
+  if (found < doc->headerOffset || found == position) {
+    e->location = kLocFree;
+    e->generation = kGenLast;
+    e->value = 0;
+    e->flags = kObxEntryChangedSinceSave;
+    return nullptr;
+  }
+  e->location = found - doc->headerOffset;
+  req->location = e->location;
+  parsePinned(req, found);
+  return ObxDocEntry(doc, number, true);
+}
+
+}  // namespace
+
 ObxEntry* ObxObjLoad(ObxObj obj) {
   ObxEntry* e = ObxObjEntry(obj);
   if (e == nullptr) return nullptr;
@@ -441,7 +468,14 @@ ObxEntry* ObxObjLoad(ObxObj obj) {
   req.generation = e->generation;
   req.number = number;
   req.indirect = indirect;
-  parsePinned(&req, position);
+  volatile bool misplaced = false;
+  QK_TRY
+    parsePinned(&req, position);
+  QK_CATCH
+    if (!indirect || inTempFile || !QKErrorSame(QK_ERROR_CODE, obxSynErrBadObjectLabel)) QK_RERAISE();
+    misplaced = true;
+  QK_END_TRY
+  if (misplaced) return relocate(doc, &req, position);
   return ObxDocEntry(doc, number, indirect);
 }
 
@@ -495,7 +529,8 @@ void ObxDocCheckBudget(ObxDoc* doc) {
   const int32_t budget = gObx->budget;
   const int32_t margin = budget / 2 < 100000 ? budget / 2 : 100000;
   int32_t held = doc->contentBytes + doc->tableBytes;
-  if (gObx->purgeDepth > 0 || held < budget + margin / 2 || held < doc->purgeRetryAt) return;
+  // A locked document gives nothing back: walking its tables at every step would be in vain.
+  if (gObx->purgeDepth > 0 || doc->purgeLock > 0 || held < budget + margin / 2 || held < doc->purgeRetryAt) return;
   ObxDocPurge(doc, held - (budget - margin / 2), true);
   held = doc->contentBytes + doc->tableBytes;
   doc->purgeRetryAt = held > budget - margin / 2 ? held + margin / 2 : 0;

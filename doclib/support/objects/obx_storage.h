@@ -77,6 +77,14 @@ struct ObxStreamContents {
   int32_t sourceLength;
 };
 
+// A value kept in a volatile across an exception frame (a long jump may clobber a register
+// copy), read back or replaced.
+inline ObxObj ObxKeptValue(const volatile ObxObj& kept) { return ObxObj{kept.a, kept.b}; }
+inline void ObxKeepValue(volatile ObxObj& kept, ObxObj value) {
+  kept.a = value.a;
+  kept.b = value.b;
+}
+
 inline size_t ObxStringBytes(int32_t length) { return static_cast<size_t>(length) + 3; }
 inline size_t ObxListBytes(int32_t capacity) { return static_cast<size_t>(capacity) * 8 + 4; }
 size_t ObxContentsBytes(uint32_t type, const void* contents);

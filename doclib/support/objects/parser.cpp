@@ -13,9 +13,9 @@
 
 namespace {
 
-// Deeper nesting than this is refused: every later walk over the object (destroying a tree,
-// writing it) recurses once per level.
-constexpr int32_t kMaxNesting = 500;
+// Deeper nesting than this is refused: some later walks over the object (writing it, copying
+// it) take a frame per level, and the bound keeps them well within a thread's stack.
+constexpr int32_t kMaxNesting = 2048;
 
 struct Machine {
   ObxParseRequest* r;

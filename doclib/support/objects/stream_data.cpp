@@ -127,21 +127,23 @@ QKStm* ObxSliceStmOpen(int32_t count, QKStm* source, int32_t position) {
 QKStm* ObxStreamOpenStm(ObxObj stream, int32_t mode) {
   StreamFields f = fieldsOf(stream);
   const bool external = (mode & ObxStmExternalData) != 0;
-  mode &= ~ObxStmExternalData;
+  // Read again after the frames below: a value kept across them is set once.
+  const int32_t kind = mode & ~ObxStmExternalData;
   if (ObxDictKnown(f.dict, kQKAtomF)) {
     // Without the document layer nothing finds another file; without the caller's leave
     // nothing reads one, and the decoded data is not the stored bytes.
     if (gObx->externalPathProc == nullptr) QKRaise(fileErrFNF);
-    if (external) return openExternal(f.dict, mode);
-    if (mode == 2) QKRaise(fileErrPerm);
+    if (external) return openExternal(f.dict, kind);
+    if (kind == 2) QKRaise(fileErrPerm);
   }
   int32_t count = f.needsEncoding ? f.sourceLength : ObxStreamDictLength(f.dict);
   if (f.source == nullptr) return ObxSliceStmOpen(0, nullptr, -1);  // no data: at its end at once
   // The data is always read through a slice: it keeps the shared source's position, and no
   // decoder reads past the stream's own bytes.
-  QKStm* base = f.offset < 0 && f.sourceLength < 0 && mode != 2 ? f.source : ObxSliceStmOpen(count, f.source, f.offset);
+  QKStm* volatile base =
+      f.offset < 0 && f.sourceLength < 0 && kind != 2 ? f.source : ObxSliceStmOpen(count, f.source, f.offset);
   ObxDoc* doc = ObxObjGetDoc(stream);
-  if (mode != 0 && f.source == doc->source && doc->keyBlockLength > 0) {
+  if (kind != 0 && f.source == doc->source && doc->keyBlockLength > 0) {
     uint8_t key[kObxObjectKeyRoom];
     QK_TRY
       int32_t n = ObxObjCryptKey(doc, stream, f.source, false, key);
@@ -153,7 +155,7 @@ QKStm* ObxStreamOpenStm(ObxObj stream, int32_t mode) {
     QK_END_TRY
     QKWipe(key, sizeof key);
   }
-  if (mode != 2 || f.needsEncoding || !ObxDictKnown(f.dict, kQKAtomFilter)) return base;
+  if (kind != 2 || f.needsEncoding || !ObxDictKnown(f.dict, kQKAtomFilter)) return base;
   QKStm* top = nullptr;
   QK_TRY
     top = ObxStreamOpenFilters(f.dict, ObxNewNull(), true, base);

@@ -1,4 +1,5 @@
 #include "doclib/support/xref/repair_private.h"
+#include "doclib/support/xref/repair.h"
 
 #include <string.h>
 
@@ -7,7 +8,9 @@
 #include "doclib/support/objects/parser.h"
 #include "doclib/support/io/stream.h"
 #include "doclib/support/xref/xref_reading_private.h"
+#include "qk_atoms.h"
 #include "qk_exceptions.h"
+#include "qk_memory.h"
 
 namespace {
 
@@ -95,74 +98,177 @@ bool lineEndsWithStream(QKStm* s) {
   return memcmp(tail + 1, kKeyword, n) == 0 && (tail[0] == 0 || (ObxCharClass(tail[0]) & kClassDelimiter));
 }
 
+// Whether any object the scan found is a cross-reference stream: a file without a trailer that
+// has one is of a form this library does not read, not one beyond repair.
+bool foundXrefStream(ObxDoc* doc) {
+  const int32_t perBlock = doc->blockBytes / 20;
+  for (int32_t n = 1; n < doc->indirect.count; n++) {
+    if (doc->indirect.blocks[n / perBlock].entries == nullptr) {
+      n += perBlock - 1 - n % perBlock;
+      continue;
+    }
+    const ObxEntry* e = ObxDocEntry(doc, static_cast<uint32_t>(n), true);
+    if (e->location >= 0 && ObxDocIsXrefStreamAt(doc, e->location)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
-void ObxDocRebuild(ObxDoc* doc, int32_t strategy) {
+namespace {
+
+// What the line scan meets: object labels, and the keywords "xref" and "trailer".
+struct ScanFound {
+  virtual void object(uint32_t number, uint16_t generation, int32_t position) = 0;
+  // At "xref" or "trailer", with the token in t; reads on as far as it takes them.
+  virtual void keyword(ObxToken* t) = 0;
+};
+
+// Reads the file line by line from its start, skipping stream data.
+void scanLines(ObxDoc* doc, ScanFound& found) {
   QKStm* s = doc->source;
-  doc->headerOffset = 0;
   QKStmSeek(s, 0, 0);
-  doc->lazyBase = -1;
-  bool trailerFound = false;
-  ObxObj firstTrailer = {0, 0};
   ObxToken t;
   int32_t length = QKStmGetLength(s);
   for (;;) {
-      int32_t before = QKStmTell(s);
-      bool streamFollows = lineEndsWithStream(s);
-      int32_t skipped = ObxReadTokenQuiet(nullptr, s, true, &t, nullptr);
-      int32_t p = before + skipped;
-      if (t.kind == kTokenEnd && QKStmTell(s) >= length) break;
-      if (ObxTokenIs(&t, "stream")) {
-        if (ObxFindEndstream(s) < 0) QKRaise(obxErrRebuildFailed);
-        streamFollows = false;
-      } else if (t.kind == kTokenInteger) {
-        int32_t number = t.value;
+    int32_t before = QKStmTell(s);
+    bool streamFollows = lineEndsWithStream(s);
+    int32_t skipped = ObxReadTokenQuiet(nullptr, s, true, &t, nullptr);
+    int32_t p = before + skipped;
+    if (t.kind == kTokenEnd && QKStmTell(s) >= length) break;
+    if (ObxTokenIs(&t, "stream")) {
+      if (ObxFindEndstream(s) < 0) QKRaise(obxErrRebuildFailed);
+      streamFollows = false;
+    } else if (t.kind == kTokenInteger) {
+      int32_t number = t.value;
+      readToken(doc, &t);
+      if (t.kind == kTokenInteger) {
+        int32_t generation = t.value;
         readToken(doc, &t);
-        if (t.kind == kTokenInteger) {
-          int32_t generation = t.value;
-          readToken(doc, &t);
-          if (ObxTokenIs(&t, "obj") && number > 0 && static_cast<uint32_t>(number) <= kNumberMask &&
-              generation >= 0 && generation < kGenLast) {
-            ObxEntry* e = growAndGet(doc, static_cast<uint32_t>(number));
-            e->location = p;
-            e->written = kLocMemory;
-            e->type &= 0xF0;
-            e->flags = 0;
-            e->generation = static_cast<uint16_t>(generation);
-            e->value = 0;
-            ObxDocMarkBlockModified(doc, static_cast<uint32_t>(number));
-            ObxDocCheckBudget(doc);
-          }
-        }
+        if (ObxTokenIs(&t, "obj") && number > 0 && static_cast<uint32_t>(number) <= kNumberMask && generation >= 0 &&
+            generation < kGenLast)
+          found.object(static_cast<uint32_t>(number), static_cast<uint16_t>(generation), p);
       }
-      if (ObxTokenIs(&t, "xref")) {
-        streamFollows = false;
-        scanXref(doc, &t);
-      }
-      if (ObxTokenIs(&t, "trailer")) {
-        streamFollows = false;
-        readToken(doc, &t);
-        if (!ObxTokenIs(&t, "<<")) QKRaise(obxSynErrBadTrailerStart);
-        ObxObj trailer = ObxParseInlineDict(doc, s);
-        if (strategy == 2 && !trailerFound) {
-          firstTrailer = trailer;
-        } else {
-          ObxDocTakeTrailer(doc, trailer, false);
-          ObxObjDestroyTree(trailer, -1);
-        }
-        trailerFound = true;
-        skipTrailerTail(doc);
-      }
-      if (!ObxSkipLine(s)) break;
-      // Stream data is not scanned: a "(" in it would run on over the objects after it.
-      if (streamFollows && ObxFindEndstream(s) < 0) QKRaise(obxErrRebuildFailed);
     }
-    if (!trailerFound) QKRaise(obxErrRebuildFailed);
-    if (strategy == 2) {
-      ObxDocTakeTrailer(doc, firstTrailer, false);
-      ObxObjDestroyTree(firstTrailer, -1);
+    if (ObxTokenIs(&t, "xref") || ObxTokenIs(&t, "trailer")) {
+      streamFollows = false;
+      found.keyword(&t);
     }
+    if (!ObxSkipLine(s)) break;
+    // Stream data is not scanned: a "(" in it would run on over the objects after it.
+    if (streamFollows && ObxFindEndstream(s) < 0) QKRaise(obxErrRebuildFailed);
+  }
+}
+
+// The table made again from what the scan finds.
+struct Rebuilt : ScanFound {
+  ObxDoc* doc;
+  int32_t strategy;
+  bool trailerFound = false;
+  ObxObj firstTrailer = {0, 0};
+
+  void object(uint32_t number, uint16_t generation, int32_t position) override {
+    ObxEntry* e = growAndGet(doc, number);
+    e->location = position;
+    e->written = kLocMemory;
+    e->type &= 0xF0;
+    e->flags = 0;
+    e->generation = generation;
+    e->value = 0;
+    ObxDocMarkBlockModified(doc, number);
+    ObxDocCheckBudget(doc);
+  }
+  void keyword(ObxToken* t) override {
+    if (ObxTokenIs(t, "xref")) scanXref(doc, t);
+    if (!ObxTokenIs(t, "trailer")) return;
+    readToken(doc, t);
+    if (!ObxTokenIs(t, "<<")) QKRaise(obxSynErrBadTrailerStart);
+    ObxObj trailer = ObxParseInlineDict(doc, doc->source);
+    // The objects a hybrid file keeps in its streams are beyond any scan of its lines.
+    if (ObxObjGetType(ObxDictGet(trailer, QKAtomFromString("XRefStm"))) != ObxTypeNull) {
+      ObxObjDestroyTree(trailer, -1);
+      if (trailerFound && strategy == 2) ObxObjDestroyTree(firstTrailer, -1);
+      QKRaise(obxErrXrefStreams);
+    }
+    if (strategy == 2 && !trailerFound) {
+      firstTrailer = trailer;
+    } else {
+      ObxDocTakeTrailer(doc, trailer, false);
+      ObxObjDestroyTree(trailer, -1);
+    }
+    trailerFound = true;
+    skipTrailerTail(doc);
+  }
+};
+
+// Where each object label stands, the last of a number winning as it does in a rebuild.
+struct Located : ScanFound {
+  ObxDoc* doc;
+  int32_t* positions;
+  uint16_t* generations;
+
+  void object(uint32_t number, uint16_t generation, int32_t position) override {
+    if (number >= static_cast<uint32_t>(doc->scanCount)) return;
+    positions[number] = position;
+    generations[number] = generation;
+  }
+  void keyword(ObxToken*) override {}
+};
+
+}  // namespace
+
+void ObxDocRebuild(ObxDoc* doc, int32_t strategy) {
+  doc->headerOffset = 0;
+  doc->lazyBase = -1;
+  Rebuilt rebuilt;
+  rebuilt.doc = doc;
+  rebuilt.strategy = strategy;
+  scanLines(doc, rebuilt);
+  if (!rebuilt.trailerFound) QKRaise(foundXrefStream(doc) ? obxErrXrefStreams : obxErrRebuildFailed);
+  if (strategy == 2) {
+    ObxDocTakeTrailer(doc, rebuilt.firstTrailer, false);
+    ObxObjDestroyTree(rebuilt.firstTrailer, -1);
+  }
   ObxDocRebuildFreeList(doc);
+}
+
+int32_t ObxDocFindByScan(ObxDoc* doc, uint32_t number, uint16_t generation) {
+  QKStm* s = doc->source;
+  if (s == nullptr) return -1;
+  if (doc->scanPositions == nullptr) {
+    const int32_t count = doc->indirect.count;
+    auto* positions = static_cast<int32_t*>(QKmalloc(sizeof(int32_t) * count));
+    auto* generations = static_cast<uint16_t*>(QKmalloc(sizeof(uint16_t) * count));
+    if (positions == nullptr || generations == nullptr) {
+      QKfree(positions);
+      QKfree(generations);
+      QKRaise(genErrNoMemory);
+    }
+    for (int32_t i = 0; i < count; i++) positions[i] = -1;
+    const int32_t here = QKStmTell(s);
+    doc->scanCount = count;
+    Located located;
+    located.doc = doc;
+    located.positions = positions;
+    located.generations = generations;
+    QK_TRY
+      scanLines(doc, located);
+    QK_CATCH
+      // A stream that never ends hides what follows it; what came before still counts.
+      if (QKErrorSame(QK_ERROR_CODE, fileErrBytesNotReady)) {
+        QKfree(positions);
+        QKfree(generations);
+        doc->scanCount = 0;
+        QKStmSeek(s, here, 0);
+        QK_RERAISE();
+      }
+    QK_END_TRY
+    QKStmSeek(s, here, 0);
+    doc->scanPositions = positions;
+    doc->scanGenerations = generations;
+  }
+  if (number >= static_cast<uint32_t>(doc->scanCount) || doc->scanGenerations[number] != generation) return -1;
+  return doc->scanPositions[number];
 }
 
 void ObxDocRebuildFreeList(ObxDoc* doc) {

@@ -139,6 +139,38 @@ ObxObj keepEncrypt(ObxDoc* doc, ObxObj encrypt) {
 
 }  // namespace
 
+bool ObxDocIsXrefStreamAt(ObxDoc* doc, int32_t offset) {
+  // Far more tokens than any cross-reference stream's dictionary holds before its Type.
+  constexpr int32_t kMaxTokens = 4096;
+  QKStm* s = doc->source;
+  if (offset < 0) return false;
+  const int32_t here = QKStmTell(s);
+  QKStmSeek(s, offset, 0);
+  ObxToken t;
+  bool found = false;
+  readToken(doc, &t);
+  bool labelled = t.kind == kTokenInteger;
+  readToken(doc, &t);
+  labelled = labelled && t.kind == kTokenInteger;
+  readToken(doc, &t);
+  labelled = labelled && ObxTokenIs(&t, "obj");
+  readToken(doc, &t);
+  if (labelled && ObxTokenIs(&t, "<<")) {
+    int32_t depth = 1;
+    bool afterType = false;
+    for (int32_t i = 0; i < kMaxTokens && depth > 0 && !found; i++) {
+      readToken(doc, &t);
+      if (t.kind == kTokenEnd) break;
+      if (ObxTokenIs(&t, "<<")) depth++;
+      if (ObxTokenIs(&t, ">>")) depth--;
+      found = afterType && t.kind == kTokenName && strcmp(t.text, "/XRef") == 0;
+      afterType = depth == 1 && t.kind == kTokenName && strcmp(t.text, "/Type") == 0;
+    }
+  }
+  QKStmSeek(s, here, 0);
+  return found;
+}
+
 void ObxDocTakeTrailer(ObxDoc* doc, ObxObj trailer, bool takeID) {
   doc->root = ObxDictGet(trailer, kQKAtomRoot);
   doc->info = ObxDictGet(trailer, kQKAtomInfo);
@@ -163,7 +195,7 @@ int32_t ObxDocReadXrefSection(ObxDoc* doc, int32_t offset, bool load) {
   QKStmSeek(s, offset, 0);
   ObxToken t;
   readToken(doc, &t);
-  if (!ObxTokenIs(&t, "xref")) QKRaise(obxSynErrBadXref);
+  if (!ObxTokenIs(&t, "xref")) QKRaise(ObxDocIsXrefStreamAt(doc, offset) ? obxErrXrefStreams : obxSynErrBadXref);
   for (;;) {
     readToken(doc, &t);
     if (ObxTokenIs(&t, "trailer")) return QKStmTell(s);
@@ -175,7 +207,21 @@ int32_t ObxDocReadXrefSection(ObxDoc* doc, int32_t offset, bool load) {
     if (first < 0 || count < 0 || static_cast<int64_t>(first) + count > kNumberMask + 1LL)
       QKRaise(obxSynErrBadXrefHeader);
     if (!load) {
-      QKStmSeek(s, QKStmTell(s) + count * 20 + 1, 0);
+      // Entries are 20 bytes each as written; where they are not (lines ended by one byte),
+      // they are read as tokens.
+      const int32_t entries = QKStmTell(s);
+      const int32_t after = entries + count * 20 + 1;
+      QKStmSeek(s, after, 0);
+      readToken(doc, &t);
+      if (ObxTokenIs(&t, "trailer") || t.kind == kTokenInteger) {
+        QKStmSeek(s, after, 0);
+        continue;
+      }
+      QKStmSeek(s, entries, 0);
+      for (int64_t i = 0; i < 3LL * count; i++) {
+        readToken(doc, &t);
+        if (t.kind == kTokenEnd) QKRaise(obxSynErrBadXrefEntry);
+      }
       continue;
     }
     if (doc->indirect.count < first + count) QKRaise(obxSynErrBadXrefEntry);
@@ -184,11 +230,17 @@ int32_t ObxDocReadXrefSection(ObxDoc* doc, int32_t offset, bool load) {
       if (t.kind != kTokenInteger) QKRaise(obxSynErrBadXrefEntry);
       int32_t location = t.value;
       readToken(doc, &t);
-      if (t.kind != kTokenInteger || t.value < 0 || t.value > 65535) QKRaise(obxSynErrBadXrefEntry);
+      if (t.kind != kTokenInteger || t.value < 0) QKRaise(obxSynErrBadXrefEntry);
       int32_t generation = t.value;
       readToken(doc, &t);
       bool inUse = ObxTokenIs(&t, "n");
       if (!inUse && !ObxTokenIs(&t, "f")) QKRaise(obxSynErrBadXrefEntry);
+      // Some writers give the head of the free list 65536: a free entry past the last
+      // generation is one never reused.
+      if (generation > 65535) {
+        if (inUse) QKRaise(obxSynErrBadXrefEntry);
+        generation = kGenLast;
+      }
       uint32_t number = static_cast<uint32_t>(first + i);
       ObxEntry* e = ObxDocEntry(doc, number, true);
       if (e->location != kLocUnread) continue;  // a newer section named it
@@ -220,6 +272,8 @@ void ObxDocScanTrailer(ObxDoc* doc, bool* outHasPrev, int32_t* outPrev, int32_t*
     readToken(doc, &t);
     if (t.kind == kTokenEnd || ObxTokenIs(&t, ">>")) break;
     if (t.kind != kTokenName || t.text[0] != '/') continue;
+    // A file written for both kinds of reader keeps some objects where only its stream finds them.
+    if (strcmp(t.text, "/XRefStm") == 0) QKRaise(obxErrXrefStreams);
     bool isSize = strcmp(t.text, "/Size") == 0;
     bool isPrev = strcmp(t.text, "/Prev") == 0;
     if (!isSize && !isPrev) continue;
@@ -307,6 +361,8 @@ void ObxDocParse(ObxDoc* doc, QKStm* s, const char* header, bool repair, int32_t
     ObxToken t;
     readToken(doc, &t);
     damaged = !ObxTokenIs(&t, "xref");
+    // Not damage: a form of table this library does not read.
+    if (damaged && ObxDocIsXrefStreamAt(doc, offset)) QKRaise(obxErrXrefStreams);
   }
   uint32_t version = doc->version;
   int16_t needsFullSave = doc->needsFullSave;
@@ -323,7 +379,8 @@ void ObxDocParse(ObxDoc* doc, QKStm* s, const char* header, bool repair, int32_t
       ObxDocReadXrefChain(doc, offset, lazyBase);
       doc->repaired = 0;
     QK_CATCH
-      if (QKErrorSame(QK_ERROR_CODE, fileErrBytesNotReady)) QK_RERAISE();
+      if (QKErrorSame(QK_ERROR_CODE, fileErrBytesNotReady) || QKErrorSame(QK_ERROR_CODE, obxErrXrefStreams))
+        QK_RERAISE();
       if (repair) reset();
       damaged = true;
     QK_END_TRY
@@ -335,6 +392,10 @@ void ObxDocParse(ObxDoc* doc, QKStm* s, const char* header, bool repair, int32_t
     ObxDocRebuild(doc, 1);
     if (ObxObjGetType(doc->root) == ObxTypeNull) QKRaise(obxErrNeedRebuild);
   QK_CATCH
+    if (QKErrorSame(QK_ERROR_CODE, obxErrXrefStreams)) {
+      ObxDocFreeTables(doc);
+      QK_RERAISE();
+    }
     reset();
     doc->repaired = 1;
     QK_TRY
@@ -342,7 +403,8 @@ void ObxDocParse(ObxDoc* doc, QKStm* s, const char* header, bool repair, int32_t
     QK_CATCH
       QKErrorCode code = QK_ERROR_CODE;
       ObxDocFreeTables(doc);
-      QKRaise(QKErrorSame(code, fileErrBytesNotReady) ? code : obxErrRebuildFailed);
+      bool passed = QKErrorSame(code, fileErrBytesNotReady) || QKErrorSame(code, obxErrXrefStreams);
+      QKRaise(passed ? code : obxErrRebuildFailed);
     QK_END_TRY
   QK_END_TRY
 }

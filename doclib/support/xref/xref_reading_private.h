@@ -12,3 +12,6 @@ int32_t ObxDocReadXrefSection(ObxDoc* doc, int32_t offset, bool load);
 void ObxDocScanTrailer(ObxDoc* doc, bool* outHasPrev, int32_t* outPrev, int32_t* outSize);
 // Takes Root, Info and Encrypt (and, when wanted, ID) of a parsed trailer dictionary.
 void ObxDocTakeTrailer(ObxDoc* doc, ObxObj trailer, bool takeID);
+// Whether the object at the offset is a cross-reference stream (a dictionary of Type XRef
+// followed by its data); the stream's position is left where it was.
+bool ObxDocIsXrefStreamAt(ObxDoc* doc, int32_t offset);

@@ -16,6 +16,7 @@
 #include "doclib/include/pd_save.h"
 #include "doclib/support/io/file_system.h"
 #include "doclib/support/linear/linear_plan.h"
+#include "doclib/support/objects/obx_storage.h"
 #include "doclib/support/xref/document_save.h"
 #include "obx_save.h"
 #include "qk_atoms.h"
@@ -343,6 +344,45 @@ TEST_F(LinearSave, AFailedSaveLeavesNoFileAndTheSourceAsItWas) {
   EXPECT_EQ(Faults(out), "");
 }
 
+// The spill files are made on a volume that reports the free space the test gives it.
+int64_t gTempFree = -1;
+int32_t gFreeSpaceAsked = 0;
+QKFileSys gSmallVolume;
+void SmallVolumeTempPath(QKFileSys** outFileSys, QKPathName* outPath) {
+  ObxDefaultTempPath(outFileSys, outPath);
+  gSmallVolume = *(*outFileSys ? *outFileSys : QKGetDefaultFileSys());
+  gSmallVolume.getFreeSpace = [](QKPathName) {
+    gFreeSpaceAsked++;
+    return int32_t(gTempFree);
+  };
+  *outFileSys = &gSmallVolume;
+}
+
+// A linearized save first copies the document beside its spill file: without room for that
+// (the file's length and a margin) it is refused before anything is written.
+TEST_F(LinearSave, TooLittleRoomForTheSpillFilesRefusesTheSaveBeforeWriting) {
+  const std::string in = files_.Path("big.pdf"), out = files_.Path("big-linear.pdf");
+  ScratchFolder::Put(in, MakeFile({50}));
+  const int64_t length = int64_t(std::filesystem::file_size(in));
+  const ObxTempPathProc before = gObx->tempPathProc;
+  gObx->tempPathProc = SmallVolumeTempPath;
+  struct Case {
+    int64_t free;
+    QKErrorCode expected;
+  };
+  for (const Case& c : {Case{length + 204800 - 1, pdErrNotEnoughSpaceForTempFile}, Case{0, pdErrNotEnoughSpaceForTempFile},
+                        Case{length + 204800, 0}, Case{-1, 0}}) {
+    SCOPED_TRACE(c.free);
+    gTempFree = c.free;
+    gFreeSpaceAsked = 0;
+    std::filesystem::remove(out);
+    EXPECT_EQ(Linearize(in, out), c.expected);
+    EXPECT_GT(gFreeSpaceAsked, 0);
+    EXPECT_EQ(std::filesystem::exists(out), c.expected == 0);
+  }
+  gObx->tempPathProc = before;
+}
+
 TEST_F(LinearSave, ADocumentSavedLinearizedReadsItsNewFile) {
   ASSERT_QPDF();
   std::string in = files_.Path("changed.pdf"), out = files_.Path("changed-linear.pdf");
@@ -351,13 +391,27 @@ TEST_F(LinearSave, ADocumentSavedLinearizedReadsItsNewFile) {
   QKPathName target = QKPathFromPlatformPath(out.c_str());
   PDDoc doc = PDDocOpen(source, nullptr, nullptr, 0);
   PDDocDeletePages(doc, 0, 0, nullptr, nullptr);
+  EXPECT_FALSE(PDDocIsLinearizedFile(doc));
   EXPECT_EQ(CodeRaisedBy([&] { PDDocSave(doc, PDSaveFull | PDSaveLinearized, target, nullptr, nullptr, nullptr); }), 0);
   EXPECT_EQ(PDDocGetNumPages(doc), 3);
   EXPECT_TRUE(QKFileIsSamePath(PDDocGetFile(doc), target, nullptr));
+  // The document now reads a linearized file, and says so.
+  EXPECT_TRUE(PDDocIsLinearizedFile(doc));
+  EXPECT_TRUE(PDDocGetFlags(doc) & PDDocIsLinearizedFlag);
+  EXPECT_EQ(Faults(out), "");
+  EXPECT_EQ(qpdf_oracle::PageCount(out), 3);
+  // A plain copy elsewhere leaves that as it is; an appended section ends it.
+  const std::string copy = files_.Path("changed-copy.pdf");
+  QKPathName copyPath = QKPathFromPlatformPath(copy.c_str());
+  EXPECT_EQ(CodeRaisedBy([&] { PDDocSave(doc, PDSaveFull | PDSaveCopy, copyPath, nullptr, nullptr, nullptr); }), 0);
+  QKFileSysReleasePathName(nullptr, copyPath);
+  EXPECT_TRUE(PDDocIsLinearizedFile(doc));
+  PDDocSetInfo(doc, "Title", "t", 1);
+  EXPECT_EQ(CodeRaisedBy([&] { PDDocSave(doc, 0, nullptr, nullptr, nullptr, nullptr); }), 0);
+  EXPECT_FALSE(PDDocIsLinearizedFile(doc));
   PDDocClose(doc);
   QKFileSysReleasePathName(nullptr, source);
   QKFileSysReleasePathName(nullptr, target);
-  EXPECT_EQ(Faults(out), "");
   EXPECT_EQ(qpdf_oracle::PageCount(out), 3);
 }
 

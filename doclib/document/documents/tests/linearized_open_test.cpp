@@ -150,6 +150,9 @@ TEST_F(LinearizedOpen, LocalFilesOpenFromTheirFirstPageSectionWithTheSamePages) 
     PDDoc doc = OpenLocal(path);
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(PDDocGetNumPages(doc), qpdf_oracle::PageCount(path));
+    // A local file keeps no reader, but the caller is told that the file is linearized.
+    EXPECT_TRUE(PDDocIsLinearizedFile(doc));
+    EXPECT_TRUE(PDDocGetFlags(doc) & PDDocIsLinearizedFlag);
     // The same file with a broken linearization dictionary is read the ordinary way.
     std::string plainPath = path + ".plain.pdf";
     std::string bytes = ScratchFolder::Contents(path);
@@ -161,6 +164,8 @@ TEST_F(LinearizedOpen, LocalFilesOpenFromTheirFirstPageSectionWithTheSamePages) 
     ASSERT_NE(plain, nullptr);
     EXPECT_TRUE(AllFacts(doc) == AllFacts(plain));
     EXPECT_FALSE(PDDocIsLinearized(plain));
+    EXPECT_FALSE(PDDocIsLinearizedFile(plain));
+    EXPECT_FALSE(PDDocGetFlags(plain) & PDDocIsLinearizedFlag);
     // Neither a local file nor a plain one reads ahead.
     EXPECT_FALSE(PDDocReadAhead(doc, 2, nullptr));
     EXPECT_FALSE(PDDocReadAhead(plain, 3, nullptr));
@@ -188,6 +193,7 @@ TEST_F(LinearizedOpen, TheFirstPageOfAnArrivingFileNeedsOnlyItsSectionAndTheRest
     PDDoc doc = OpenArriving(source, &file);
     ASSERT_NE(doc, nullptr);
     EXPECT_TRUE(PDDocIsLinearized(doc));
+    EXPECT_TRUE(PDDocIsLinearizedFile(doc));
     EXPECT_EQ(PDDocGetNumPages(doc), int32_t(expected.size()));
     EXPECT_TRUE(FactsOf(doc, 0) == expected[0]);
     // The first page came from its section, which ends at E, and the main section's entries at T;

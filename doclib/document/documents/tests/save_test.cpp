@@ -59,6 +59,24 @@ void DidSave(PDDoc, QKErrorCode code, void*) {
   gDidSaveCode = code;
 }
 
+// What the will-save-with-parameters receiver saw: the notices before it, and the target.
+struct ParamsNotice {
+  int calls = 0;
+  int willSavesBefore = -1;
+  int didSavesBefore = -1;
+  uint16_t saveFlags = 0;
+  bool targetExisted = true;
+  std::string target;
+};
+ParamsNotice gParamsNotice;
+void WillSaveWithParams(PDDoc, PDDocSaveParams* params, void*) {
+  gParamsNotice.calls++;
+  gParamsNotice.willSavesBefore = gWillSave;
+  gParamsNotice.didSavesBefore = gDidSave;
+  gParamsNotice.saveFlags = params->saveFlags;
+  gParamsNotice.targetExisted = std::filesystem::exists(gParamsNotice.target);
+}
+
 class Save : public DocumentFiles {
  protected:
   void SetUp() override {
@@ -177,6 +195,27 @@ class Save : public DocumentFiles {
 };
 
 }  // namespace
+
+TEST_F(Save, TheNoticeWithTheParametersComesBeforeTheSave) {
+  gParamsNotice = ParamsNotice();
+  gParamsNotice.target = folder_ + "/params-copy.pdf";
+  QVExtensionMgrRegisterNotification(QVNotifyWillSaveWithParams, nullptr,
+                                     reinterpret_cast<QVNotificationProc>(WillSaveWithParams), nullptr);
+  PDDoc doc = Open(Write("params.pdf", 2));
+  ASSERT_NE(doc, nullptr);
+  QKPathName target = QKPathFromPlatformPath(gParamsNotice.target.c_str());
+  EXPECT_EQ(CodeRaisedBy([&] { PDDocSave(doc, PDSaveFull | PDSaveCopy, target, nullptr, nullptr, nullptr); }), 0);
+  QKFileSysReleasePathName(nullptr, target);
+  EXPECT_EQ(gParamsNotice.calls, 1);
+  EXPECT_EQ(gParamsNotice.willSavesBefore, 1);
+  EXPECT_EQ(gParamsNotice.didSavesBefore, 0);
+  EXPECT_EQ(gParamsNotice.saveFlags, PDSaveFull | PDSaveCopy);
+  EXPECT_FALSE(gParamsNotice.targetExisted);
+  EXPECT_TRUE(std::filesystem::exists(gParamsNotice.target));
+  QVExtensionMgrUnregisterNotification(QVNotifyWillSaveWithParams, nullptr,
+                                       reinterpret_cast<QVNotificationProc>(WillSaveWithParams), nullptr);
+  PDDocClose(doc);
+}
 
 TEST_F(Save, PagesInsertedDeletedAndMovedSaveIncrementallyThenInFull) {
   ASSERT_QPDF();
@@ -409,6 +448,46 @@ TEST_F(Save, AnIncrementalSaveOfARepairedFileBecomesAFullSave) {
   EXPECT_EQ(ShownPages(path), (std::vector<int>{11, 12}));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), std::filesystem::directory_iterator()), 1);
   PDDocClose(doc);
+}
+
+// A page's content whose entry does not lead to it is found where the file holds it; the
+// document, whose table no longer matches its file, saves in full even when asked to append.
+TEST_F(Save, AnObjectItsEntryMissesIsFoundAndTheDocumentSavesInFull) {
+  ASSERT_QPDF();
+  std::string path = Write("misplaced.pdf", 3);
+  std::string text = Read(path);
+  const size_t object = text.find("\n101 0 obj") + 1;
+  const size_t line = text.find(PdfBuilder::Line(object));
+  ASSERT_NE(line, std::string::npos);
+  text.replace(line, 20, PdfBuilder::Line(object + 4));
+  ScratchFolder::Put(path, text);
+  PDDoc doc = Open(path);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_FALSE(PDDocGetFlags(doc) & PDDocWasRepaired);
+  ExpectReadable(doc);
+  EXPECT_TRUE(PDDocGetFlags(doc) & PDDocWasRepaired);
+  PDDocSetInfo(doc, "Title", "found", 5);
+  ASSERT_EQ(SaveDoc(doc, 0), 0);
+  EXPECT_NE(Read(path).compare(0, text.size(), text), 0) << "the file was rewritten, not extended";
+  ExpectChecked(path);
+  EXPECT_EQ(qpdf_oracle::PageCount(path), 3);
+  PDDocClose(doc);
+}
+
+// A file with a cross-reference stream is refused as such, not as damage, with or without repair.
+TEST_F(Save, AFileWithACrossReferenceStreamIsRefusedWithItsOwnError) {
+  ASSERT_QPDF();
+  const std::string plain = Write("plain.pdf", 2), streams = folder_ + "/streams.pdf";
+  int status = -1;
+  Capture("qpdf --object-streams=generate " + Quote(plain) + " " + Quote(streams) + " 2>&1", &status);
+  ASSERT_TRUE(status == 0 || status == 3);
+  for (QKBool repair : {QKBool(0), QKBool(1)}) {
+    QKPathName p = QKPathFromPlatformPath(streams.c_str());
+    PDDoc doc = nullptr;
+    EXPECT_EQ(CodeRaisedBy([&] { doc = PDDocOpen(p, nullptr, nullptr, repair); }), obxErrXrefStreams);
+    EXPECT_EQ(doc, nullptr);
+    QKFileSysReleasePathName(nullptr, p);
+  }
 }
 
 TEST_F(Save, ACreatedDocumentSavesOntoItsTemporaryFileAndThenToItsPath) {

@@ -82,7 +82,7 @@ TEST(ErrorTextsTest, EveryCodeOfEveryTableHasANameAndText) {
   struct System {
     uint32_t system, count;
   };
-  const System systems[] = {{0, 10}, {1, 37}, {2, 31}, {3, 69}, {4, 6},  {5, 3},  {6, 12},
+  const System systems[] = {{0, 10}, {1, 38}, {2, 31}, {3, 69}, {4, 6},  {5, 3},  {6, 12},
                             {7, 62}, {8, 10}, {9, 4},  {10, 23}, {11, 12}, {13, 15}, {16, 9}};
   for (const System& s : systems) {
     const QKErrorTable* table = QKErrorTableOfSystem(s.system);

@@ -388,3 +388,35 @@ TEST_F(FileStreamTest, FileWriteStreamRefusesBytesPastTheLargestPosition) {
   QKFileClose(f);
   EXPECT_EQ(std::filesystem::file_size(path), static_cast<uintmax_t>(INT32_MAX - 3000));
 }
+
+namespace {
+
+// Objects read from the end of a file back to its start (a copy's work stack meets them so)
+// come from one chunk after another, not one read each, and read as the file holds them, in
+// either direction.
+TEST_F(FileStreamTest, ReadingBackwardsTakesWholeChunksAndReadsTheFile) {
+  std::string bytes(65536, '\0');
+  for (size_t i = 0; i < bytes.size(); i++) bytes[i] = char(i * 31 + i / 97);
+  const std::string path = Write("backwards.bin", bytes);
+  for (bool forwards : {false, true}) {
+    SCOPED_TRACE(forwards);
+    QKFile* file = Open(path, kQKFileRead, &counting_);
+    ASSERT_NE(file, nullptr);
+    QKStm* s = QKFileStmRdOpen(file, 4096);
+    gCounts.reads = 0;
+    const int32_t step = 100, n = int32_t(bytes.size()) / step;
+    for (int32_t k = 0; k < n; k++) {
+      const int32_t at = forwards ? k * step : int32_t(bytes.size()) - 1 - k * step;
+      QKStmSeek(s, at, 0);
+      char got[8] = {};
+      ASSERT_EQ(QKStmRead(got, 1, 8, s), at + 8 <= int32_t(bytes.size()) ? 8 : int32_t(bytes.size()) - at);
+      EXPECT_EQ(got[0], bytes[size_t(at)]) << at;
+    }
+    // A read that runs over a chunk's end takes the next one too: at most two reads a chunk.
+    EXPECT_LE(gCounts.reads, 2 * int32_t(bytes.size()) / 4096 + 2);
+    QKStmClose(s);
+    QKFileClose(file);
+  }
+}
+
+}  // namespace

@@ -45,7 +45,7 @@ void BM_DorrickCopyObjects(benchmark::State& state) {
   XPKTerm();
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_DorrickCopyObjects)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DorrickCopyObjects)->Arg(1000)->Arg(3000)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_QpdfCopyForeignObjects(benchmark::State& state) {
   QPDF source;
@@ -69,6 +69,6 @@ void BM_QpdfCopyForeignObjects(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_QpdfCopyForeignObjects)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QpdfCopyForeignObjects)->Arg(1000)->Arg(3000)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

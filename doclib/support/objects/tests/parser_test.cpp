@@ -48,14 +48,18 @@ TEST_F(ParserTest, ScalarObjectsTakeOneTokenAfterTheLabel) {
   EXPECT_STREQ(QKAtomGetString(ObxNameValue(v)), "Name");
 }
 
-TEST_F(ParserTest, ALabelOfAnotherGenerationIsRefused) {
+// The label of another generation is not the object: the file holds no such object, which
+// then reads as null, as in a table the repair rebuilt.
+TEST_F(ParserTest, ALabelOfAnotherGenerationIsNotTheObject) {
   Source("3 1 obj 5 endobj");
   ObxEntry* e = ObxDocEntry(doc_, 3, true);
   e->location = 0;
   e->generation = 0;
   ObxObj ref = ObxMakeValue(kTypeUnknown, true, 0, kIndirectTableBit | 3 | (uint32_t(doc_->index) << 24));
-  EXPECT_EQ(CodeRaisedBy([&] { ObxObjGetType(ref); }), obxSynErrBadObjectLabel);
-  EXPECT_EQ(CodeRaisedBy([&] { ObxObjGetType(ref); }), obxSynErrBadObjectLabel);  // still not loaded: tried again
+  int32_t type = -1;
+  EXPECT_EQ(CodeRaisedBy([&] { type = ObxObjGetType(ref); }), 0);
+  EXPECT_EQ(type, ObxTypeNull);
+  EXPECT_TRUE(ObxDocWasRepaired(doc_));
 }
 
 TEST_F(ParserTest, ContainersAndTheirErrors) {
@@ -74,7 +78,7 @@ TEST_F(ParserTest, ContainersAndTheirErrors) {
       {"1 0 obj ] endobj", obxSynErrUnknownName},
       {"1 0 obj [1 >> endobj", obxSynErrUnexpectedDict},
       {"1 0 obj [ endstream", obxSynErrExtraEndStream},
-      {"1 0 obj [" + std::string(600, '[') + std::string(601, ']'), obxSynErrBadObject},
+      {"1 0 obj [" + std::string(2048, '[') + std::string(2049, ']'), obxSynErrBadObject},
       {"1 0 obj << /Length 3 >>\nstream\nabc\nendstream", 0},
       {"1 0 obj (unterminated", obxSynErrUnterminatedString},
   };

@@ -8,8 +8,11 @@
 #include "doclib/support/objects/parser.h"
 #include "doclib/tests/limited_memory.h"
 #include "obx_purge.h"
+#include "obx_save.h"
 #include "doclib/tests/object_layer_fixture.h"
+#include "testing/command_output.h"
 #include "testing/pdf_builder.h"
+#include "doclib/tests/qpdf_oracle.h"
 #include "qk_atoms.h"
 
 namespace {
@@ -204,7 +207,9 @@ TEST_F(DocumentOpenTest, OffsetsNearTheTopReadAsPastTheFile) {
     ASSERT_EQ(Open(t, false, &doc), 0) << offset;
     QKErrorCode first = 0;
     std::string objects = Objects(doc, &first);
-    EXPECT_EQ(objects.find(" 7:"), std::string::npos) << offset;
+    // The scan finds the object its entry does not lead to.
+    EXPECT_NE(objects.find(" 7:1"), std::string::npos) << offset;
+    EXPECT_EQ(first, 0) << offset;
     ObxDocClose(doc);
     std::string prev = b.Text();
     prev.insert(prev.find("/Root 1 0 R", prev.find("trailer")), std::string("/Prev ") + offset + " ");
@@ -252,12 +257,12 @@ TEST_F(DocumentOpenTest, DamagedFilesAreRepaired) {
     EXPECT_EQ(PageCount(doc), 2) << c.name;
     ObxDocClose(doc);
   }
-  // A sound structure whose entry points at the wrong place reads that object as an error.
+  // A sound structure whose entry points at the wrong place: the scan finds that object.
   ObxDoc* doc;
   ASSERT_EQ(Open(replaced("0000000009 00000 n", "0000000001 00000 n"), true, &doc), 0);
   QKErrorCode first = 0;
-  EXPECT_EQ(Objects(doc, &first), "2:6 3:6 4:6 5:8 6:7 7:1 8:5 9:8");
-  EXPECT_EQ(first, obxSynErrBadObjectLabel);
+  EXPECT_EQ(Objects(doc, &first), kAllObjects);
+  EXPECT_EQ(first, 0);
   ObxDocClose(doc);
 }
 
@@ -432,7 +437,7 @@ TEST_F(DocumentOpenTest, APrevOutsideTheFileIsRepaired) {
 // Arrays nested as deep as the parser takes them, in the trailer of a sound file and of one that
 // must be repaired: destroying the trailer takes no frame per level.
 TEST_F(DocumentOpenTest, DeeplyNestedArraysInTheTrailerOpen) {
-  for (int depth : {300, 499}) {
+  for (int depth : {300, 500, 1000, 2047}) {
     std::string nested = std::string(depth, '[') + "1" + std::string(depth, ']');
     PdfBuilder b = SampleDocument();
     b.Section("/Root 1 0 R /Deep " + nested, true);
@@ -445,6 +450,122 @@ TEST_F(DocumentOpenTest, DeeplyNestedArraysInTheTrailerOpen) {
       EXPECT_EQ(PageCount(doc), 2);
       ObxDocClose(doc);
     }
+  }
+}
+
+// Tables as some writers write them are sound: lines ended by one byte, and a free list head
+// of generation 65536.
+TEST_F(DocumentOpenTest, TablesWithShortLinesOrAFreeHeadPastTheLastGenerationOpenWithoutRepair) {
+  PdfBuilder b = SampleDocument();
+  b.Section("/Root 1 0 R", true);
+  const std::string good = b.Text();
+  std::string shortLines = good;
+  // Only the table's lines end in CR LF; the table is the last thing before startxref.
+  for (size_t at; (at = shortLines.find("\r\n")) != std::string::npos;) shortLines.replace(at, 2, "\n");
+  std::string head = good;
+  head.replace(head.find("0000000000 65535 f"), 18, "0000000000 65536 f");
+  for (const std::string& bytes : {shortLines, head}) {
+    ObxDoc* doc;
+    ASSERT_EQ(Open(bytes, false, &doc), 0);
+    EXPECT_FALSE(ObxDocWasRepaired(doc));
+    EXPECT_EQ(Objects(doc), kAllObjects);
+    ObxDocClose(doc);
+  }
+}
+
+// An entry that does not lead to its object, met only when the object is read: the object is
+// found where the repair's scan finds it (or is free when it is nowhere), and the document then
+// saves in full, with the object where it belongs.
+TEST_F(DocumentOpenTest, AnObjectItsEntryDoesNotLeadToIsFoundByTheScanAndTheDocumentSaves) {
+  ASSERT_QPDF();
+  struct Case {
+    const char* name;
+    int64_t entry;  // the entry of object 7: below 100 its offset moved by that, -8 object 8's, -1 its own
+    bool erased;      // the object's text is blanked out
+    const char* objects;
+  };
+  const Case cases[] = {
+      {"shifted into its label", 3, false, kAllObjects},
+      {"at another object", -8, false, kAllObjects},
+      {"past the end", 999999, false, kAllObjects},
+      {"nowhere in the file", -1, true, "1:6 2:6 3:6 4:6 5:8 6:7 8:5 9:8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PdfBuilder b = SampleDocument();
+    b.Section("/Root 1 0 R", true);
+    std::string t = b.Text();
+    const size_t seven = b.OffsetOf(7);
+    size_t line = t.find(PdfBuilder::Line(seven));
+    ASSERT_NE(line, std::string::npos);
+    size_t entry = c.entry == -8 ? b.OffsetOf(8) : c.entry == -1 ? seven : c.entry < 100 ? seven + c.entry : c.entry;
+    t.replace(line, 20, PdfBuilder::Line(entry));
+    // Blanked out, its entry leads over the blanks to the next object's label.
+    const size_t text = strlen("7 0 obj\n42\nendobj");
+    if (c.erased) t.replace(seven, text, text, ' ');
+    ObxDoc* doc;
+    ASSERT_EQ(Open(t, false, &doc), 0);
+    EXPECT_FALSE(ObxDocWasRepaired(doc));
+    QKErrorCode first = 0;
+    EXPECT_EQ(Objects(doc, &first), c.objects);
+    EXPECT_EQ(first, 0) << std::hex << first;
+    EXPECT_TRUE(ObxDocWasRepaired(doc));
+    const std::string saved = PathOf("saved.pdf");
+    EXPECT_EQ(CodeRaisedBy([&] { ObxDocSaveToPath(doc, nullptr, const_cast<char*>(saved.c_str()), kObxSaveFull, nullptr); }),
+              0);
+    ObxDocClose(doc);
+    int status = -1;
+    std::string report = Capture("qpdf --check " + Quote(saved) + " 2>&1", &status);
+    EXPECT_EQ(status, 0) << report;
+    ASSERT_EQ(Open(Read(saved), false, &doc), 0);
+    EXPECT_EQ(Objects(doc, &first), c.objects);
+    EXPECT_EQ(first, 0);
+    EXPECT_FALSE(ObxDocWasRepaired(doc));
+    if (!c.erased) EXPECT_EQ(ObxIntegerValue(ObxDocGetIndirect(doc, 7)), 42);
+    ObxDocClose(doc);
+  }
+}
+
+// Nesting beyond the parser's bound is refused with an error, in a trailer and in an object;
+// an object as deep as the bound reads, saves and reads again.
+TEST_F(DocumentOpenTest, NestingBeyondTheBoundIsAnErrorAndAsDeepAsItSaves) {
+  auto nested = [](int depth) { return std::string(depth, '[') + "1" + std::string(depth, ']'); };
+  {
+    PdfBuilder b = SampleDocument();
+    b.Section("/Root 1 0 R /Deep " + nested(2048), true);
+    ObxDoc* doc;
+    EXPECT_EQ(Open(b.Text(), false, &doc), obxErrNeedRebuild);
+    EXPECT_EQ(Open(b.Text(), true, &doc), obxErrRebuildFailed);
+  }
+  for (int depth : {2048, 2049}) {
+    PdfBuilder b = SampleDocument();
+    b.Object(10, nested(depth));
+    b.Section("/Root 1 0 R", true);
+    ObxDoc* doc;
+    ASSERT_EQ(Open(b.Text(), false, &doc), 0);
+    int32_t type = -1;
+    QKErrorCode code = CodeRaisedBy([&] { type = ObxObjGetType(ObxDocGetIndirect(doc, 10)); });
+    if (depth > 2048) {
+      EXPECT_EQ(code, obxSynErrBadObject);
+      ObxDocClose(doc);
+      continue;
+    }
+    ASSERT_EQ(code, 0);
+    EXPECT_EQ(type, ObxTypeArray);
+    const std::string saved = PathOf("deep.pdf");
+    EXPECT_EQ(CodeRaisedBy([&] { ObxDocSaveToPath(doc, nullptr, const_cast<char*>(saved.c_str()), kObxSaveFull, nullptr); }),
+              0);
+    ObxDocClose(doc);
+    ASSERT_EQ(Open(Read(saved), false, &doc), 0);
+    ObxObj v = ObxDocGetIndirect(doc, 10);
+    int levels = 0;
+    while (ObxObjGetType(v) == ObxTypeArray) {
+      v = ObxArrayGet(v, 0);
+      levels++;
+    }
+    EXPECT_EQ(levels, depth);
+    EXPECT_EQ(ObxIntegerValue(v), 1);
+    ObxDocClose(doc);
   }
 }
 
