@@ -8,6 +8,7 @@
 // long.
 
 #include <functional>
+#include <string>
 
 #include "editor/foundation/text/stream.h"
 #include "platform/win32/cstring.h"
@@ -17,17 +18,19 @@ inline namespace brevane {
 
 class TCompoundProgressIndicator;
 
-// Makes a new, empty file "vqlXXXXXX" beside the file to replace (in the current folder for
-// NULL) and answers its path, valid until the next call; NULL when none can be made. Each name
-// is made exclusively and is the caller's until ReplaceFile takes it.
-BREVANE_API const char* MakeTempName(const char* replacing);
+// Makes a new, empty file "vqlXXXXXX" beside the file to replace (beside the file behind it
+// when it is a symbolic link; in the current folder for NULL) and answers its path; empty when
+// none can be made. Each name is made exclusively and is the caller's until ReplaceFile takes it.
+BREVANE_API std::string MakeTempName(const char* replacing);
 // Puts newFile (a file beside oldFile) in place of oldFile, keeping oldFile's permissions; a
-// missing oldFile is created. Throws the error number as a long; newFile is removed then.
+// missing oldFile is created. When oldFile is a symbolic link, the file behind it is replaced and
+// the link stays (a dangling link is refused with ENOENT). Throws the error number as a long;
+// newFile is removed then.
 BREVANE_API void ReplaceFile(const char* oldFile, const char* newFile);
 // Writes the file anew through write: a stream left in a failed state, a code write throws, a
 // full disk or any other failure leaves the old file and no temporary file, and throws the
 // error number as a long (a code write throws goes on as it is). The new content has no name
-// until it is complete on the disk.
+// until it is complete on the disk. A symbolic link is written through to the file behind it.
 BREVANE_API void RewriteFile(const char* path, const std::function<void(TOutputStream& out)>& write);
 
 // 1 when stat succeeds.
