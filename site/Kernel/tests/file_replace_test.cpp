@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <filesystem>
 #include <random>
 #include <set>
 #include <string>
@@ -355,6 +356,34 @@ TEST_F(DiskCopyTest, AFailedCopyLeavesNothingAndAFailedCleanupIsToldApart) {
     EXPECT_EQ(ScratchFolder::Contents(folder + "/page.html"), "page");
     EXPECT_EQ(cleanup, ENOTEMPTY);
     EXPECT_EQ(bar.positions.size(), 6u);
+}
+
+// A stop thrown by the indicator at any of the copy's six reports leaves the folder with
+// either no copy or the whole copy in place, and never the temporary folder.
+TEST_F(DiskCopyTest, AStopThrownAtAnyStageLeavesNoTemporaryFolder) {
+    TComponentHost host;
+    for (long stopAt = 1; stopAt <= 6; ++stopAt) {
+        TTestStatusBar bar;
+        bar.cancelAfter = stopAt;
+        TCompoundProgressIndicator progress("copy", 1, TProgressIndicator::kCancelThrows, nullptr, 50);
+        CString made;
+        bool stopped = false;
+        try {
+            CopyIntoFolder((source + "/").c_str(), folder.c_str(), made, &progress);
+        } catch (const TProgressCancel&) {
+            stopped = true;
+        }
+        EXPECT_TRUE(stopped) << "stop at " << stopAt;
+        std::vector<std::string> entries = Entries(folder);
+        if (stopAt < 6) {
+            EXPECT_TRUE(entries.empty()) << "stop at " << stopAt << ": " << entries.size();
+        } else {
+            EXPECT_EQ(entries, std::vector<std::string>{"outside"});
+            EXPECT_EQ(std::string(made.GetString()), folder + "/outside/");
+            EXPECT_EQ(ScratchFolder::Contents(folder + "/outside/images/a.gif"), "GIF89a");
+            std::filesystem::remove_all(folder + "/outside");
+        }
+    }
 }
 
 TEST(PathPartsTest, SplitAndStrip) {

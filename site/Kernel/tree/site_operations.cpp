@@ -54,9 +54,19 @@ std::string Message(unsigned id, unsigned long number, const char* first, const 
     return out;
 }
 
-// The progress step before a referring file; answers whether the work is to stop.
+// The progress step before a referring file; answers whether the work is to stop. An indicator
+// that throws its cancel asks the same question: the work never stops between two files'
+// rewrites of one change.
 bool Stopped(TProgressIndicator* progress, TSiteURL* file) {
-    return progress && !progress->Advance(file->GetSiteString(0)) && TSiteAction::ConfirmStop();
+    if (!progress)
+        return false;
+    int goOn;
+    try {
+        goOn = progress->Advance(file->GetSiteString(0));
+    } catch (const TProgressCancel&) {
+        goOn = 0;
+    }
+    return !goOn && TSiteAction::ConfirmStop();
 }
 
 TSiteURL* Counterpart(TSiteURL* url, TSiteURL* source, TSiteURL* target) {

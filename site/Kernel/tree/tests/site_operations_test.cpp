@@ -180,6 +180,24 @@ TEST_F(SiteWithDocs, AStopConfirmedEndsTheWorkWith5AndNoFurtherFileChanges) {
     EXPECT_EQ(Texts(URL("archive/docs/guide.html")).count("archive/index.html"), 1u);
 }
 
+// An indicator that throws its stop is asked the same question between files: Yes ends the work
+// there with 5, No goes on to the end; the stop never leaves the operation halfway.
+TEST_F(SiteWithDocs, AStopThrownByTheIndicatorIsTheSameQuestion) {
+    TTestStatusBar bar;
+    bar.cancelAfter = 1;
+    static int answer;
+    SetAlertPresenter([](const char*, int, int, int) { return answer; });
+    TProgressIndicator progress("moving", 10, TProgressIndicator::kCancelThrows, nullptr, 60);
+    answer = TAlert::kNo;
+    EXPECT_EQ(URL("other.html")->RenameFile("second.html", &progress), TURL::kOK);
+    EXPECT_EQ(Read("index.html"), Edited(kIndex, {{"other.html", "second.html"}}));
+    answer = TAlert::kYes;
+    EXPECT_EQ(URL("docs/")->MoveDirectory(URL("archive/"), &progress), TURL::kCancelled);
+    SetAlertPresenter(nullptr);
+    EXPECT_EQ(Read("second.html"), kOther);
+    EXPECT_EQ(Texts(URL("archive/docs/guide.html")).count("archive/index.html"), 1u);
+}
+
 TEST_F(SiteWithDocs, ChangeAndUnlinkRewriteEveryReferrer) {
     TSiteURL* other = URL("other.html");
     TSiteURL* fresh = URL("fresh.html");
