@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "editor/foundation/text/stream.h"
 #include "platform/win32/cstring.h"
@@ -32,6 +33,42 @@ BREVANE_API void ReplaceFile(const char* oldFile, const char* newFile);
 // error number as a long (a code write throws goes on as it is). The new content has no name
 // until it is complete on the disk. A symbolic link is written through to the file behind it.
 BREVANE_API void RewriteFile(const char* path, const std::function<void(TOutputStream& out)>& write);
+
+// The replacements of one site operation, put in place together. While an object of this class
+// lives on a thread, RewriteFile there writes a file's new content completely to a temporary
+// file "vql<pid>.<n>" beside it and leaves the file as it is (a content equal to the file's is
+// dropped); Commit then puts every staged file in place, and the destructor removes the
+// temporary files of a batch that was not committed.
+class BREVANE_API TStagedReplacements {
+public:
+    TStagedReplacements();
+    ~TStagedReplacements();
+    TStagedReplacements(const TStagedReplacements&) = delete;
+    TStagedReplacements& operator=(const TStagedReplacements&) = delete;
+
+    // 1 when a new content of the file (or of the file behind the link) is staged.
+    bool Has(const char* path) const;
+    unsigned long GetCount() const { return fStaged.size(); }
+    // A file or folder moved on disk from one path to the other (no final separators): the
+    // staged files and temporary files below it moved with it.
+    void Moved(const std::string& from, const std::string& to);
+    // Puts every staged file in place. When one cannot be, those already put back are given
+    // their old content again, failed gets the file, and the error number is thrown as a long.
+    void Commit(std::string* failed);
+    // For RewriteFile.
+    void Add(const std::string& file, const std::string& temp);
+
+private:
+    struct TStaged {
+        std::string file;
+        std::string temp;
+    };
+    std::vector<TStaged> fStaged;
+    TStagedReplacements* fOuter;
+};
+
+// Tests' hook: the error number fault answers for a file (0 for none) fails the commit there.
+BREVANE_API void SetReplacementFault(int (*fault)(const char* path));
 
 // 1 when stat succeeds.
 BREVANE_API int ExistsOnDisk(const char* path);

@@ -10,12 +10,15 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "editor/embedding/components/component.h"
 #include "editor/foundation/services/alert.h"
 #include "editor/foundation/urls/path_name.h"
 #include "platform/win32/cstring.h"
+#include "site/Kernel/file_replace.h"
 #include "site/Kernel/progress.h"
 #include "site/Kernel/tree/site_action.h"
 #include "site/Kernel/tree/url_collector.h"
@@ -69,13 +72,6 @@ bool Stopped(TProgressIndicator* progress, TSiteURL* file) {
     return !goOn && TSiteAction::ConfirmStop();
 }
 
-TSiteURL* Counterpart(TSiteURL* url, TSiteURL* source, TSiteURL* target) {
-    if (url == source)
-        return target;
-    std::string text = url->GetRelativeTo(source);
-    return TSiteURL::CreateURL(text.c_str(), target);
-}
-
 void TakeKind(TSiteURL* to, const TSiteURL* from) {
     to->SetTypeOnly(from->GetType());
     to->SetMediaFormat(from->GetMediaFormat());
@@ -102,6 +98,35 @@ void MovePath(const std::string& from, const std::string& to) {
     if (std::rename(from.c_str(), to.c_str()) != 0)
         throw static_cast<long>(errno);
 }
+
+
+// What the last move or rename could not change.
+std::vector<std::string> gUnchanged;
+std::string gMessage;
+
+void Record(const std::string& what, const std::vector<std::pair<std::string, long>>& files) {
+    gUnchanged.clear();
+    gMessage = what;
+    for (size_t i = 0; i < files.size(); ++i) {
+        gUnchanged.push_back(files[i].first);
+        gMessage += (i ? ", " : " ") + files[i].first + " (" + std::strerror(static_cast<int>(files[i].second)) + ")";
+    }
+}
+
+}  // namespace
+
+TSiteURL* CounterpartOf(TSiteURL* url, TSiteURL* source, TSiteURL* target) {
+    if (url == source)
+        return target;
+    std::string text = url->GetRelativeTo(source);
+    return TSiteURL::CreateURL(text.c_str(), target);
+}
+
+const std::vector<std::string>& GetUnchangedFiles() { return gUnchanged; }
+
+const std::string& GetOperationMessage() { return gMessage; }
+
+namespace {
 
 }  // namespace
 
@@ -188,17 +213,6 @@ void TSiteURL::ChangeURLinFile(const TSiteURL* oldURL, const TSiteURL* newURL) {
     UpdateModDate();
 }
 
-void TSiteURL::MergeURLsInFile(TSiteURL* source, TSiteURL* target) {
-    TURLCollector* collector = FindURLCollector(this);
-    if (!collector)
-        return;
-    collector->Reset(1);
-    collector->SetFile(this);
-    collector->SetMerge(source, target);
-    collector->FixupURLs(0);
-    UpdateModDate();
-}
-
 void TSiteURL::DeleteURLinFile(const TSiteURL* url) {
     TURLCollector* collector = FindURLCollector(this);
     if (!collector)
@@ -221,7 +235,7 @@ void TSiteURL::DuplicateTree(TSiteURL* target, TSiteURL* stop) {
     for (TSiteURL* kid : kids) {
         if (kid == stop)
             continue;
-        TSiteURL* counterpart = Counterpart(kid, this, target);
+        TSiteURL* counterpart = CounterpartOf(kid, this, target);
         TakeKind(counterpart, kid);
         kid->DuplicateTree(counterpart, stop);
     }
@@ -230,10 +244,17 @@ void TSiteURL::DuplicateTree(TSiteURL* target, TSiteURL* stop) {
 void TSiteURL::FixLinks(TSiteURL* root, TSiteURL* target, TSiteURL* stop) {
     if (GetType() != target->GetType())
         return;
+    // A set of the target's links keeps the carrying linear in the links of a page.
+    std::unordered_set<TSiteURL*> has;
+    for (unsigned long i = 0; i < target->fLinks.GetNumberOfValues(); ++i)
+        has.insert(target->fLinks[i]);
     for (unsigned long i = 0; i < fLinks.GetNumberOfValues(); ++i) {
         TSiteURL* link = fLinks[i];
-        TSiteURL* carried = link->IsWithin(root) ? Counterpart(link, this, target) : link;
-        target->LinkTo(carried);
+        TSiteURL* carried = link->IsWithin(root) ? CounterpartOf(link, this, target) : link;
+        if (has.insert(carried).second) {
+            target->fLinks.Append(carried);
+            carried->fRefs.Append(target);
+        }
         link->fRefs.Remove(this);
     }
     fLinks.Resize(0);
@@ -242,18 +263,15 @@ void TSiteURL::FixLinks(TSiteURL* root, TSiteURL* target, TSiteURL* stop) {
         kids.push_back(GetSiteKid(i));
     for (TSiteURL* kid : kids)
         if (kid != stop)
-            kid->FixLinks(root, Counterpart(kid, this, target), stop);
+            kid->FixLinks(root, CounterpartOf(kid, this, target), stop);
 }
 
-void TSiteURL::CollectLinksInside(TSiteURL* node, TSiteURL* stop, std::vector<TSiteURL*>& files) {
-    for (unsigned long i = 0; i < node->fLinks.GetNumberOfValues(); ++i)
-        if (node->fLinks[i]->IsWithin(this)) {
-            files.push_back(node);
-            break;
-        }
+void TSiteURL::CollectPages(TSiteURL* node, TSiteURL* stop, std::vector<TSiteURL*>& files) {
+    if (node->fLinks.GetNumberOfValues() && node->GetType() != 'anch')
+        files.push_back(node);
     for (unsigned long i = 0; i < node->GetNumberOfKids(); ++i)
         if (node->GetSiteKid(i) != stop && node->GetSiteKid(i)->GetType() != 'anch')
-            CollectLinksInside(node->GetSiteKid(i), stop, files);
+            CollectPages(node->GetSiteKid(i), stop, files);
 }
 
 void TSiteURL::CollectOutsideRefs(TZQArray<TSiteURL*>& list, TSiteURL* node, TSiteURL* stop) {
@@ -311,67 +329,157 @@ int TSiteURL::RemoveUnused(TSiteURL* stop) {
     return 1;
 }
 
-TURL::EStatus TSiteURL::MergeURLs(TSiteURL* target, TProgressIndicator* progress, int replaceHandles) {
+TURL::EStatus TSiteURL::CarryModel(TSiteURL* target, const TZQArray<TSiteURL*>& outside, int replaceHandles) {
+    std::vector<TSiteURL*> moved;
+    if (GetType() != 'anch')
+        CollectPages(this, target, moved);
     DuplicateTree(target, target);
     if (DirectGetService() == 'file')
         UpdateModDate();
     if (target->DirectGetService() == 'file')
         target->UpdateModDate();
-    // Files of the moved material whose links lead into it may name it on the way: a page's
-    // links to itself, a folder's pages' links that climb out of it and back in, or that start
-    // at the root. They change with it.
-    std::vector<TSiteURL*> naming;
-    if (GetType() != 'anch')
-        CollectLinksInside(this, target, naming);
     FixLinks(this, target, target);
-    bool cancelled = false, someUnchanged = false;
-    for (TSiteURL* file : naming)
-        try {
-            TSiteURL* moved = Counterpart(file, this, target);
-            if (!moved->CanBeModified(1))
-                throw static_cast<long>(EACCES);
-            moved->MergeURLsInFile(this, target);
-        } catch (long) {
-            someUnchanged = true;
-        }
+    for (TSiteURL* page : moved)
+        CounterpartOf(page, this, target)->UpdateModDate();
 
-    TZQArray<TSiteURL*> outside;
-    CollectOutsideRefs(outside, this, target);
+    // Each referring file's links in one pass; the references they leave are taken out of each
+    // link's list once, whatever the number of files that leave it.
+    std::unordered_map<TSiteURL*, std::unordered_set<TSiteURL*>> leaving;
     for (unsigned long f = 0; f < outside.GetNumberOfValues(); ++f) {
         TSiteURL* file = outside[f];
-        if (cancelled || (cancelled = Stopped(progress, file)))
-            break;
-        try {
-            if (!file->CanBeModified(1))
-                throw static_cast<long>(EACCES);
-            file->MergeURLsInFile(this, target);
-        } catch (long) {
-            someUnchanged = true;
-            continue;
-        }
-        std::vector<TSiteURL*> inside;
+        std::unordered_set<TSiteURL*> before, kept;
         for (unsigned long i = 0; i < file->fLinks.GetNumberOfValues(); ++i)
-            if (file->fLinks[i]->IsWithin(this))
-                inside.push_back(file->fLinks[i]);
-        for (TSiteURL* link : inside) {
-            TSiteURL* counterpart = Counterpart(link, this, target);
-            counterpart->fLoaded = link->fLoaded;
-            bool already = false;
-            for (unsigned long i = 0; i < file->fLinks.GetNumberOfValues(); ++i)
-                already = already || file->fLinks[i] == counterpart;
-            if (already)
-                file->fLinks.Remove(link);
-            else
-                file->ReplaceLink(link, counterpart);
-            link->fRefs.Remove(file);
-            counterpart->fRefs.AppendIfUnique(file);
+            before.insert(file->fLinks[i]);
+        TZQArray<TSiteURL*> links;
+        for (unsigned long i = 0; i < file->fLinks.GetNumberOfValues(); ++i) {
+            TSiteURL* link = file->fLinks[i];
+            TSiteURL* now = link;
+            if (link->IsWithin(this)) {
+                now = CounterpartOf(link, this, target);
+                now->fLoaded = link->fLoaded;
+                leaving[link].insert(file);
+            }
+            if (!kept.insert(now).second)
+                continue;
+            links.Append(now);
+            if (now != link && !before.count(now))
+                now->fRefs.Append(file);
         }
+        file->fLinks.Swap(links);
+        file->UpdateModDate();
+    }
+    for (auto& [link, files] : leaving) {
+        TZQArray<TSiteURL*> refs;
+        for (unsigned long i = 0; i < link->fRefs.GetNumberOfValues(); ++i)
+            if (!files.count(link->fRefs[i]))
+                refs.Append(link->fRefs[i]);
+        link->fRefs.Swap(refs);
     }
     if (replaceHandles)
         ReplaceHandles(this, target, target);
-    if (RemoveUnused(target))
-        return kOK;
-    return cancelled ? kCancelled : someUnchanged ? kSomeReferrersUnchanged : kOK;
+    RemoveUnused(target);
+    return kOK;
+}
+
+TURL::EStatus TSiteURL::Relocate(TSiteURL* target, TProgressIndicator* progress, int replaceHandles,
+                                 const std::function<void()>& change, const std::function<void()>& undo,
+                                 const std::string& fromPath, const std::string& toPath) {
+    gUnchanged.clear();
+    gMessage.clear();
+    if (target != this && target->IsWithin(this) && change) {
+        Record("A folder cannot go into itself; nothing was changed:", {{GetSiteString(0), EINVAL}});
+        throw static_cast<long>(EINVAL);
+    }
+    TSiteURL* document = GetType() == 'anch' ? GetSiteParent() : nullptr;
+    TZQArray<TSiteURL*> outside;
+    CollectOutsideRefs(outside, this, target);
+    std::vector<TSiteURL*> files;
+    std::unordered_set<TSiteURL*> listed;
+    if (document && listed.insert(document).second)
+        files.push_back(document);
+    for (unsigned long i = 0; i < outside.GetNumberOfValues(); ++i)
+        if (listed.insert(outside[i]).second)
+            files.push_back(outside[i]);
+    std::vector<TSiteURL*> moved;
+    if (!document)
+        CollectPages(this, target, moved);
+    for (TSiteURL* page : moved)
+        if (listed.insert(page).second)
+            files.push_back(page);
+
+    // Nothing the operation made stays in the model when it changes nothing.
+    auto forget = [&] {
+        if (target != this)
+            target->RemoveUnused(nullptr);
+    };
+    std::vector<std::pair<std::string, long>> failures;
+    TStagedReplacements staged;
+    for (TSiteURL* file : files) {
+        if (Stopped(progress, file)) {
+            forget();
+            return kCancelled;
+        }
+        std::string path = file->GetAsFilename(1);
+        // A page reached by two names is one file, written once.
+        if (staged.Has(path.c_str()))
+            continue;
+        TURLCollector* collector = FindURLCollector(file);
+        if (!collector)
+            continue;
+        try {
+            collector->Reset(1);
+            collector->SetFile(file);
+            if (file == document) {
+                collector->SetRenameAnchors(1);
+                collector->SetReplacement(this, target);
+            }
+            collector->SetMerge(this, target);
+            collector->FixupURLs(0);
+            if (staged.Has(path.c_str()) && !file->CanBeModified(1))
+                throw static_cast<long>(EACCES);
+        } catch (long code) {
+            failures.push_back({file->GetSiteString(0), code});
+        }
+    }
+    if (!failures.empty()) {
+        forget();
+        Record("Nothing was changed, as these files could not be changed:", failures);
+        return kMissing;
+    }
+    if (change) {
+        try {
+            change();
+        } catch (long code) {
+            forget();
+            Record("Nothing was changed, as the move on disk failed:", {{GetSiteString(0), code}});
+            throw;
+        }
+    }
+    staged.Moved(fromPath, toPath);
+    std::string failed;
+    try {
+        staged.Commit(&failed);
+    } catch (long code) {
+        try {
+            if (undo) {
+                undo();
+                staged.Moved(toPath, fromPath);
+            }
+        } catch (long) {
+            forget();
+            Record("The move on disk could not be taken back after a file could not be changed:",
+                   {{failed, code}});
+            return kSomeReferrersUnchanged;
+        }
+        forget();
+        Record("Nothing was changed, as these files could not be changed:", {{failed, code}});
+        return kMissing;
+    }
+    return CarryModel(target, outside, replaceHandles);
+}
+
+TURL::EStatus TSiteURL::MergeURLs(TSiteURL* target, TProgressIndicator* progress, int replaceHandles) {
+    return Relocate(target, progress, replaceHandles, nullptr, nullptr, "", "");
 }
 
 TURL::EStatus TSiteURL::MoveFileA(TURL* folder, TProgressIndicator* progress) {
@@ -383,77 +491,32 @@ TURL::EStatus TSiteURL::MoveDirectory(TURL* folder, TProgressIndicator* progress
     std::string name = GetRelativeTo(oldParent);
     TSiteURL* moved = CreateURL(name.c_str(), folder);
     TakeKind(moved, this);
+    std::string from = WithoutTrailingSlash(GetAsFilename(1));
+    std::string to = WithoutTrailingSlash(moved->GetAsFilename(1));
     try {
-        MoveOnDisk(this, folder);
+        return Relocate(
+            moved, progress, 1, [&] { MoveOnDisk(this, folder); }, [&] { RenameOnDisk(moved, this); }, from, to);
     } catch (long) {
         return kMissing;
     }
-    EStatus answer = MergeURLs(moved, progress, 1);
-    bool cancelled = answer == kCancelled;
-
-    TZQArray<TSiteURL*> files;
-    moved->CollectRefsToOutside(files, moved);
-    auto* newFolder = static_cast<TSiteURL*>(folder);
-    for (unsigned long f = 0; f < files.GetNumberOfValues(); ++f) {
-        TSiteURL* file = files[f];
-        if (!cancelled)
-            cancelled = Stopped(progress, file);
-        if (!cancelled && file->CanBeModified(1)) {
-            TURLCollector* collector = FindURLCollector(file);
-            if (!collector)
-                continue;
-            try {
-                collector->Reset(1);
-                collector->SetFile(file);
-                collector->SetMove(oldParent, newFolder);
-                collector->FixupURLs(0);
-                file->UpdateModDate();
-                continue;
-            } catch (long) {}
-        }
-        // The file stays as it is: its links are taken as it now reads them.
-        std::string whereItWas = file->GetRelativeTo(newFolder);
-        TSiteURL* oldPlace = CreateURL(whereItWas.c_str(), oldParent);
-        std::vector<TSiteURL*> outsideLinks;
-        for (unsigned long i = 0; i < file->fLinks.GetNumberOfValues(); ++i)
-            if (!file->fLinks[i]->IsWithin(moved))
-                outsideLinks.push_back(file->fLinks[i]);
-        for (TSiteURL* link : outsideLinks) {
-            std::string text = link->GetRelativeTo(oldPlace);
-            TSiteURL* read = CreateURL(text.c_str(), file);
-            if (read == link)
-                continue;
-            file->ReplaceLink(link, read);
-            read->fRefs.AppendIfUnique(file);
-            link->fRefs.Remove(file);
-        }
-        // The old place was made only to read the texts by.
-        for (TSiteURL* url = oldPlace; url && url != oldParent;) {
-            TSiteURL* above = url->GetSiteParent();
-            if (!url->RemoveUnused(nullptr))
-                break;
-            url = above;
-        }
-        if (answer != kCancelled)
-            answer = kSomeReferrersUnchanged;
-    }
-    return cancelled ? kCancelled : answer;
 }
 
 TURL::EStatus TSiteURL::RenameFile(const char* newName, TProgressIndicator* progress) {
-    CheckNewName(newName);
-    TSiteURL* renamed = CreateURL(StepText(newName, false).c_str(), GetParent());
-    TakeKind(renamed, this);
-    RenameOnDisk(this, renamed);
-    return MergeURLs(renamed, progress, 1);
+    return RenameEntry(newName, false, progress);
 }
 
 TURL::EStatus TSiteURL::RenameDirectory(const char* newName, TProgressIndicator* progress) {
+    return RenameEntry(newName, true, progress);
+}
+
+TURL::EStatus TSiteURL::RenameEntry(const char* newName, bool folder, TProgressIndicator* progress) {
     CheckNewName(newName);
-    TSiteURL* renamed = CreateURL(StepText(newName, true).c_str(), GetParent());
+    TSiteURL* renamed = CreateURL(StepText(newName, folder).c_str(), GetParent());
     TakeKind(renamed, this);
-    RenameOnDisk(this, renamed);
-    return MergeURLs(renamed, progress, 1);
+    std::string from = WithoutTrailingSlash(GetAsFilename(1));
+    std::string to = WithoutTrailingSlash(renamed->GetAsFilename(1));
+    return Relocate(
+        renamed, progress, 1, [&] { RenameOnDisk(this, renamed); }, [&] { RenameOnDisk(renamed, this); }, from, to);
 }
 
 TURL::EStatus TSiteURL::RenameAnchor(const char* newName, TProgressIndicator* progress) {
@@ -463,15 +526,7 @@ TURL::EStatus TSiteURL::RenameAnchor(const char* newName, TProgressIndicator* pr
     if (renamed == this)
         return kOK;
     renamed->SetTitleByToken(GetTitle());
-    if (TURLCollector* collector = document ? FindURLCollector(document) : nullptr) {
-        collector->Reset(1);
-        collector->SetFile(document);
-        collector->SetRenameAnchors(1);
-        collector->SetReplacement(this, renamed);
-        collector->FixupURLs(0);
-        document->UpdateModDate();
-    }
-    EStatus answer = MergeURLs(renamed, progress, 1);
+    EStatus answer = Relocate(renamed, progress, 1, nullptr, nullptr, "", "");
     if (answer != kOK && document)
         document->fLoaded = 0;
     return answer;

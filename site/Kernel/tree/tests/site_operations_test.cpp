@@ -1,9 +1,14 @@
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
+#include <map>
+#include <vector>
 
 #include "editor/foundation/services/alert.h"
+#include "site/Kernel/file_replace.h"
 #include "site/Kernel/tests/editor_host.h"
 #include "site/Kernel/tree/site_operations.h"
 #include "site/Kernel/tree/tests/site_tree_fixture.h"
@@ -103,20 +108,85 @@ TEST_F(SiteWithDocs, RenamingAnAnchorRewritesItsNameAndEveryLinkToIt) {
     EXPECT_EQ(TSiteURL::GetURL(("file://" + scratch.Path("docs/guide.html#part")).c_str(), nullptr), nullptr);
 }
 
-TEST_F(SiteWithDocs, AReferrerThatCannotBeRewrittenKeepsItsLinkInTheFileAndInTheTree) {
-    collector.failing = scratch.Path("index.html");
-    TSiteURL* guide = URL("docs/guide.html");
-    EXPECT_EQ(guide->RenameFile("manual.html", nullptr), TURL::kSomeReferrersUnchanged);
-    EXPECT_EQ(Read("index.html"), kIndex);
-    EXPECT_EQ(Texts(URL("index.html")).count("docs/guide.html"), 1u);
-    // The old page stays as a missing URL that the index still links to; its anchor is
-    // missing with it and not listed.
-    TSiteURL* old = TSiteURL::GetURL(("file://" + scratch.Path("docs/guide.html")).c_str(), nullptr);
-    ASSERT_NE(old, nullptr);
-    EXPECT_EQ(old->GetStatus(), TURL::kMissing);
-    TSiteURL* missing = root->FindMissingFiles();
-    ASSERT_EQ(missing->GetNumberOfLinks(), 1u);
-    EXPECT_EQ(missing->GetLink(0), old);
+namespace {
+
+// Every file below the folder with its bytes (a symbolic link as "-> target").
+std::map<std::string, std::string> Snapshot(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        std::string name = entry.path().string().substr(folder.size());
+        if (entry.is_symlink())
+            files[name] = "-> " + std::filesystem::read_symlink(entry.path()).string();
+        else if (entry.is_regular_file())
+            files[name] = ScratchFolder::Contents(entry.path().string());
+        else
+            files[name + "/"] = "";
+    }
+    return files;
+}
+
+const char* gFaultFile = nullptr;
+
+int FaultAt(const char* path) { return gFaultFile && std::string(path).find(gFaultFile) != std::string::npos ? EIO : 0; }
+
+}  // namespace
+
+// A move or rename that cannot change one of the files it has to fails as a whole, whether the
+// file fails while its new content is written, while the new contents are put in place (after
+// the disk move, which is then taken back), or cannot be written at all: every file of the site
+// is as it was, the model too, and the answer and the message name the file.
+TEST_F(SiteWithDocs, AnOperationThatCannotChangeAFileChangesNothing) {
+    enum EFault { kWriting, kPuttingInPlace, kReadOnly };
+    struct TCase {
+        EFault fault;
+        const char* file;
+        bool move;
+    } cases[] = {
+        {kWriting, "index.html", false},         {kWriting, "other.html", true},
+        {kPuttingInPlace, "index.html", false},  {kPuttingInPlace, "guide.html", true},
+        {kPuttingInPlace, "other.html", true},   {kReadOnly, "index.html", false},
+        {kReadOnly, "other.html", true},
+    };
+    const std::map<std::string, std::string> before = Snapshot(scratch.Path(""));
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.move ? " move" : " rename") + " fault " + std::to_string(c.fault));
+        std::string path = scratch.Path(c.file == std::string("guide.html") ? "docs/guide.html" : c.file);
+        bool boundReadOnly = false;
+        if (c.fault == kWriting)
+            collector.failing = path;
+        if (c.fault == kPuttingInPlace) {
+            gFaultFile = c.file;
+            SetReplacementFault(FaultAt);
+        }
+        if (c.fault == kReadOnly) {
+            // Root writes a file of mode 0444 all the same: a read-only bind mount stops it.
+            boundReadOnly = geteuid() == 0 && mount(path.c_str(), path.c_str(), nullptr, MS_BIND, nullptr) == 0;
+            if (boundReadOnly)
+                ASSERT_EQ(mount(nullptr, path.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0);
+            else
+                ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+        }
+        TURL::EStatus answer = c.move ? URL("docs/")->MoveDirectory(URL("archive/"), nullptr)
+                                      : URL("docs/guide.html")->RenameFile("manual.html", nullptr);
+        collector.failing.clear();
+        SetReplacementFault(nullptr);
+        if (boundReadOnly)
+            umount2(path.c_str(), MNT_DETACH);
+        chmod(path.c_str(), 0644);
+        EXPECT_EQ(answer, TURL::kMissing);
+        EXPECT_EQ(Snapshot(scratch.Path("")), before);
+        ASSERT_EQ(GetUnchangedFiles().size(), 1u);
+        EXPECT_EQ(GetUnchangedFiles()[0].find(c.file) != std::string::npos, true) << GetUnchangedFiles()[0];
+        EXPECT_NE(GetOperationMessage().find(c.file), std::string::npos) << GetOperationMessage();
+        EXPECT_EQ(Texts(URL("index.html")).count("docs/guide.html"), 1u);
+        EXPECT_EQ(Texts(URL("docs/guide.html")).count("index.html"), 1u);
+        EXPECT_EQ(URL("docs/guide.html")->GetStatus(), TURL::kOK);
+    }
+    // The same operations go through once nothing stands in their way.
+    EXPECT_EQ(URL("docs/guide.html")->RenameFile("manual.html", nullptr), TURL::kOK);
+    EXPECT_TRUE(GetUnchangedFiles().empty());
+    EXPECT_EQ(Read("index.html"), Edited(kIndex, {{"docs/guide.html", "docs/manual.html"},
+                                                  {"docs/guide.html#part", "docs/manual.html#part"}}));
 }
 
 TEST_F(SiteWithDocs, APageThatLinksToItselfLinksToItsNewName) {
@@ -173,11 +243,13 @@ TEST_F(SiteWithDocs, AStopConfirmedEndsTheWorkWith5AndNoFurtherFileChanges) {
     answer = TAlert::kYes;
     EXPECT_EQ(URL("docs/")->MoveDirectory(URL("archive/"), &progress), TURL::kCancelled);
     SetAlertPresenter(nullptr);
+    // Nothing was moved nor rewritten, in the files and in the model.
     EXPECT_EQ(Read("index.html"), kIndex);
     EXPECT_EQ(Read("other.html"), kOther);
-    // The model reads the files as they now are.
+    EXPECT_EQ(Read("docs/guide.html"), kGuide);
+    EXPECT_FALSE(std::filesystem::exists(scratch.Path("archive/docs")));
     EXPECT_EQ(Texts(URL("index.html")).count("docs/guide.html"), 1u);
-    EXPECT_EQ(Texts(URL("archive/docs/guide.html")).count("archive/index.html"), 1u);
+    EXPECT_EQ(Texts(URL("docs/guide.html")).count("index.html"), 1u);
 }
 
 // An indicator that throws its stop is asked the same question between files: Yes ends the work
@@ -195,7 +267,8 @@ TEST_F(SiteWithDocs, AStopThrownByTheIndicatorIsTheSameQuestion) {
     EXPECT_EQ(URL("docs/")->MoveDirectory(URL("archive/"), &progress), TURL::kCancelled);
     SetAlertPresenter(nullptr);
     EXPECT_EQ(Read("second.html"), kOther);
-    EXPECT_EQ(Texts(URL("archive/docs/guide.html")).count("archive/index.html"), 1u);
+    EXPECT_EQ(Read("docs/guide.html"), Edited(kGuide, {{"../other.html#x", "../second.html#x"}}));
+    EXPECT_FALSE(std::filesystem::exists(scratch.Path("archive/docs")));
 }
 
 TEST_F(SiteWithDocs, ChangeAndUnlinkRewriteEveryReferrer) {
@@ -281,4 +354,76 @@ TEST_F(SiteOperations, LinksOfAMovedFolderThatNameItAreRewrittenToo) {
         Read("manual/a.html"),
         R"(<a href="b.html">b</a> <a href="b.html">b</a> <a href="b.html">root</a> <a href="../index.html">i</a>)");
     EXPECT_EQ(Texts(URL("manual/a.html")), (std::set<std::string>{"manual/b.html", "index.html"}));
+}
+
+namespace {
+
+// The href and src values of every page below the folder that name no file there, each with its
+// page; what a browser following them from the page's place would not find.
+std::vector<std::string> BrokenLinks(const std::string& folder) {
+    std::vector<std::string> broken;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.path().extension() != ".html")
+            continue;
+        std::string text = ScratchFolder::Contents(entry.path().string());
+        for (const char* attribute : {" href=\"", " src=\""})
+            for (size_t at = text.find(attribute); at != std::string::npos; at = text.find(attribute, at + 1)) {
+                size_t start = at + std::strlen(attribute), end = text.find('"', start);
+                std::string value = text.substr(start, end - start);
+                value = value.substr(0, value.find('#'));
+                if (value.empty())
+                    continue;
+                std::filesystem::path target = (entry.path().parent_path() / value).lexically_normal();
+                if (!std::filesystem::exists(target))
+                    broken.push_back(entry.path().string().substr(folder.size()) + ": " + value);
+            }
+    }
+    return broken;
+}
+
+}  // namespace
+
+// Every link of every moved page is read from the page's place before the move and written for
+// its place after it: links that climb out of the moved folder and come back into it as well.
+TEST_F(SiteOperations, LinksThatLeaveAMovedFolderAndComeBackFollowIt) {
+    struct TCase {
+        const char* folder;
+        const char* into;  // the folder moved into; null: renamed to "english"
+        const char* page;  // where the page is then
+        const char* expected;
+        std::set<std::string> links;
+    } cases[] = {
+        {"en/", nullptr, "english/howto/page.html",
+         R"(<a href="../mod/x.html">a</a> <a href="../mod/x.html">b</a> <a href="../../index.html">c</a>)",
+         {"english/mod/x.html", "index.html"}},
+        // Moved whole, en/ still holds both pages: the climb still comes back into it.
+        {"en/", "archive/", "archive/en/howto/page.html",
+         R"(<a href="../../en/mod/x.html">a</a> <a href="../mod/x.html">b</a> <a href="../../../index.html">c</a>)",
+         {"archive/en/mod/x.html", "index.html"}},
+        {"en/howto/", "", "howto/page.html",
+         R"(<a href="../en/mod/x.html">a</a> <a href="../en/mod/x.html">b</a> <a href="../index.html">c</a>)",
+         {"en/mod/x.html", "index.html"}},
+        {"en/howto/", "archive/", "archive/howto/page.html",
+         R"(<a href="../../en/mod/x.html">a</a> <a href="../../en/mod/x.html">b</a> <a href="../../index.html">c</a>)",
+         {"en/mod/x.html", "index.html"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.page);
+        std::filesystem::remove_all(scratch.Path(""));
+        std::filesystem::create_directories(scratch.Path("archive"));
+        Put("en/howto/page.html",
+            R"(<a href="../../en/mod/x.html">a</a> <a href="../mod/x.html">b</a> <a href="../../index.html">c</a>)");
+        Put("en/mod/x.html", R"(<a href="../../en/howto/page.html">back</a>)");
+        Put("index.html", R"(<a href="en/mod/x.html">x</a>)");
+        TURLHandle::NukeTable();
+        TURL::ResetURLTable();
+        Load();
+        ASSERT_TRUE(BrokenLinks(scratch.Path("")).empty());
+        TURL::EStatus answer = c.into ? URL(c.folder)->MoveDirectory(URL(c.into), nullptr)
+                                      : URL(c.folder)->RenameDirectory("english", nullptr);
+        EXPECT_EQ(answer, TURL::kOK);
+        EXPECT_EQ(Read(c.page), c.expected);
+        EXPECT_EQ(BrokenLinks(scratch.Path("")), std::vector<std::string>{});
+        EXPECT_EQ(Texts(URL(c.page)), c.links);
+    }
 }
