@@ -318,11 +318,12 @@ void ReplaceHandles(TSiteURL* source, TSiteURL* target, TSiteURL* stop) {
 int TSiteURL::RemoveUnused(TSiteURL* stop) {
     if (this == stop)
         return 0;
+    // The last kid first: each leaves the end of the kids' list, where its removal looks first.
     std::vector<TSiteURL*> kids;
     for (unsigned long i = 0; i < GetNumberOfKids(); ++i)
         kids.push_back(GetSiteKid(i));
-    for (TSiteURL* kid : kids)
-        kid->RemoveUnused(stop);
+    for (auto kid = kids.rbegin(); kid != kids.rend(); ++kid)
+        (*kid)->RemoveUnused(stop);
     if (GetNumberOfKids() || GetRefCount() > 0 || fRefs.GetNumberOfValues() || fLinks.GetNumberOfValues())
         return 0;
     Discard();
