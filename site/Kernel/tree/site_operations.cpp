@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include "site/Kernel/file_replace.h"
 #include "site/Kernel/progress.h"
 #include "site/Kernel/tree/site_action.h"
+#include "site/Kernel/tree/symbolic_links.h"
 #include "site/Kernel/tree/url_collector.h"
 #include "site/Kernel/url_handle.h"
 
@@ -408,6 +410,18 @@ TURL::EStatus TSiteURL::Relocate(TSiteURL* target, TProgressIndicator* progress,
         if (listed.insert(page).second)
             files.push_back(page);
 
+    if (change) {
+        std::string dangling = LinkBrokenByMove(fromPath, toPath);
+        if (!dangling.empty()) {
+            Record("Nothing was changed, as this symbolic link would then lead elsewhere:", {{dangling, ENOENT}});
+            return kMissing;
+        }
+    }
+    // A page reached through a symbolic link is written under its real name.
+    std::stable_partition(files.begin(), files.end(), [](TSiteURL* file) {
+        struct stat info;
+        return lstat(file->GetAsFilename(1), &info) != 0 || !S_ISLNK(info.st_mode);
+    });
     // Nothing the operation made stays in the model when it changes nothing.
     auto forget = [&] {
         if (target != this)
@@ -421,9 +435,13 @@ TURL::EStatus TSiteURL::Relocate(TSiteURL* target, TProgressIndicator* progress,
             return kCancelled;
         }
         std::string path = file->GetAsFilename(1);
-        // A page reached by two names is one file, written once.
+        // A page reached by two names is one file, written once; nothing outside the site is.
         if (staged.Has(path.c_str()))
             continue;
+        if (!IsInsideLoadedSite(path)) {
+            failures.push_back({file->GetSiteString(0), EPERM});
+            continue;
+        }
         TURLCollector* collector = FindURLCollector(file);
         if (!collector)
             continue;

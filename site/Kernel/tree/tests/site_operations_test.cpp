@@ -427,3 +427,46 @@ TEST_F(SiteOperations, LinksThatLeaveAMovedFolderAndComeBackFollowIt) {
         EXPECT_EQ(Texts(URL(c.page)), c.links);
     }
 }
+
+// Symbolic links: one that leads out of the site is not followed and nothing behind it is ever
+// written; a page reached by two names is written once, under its real name; a move or rename
+// that would leave a link of the site leading nowhere is refused before anything changes.
+TEST_F(SiteOperations, SymbolicLinksNeverLeadAnOperationOutOfTheSiteNorDangle) {
+    const std::string outside = scratch.Path("../outside-" + std::to_string(getpid()));
+    std::filesystem::create_directories(outside);
+    ScratchFolder::Put(outside + "/secret.html", "<a href=\"../site/index.html\">s</a>");
+    ScratchFolder::Put(outside + "/other.html", "<a href=\"secret.html\">o</a>");
+    Put("index.html", R"(<a href="shared/page.html">s</a> <a href="en/page.html">e</a> <a href="out.html">o</a>)");
+    Put("shared/page.html", R"(<a href="../index.html">i</a>)");
+    std::filesystem::create_directories(scratch.Path("en"));
+    std::filesystem::create_directories(scratch.Path("archive"));
+    std::filesystem::create_symlink("../shared/page.html", scratch.Path("en/page.html"));
+    std::filesystem::create_directory_symlink(outside, scratch.Path("ext"));
+    std::filesystem::create_symlink(outside + "/other.html", scratch.Path("out.html"));
+    const auto outsideBefore = Snapshot(outside);
+    Load();
+    std::set<std::string> warned;
+    for (const TLoadWarning& warning : GetLoadWarnings())
+        if (warning.kind == kLoadWarningOutsideSite)
+            warned.insert(warning.path.substr(scratch.Path("").size()));
+    EXPECT_EQ(warned, (std::set<std::string>{"ext", "out.html"}));
+    EXPECT_EQ(TSiteURL::GetURL(("file://" + scratch.Path("ext/secret.html")).c_str(), nullptr), nullptr);
+    EXPECT_EQ(URL("out.html")->GetNumberOfLinks(), 0u);
+
+    // The page behind en/page.html is written once, for its real place; the link stays a link.
+    EXPECT_EQ(URL("index.html")->RenameFile("home.html", nullptr), TURL::kOK);
+    EXPECT_EQ(Read("shared/page.html"), R"(<a href="../home.html">i</a>)");
+    EXPECT_TRUE(std::filesystem::is_symlink(scratch.Path("en/page.html")));
+    EXPECT_EQ(Snapshot(outside), outsideBefore);
+
+    // Renaming the folder the link leads into, or moving the link's folder one level down,
+    // would leave en/page.html leading nowhere.
+    const auto siteBefore = Snapshot(scratch.Path(""));
+    EXPECT_EQ(URL("shared/")->RenameDirectory("common", nullptr), TURL::kMissing);
+    ASSERT_EQ(GetUnchangedFiles().size(), 1u);
+    EXPECT_EQ(GetUnchangedFiles()[0], scratch.Path("en/page.html"));
+    EXPECT_EQ(URL("en/")->MoveDirectory(URL("archive/"), nullptr), TURL::kMissing);
+    EXPECT_EQ(Snapshot(scratch.Path("")), siteBefore);
+    EXPECT_EQ(Snapshot(outside), outsideBefore);
+    std::filesystem::remove_all(outside);
+}
