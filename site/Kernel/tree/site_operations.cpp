@@ -529,7 +529,13 @@ TURL::EStatus TSiteURL::RenameDirectory(const char* newName, TProgressIndicator*
 }
 
 TURL::EStatus TSiteURL::RenameEntry(const char* newName, bool folder, TProgressIndicator* progress) {
-    CheckNewName(newName);
+    try {
+        CheckNewName(newName);
+    } catch (long code) {
+        Record("Nothing was changed, as the new name is not the name of an entry of a folder:",
+               {{newName ? newName : "", code}});
+        throw;
+    }
     TSiteURL* renamed = CreateURL(StepText(newName, folder).c_str(), GetParent());
     TakeKind(renamed, this);
     std::string from = WithoutTrailingSlash(GetAsFilename(1));

@@ -12,6 +12,7 @@
 #include "site/Kernel/tests/editor_host.h"
 #include "site/Kernel/tree/site_operations.h"
 #include "site/Kernel/tree/tests/site_tree_fixture.h"
+#include "testing/thrown_code.h"
 
 namespace {
 
@@ -469,4 +470,36 @@ TEST_F(SiteOperations, SymbolicLinksNeverLeadAnOperationOutOfTheSiteNorDangle) {
     EXPECT_EQ(Snapshot(scratch.Path("")), siteBefore);
     EXPECT_EQ(Snapshot(outside), outsideBefore);
     std::filesystem::remove_all(outside);
+}
+
+// A folder rename or move either succeeds or fails with a message and nothing changed: a name
+// that names no entry of the folder, a folder moved into itself, and a rename the file system
+// refuses (here: a folder that is a mount point, or in a folder that cannot be written).
+TEST_F(SiteWithDocs, AFolderRenameTheDiskRefusesSaysWhyAndChangesNothing) {
+    const auto before = Snapshot(scratch.Path(""));
+    EXPECT_EQ(ThrownCode([&] { URL("docs/")->RenameDirectory("a/b", nullptr); }), EINVAL);
+    EXPECT_NE(GetOperationMessage().find("a/b"), std::string::npos) << GetOperationMessage();
+    EXPECT_EQ(URL("docs/")->MoveDirectory(URL("docs/sub/"), nullptr), TURL::kMissing);
+    EXPECT_NE(GetOperationMessage().find("itself"), std::string::npos) << GetOperationMessage();
+    EXPECT_EQ(Snapshot(scratch.Path("")), before);
+
+    const std::string docs = scratch.Path("docs");
+    bool mounted = geteuid() == 0 && mount(docs.c_str(), docs.c_str(), nullptr, MS_BIND, nullptr) == 0;
+    if (!mounted)
+        ASSERT_EQ(chmod(scratch.Path("").c_str(), 0555), 0);
+    long code = ThrownCode([&] { URL("docs/")->RenameDirectory("manual", nullptr); });
+    if (mounted)
+        umount2(docs.c_str(), MNT_DETACH);
+    else
+        chmod(scratch.Path("").c_str(), 0755);
+    EXPECT_EQ(code, mounted ? EBUSY : EACCES);
+    EXPECT_NE(GetOperationMessage().find(std::strerror(static_cast<int>(code))), std::string::npos)
+        << GetOperationMessage();
+    EXPECT_EQ(Snapshot(scratch.Path("")), before);
+    EXPECT_EQ(Texts(URL("index.html")).count("docs/guide.html"), 1u);
+    EXPECT_EQ(URL("docs/guide.html")->GetStatus(), TURL::kOK);
+    EXPECT_EQ(URL("docs/")->RenameDirectory("manual", nullptr), TURL::kOK);
+    EXPECT_EQ(Read("index.html"), Edited(kIndex, {{"docs/guide.html", "manual/guide.html"},
+                                                  {"docs/pic.gif", "manual/pic.gif"},
+                                                  {"docs/guide.html#part", "manual/guide.html#part"}}));
 }
