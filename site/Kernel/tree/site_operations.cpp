@@ -3,6 +3,7 @@
 // collector.
 #include "site/Kernel/tree/site_operations.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -91,14 +93,56 @@ std::string StepText(const char* name, bool folder) {
     return std::string("./") + TURL::EscapeFilename(name) + (folder ? "/" : "");
 }
 
+// Makes the copy's files and folders durable; answers 0 or the error number.
+int SyncTree(const std::string& path) {
+    std::error_code error;
+    auto sync = [](const std::string& one, bool folder) {
+        int fd = open(one.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            return errno == ELOOP ? 0 : errno;
+        int answer = fsync(fd) == 0 ? 0 : errno;
+        close(fd);
+        return answer;
+    };
+    if (!std::filesystem::is_directory(std::filesystem::symlink_status(path)))
+        return sync(path, false);
+    for (auto it = std::filesystem::recursive_directory_iterator(path, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+        if (!it->is_symlink())
+            if (int failed = sync(it->path().string(), it->is_directory()))
+                return failed;
+    return error ? error.value() : sync(path, true);
+}
+
+// A move to another file system: a copy, made durable, then the original removed. A copy that
+// cannot be made whole goes again and leaves the original as it was.
+void MoveAcross(const std::string& from, const std::string& to) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
+    int failed = error ? error.value() : SyncTree(to);
+    if (!failed)
+        failed = SyncTree(to.substr(0, to.rfind('/') + 1));
+    if (failed) {
+        fs::remove_all(to, error);
+        throw static_cast<long>(failed);
+    }
+    fs::remove_all(from, error);
+    if (error)
+        throw static_cast<long>(error.value());
+}
+
 // Moves a file or folder to the path, never over an entry already there (a dangling symbolic
-// link included).
+// link included); across file systems by copying.
 void MovePath(const std::string& from, const std::string& to) {
     struct stat there;
     if (lstat(to.c_str(), &there) == 0)
         throw static_cast<long>(EEXIST);
-    if (std::rename(from.c_str(), to.c_str()) != 0)
+    if (std::rename(from.c_str(), to.c_str()) == 0)
+        return;
+    if (errno != EXDEV)
         throw static_cast<long>(errno);
+    MoveAcross(from, to);
 }
 
 

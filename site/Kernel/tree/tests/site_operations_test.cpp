@@ -503,3 +503,25 @@ TEST_F(SiteWithDocs, AFolderRenameTheDiskRefusesSaysWhyAndChangesNothing) {
                                                   {"docs/pic.gif", "manual/pic.gif"},
                                                   {"docs/guide.html#part", "manual/guide.html#part"}}));
 }
+
+// A move onto another file system copies the folder, makes the copy durable and removes the
+// original, its pages rewritten as by any move.
+TEST_F(SiteWithDocs, AMoveToAnotherFileSystemCopiesAndRemoves) {
+    const std::string archive = scratch.Path("archive");
+    bool mounted = geteuid() == 0 && mount("tmpfs", archive.c_str(), "tmpfs", 0, "size=1m") == 0;
+    struct stat site, into;
+    ASSERT_EQ(stat(scratch.Path("").c_str(), &site), 0);
+    ASSERT_EQ(stat(archive.c_str(), &into), 0);
+    EXPECT_EQ(site.st_dev != into.st_dev, mounted);
+    EXPECT_EQ(URL("docs/")->MoveDirectory(URL("archive/"), nullptr), TURL::kOK);
+    EXPECT_FALSE(std::filesystem::exists(scratch.Path("docs")));
+    EXPECT_EQ(Read("archive/docs/pic.gif"), "GIF89a");
+    EXPECT_EQ(Read("archive/docs/guide.html"),
+              Edited(kGuide, {{"../index.html", "../../index.html"}, {"../other.html#x", "../../other.html#x"}}));
+    EXPECT_EQ(Read("index.html"), Edited(kIndex, {{"docs/guide.html", "archive/docs/guide.html"},
+                                                  {"docs/pic.gif", "archive/docs/pic.gif"},
+                                                  {"docs/guide.html#part", "archive/docs/guide.html#part"}}));
+    EXPECT_EQ(Snapshot(archive).size(), 3u);  // the folder and its two files, no temporary file
+    if (mounted)
+        umount2(archive.c_str(), MNT_DETACH);
+}
