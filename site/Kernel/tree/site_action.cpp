@@ -4,6 +4,7 @@
 
 #include "editor/embedding/components/component.h"
 #include "editor/foundation/services/alert.h"
+#include "platform/mfc/cursor.h"
 #include "platform/win32/cstring.h"
 #include "site/Kernel/progress.h"
 #include "site/Kernel/site_settings.h"
@@ -47,6 +48,11 @@ int TSiteAction::RunLinkChange(int quiet, const TLinkChange& change) {
         fLastStatus = TURL::kCancelled;
         return 0;
     }
+    // The wait cursor from here to the end of the action, also when the operation throws.
+    struct TWait {
+        TWait() { BeginWaitCursor(); }
+        ~TWait() { EndWaitCursor(); }
+    } wait;
     if (change.notify)
         change.notify();
     fLastStatus = change.operation(progress.get());
