@@ -143,11 +143,13 @@ private:
     void LoadFile(long& count, int& foundLocked, TCompoundProgressIndicator* progress);
     // The collector of the file's kind records its links.
     void ReadLinks(TCompoundProgressIndicator* progress);
-    // Runs change on a copy of the list of files, with progress and stop; a file that cannot
-    // be modified, or whose change throws a long, stays as it was and makes the answer
-    // kSomeReferrersUnchanged.
+    // Rewrites each file of a copy of the list, with progress and stop, all or nothing: when a
+    // file cannot be modified or its rewrite throws a long, no file changes, the files are
+    // recorded (GetUnchangedFiles) and the answer is kSomeReferrersUnchanged; otherwise every
+    // file goes in place and then follow brings the model along for each.
     static EStatus ForEachReferrer(TZQArray<TSiteURL*> files, TProgressIndicator* progress,
-                                   const std::function<void(TSiteURL*)>& change);
+                                   const std::function<void(TSiteURL*)>& rewrite,
+                                   const std::function<void(TSiteURL*)>& follow);
     // The files at node and below it, stop left out, that have links.
     void CollectPages(TSiteURL* node, TSiteURL* stop, std::vector<TSiteURL*>& files);
     // A move, rename or merge of this subtree onto target, all or nothing: every file whose links

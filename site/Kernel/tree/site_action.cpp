@@ -57,8 +57,13 @@ int TSiteAction::RunLinkChange(int quiet, const TLinkChange& change) {
         change.notify();
     fLastStatus = change.operation(progress.get());
     progress.reset();
-    if (fLastStatus == TURL::kSomeReferrersUnchanged && !quiet)
-        TAlert(Text(kSomeFilesUnchanged).c_str(), 1, TAlert::kOKAlert, 1);
+    // The warning names the files that could not be changed, and says that nothing was.
+    if ((fLastStatus == TURL::kSomeReferrersUnchanged || !GetOperationMessage().empty()) && !quiet) {
+        std::string text = Text(kSomeFilesUnchanged);
+        if (!GetOperationMessage().empty())
+            text += "\n\n" + GetOperationMessage();
+        TAlert(text.c_str(), 1, TAlert::kOKAlert, 1);
+    }
     return fLastStatus != TURL::kCancelled;
 }
 

@@ -605,23 +605,23 @@ TURL::EStatus TSiteURL::ChangeURL(TURL* oldURL, TProgressIndicator* progress) {
     auto* old = static_cast<TSiteURL*>(oldURL);
     if (!old->fRefs.GetNumberOfValues())
         return kOK;
-    return ForEachReferrer(old->fRefs, progress, [&](TSiteURL* file) {
-        file->ChangeURLinFile(old, this);
-        for (unsigned long i = 0; i < file->fLinks.GetNumberOfValues(); ++i)
-            if (file->fLinks[i] == old) {
-                file->fLinks[i] = this;
-                break;
-            }
-        fRefs.AppendIfUnique(file);
-        old->fRefs.Remove(file);
-    });
+    return ForEachReferrer(
+        old->fRefs, progress, [&](TSiteURL* file) { file->ChangeURLinFile(old, this); },
+        [&](TSiteURL* file) {
+            for (unsigned long i = 0; i < file->fLinks.GetNumberOfValues(); ++i)
+                if (file->fLinks[i] == old) {
+                    file->fLinks[i] = this;
+                    break;
+                }
+            fRefs.AppendIfUnique(file);
+            old->fRefs.Remove(file);
+        });
 }
 
 TURL::EStatus TSiteURL::UnlinkURL(TProgressIndicator* progress) {
-    return ForEachReferrer(fRefs, progress, [&](TSiteURL* file) {
-        file->DeleteURLinFile(this);
-        file->UnlinkFrom(this);
-    });
+    return ForEachReferrer(
+        fRefs, progress, [&](TSiteURL* file) { file->DeleteURLinFile(this); },
+        [&](TSiteURL* file) { file->UnlinkFrom(this); });
 }
 
 void TSiteURL::UnloadURL() {
@@ -659,22 +659,28 @@ const char* TSiteURL::TranslateMovingURL(const char* text, TURL* base, TURL* sto
 }
 
 TURL::EStatus TSiteURL::MinimizeLinks(TSiteURL* site, TProgressIndicator* progress) {
-    return ForEachReferrer(site->fLinks, progress, [](TSiteURL* file) {
-        TURLCollector* collector = FindURLCollector(file);
-        if (!collector)
-            throw static_cast<long>(ENOTSUP);
-        collector->Reset(1);
-        collector->SetFile(file);
-        collector->SetMinimalBase(file);
-        collector->FixupURLs(0);
-        file->fNonMinimal = 0;
-        file->UpdateModDate();
-    });
+    return ForEachReferrer(
+        site->fLinks, progress,
+        [](TSiteURL* file) {
+            TURLCollector* collector = FindURLCollector(file);
+            if (!collector)
+                throw static_cast<long>(ENOTSUP);
+            collector->Reset(1);
+            collector->SetFile(file);
+            collector->SetMinimalBase(file);
+            collector->FixupURLs(0);
+        },
+        [](TSiteURL* file) { file->fNonMinimal = 0; });
 }
 
 TURL::EStatus TSiteURL::ForEachReferrer(TZQArray<TSiteURL*> files, TProgressIndicator* progress,
-                                        const std::function<void(TSiteURL*)>& change) {
-    EStatus answer = kOK;
+                                        const std::function<void(TSiteURL*)>& rewrite,
+                                        const std::function<void(TSiteURL*)>& follow) {
+    // All or nothing, as a move: every file is written beside itself, then all go in place.
+    gUnchanged.clear();
+    gMessage.clear();
+    std::vector<std::pair<std::string, long>> failures;
+    TStagedReplacements staged;
     for (unsigned long f = 0; f < files.GetNumberOfValues(); ++f) {
         TSiteURL* file = files[f];
         if (Stopped(progress, file))
@@ -682,12 +688,30 @@ TURL::EStatus TSiteURL::ForEachReferrer(TZQArray<TSiteURL*> files, TProgressIndi
         try {
             if (!file->CanBeModified(1))
                 throw static_cast<long>(EACCES);
-            change(file);
-        } catch (long) {
-            answer = kSomeReferrersUnchanged;
+            if (!IsInsideLoadedSite(file->GetAsFilename(1)))
+                throw static_cast<long>(EPERM);
+            rewrite(file);
+        } catch (long code) {
+            failures.push_back({file->GetSiteString(0), code});
         }
     }
-    return answer;
+    std::string failed;
+    if (failures.empty()) {
+        try {
+            staged.Commit(&failed);
+        } catch (long code) {
+            failures.push_back({failed, code});
+        }
+    }
+    if (!failures.empty()) {
+        Record("Nothing was changed, as these files could not be changed:", failures);
+        return kSomeReferrersUnchanged;
+    }
+    for (unsigned long f = 0; f < files.GetNumberOfValues(); ++f) {
+        follow(files[f]);
+        files[f]->UpdateModDate();
+    }
+    return kOK;
 }
 
 }  // namespace brevane

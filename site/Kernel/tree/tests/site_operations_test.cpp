@@ -525,3 +525,20 @@ TEST_F(SiteWithDocs, AMoveToAnotherFileSystemCopiesAndRemoves) {
     if (mounted)
         umount2(archive.c_str(), MNT_DETACH);
 }
+
+// Changing and unlinking are all or nothing too: one referrer that cannot be rewritten leaves
+// every referrer as it was, and is named.
+TEST_F(SiteWithDocs, UnlinkingWithAReferrerThatCannotChangeChangesNothing) {
+    const auto before = Snapshot(scratch.Path(""));
+    gFaultFile = "index.html";
+    SetReplacementFault(FaultAt);
+    EXPECT_EQ(URL("docs/pic.gif")->UnlinkURL(nullptr), TURL::kSomeReferrersUnchanged);
+    EXPECT_EQ(URL("fresh.html")->ChangeURL(URL("docs/pic.gif"), nullptr), TURL::kSomeReferrersUnchanged);
+    SetReplacementFault(nullptr);
+    EXPECT_EQ(Snapshot(scratch.Path("")), before);
+    ASSERT_EQ(GetUnchangedFiles().size(), 1u);
+    EXPECT_NE(GetUnchangedFiles()[0].find("index.html"), std::string::npos);
+    EXPECT_EQ(URL("docs/pic.gif")->GetNumberOfRefs(0, 1), 2u);
+    EXPECT_EQ(URL("docs/pic.gif")->UnlinkURL(nullptr), TURL::kOK);
+    EXPECT_EQ(Read("docs/guide.html"), Edited(kGuide, {{R"( href="pic.gif")", ""}}));
+}
