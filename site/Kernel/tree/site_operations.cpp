@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -454,18 +453,6 @@ TURL::EStatus TSiteURL::Relocate(TSiteURL* target, TProgressIndicator* progress,
         if (listed.insert(page).second)
             files.push_back(page);
 
-    if (change) {
-        std::string dangling = LinkBrokenByMove(fromPath, toPath);
-        if (!dangling.empty()) {
-            Record("Nothing was changed, as this symbolic link would then lead elsewhere:", {{dangling, ENOENT}});
-            return kMissing;
-        }
-    }
-    // A page reached through a symbolic link is written under its real name.
-    std::stable_partition(files.begin(), files.end(), [](TSiteURL* file) {
-        struct stat info;
-        return lstat(file->GetAsFilename(1), &info) != 0 || !S_ISLNK(info.st_mode);
-    });
     // Nothing the operation made stays in the model when it changes nothing.
     auto forget = [&] {
         if (target != this)
@@ -479,8 +466,11 @@ TURL::EStatus TSiteURL::Relocate(TSiteURL* target, TProgressIndicator* progress,
             return kCancelled;
         }
         std::string path = file->GetAsFilename(1);
-        // A page reached by two names is one file, written once; nothing outside the site is.
-        if (staged.Has(path.c_str()))
+        // A page reached by two names is one file, written once, under its real name and for
+        // its real place, which a symbolic link that moves does not move; nothing outside the
+        // site is written.
+        struct stat info;
+        if (staged.Has(path.c_str()) || (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)))
             continue;
         if (!IsInsideLoadedSite(path)) {
             failures.push_back({file->GetSiteString(0), EPERM});
@@ -504,6 +494,16 @@ TURL::EStatus TSiteURL::Relocate(TSiteURL* target, TProgressIndicator* progress,
             failures.push_back({file->GetSiteString(0), code});
         }
     }
+    // Symbolic links of the site that the change would leave leading elsewhere get a new text
+    // for the same file, put in place with the pages.
+    if (change && failures.empty())
+        for (const TLinkRepair& repair : LinksToRepair(fromPath, toPath)) {
+            std::string temp = repair.link + ".vql" + std::to_string(getpid());
+            if (symlink(repair.text.c_str(), temp.c_str()) != 0)
+                failures.push_back({repair.link, errno});
+            else
+                staged.Add(repair.link, temp);
+        }
     if (!failures.empty()) {
         forget();
         Record("Nothing was changed, as these files could not be changed:", failures);

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
-#include <vector>
 
 inline namespace brevane {
 
@@ -60,11 +59,12 @@ int IsInsideLoadedSite(const std::string& path) {
 
 void NoteSymbolicLink(const std::string& path) { gLinks.insert(path); }
 
-std::string LinkBrokenByMove(const std::string& from, const std::string& to) {
+std::vector<TLinkRepair> LinksToRepair(const std::string& from, const std::string& to) {
     namespace fs = std::filesystem;
     const std::string realFrom = RealPath(from);
+    std::vector<TLinkRepair> repairs;
     if (realFrom.empty())
-        return {};
+        return repairs;
     const std::string realTo = RealPath(fs::path(to).parent_path().string()) + "/" + fs::path(to).filename().string();
     for (const std::string& link : gLinks) {
         std::error_code error;
@@ -87,9 +87,12 @@ std::string LinkBrokenByMove(const std::string& from, const std::string& to) {
         // A text through other links is judged by where it leads, once the move is made.
         if (!LiesIn(target, realFrom) && !LiesIn(realLink, realFrom) && RealPath(leadsTo.string()) == fileAfter)
             continue;
-        return link;
+        const fs::path after = text.is_absolute()
+                                   ? fs::path(fileAfter)
+                                   : fs::path(fileAfter).lexically_relative(fs::path(placeAfter).parent_path());
+        repairs.push_back({link, after.string()});
     }
-    return {};
+    return repairs;
 }
 
 }  // namespace brevane

@@ -4,6 +4,7 @@
 // would leave a link of a site leading nowhere is refused before anything changes.
 
 #include <string>
+#include <vector>
 
 #include "site/Kernel/brevane_api.h"
 
@@ -21,8 +22,13 @@ BREVANE_API std::string SiteRootFor(const std::string& path);
 BREVANE_API int IsInsideLoadedSite(const std::string& path);
 // A symbolic link of a site, met while loading it.
 BREVANE_API void NoteSymbolicLink(const std::string& path);
-// The first symbolic link noted that still leads where it led, and would lead elsewhere or
-// nowhere once the file or folder at from (no final separator) is at to; empty when none.
-BREVANE_API std::string LinkBrokenByMove(const std::string& from, const std::string& to);
+// A symbolic link noted at load that still leads where it led and would lead elsewhere or
+// nowhere once the file or folder at from (no final separator) is at to, with the text that
+// leads it to the same file then: relative when its text was relative.
+struct BREVANE_API TLinkRepair {
+    std::string link;
+    std::string text;
+};
+BREVANE_API std::vector<TLinkRepair> LinksToRepair(const std::string& from, const std::string& to);
 
 }  // namespace brevane

@@ -360,10 +360,16 @@ TEST_F(SiteOperations, LinksOfAMovedFolderThatNameItAreRewrittenToo) {
 namespace {
 
 // The href and src values of every page below the folder that name no file there, each with its
-// page; what a browser following them from the page's place would not find.
+// page; what a browser following them from the page's place would not find. A symbolic link
+// must lead to a file; its page is judged at its real place.
 std::vector<std::string> BrokenLinks(const std::string& folder) {
     std::vector<std::string> broken;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.is_symlink()) {
+            if (!std::filesystem::exists(entry.path()))
+                broken.push_back(entry.path().string().substr(folder.size()) + ": dangling");
+            continue;
+        }
         if (entry.path().extension() != ".html")
             continue;
         std::string text = ScratchFolder::Contents(entry.path().string());
@@ -431,7 +437,7 @@ TEST_F(SiteOperations, LinksThatLeaveAMovedFolderAndComeBackFollowIt) {
 
 // Symbolic links: one that leads out of the site is not followed and nothing behind it is ever
 // written; a page reached by two names is written once, under its real name; a move or rename
-// that would leave a link of the site leading nowhere is refused before anything changes.
+// that would leave a link of the site leading elsewhere gives it the text that keeps its file.
 TEST_F(SiteOperations, SymbolicLinksNeverLeadAnOperationOutOfTheSiteNorDangle) {
     const std::string outside = scratch.Path("../outside-" + std::to_string(getpid()));
     std::filesystem::create_directories(outside);
@@ -461,14 +467,16 @@ TEST_F(SiteOperations, SymbolicLinksNeverLeadAnOperationOutOfTheSiteNorDangle) {
     EXPECT_EQ(Snapshot(outside), outsideBefore);
 
     // Renaming the folder the link leads into, or moving the link's folder one level down,
-    // would leave en/page.html leading nowhere.
-    const auto siteBefore = Snapshot(scratch.Path(""));
-    EXPECT_EQ(URL("shared/")->RenameDirectory("common", nullptr), TURL::kMissing);
-    ASSERT_EQ(GetUnchangedFiles().size(), 1u);
-    EXPECT_EQ(GetUnchangedFiles()[0], scratch.Path("en/page.html"));
-    EXPECT_EQ(URL("en/")->MoveDirectory(URL("archive/"), nullptr), TURL::kMissing);
-    EXPECT_EQ(Snapshot(scratch.Path("")), siteBefore);
+    // gives the link the text that leads to the same page from there, relative as it was.
+    EXPECT_EQ(URL("shared/")->RenameDirectory("common", nullptr), TURL::kOK);
+    EXPECT_EQ(std::filesystem::read_symlink(scratch.Path("en/page.html")).string(), "../common/page.html");
+    EXPECT_EQ(URL("en/")->MoveDirectory(URL("archive/"), nullptr), TURL::kOK);
+    EXPECT_EQ(std::filesystem::read_symlink(scratch.Path("archive/en/page.html")).string(),
+              "../../common/page.html");
+    EXPECT_EQ(Read("archive/en/page.html"), R"(<a href="../home.html">i</a>)");
     EXPECT_EQ(Snapshot(outside), outsideBefore);
+    for (const auto& [name, bytes] : Snapshot(scratch.Path("")))
+        EXPECT_FALSE(name.find("vql") != std::string::npos) << name;
     std::filesystem::remove_all(outside);
 }
 
@@ -586,4 +594,34 @@ TEST_F(SiteOperations, AFileSystemThatFillsUpLeavesTheSiteAsItWas) {
     EXPECT_EQ(Texts(URL("index.html")), (std::set<std::string>{"archive/docs/page.html"}));
     if (mounted)
         umount2(site.c_str(), MNT_DETACH);
+}
+
+// A translated manual made of symbolic links: each language folder's pages are links to the
+// pages of one folder. Moving that folder and renaming one of its pages breaks no link and
+// leaves no link dangling.
+TEST_F(SiteOperations, AManualOfSymbolicLinksSurvivesAMoveAndARename) {
+    Put("index.html", R"(<a href="de/intro.html">de</a> <a href="fr/intro.html">fr</a> <a href="pages/intro.html">en</a>)");
+    Put("pages/intro.html", R"(<a href="usage.html">usage</a> <a href="../index.html">home</a>)");
+    Put("pages/usage.html", R"(<a href="intro.html">intro</a>)");
+    std::filesystem::create_directories(scratch.Path("archive/old"));
+    for (const char* language : {"de", "fr"}) {
+        std::filesystem::create_directories(scratch.Path(language));
+        for (const char* page : {"intro.html", "usage.html"})
+            std::filesystem::create_symlink(std::string("../pages/") + page,
+                                            scratch.Path(std::string(language) + "/" + page));
+    }
+    Load();
+    ASSERT_EQ(BrokenLinks(scratch.Path("")), std::vector<std::string>{});
+    EXPECT_EQ(URL("pages/")->MoveDirectory(URL("archive/old/"), nullptr), TURL::kOK);
+    EXPECT_EQ(URL("archive/old/pages/usage.html")->RenameFile("use.html", nullptr), TURL::kOK);
+    EXPECT_EQ(BrokenLinks(scratch.Path("")), std::vector<std::string>{});
+    for (const char* language : {"de", "fr"}) {
+        EXPECT_EQ(std::filesystem::read_symlink(scratch.Path(std::string(language) + "/intro.html")).string(),
+                  "../archive/old/pages/intro.html");
+        EXPECT_EQ(std::filesystem::read_symlink(scratch.Path(std::string(language) + "/usage.html")).string(),
+                  "../archive/old/pages/use.html");
+    }
+    EXPECT_EQ(Read("archive/old/pages/intro.html"), R"(<a href="use.html">usage</a> <a href="../../../index.html">home</a>)");
+    EXPECT_EQ(Read("index.html"),
+              R"(<a href="de/intro.html">de</a> <a href="fr/intro.html">fr</a> <a href="archive/old/pages/intro.html">en</a>)");
 }
