@@ -1,12 +1,17 @@
 #pragma once
-// The outside test files in ../shared/corpus, seen from the repo root where the tests run. A test
-// that needs them skips only when that folder is absent (a clone without ../shared).
+// The outside test files in ../shared/corpus, seen from the repo root where the tests run, or from
+// the checkout's root when a program runs elsewhere. A test that needs them skips only when that
+// folder is absent (a clone without ../shared).
 
 #include <filesystem>
 #include <string>
 
+#include "testing/source_tree.h"
+
 inline const std::filesystem::path& CorpusRoot() {
-    static const std::filesystem::path root = "../shared/corpus";
+    static const std::filesystem::path root = std::filesystem::is_directory("../shared/corpus")
+                                                  ? std::filesystem::path("../shared/corpus")
+                                                  : std::filesystem::path(SourcePath("../shared/corpus"));
     return root;
 }
 

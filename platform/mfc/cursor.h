@@ -36,3 +36,11 @@ HCURSOR LoadCursor(HINSTANCE instance, const char* name);
 // is one, else the one the mouse was last over) and answers the one shown before. NULL hides it.
 HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();
+
+// The application's wait cursor over all its windows, from BeginWaitCursor to EndWaitCursor
+// (the calls nest: the cursor goes with the last end). Any module of the program may call them:
+// the cursor is the application's, not one copy's of this layer.
+void BeginWaitCursor();
+void EndWaitCursor();
+// How many begins are not yet ended (in this module).
+int GetWaitCursorDepth();

@@ -82,45 +82,58 @@ int CopyIntoFolder(const CString& source, const CString& folder, CString& newPat
     std::string temp = WithSeparator(folder) + "vqtempXXXXXX";
     if (!mkdtemp(temp.data()))
         return 0;
-    task.Advance(nullptr);
+    // A stop the indicator throws leaves through here: nothing copied stays behind, and a copy
+    // already in place stays there (newPath names it).
+    bool placed = false;
+    try {
+        task.Advance(nullptr);
 
-    CString from, last, rest;
-    StripTrailingBackslash(source, from);
-    SplitLastComponent(source, last, rest);
-    std::string copied = temp + kPathSeparator + last.GetString();
-    std::error_code error;
-    std::filesystem::copy(from.GetString(), copied,
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks,
-                          error);
-    task.Advance(nullptr);
-    if (error || !ExistsOnDisk(copied.c_str())) {
-        RemoveAll(temp);
-        return 0;
-    }
-    task.Advance(nullptr);
-
-    CString chosen, chosenLast, chosenRest;
-    MakeCopyName(source, folder, chosen);
-    SplitLastComponent(chosen, chosenLast, chosenRest);
-    task.Advance(nullptr);
-    if (chosenLast.Compare(last) != 0) {
-        std::string renamed = temp + kPathSeparator + chosenLast.GetString();
-        if (std::rename(copied.c_str(), renamed.c_str()) != 0) {
+        CString from, last, rest;
+        StripTrailingBackslash(source, from);
+        SplitLastComponent(source, last, rest);
+        std::string copied = temp + kPathSeparator + last.GetString();
+        std::error_code error;
+        std::filesystem::copy(from.GetString(), copied,
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::copy_symlinks,
+                              error);
+        task.Advance(nullptr);
+        if (error || !ExistsOnDisk(copied.c_str())) {
             RemoveAll(temp);
             return 0;
         }
-        copied = renamed;
+        task.Advance(nullptr);
+
+        CString chosen, chosenLast, chosenRest;
+        MakeCopyName(source, folder, chosen);
+        SplitLastComponent(chosen, chosenLast, chosenRest);
+        task.Advance(nullptr);
+        if (chosenLast.Compare(last) != 0) {
+            std::string renamed = temp + kPathSeparator + chosenLast.GetString();
+            if (std::rename(copied.c_str(), renamed.c_str()) != 0) {
+                RemoveAll(temp);
+                return 0;
+            }
+            copied = renamed;
+        }
+        task.Advance(nullptr);
+        CString target;
+        StripTrailingBackslash(chosen, target);
+        // Both lie in the folder: one rename, which never replaces what appeared there meanwhile.
+        if (renameat2(AT_FDCWD, copied.c_str(), AT_FDCWD, target.GetString(), RENAME_NOREPLACE) != 0) {
+            RemoveAll(temp);
+            return 0;
+        }
+        newPath = chosen;
+        placed = true;
+        task.Advance(nullptr);
+    } catch (const TProgressCancel&) {
+        if (placed)
+            rmdir(temp.c_str());
+        else
+            RemoveAll(temp);
+        throw;
     }
-    task.Advance(nullptr);
-    CString target;
-    StripTrailingBackslash(chosen, target);
-    // Both lie in the folder: one rename, which never replaces what appeared there meanwhile.
-    if (renameat2(AT_FDCWD, copied.c_str(), AT_FDCWD, target.GetString(), RENAME_NOREPLACE) != 0) {
-        RemoveAll(temp);
-        return 0;
-    }
-    newPath = chosen;
-    task.Advance(nullptr);
     // The copy is in place whatever happens to the temporary folder; a failed removal is told
     // apart, and what someone else put there stays.
     if (rmdir(temp.c_str()) != 0 && cleanupError)

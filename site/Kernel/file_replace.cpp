@@ -2,14 +2,16 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <string>
 
 #include "editor/foundation/text/file_stream.h"
@@ -91,65 +93,219 @@ int WriteStream(const std::string& path, const std::function<void(TOutputStream&
 
 constexpr const char* kLinkedPrefix = "vql";
 
-// The only moment a replacement's content has a name of its own is between linking it in and
-// renaming it over the file: a process killed there leaves "vql<pid>.<n>" beside the old file,
-// which is still whole. Such names of processes that are gone are removed here.
+// The file a replacement is for: a symbolic link is followed to the file behind it, which is
+// the one replaced, so that the link stays a link. A dangling link throws ENOENT: nothing is
+// made at a place the link names.
+std::string FileBehind(const char* path) {
+    struct stat info;
+    if (!path || lstat(path, &info) != 0 || !S_ISLNK(info.st_mode))
+        return path ? path : "";
+    char* real = realpath(path, nullptr);
+    if (!real)
+        throw static_cast<long>(errno);
+    std::string answer = real;
+    std::free(real);
+    return answer;
+}
+
+// The names "vql<pid>.<n>" this process gave a replacement's content and could not remove when
+// the replacement failed. Such names of other processes, other machines on a shared folder or
+// a user's own files of that form are never touched.
+std::mutex gLeftoversLock;
+std::set<std::string> gLeftovers;
+
 void RemoveLeftovers(const std::string& folder) {
-    DIR* dir = opendir(folder.c_str());
-    if (!dir)
-        return;
-    while (struct dirent* entry = readdir(dir)) {
-        const char* name = entry->d_name;
-        if (std::strncmp(name, kLinkedPrefix, 3) != 0)
-            continue;
-        char* end = nullptr;
-        long pid = std::strtol(name + 3, &end, 10);
-        if (pid <= 0 || end == name + 3 || *end != '.' || !end[1] ||
-            std::strspn(end + 1, "0123456789") != std::strlen(end + 1))
-            continue;
-        struct stat info;
-        if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH &&
-            fstatat(dirfd(dir), name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
-            unlinkat(dirfd(dir), name, 0);
+    std::lock_guard<std::mutex> hold(gLeftoversLock);
+    for (auto it = gLeftovers.begin(); it != gLeftovers.end();) {
+        if (FolderOf(it->c_str()) == folder && (unlink(it->c_str()) == 0 || errno == ENOENT))
+            it = gLeftovers.erase(it);
+        else
+            ++it;
     }
-    closedir(dir);
+}
+
+// Removes a name of this process's, or keeps it for a later replacement in its folder.
+void RemoveOwnName(const std::string& name) {
+    if (unlink(name.c_str()) == 0 || errno == ENOENT)
+        return;
+    std::lock_guard<std::mutex> hold(gLeftoversLock);
+    gLeftovers.insert(name);
+}
+
+// Gives the file at from (a file's path, or an open file's path in /proc/self/fd) a name
+// "vql<pid>.<n>" of this process's in the folder; throws the error number as a long.
+// A file given by its path gets a second name beside it.
+std::string LinkOwnName(const std::string& from, const std::string& folder) {
+    static std::atomic<unsigned long> serial{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = folder + kPathSeparator + kLinkedPrefix + std::to_string(getpid()) + "." +
+                           std::to_string(++serial);
+        if (linkat(AT_FDCWD, from.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return name;
+        if (errno != EEXIST)
+            throw static_cast<long>(errno);
+    }
+    throw static_cast<long>(EEXIST);
+}
+
+// 1 when the file holds the same bytes as the open file.
+bool SameContent(int fd, const char* path) {
+    int other = open(path, O_RDONLY | O_CLOEXEC);
+    if (other < 0)
+        return false;
+    bool same = true;
+    char a[65536], b[65536];
+    for (off_t at = 0; same;) {
+        ssize_t n = pread(fd, a, sizeof a, at);
+        ssize_t m = pread(other, b, sizeof b, at);
+        if (n < 0 || n != m || std::memcmp(a, b, static_cast<size_t>(n)) != 0)
+            same = false;
+        if (n <= 0)
+            break;
+        at += n;
+    }
+    close(other);
+    return same;
+}
+
+thread_local TStagedReplacements* gStaging = nullptr;
+int (*gCommitFault)(const char*) = nullptr;
+
+// Swaps the contents of two names of one folder; answers 0 or the error number.
+int Exchange(const std::string& a, const std::string& b) {
+    return renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0 ? 0 : errno;
 }
 
 }  // namespace
 
-const char* MakeTempName(const char* replacing) {
-    static std::string answer;
-    std::string pattern = FolderOf(replacing) + kPathSeparator + "vqlXXXXXX";
+TStagedReplacements::TStagedReplacements() : fOuter(gStaging) { gStaging = this; }
+
+TStagedReplacements::~TStagedReplacements() {
+    gStaging = fOuter;
+    for (const TStaged& staged : fStaged)
+        RemoveOwnName(staged.temp);
+}
+
+void TStagedReplacements::Add(const std::string& file, const std::string& temp) {
+    for (TStaged& staged : fStaged)
+        if (staged.file == file) {
+            RemoveOwnName(staged.temp);
+            staged.temp = temp;
+            return;
+        }
+    fStaged.push_back({file, temp});
+}
+
+bool TStagedReplacements::Has(const char* path) const {
+    std::string file;
+    try {
+        file = FileBehind(path);
+    } catch (long) {
+        return false;
+    }
+    for (const TStaged& staged : fStaged)
+        if (staged.file == file)
+            return true;
+    return false;
+}
+
+void TStagedReplacements::Moved(const std::string& from, const std::string& to) {
+    auto carry = [&](std::string& path) {
+        if (path.compare(0, from.size(), from) == 0 && (path.size() == from.size() || path[from.size()] == '/'))
+            path = to + path.substr(from.size());
+    };
+    for (TStaged& staged : fStaged) {
+        carry(staged.file);
+        carry(staged.temp);
+    }
+}
+
+void TStagedReplacements::Commit(std::string* failed) {
+    // Each file and its new content swap names, so that the old content stays under the
+    // temporary name until every file is in place and can go back if one cannot be put.
+    size_t done = 0;
+    int error = 0;
+    for (; done < fStaged.size(); ++done) {
+        TStaged& staged = fStaged[done];
+        error = gCommitFault ? gCommitFault(staged.file.c_str()) : 0;
+        if (!error)
+            error = Exchange(staged.temp, staged.file);
+        if (error == EINVAL || error == ENOSYS || error == ENOTSUP) {
+            // A file system that cannot swap: the old content keeps a name of its own first.
+            try {
+                std::string backup = LinkOwnName(staged.file, FolderOf(staged.file.c_str()));
+                error = std::rename(staged.temp.c_str(), staged.file.c_str()) == 0 ? 0 : errno;
+                if (error)
+                    RemoveOwnName(backup);
+                else
+                    staged.temp = backup;
+            } catch (long code) {
+                error = static_cast<int>(code);
+            }
+        }
+        if (error)
+            break;
+    }
+    if (error) {
+        if (failed)
+            *failed = fStaged[done].file;
+        while (done-- > 0)
+            if (Exchange(fStaged[done].temp, fStaged[done].file) != 0)
+                std::rename(fStaged[done].temp.c_str(), fStaged[done].file.c_str());
+        throw static_cast<long>(error);
+    }
+    std::set<std::string> folders;
+    for (const TStaged& staged : fStaged) {
+        RemoveOwnName(staged.temp);
+        folders.insert(FolderOf(staged.file.c_str()));
+    }
+    fStaged.clear();
+    for (const std::string& folder : folders)
+        SyncFolder(folder);
+}
+
+void SetReplacementFault(int (*fault)(const char* path)) { gCommitFault = fault; }
+
+std::string MakeTempName(const char* replacing) {
+    std::string pattern = FolderOf(FileBehind(replacing).c_str()) + kPathSeparator + "vqlXXXXXX";
     int fd = mkstemp(pattern.data());
     if (fd < 0)
-        return nullptr;
+        return {};
     close(fd);
-    answer = pattern;
-    return answer.c_str();
+    return pattern;
 }
 
 void ReplaceFile(const char* oldFile, const char* newFile) {
-    int error = chmod(newFile, ModeFor(oldFile)) == 0 ? SyncPath(newFile) : errno;
-    if (!error && std::rename(newFile, oldFile) != 0)
+    std::string target;
+    int error = 0;
+    try {
+        target = FileBehind(oldFile);
+    } catch (long code) {
+        error = static_cast<int>(code);
+    }
+    if (!error)
+        error = chmod(newFile, ModeFor(target.c_str())) == 0 ? SyncPath(newFile) : errno;
+    if (!error && std::rename(newFile, target.c_str()) != 0)
         error = errno;
     if (error) {
         std::remove(newFile);
         throw static_cast<long>(error);
     }
-    SyncFolder(FolderOf(oldFile));
+    SyncFolder(FolderOf(target.c_str()));
 }
 
-void RewriteFile(const char* path, const std::function<void(TOutputStream& out)>& write) {
+void RewriteFile(const char* given, const std::function<void(TOutputStream& out)>& write) {
+    const std::string file = FileBehind(given);
+    const char* path = file.c_str();
     std::string folder = FolderOf(path);
     TUnnamedFile unnamed(folder);
     if (unnamed.fd < 0) {
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
             throw static_cast<long>(errno);
         // A file system without unnamed files: a named temporary file, removed on failure.
-        const char* made = MakeTempName(path);
-        if (!made)
+        std::string temp = MakeTempName(path);
+        if (temp.empty())
             throw static_cast<long>(errno ? errno : EIO);
-        std::string temp = made;
         int error;
         try {
             error = WriteStream(temp, write);
@@ -160,6 +316,10 @@ void RewriteFile(const char* path, const std::function<void(TOutputStream& out)>
         if (error) {
             std::remove(temp.c_str());
             throw static_cast<long>(error);
+        }
+        if (gStaging) {
+            gStaging->Add(file, temp);
+            return;
         }
         ReplaceFile(path, temp.c_str());
         return;
@@ -173,22 +333,16 @@ void RewriteFile(const char* path, const std::function<void(TOutputStream& out)>
         throw static_cast<long>(error);
     // The content is whole on the disk: it gets a name only now, and at once the file's.
     RemoveLeftovers(folder);
-    static unsigned long serial = 0;
-    const char* made = nullptr;
-    std::string temp;
-    for (int attempt = 0; attempt < 100 && !made; ++attempt) {
-        temp = folder + kPathSeparator + kLinkedPrefix + std::to_string(getpid()) + "." +
-               std::to_string(++serial);
-        if (linkat(AT_FDCWD, unnamed.ProcPath().c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0)
-            made = temp.c_str();
-        else if (errno != EEXIST)
-            throw static_cast<long>(errno);
+    if (gStaging) {
+        if (SameContent(unnamed.fd, path))
+            return;
+        gStaging->Add(file, LinkOwnName(unnamed.ProcPath(), folder));
+        return;
     }
-    if (!made)
-        throw static_cast<long>(EEXIST);
+    std::string temp = LinkOwnName(unnamed.ProcPath(), folder);
     if (std::rename(temp.c_str(), path) != 0) {
         error = errno;
-        std::remove(temp.c_str());
+        RemoveOwnName(temp);
         throw static_cast<long>(error);
     }
     SyncFolder(folder);

@@ -8,6 +8,8 @@
 // long.
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "editor/foundation/text/stream.h"
 #include "platform/win32/cstring.h"
@@ -17,18 +19,56 @@ inline namespace brevane {
 
 class TCompoundProgressIndicator;
 
-// Makes a new, empty file "vqlXXXXXX" beside the file to replace (in the current folder for
-// NULL) and answers its path, valid until the next call; NULL when none can be made. Each name
-// is made exclusively and is the caller's until ReplaceFile takes it.
-BREVANE_API const char* MakeTempName(const char* replacing);
+// Makes a new, empty file "vqlXXXXXX" beside the file to replace (beside the file behind it
+// when it is a symbolic link; in the current folder for NULL) and answers its path; empty when
+// none can be made. Each name is made exclusively and is the caller's until ReplaceFile takes it.
+BREVANE_API std::string MakeTempName(const char* replacing);
 // Puts newFile (a file beside oldFile) in place of oldFile, keeping oldFile's permissions; a
-// missing oldFile is created. Throws the error number as a long; newFile is removed then.
+// missing oldFile is created. When oldFile is a symbolic link, the file behind it is replaced and
+// the link stays (a dangling link is refused with ENOENT). Throws the error number as a long;
+// newFile is removed then.
 BREVANE_API void ReplaceFile(const char* oldFile, const char* newFile);
 // Writes the file anew through write: a stream left in a failed state, a code write throws, a
 // full disk or any other failure leaves the old file and no temporary file, and throws the
 // error number as a long (a code write throws goes on as it is). The new content has no name
-// until it is complete on the disk.
+// until it is complete on the disk. A symbolic link is written through to the file behind it.
 BREVANE_API void RewriteFile(const char* path, const std::function<void(TOutputStream& out)>& write);
+
+// The replacements of one site operation, put in place together. While an object of this class
+// lives on a thread, RewriteFile there writes a file's new content completely to a temporary
+// file "vql<pid>.<n>" beside it and leaves the file as it is (a content equal to the file's is
+// dropped); Commit then puts every staged file in place, and the destructor removes the
+// temporary files of a batch that was not committed.
+class BREVANE_API TStagedReplacements {
+public:
+    TStagedReplacements();
+    ~TStagedReplacements();
+    TStagedReplacements(const TStagedReplacements&) = delete;
+    TStagedReplacements& operator=(const TStagedReplacements&) = delete;
+
+    // 1 when a new content of the file (or of the file behind the link) is staged.
+    bool Has(const char* path) const;
+    unsigned long GetCount() const { return fStaged.size(); }
+    // A file or folder moved on disk from one path to the other (no final separators): the
+    // staged files and temporary files below it moved with it.
+    void Moved(const std::string& from, const std::string& to);
+    // Puts every staged file in place. When one cannot be, those already put back are given
+    // their old content again, failed gets the file, and the error number is thrown as a long.
+    void Commit(std::string* failed);
+    // For RewriteFile.
+    void Add(const std::string& file, const std::string& temp);
+
+private:
+    struct TStaged {
+        std::string file;
+        std::string temp;
+    };
+    std::vector<TStaged> fStaged;
+    TStagedReplacements* fOuter;
+};
+
+// Tests' hook: the error number fault answers for a file (0 for none) fails the commit there.
+BREVANE_API void SetReplacementFault(int (*fault)(const char* path));
 
 // 1 when stat succeeds.
 BREVANE_API int ExistsOnDisk(const char* path);

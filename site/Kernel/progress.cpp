@@ -25,7 +25,7 @@ int TProgressIndicator::Report(int command, long position, const char* text) {
     if (!fHasBar)
         return 1;
     if (!answer && fCancelMode == kCancelThrows)
-        throw 0;
+        throw TProgressCancel{};
     return answer;
 }
 

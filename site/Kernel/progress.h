@@ -18,6 +18,11 @@ struct BREVANE_API TProgressBegin {
     void* owner;
 };
 
+// What a report throws when the user asks to stop and the indicator's cancel mode is 2: the one
+// type of a cancel, apart from the long error codes that every site-core handler catches, so
+// that no handler of errors takes a cancel for a failed file.
+struct BREVANE_API TProgressCancel {};
+
 class BREVANE_API TProgressIndicator {
 public:
     enum ECancelMode { kNoCancel = 0, kCancelAnswers = 1, kCancelThrows = 2 };
@@ -31,7 +36,7 @@ public:
     TProgressIndicator(const TProgressIndicator&) = delete;
     TProgressIndicator& operator=(const TProgressIndicator&) = delete;
 
-    // 0 when the user asked to cancel (in cancel mode 2 the int 0 is thrown instead).
+    // 0 when the user asked to cancel (in cancel mode 2 a TProgressCancel is thrown instead).
     virtual int SetProgress(long position, const char* text);
     virtual int Advance(const char* text);
 

@@ -33,6 +33,8 @@ const char* TDirectoryIterator::Next(int& isFolder) {
             continue;
         struct stat info;
         fName = entry->d_name;
+        fLink = entry->d_type == DT_LNK ||
+                (entry->d_type == DT_UNKNOWN && lstat((fFolder + fName).c_str(), &info) == 0 && S_ISLNK(info.st_mode));
         isFolder = stat((fFolder + fName).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
         return fName.c_str();
     }

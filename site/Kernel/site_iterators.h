@@ -35,11 +35,14 @@ public:
 
     int IsValid() override { return 1; }
     const char* Next(int& isFolder) override;
+    // 1 when the entry Next gave last is a symbolic link (isFolder tells what it leads to).
+    int IsLink() const { return fLink; }
 
 private:
     std::string fFolder;  // ends with a separator
     DIR* fSearch;
     std::string fName;
+    int fLink = 0;
 };
 
 }  // namespace brevane

@@ -131,9 +131,6 @@ protected:
     virtual void DuplicateTree(TSiteURL* target, TSiteURL* stop);
     virtual void FixLinks(TSiteURL* root, TSiteURL* target, TSiteURL* stop);
     virtual void DeleteURLinFile(const TSiteURL* url);
-    // Rewrites this file's links into source's subtree as links to their counterparts under
-    // target, in one pass; the file's status is read again.
-    void MergeURLsInFile(TSiteURL* source, TSiteURL* target);
     // Removes this subtree but stop as far as nothing uses it; answers whether this URL went.
     virtual int RemoveUnused(TSiteURL* stop);
     void PropagateErrorStatus(int missing);
@@ -146,13 +143,28 @@ private:
     void LoadFile(long& count, int& foundLocked, TCompoundProgressIndicator* progress);
     // The collector of the file's kind records its links.
     void ReadLinks(TCompoundProgressIndicator* progress);
-    // Runs change on a copy of the list of files, with progress and stop; a file that cannot
-    // be modified, or whose change throws a long, stays as it was and makes the answer
-    // kSomeReferrersUnchanged.
+    // Rewrites each file of a copy of the list, with progress and stop, all or nothing: when a
+    // file cannot be modified or its rewrite throws a long, no file changes, the files are
+    // recorded (GetUnchangedFiles) and the answer is kSomeReferrersUnchanged; otherwise every
+    // file goes in place and then follow brings the model along for each.
     static EStatus ForEachReferrer(TZQArray<TSiteURL*> files, TProgressIndicator* progress,
-                                   const std::function<void(TSiteURL*)>& change);
-    // The files at node and below it, stop left out, that link into this subtree.
-    void CollectLinksInside(TSiteURL* node, TSiteURL* stop, std::vector<TSiteURL*>& files);
+                                   const std::function<void(TSiteURL*)>& rewrite,
+                                   const std::function<void(TSiteURL*)>& follow);
+    // The files at node and below it, stop left out, that have links.
+    void CollectPages(TSiteURL* node, TSiteURL* stop, std::vector<TSiteURL*>& files);
+    // A move, rename or merge of this subtree onto target, all or nothing: every file whose links
+    // change is written beside itself first, then change() makes the disk change (none when
+    // null), and the files are put in place, by their paths after moving from fromPath to
+    // toPath; a failure at any step leaves the disk as it was (undo() takes back the disk
+    // change) and the model too, and answers kMissing with the unchanged files recorded.
+    EStatus Relocate(TSiteURL* target, TProgressIndicator* progress, int replaceHandles,
+                     const std::function<void()>& change, const std::function<void()>& undo,
+                     const std::string& fromPath, const std::string& toPath);
+    // RenameFile and RenameDirectory.
+    EStatus RenameEntry(const char* newName, bool folder, TProgressIndicator* progress);
+    // The model's side once the files are changed: links, references, handles, the source's
+    // removal.
+    EStatus CarryModel(TSiteURL* target, const TZQArray<TSiteURL*>& outside, int replaceHandles);
     // Deletes a URL nothing uses: it leaves its links' references and the pseudo-folders.
     void Discard();
     // Deletes, until none is left, every candidate without kids, references and handles.

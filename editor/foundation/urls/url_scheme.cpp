@@ -13,8 +13,14 @@ struct TScheme {
     int code;
 };
 
+// On the heap and never destroyed by the exit: a library's unload frees it (FreeServiceNames),
+// and at a program's exit that unload runs after the static objects are gone.
+std::vector<TScheme>* gSchemes = nullptr;
+
 std::vector<TScheme>& Schemes() {
-    static std::vector<TScheme> schemes;
+    if (!gSchemes)
+        gSchemes = new std::vector<TScheme>;
+    std::vector<TScheme>& schemes = *gSchemes;
     if (schemes.empty()) {
         static const struct { const char* name; int code; } kFixed[] = {
             {"file", 'file'}, {"http", 'http'}, {"ftp", 'ftp '}, {"gopher", 'gofr'},
@@ -57,9 +63,8 @@ const char* GetServiceNameAt(int index) {
 }
 
 void FreeServiceNames() {
-    std::vector<TScheme>& schemes = Schemes();
-    schemes.clear();
-    schemes.shrink_to_fit();
+    delete gSchemes;
+    gSchemes = nullptr;
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QBitmap>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QImage>
 #include <QWidget>
 
@@ -81,3 +82,25 @@ HCURSOR SetCursor(HCURSOR cursor) {
 }
 
 HCURSOR GetCursor() { return gCurrent; }
+
+namespace {
+
+int gWaitDepth = 0;
+
+}  // namespace
+
+void BeginWaitCursor() {
+    ++gWaitDepth;
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+}
+
+void EndWaitCursor() {
+    if (gWaitDepth == 0)
+        return;
+    --gWaitDepth;
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
+        QGuiApplication::restoreOverrideCursor();
+}
+
+int GetWaitCursorDepth() { return gWaitDepth; }

@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "site/Kernel/tests/site_records.h"
 #include "site/Kernel/url_table.h"
 #include "testing/scratch_folder.h"
+#include "testing/source_tree.h"
 
 namespace {
 
@@ -58,7 +61,8 @@ const std::string& PairsFile() {
 }
 
 double UrljoinSeconds(long n) {
-    std::string command = "python3 site/Kernel/bench/urljoin_timing.py " + Quote(PairsFile()) + " " + std::to_string(n);
+    std::string command = "python3 " + Quote(SourcePath("site/Kernel/bench/urljoin_timing.py")) + " " +
+                          Quote(PairsFile()) + " " + std::to_string(n);
     int status = -1;
     std::string out = Capture(command, &status);
     return status == 0 ? std::stod(out) : -1;
@@ -68,7 +72,7 @@ void BM_InternAndResolve(benchmark::State& state) {
     const auto& pairs = Pairs();
     long n = state.range(0);
     if (static_cast<long>(pairs.size()) < n) {
-        state.SkipWithError("the documentation trees are missing (scripts/setup installs them)");
+        state.SkipWithError("the documentation trees or the links oracle are missing (scripts/setup installs them)");
         return;
     }
     size_t length = 0;
@@ -90,12 +94,25 @@ void BM_InternAndResolve(benchmark::State& state) {
     state.counters["urljoin_ns_per_pair"] = seconds * 1e9 / static_cast<double>(n);
 }
 
-}  // namespace
+// The growth is fitted only when the trees and the oracle are there: the benchmark library fails
+// on a fit over runs that were all skipped.
+bool TreesPresent() {
+    for (const std::string& tree : DocumentationTrees())
+        if (!std::filesystem::is_directory(tree))
+            return false;
+    return std::system("python3 -c '' >/dev/null 2>&1") == 0;
+}
 
-BENCHMARK(BM_InternAndResolve)
-    ->Arg(10000)
-    ->Arg(30000)
-    ->Arg(100000)
-    ->Arg(300000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
+benchmark::internal::Benchmark* const kInternAndResolve = [] {
+    auto* family = benchmark::RegisterBenchmark("BM_InternAndResolve", BM_InternAndResolve)
+                       ->Arg(10000)
+                       ->Arg(30000)
+                       ->Arg(100000)
+                       ->Arg(300000)
+                       ->Unit(benchmark::kMillisecond);
+    if (TreesPresent())
+        family->Complexity(benchmark::oN);
+    return family;
+}();
+
+}  // namespace

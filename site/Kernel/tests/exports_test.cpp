@@ -4,6 +4,7 @@
 
 #include <dlfcn.h>
 #include <limits.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -66,4 +67,29 @@ TEST(BrevaneExportsTest, TheLibraryLoadsAndUnloads) {
     ASSERT_NE(library, nullptr) << dlerror();
     EXPECT_NE(dlsym(library, "_ZN7brevane8TSiteURL9CreateURLEPKcPNS_4TURLE"), nullptr);
     EXPECT_EQ(dlclose(library), 0);
+}
+
+// A program that used the library exits through the normal exit path: the library's unload then
+// runs after the program's static objects are destroyed, and must not touch any of them.
+TEST(BrevaneExportsTest, AProgramThatMadeAURLExitsCleanly) {
+    std::string library = LibraryPath();
+    ASSERT_TRUE(std::filesystem::exists(library)) << library;
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle)
+            _exit(10);
+        using TCreate = void* (*)(const char*, void*);
+        auto create = reinterpret_cast<TCreate>(dlsym(handle, "_ZN7brevane8TSiteURL9CreateURLEPKcPNS_4TURLE"));
+        if (!create)
+            _exit(11);
+        if (!create("http://www.example.com/a/b.html", nullptr) || !create("/site/page.html", nullptr))
+            _exit(12);
+        std::exit(0);  // never closed: the unload runs at exit, after the static destructors
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the program died of signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }

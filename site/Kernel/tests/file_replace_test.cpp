@@ -12,8 +12,12 @@
 
 #include <cerrno>
 #include <csignal>
+#include <filesystem>
 #include <random>
+#include <set>
 #include <string>
+#include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "editor/embedding/components/component.h"
@@ -149,7 +153,7 @@ TEST_F(FileReplaceTest, AReadOnlyFolderLeavesTheOldFile) {
     EXPECT_EQ(code, small.Mounted() ? EROFS : EACCES);
     EXPECT_EQ(ScratchFolder::Contents(page), "old");
     EXPECT_EQ(Entries(folder), std::vector<std::string>{"page.html"});
-    EXPECT_EQ(MakeTempName(page.c_str()), nullptr);
+    EXPECT_EQ(MakeTempName(page.c_str()), "");
     chmod(folder.c_str(), 0755);
 }
 
@@ -199,26 +203,101 @@ TEST_F(FileReplaceTest, KillsAtRandomTimesLeaveEveryFileOldOrNewAndNoTemporaryFi
             EXPECT_TRUE(text == oldText || text == newText) << "round " << round << " file " << i << ": "
                                                            << text.size() << " bytes";
         }
-        // A kill between linking the content in and renaming it over the file leaves a name of
-        // the dead writer's, which the next replacement in the folder removes.
+        // A kill between linking the content in and renaming it over the file may leave the
+        // whole content under a name of the dead writer's; the next replacement leaves it be, as
+        // it cannot tell it from a name of another machine's writer on a shared folder.
         RewriteFile((folder + "/p0.html").c_str(), [&](TOutputStream& out) { WriteText(out, oldText); });
-        EXPECT_EQ(Entries(folder).size(), static_cast<size_t>(kFiles)) << "round " << round;
+        const std::string childPrefix = "vql" + std::to_string(child) + ".";
+        for (const std::string& name : Entries(folder)) {
+            if (name.size() == 7 && name[0] == 'p')
+                continue;
+            EXPECT_EQ(name.rfind(childPrefix, 0), 0u) << "round " << round << ": " << name;
+            std::string text = ScratchFolder::Contents(folder + "/" + name);
+            EXPECT_TRUE(text == oldText || text == newText) << name;
+            std::remove((folder + "/" + name).c_str());
+        }
     }
 }
 
-TEST_F(FileReplaceTest, ANameLeftByADeadWriterGoesAndALiveWritersStays) {
+TEST_F(FileReplaceTest, TemporaryNamesOfOthersAreNeverRemoved) {
     pid_t gone = fork();
     if (gone == 0)
         _exit(0);
     waitpid(gone, nullptr, 0);
-    const std::string dead = folder + "/vql" + std::to_string(gone) + ".3";
-    const std::string live = folder + "/vql" + std::to_string(getppid()) + ".1";
-    ScratchFolder::Put(dead, "new");
-    ScratchFolder::Put(live, "new");
+    // A writer that died here, a writer of another machine on a shared folder (a number that is
+    // no process here), a live writer, and a user's own file of that form.
+    const std::vector<std::string> others = {"vql" + std::to_string(gone) + ".3", "vql999999999.1",
+                                             "vql" + std::to_string(getppid()) + ".1", "vql1.2"};
+    for (const std::string& name : others)
+        ScratchFolder::Put(folder + "/" + name, "keep " + name);
     ScratchFolder::Put(page, "old");
     RewriteFile(page.c_str(), [](TOutputStream& out) { WriteText(out, "new"); });
-    EXPECT_FALSE(ExistsOnDisk(dead.c_str()));
-    EXPECT_TRUE(ExistsOnDisk(live.c_str()));
+    EXPECT_EQ(ScratchFolder::Contents(page), "new");
+    for (const std::string& name : others)
+        EXPECT_EQ(ScratchFolder::Contents(folder + "/" + name), "keep " + name);
+    EXPECT_EQ(Entries(folder).size(), others.size() + 1);
+}
+
+// A page that is a symbolic link is replaced behind the link: the link stays, and the file it
+// names gets the content, whether it is named relative or absolute.
+TEST_F(FileReplaceTest, ASymbolicLinkIsWrittenThroughToTheFileBehindIt) {
+    const std::string shared = scratch.Path("shared");
+    ASSERT_EQ(mkdir(shared.c_str(), 0755), 0);
+    struct TCase {
+        const char* name;
+        std::string target;
+    } cases[] = {{"relative.html", "../shared/relative.html"}, {"absolute.html", shared + "/absolute.html"}};
+    for (const TCase& c : cases) {
+        const std::string link = folder + "/" + c.name;
+        const std::string real = shared + "/" + c.name;
+        ScratchFolder::Put(real, "old");
+        ASSERT_EQ(symlink(c.target.c_str(), link.c_str()), 0);
+        RewriteFile(link.c_str(), [](TOutputStream& out) { WriteText(out, "rewritten"); });
+        EXPECT_EQ(ScratchFolder::Contents(real), "rewritten") << c.name;
+        char buffer[4096];
+        ssize_t n = readlink(link.c_str(), buffer, sizeof buffer);
+        ASSERT_GT(n, 0) << c.name << " is no longer a link";
+        EXPECT_EQ(std::string(buffer, n), c.target);
+
+        std::string temp = MakeTempName(link.c_str());
+        EXPECT_EQ(temp.rfind(shared + "/vql", 0), 0u) << temp;
+        ScratchFolder::Put(temp, "replaced");
+        ReplaceFile(link.c_str(), temp.c_str());
+        EXPECT_EQ(ScratchFolder::Contents(real), "replaced") << c.name;
+        EXPECT_EQ(readlink(link.c_str(), buffer, sizeof buffer), n);
+    }
+    EXPECT_EQ(Entries(shared).size(), 2u);
+    EXPECT_EQ(Entries(folder).size(), 2u);
+
+    // A link that leads nowhere is refused: nothing is made where it points.
+    const std::string dangling = folder + "/dangling.html";
+    ASSERT_EQ(symlink("../shared/none.html", dangling.c_str()), 0);
+    EXPECT_EQ(ThrownCode([&] { RewriteFile(dangling.c_str(), [](TOutputStream& out) { WriteText(out, "x"); }); }),
+              ENOENT);
+    EXPECT_FALSE(ExistsOnDisk((shared + "/none.html").c_str()));
+    EXPECT_EQ(Entries(shared).size(), 2u);
+}
+
+// Names are made by value, so that callers on several threads each keep their own.
+TEST_F(FileReplaceTest, TemporaryNamesAreMadeByValueOnAnyThread) {
+    static_assert(std::is_same_v<decltype(MakeTempName(nullptr)), std::string>);
+    ScratchFolder::Put(page, "old");
+    std::vector<std::vector<std::string>> names(4);
+    std::vector<std::thread> threads;
+    for (auto& mine : names)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 50; ++i)
+                mine.push_back(MakeTempName(page.c_str()));
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    std::set<std::string> distinct;
+    for (const auto& mine : names)
+        for (const std::string& name : mine) {
+            EXPECT_TRUE(ExistsOnDisk(name.c_str())) << name;
+            distinct.insert(name);
+        }
+    EXPECT_EQ(distinct.size(), 200u);
 }
 
 namespace {
@@ -277,6 +356,34 @@ TEST_F(DiskCopyTest, AFailedCopyLeavesNothingAndAFailedCleanupIsToldApart) {
     EXPECT_EQ(ScratchFolder::Contents(folder + "/page.html"), "page");
     EXPECT_EQ(cleanup, ENOTEMPTY);
     EXPECT_EQ(bar.positions.size(), 6u);
+}
+
+// A stop thrown by the indicator at any of the copy's six reports leaves the folder with
+// either no copy or the whole copy in place, and never the temporary folder.
+TEST_F(DiskCopyTest, AStopThrownAtAnyStageLeavesNoTemporaryFolder) {
+    TComponentHost host;
+    for (long stopAt = 1; stopAt <= 6; ++stopAt) {
+        TTestStatusBar bar;
+        bar.cancelAfter = stopAt;
+        TCompoundProgressIndicator progress("copy", 1, TProgressIndicator::kCancelThrows, nullptr, 50);
+        CString made;
+        bool stopped = false;
+        try {
+            CopyIntoFolder((source + "/").c_str(), folder.c_str(), made, &progress);
+        } catch (const TProgressCancel&) {
+            stopped = true;
+        }
+        EXPECT_TRUE(stopped) << "stop at " << stopAt;
+        std::vector<std::string> entries = Entries(folder);
+        if (stopAt < 6) {
+            EXPECT_TRUE(entries.empty()) << "stop at " << stopAt << ": " << entries.size();
+        } else {
+            EXPECT_EQ(entries, std::vector<std::string>{"outside"});
+            EXPECT_EQ(std::string(made.GetString()), folder + "/outside/");
+            EXPECT_EQ(ScratchFolder::Contents(folder + "/outside/images/a.gif"), "GIF89a");
+            std::filesystem::remove_all(folder + "/outside");
+        }
+    }
 }
 
 TEST(PathPartsTest, SplitAndStrip) {

@@ -44,13 +44,19 @@ TEST(ProgressTest, ACancelRequestAnswersZeroOrThrowsInModeTwo) {
     EXPECT_EQ(answers.SetProgress(1, nullptr), 1);
     EXPECT_EQ(answers.Advance(nullptr), 0);
     TProgressIndicator throws("Move", 100, TProgressIndicator::kCancelThrows, nullptr, 50);
-    int thrown = -1;
+    // The cancel is no error code: a handler of errors lets it pass to the one it is for.
+    bool takenForAnError = false, cancelled = false;
     try {
-        throws.SetProgress(3, nullptr);
-    } catch (int code) {
-        thrown = code;
+        try {
+            throws.SetProgress(3, nullptr);
+        } catch (long) {
+            takenForAnError = true;
+        }
+    } catch (const TProgressCancel&) {
+        cancelled = true;
     }
-    EXPECT_EQ(thrown, 0);
+    EXPECT_FALSE(takenForAnError);
+    EXPECT_TRUE(cancelled);
 }
 
 TEST(ProgressTest, WithoutAStatusBarNoReportIsACancelRequest) {

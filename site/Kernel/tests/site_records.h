@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "testing/command_output.h"
+#include "testing/source_tree.h"
 
 inline const std::vector<std::string>& DocumentationTrees() {
     static const std::vector<std::string> trees = {"/usr/share/debian-reference", "/usr/share/doc/python3/html"};
@@ -23,7 +24,7 @@ using TSiteRecord = std::vector<std::string>;
 // pages. A record is one line of fields, each written "<length>:<bytes>". Answers the oracle's
 // exit status, -1 when it could not run or wrote a broken record.
 inline int ForEachSiteRecord(const std::string& mode, const std::function<void(const TSiteRecord&)>& take) {
-    std::string command = "python3 site/Kernel/tests/oracle/site_links.py " + mode;
+    std::string command = "python3 " + Quote(SourcePath("site/Kernel/tests/oracle/site_links.py")) + " " + mode;
     for (const std::string& tree : DocumentationTrees())
         command += " " + Quote(tree);
     FILE* pipe = popen(command.c_str(), "r");

@@ -16,6 +16,9 @@ enum ELoadWarning {
     kLoadWarningNotAFile = 3,
     // A link too long for the URL table was left out of its page's links.
     kLoadWarningLinkTooLong = 4,
+    // A symbolic link that leads out of the site: listed as a local file outside the site, not
+    // followed, and never written.
+    kLoadWarningOutsideSite = 5,
 };
 
 struct BREVANE_API TLoadWarning {

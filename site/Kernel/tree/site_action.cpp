@@ -4,6 +4,7 @@
 
 #include "editor/embedding/components/component.h"
 #include "editor/foundation/services/alert.h"
+#include "platform/mfc/cursor.h"
 #include "platform/win32/cstring.h"
 #include "site/Kernel/progress.h"
 #include "site/Kernel/site_settings.h"
@@ -47,12 +48,22 @@ int TSiteAction::RunLinkChange(int quiet, const TLinkChange& change) {
         fLastStatus = TURL::kCancelled;
         return 0;
     }
+    // The wait cursor from here to the end of the action, also when the operation throws.
+    struct TWait {
+        TWait() { BeginWaitCursor(); }
+        ~TWait() { EndWaitCursor(); }
+    } wait;
     if (change.notify)
         change.notify();
     fLastStatus = change.operation(progress.get());
     progress.reset();
-    if (fLastStatus == TURL::kSomeReferrersUnchanged && !quiet)
-        TAlert(Text(kSomeFilesUnchanged).c_str(), 1, TAlert::kOKAlert, 1);
+    // The warning names the files that could not be changed, and says that nothing was.
+    if ((fLastStatus == TURL::kSomeReferrersUnchanged || !GetOperationMessage().empty()) && !quiet) {
+        std::string text = Text(kSomeFilesUnchanged);
+        if (!GetOperationMessage().empty())
+            text += "\n\n" + GetOperationMessage();
+        TAlert(text.c_str(), 1, TAlert::kOKAlert, 1);
+    }
     return fLastStatus != TURL::kCancelled;
 }
 

@@ -3,21 +3,27 @@
 // collector.
 #include "site/Kernel/tree/site_operations.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "editor/embedding/components/component.h"
 #include "editor/foundation/services/alert.h"
 #include "editor/foundation/urls/path_name.h"
 #include "platform/win32/cstring.h"
+#include "site/Kernel/file_replace.h"
 #include "site/Kernel/progress.h"
 #include "site/Kernel/tree/site_action.h"
+#include "site/Kernel/tree/symbolic_links.h"
 #include "site/Kernel/tree/url_collector.h"
 #include "site/Kernel/url_handle.h"
 
@@ -54,16 +60,19 @@ std::string Message(unsigned id, unsigned long number, const char* first, const 
     return out;
 }
 
-// The progress step before a referring file; answers whether the work is to stop.
+// The progress step before a referring file; answers whether the work is to stop. An indicator
+// that throws its cancel asks the same question: the work never stops between two files'
+// rewrites of one change.
 bool Stopped(TProgressIndicator* progress, TSiteURL* file) {
-    return progress && !progress->Advance(file->GetSiteString(0)) && TSiteAction::ConfirmStop();
-}
-
-TSiteURL* Counterpart(TSiteURL* url, TSiteURL* source, TSiteURL* target) {
-    if (url == source)
-        return target;
-    std::string text = url->GetRelativeTo(source);
-    return TSiteURL::CreateURL(text.c_str(), target);
+    if (!progress)
+        return false;
+    int goOn;
+    try {
+        goOn = progress->Advance(file->GetSiteString(0));
+    } catch (const TProgressCancel&) {
+        goOn = 0;
+    }
+    return !goOn && TSiteAction::ConfirmStop();
 }
 
 void TakeKind(TSiteURL* to, const TSiteURL* from) {
@@ -83,15 +92,86 @@ std::string StepText(const char* name, bool folder) {
     return std::string("./") + TURL::EscapeFilename(name) + (folder ? "/" : "");
 }
 
+// Makes the copy's files and folders durable; answers 0 or the error number.
+int SyncTree(const std::string& path) {
+    std::error_code error;
+    auto sync = [](const std::string& one, bool folder) {
+        int fd = open(one.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            return errno == ELOOP ? 0 : errno;
+        int answer = fsync(fd) == 0 ? 0 : errno;
+        close(fd);
+        return answer;
+    };
+    if (!std::filesystem::is_directory(std::filesystem::symlink_status(path)))
+        return sync(path, false);
+    for (auto it = std::filesystem::recursive_directory_iterator(path, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+        if (!it->is_symlink())
+            if (int failed = sync(it->path().string(), it->is_directory()))
+                return failed;
+    return error ? error.value() : sync(path, true);
+}
+
+// A move to another file system: a copy, made durable, then the original removed. A copy that
+// cannot be made whole goes again and leaves the original as it was.
+void MoveAcross(const std::string& from, const std::string& to) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
+    int failed = error ? error.value() : SyncTree(to);
+    if (!failed)
+        failed = SyncTree(to.substr(0, to.rfind('/') + 1));
+    if (failed) {
+        fs::remove_all(to, error);
+        throw static_cast<long>(failed);
+    }
+    fs::remove_all(from, error);
+    if (error)
+        throw static_cast<long>(error.value());
+}
+
 // Moves a file or folder to the path, never over an entry already there (a dangling symbolic
-// link included).
+// link included); across file systems by copying.
 void MovePath(const std::string& from, const std::string& to) {
     struct stat there;
     if (lstat(to.c_str(), &there) == 0)
         throw static_cast<long>(EEXIST);
-    if (std::rename(from.c_str(), to.c_str()) != 0)
+    if (std::rename(from.c_str(), to.c_str()) == 0)
+        return;
+    if (errno != EXDEV)
         throw static_cast<long>(errno);
+    MoveAcross(from, to);
 }
+
+
+// What the last move or rename could not change.
+std::vector<std::string> gUnchanged;
+std::string gMessage;
+
+void Record(const std::string& what, const std::vector<std::pair<std::string, long>>& files) {
+    gUnchanged.clear();
+    gMessage = what;
+    for (size_t i = 0; i < files.size(); ++i) {
+        gUnchanged.push_back(files[i].first);
+        gMessage += (i ? ", " : " ") + files[i].first + " (" + std::strerror(static_cast<int>(files[i].second)) + ")";
+    }
+}
+
+}  // namespace
+
+TSiteURL* CounterpartOf(TSiteURL* url, TSiteURL* source, TSiteURL* target) {
+    if (url == source)
+        return target;
+    std::string text = url->GetRelativeTo(source);
+    return TSiteURL::CreateURL(text.c_str(), target);
+}
+
+const std::vector<std::string>& GetUnchangedFiles() { return gUnchanged; }
+
+const std::string& GetOperationMessage() { return gMessage; }
+
+namespace {
 
 }  // namespace
 
@@ -178,17 +258,6 @@ void TSiteURL::ChangeURLinFile(const TSiteURL* oldURL, const TSiteURL* newURL) {
     UpdateModDate();
 }
 
-void TSiteURL::MergeURLsInFile(TSiteURL* source, TSiteURL* target) {
-    TURLCollector* collector = FindURLCollector(this);
-    if (!collector)
-        return;
-    collector->Reset(1);
-    collector->SetFile(this);
-    collector->SetMerge(source, target);
-    collector->FixupURLs(0);
-    UpdateModDate();
-}
-
 void TSiteURL::DeleteURLinFile(const TSiteURL* url) {
     TURLCollector* collector = FindURLCollector(this);
     if (!collector)
@@ -211,7 +280,7 @@ void TSiteURL::DuplicateTree(TSiteURL* target, TSiteURL* stop) {
     for (TSiteURL* kid : kids) {
         if (kid == stop)
             continue;
-        TSiteURL* counterpart = Counterpart(kid, this, target);
+        TSiteURL* counterpart = CounterpartOf(kid, this, target);
         TakeKind(counterpart, kid);
         kid->DuplicateTree(counterpart, stop);
     }
@@ -220,10 +289,17 @@ void TSiteURL::DuplicateTree(TSiteURL* target, TSiteURL* stop) {
 void TSiteURL::FixLinks(TSiteURL* root, TSiteURL* target, TSiteURL* stop) {
     if (GetType() != target->GetType())
         return;
+    // A set of the target's links keeps the carrying linear in the links of a page.
+    std::unordered_set<TSiteURL*> has;
+    for (unsigned long i = 0; i < target->fLinks.GetNumberOfValues(); ++i)
+        has.insert(target->fLinks[i]);
     for (unsigned long i = 0; i < fLinks.GetNumberOfValues(); ++i) {
         TSiteURL* link = fLinks[i];
-        TSiteURL* carried = link->IsWithin(root) ? Counterpart(link, this, target) : link;
-        target->LinkTo(carried);
+        TSiteURL* carried = link->IsWithin(root) ? CounterpartOf(link, this, target) : link;
+        if (has.insert(carried).second) {
+            target->fLinks.Append(carried);
+            carried->fRefs.Append(target);
+        }
         link->fRefs.Remove(this);
     }
     fLinks.Resize(0);
@@ -232,18 +308,15 @@ void TSiteURL::FixLinks(TSiteURL* root, TSiteURL* target, TSiteURL* stop) {
         kids.push_back(GetSiteKid(i));
     for (TSiteURL* kid : kids)
         if (kid != stop)
-            kid->FixLinks(root, Counterpart(kid, this, target), stop);
+            kid->FixLinks(root, CounterpartOf(kid, this, target), stop);
 }
 
-void TSiteURL::CollectLinksInside(TSiteURL* node, TSiteURL* stop, std::vector<TSiteURL*>& files) {
-    for (unsigned long i = 0; i < node->fLinks.GetNumberOfValues(); ++i)
-        if (node->fLinks[i]->IsWithin(this)) {
-            files.push_back(node);
-            break;
-        }
+void TSiteURL::CollectPages(TSiteURL* node, TSiteURL* stop, std::vector<TSiteURL*>& files) {
+    if (node->fLinks.GetNumberOfValues() && node->GetType() != 'anch')
+        files.push_back(node);
     for (unsigned long i = 0; i < node->GetNumberOfKids(); ++i)
         if (node->GetSiteKid(i) != stop && node->GetSiteKid(i)->GetType() != 'anch')
-            CollectLinksInside(node->GetSiteKid(i), stop, files);
+            CollectPages(node->GetSiteKid(i), stop, files);
 }
 
 void TSiteURL::CollectOutsideRefs(TZQArray<TSiteURL*>& list, TSiteURL* node, TSiteURL* stop) {
@@ -290,78 +363,186 @@ void ReplaceHandles(TSiteURL* source, TSiteURL* target, TSiteURL* stop) {
 int TSiteURL::RemoveUnused(TSiteURL* stop) {
     if (this == stop)
         return 0;
+    // The last kid first: each leaves the end of the kids' list, where its removal looks first.
     std::vector<TSiteURL*> kids;
     for (unsigned long i = 0; i < GetNumberOfKids(); ++i)
         kids.push_back(GetSiteKid(i));
-    for (TSiteURL* kid : kids)
-        kid->RemoveUnused(stop);
+    for (auto kid = kids.rbegin(); kid != kids.rend(); ++kid)
+        (*kid)->RemoveUnused(stop);
     if (GetNumberOfKids() || GetRefCount() > 0 || fRefs.GetNumberOfValues() || fLinks.GetNumberOfValues())
         return 0;
     Discard();
     return 1;
 }
 
-TURL::EStatus TSiteURL::MergeURLs(TSiteURL* target, TProgressIndicator* progress, int replaceHandles) {
+TURL::EStatus TSiteURL::CarryModel(TSiteURL* target, const TZQArray<TSiteURL*>& outside, int replaceHandles) {
+    std::vector<TSiteURL*> moved;
+    if (GetType() != 'anch')
+        CollectPages(this, target, moved);
     DuplicateTree(target, target);
     if (DirectGetService() == 'file')
         UpdateModDate();
     if (target->DirectGetService() == 'file')
         target->UpdateModDate();
-    // Files of the moved material whose links lead into it may name it on the way: a page's
-    // links to itself, a folder's pages' links that climb out of it and back in, or that start
-    // at the root. They change with it.
-    std::vector<TSiteURL*> naming;
-    if (GetType() != 'anch')
-        CollectLinksInside(this, target, naming);
     FixLinks(this, target, target);
-    bool cancelled = false, someUnchanged = false;
-    for (TSiteURL* file : naming)
-        try {
-            TSiteURL* moved = Counterpart(file, this, target);
-            if (!moved->CanBeModified(1))
-                throw static_cast<long>(EACCES);
-            moved->MergeURLsInFile(this, target);
-        } catch (long) {
-            someUnchanged = true;
-        }
+    for (TSiteURL* page : moved)
+        CounterpartOf(page, this, target)->UpdateModDate();
 
-    TZQArray<TSiteURL*> outside;
-    CollectOutsideRefs(outside, this, target);
+    // Each referring file's links in one pass; the references they leave are taken out of each
+    // link's list once, whatever the number of files that leave it.
+    std::unordered_map<TSiteURL*, std::unordered_set<TSiteURL*>> leaving;
     for (unsigned long f = 0; f < outside.GetNumberOfValues(); ++f) {
         TSiteURL* file = outside[f];
-        if (cancelled || (cancelled = Stopped(progress, file)))
-            break;
-        try {
-            if (!file->CanBeModified(1))
-                throw static_cast<long>(EACCES);
-            file->MergeURLsInFile(this, target);
-        } catch (long) {
-            someUnchanged = true;
-            continue;
-        }
-        std::vector<TSiteURL*> inside;
+        std::unordered_set<TSiteURL*> before, kept;
         for (unsigned long i = 0; i < file->fLinks.GetNumberOfValues(); ++i)
-            if (file->fLinks[i]->IsWithin(this))
-                inside.push_back(file->fLinks[i]);
-        for (TSiteURL* link : inside) {
-            TSiteURL* counterpart = Counterpart(link, this, target);
-            counterpart->fLoaded = link->fLoaded;
-            bool already = false;
-            for (unsigned long i = 0; i < file->fLinks.GetNumberOfValues(); ++i)
-                already = already || file->fLinks[i] == counterpart;
-            if (already)
-                file->fLinks.Remove(link);
-            else
-                file->ReplaceLink(link, counterpart);
-            link->fRefs.Remove(file);
-            counterpart->fRefs.AppendIfUnique(file);
+            before.insert(file->fLinks[i]);
+        TZQArray<TSiteURL*> links;
+        for (unsigned long i = 0; i < file->fLinks.GetNumberOfValues(); ++i) {
+            TSiteURL* link = file->fLinks[i];
+            TSiteURL* now = link;
+            if (link->IsWithin(this)) {
+                now = CounterpartOf(link, this, target);
+                now->fLoaded = link->fLoaded;
+                leaving[link].insert(file);
+            }
+            if (!kept.insert(now).second)
+                continue;
+            links.Append(now);
+            if (now != link && !before.count(now))
+                now->fRefs.Append(file);
         }
+        file->fLinks.Swap(links);
+        file->UpdateModDate();
+    }
+    for (auto& [link, files] : leaving) {
+        TZQArray<TSiteURL*> refs;
+        for (unsigned long i = 0; i < link->fRefs.GetNumberOfValues(); ++i)
+            if (!files.count(link->fRefs[i]))
+                refs.Append(link->fRefs[i]);
+        link->fRefs.Swap(refs);
     }
     if (replaceHandles)
         ReplaceHandles(this, target, target);
-    if (RemoveUnused(target))
-        return kOK;
-    return cancelled ? kCancelled : someUnchanged ? kSomeReferrersUnchanged : kOK;
+    RemoveUnused(target);
+    return kOK;
+}
+
+TURL::EStatus TSiteURL::Relocate(TSiteURL* target, TProgressIndicator* progress, int replaceHandles,
+                                 const std::function<void()>& change, const std::function<void()>& undo,
+                                 const std::string& fromPath, const std::string& toPath) {
+    gUnchanged.clear();
+    gMessage.clear();
+    if (target != this && target->IsWithin(this) && change) {
+        Record("A folder cannot go into itself; nothing was changed:", {{GetSiteString(0), EINVAL}});
+        throw static_cast<long>(EINVAL);
+    }
+    TSiteURL* document = GetType() == 'anch' ? GetSiteParent() : nullptr;
+    TZQArray<TSiteURL*> outside;
+    CollectOutsideRefs(outside, this, target);
+    std::vector<TSiteURL*> files;
+    std::unordered_set<TSiteURL*> listed;
+    if (document && listed.insert(document).second)
+        files.push_back(document);
+    for (unsigned long i = 0; i < outside.GetNumberOfValues(); ++i)
+        if (listed.insert(outside[i]).second)
+            files.push_back(outside[i]);
+    std::vector<TSiteURL*> moved;
+    if (!document)
+        CollectPages(this, target, moved);
+    for (TSiteURL* page : moved)
+        if (listed.insert(page).second)
+            files.push_back(page);
+
+    // Nothing the operation made stays in the model when it changes nothing.
+    auto forget = [&] {
+        if (target != this)
+            target->RemoveUnused(nullptr);
+    };
+    std::vector<std::pair<std::string, long>> failures;
+    TStagedReplacements staged;
+    for (TSiteURL* file : files) {
+        if (Stopped(progress, file)) {
+            forget();
+            return kCancelled;
+        }
+        std::string path = file->GetAsFilename(1);
+        // A page reached by two names is one file, written once, under its real name and for
+        // its real place, which a symbolic link that moves does not move; nothing outside the
+        // site is written.
+        struct stat info;
+        if (staged.Has(path.c_str()) || (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)))
+            continue;
+        if (!IsInsideLoadedSite(path)) {
+            failures.push_back({file->GetSiteString(0), EPERM});
+            continue;
+        }
+        TURLCollector* collector = FindURLCollector(file);
+        if (!collector)
+            continue;
+        try {
+            collector->Reset(1);
+            collector->SetFile(file);
+            if (file == document) {
+                collector->SetRenameAnchors(1);
+                collector->SetReplacement(this, target);
+            }
+            collector->SetMerge(this, target);
+            collector->FixupURLs(0);
+            if (staged.Has(path.c_str()) && !file->CanBeModified(1))
+                throw static_cast<long>(EACCES);
+        } catch (long code) {
+            failures.push_back({file->GetSiteString(0), code});
+        }
+    }
+    // Symbolic links of the site that the change would leave leading elsewhere get a new text
+    // for the same file, put in place with the pages.
+    if (change && failures.empty())
+        for (const TLinkRepair& repair : LinksToRepair(fromPath, toPath)) {
+            std::string temp = repair.link + ".vql" + std::to_string(getpid());
+            if (symlink(repair.text.c_str(), temp.c_str()) != 0)
+                failures.push_back({repair.link, errno});
+            else
+                staged.Add(repair.link, temp);
+        }
+    if (!failures.empty()) {
+        forget();
+        Record("Nothing was changed, as these files could not be changed:", failures);
+        return kMissing;
+    }
+    if (change) {
+        try {
+            change();
+        } catch (long code) {
+            forget();
+            Record("Nothing was changed, as the move on disk failed:", {{GetSiteString(0), code}});
+            throw;
+        }
+    }
+    staged.Moved(fromPath, toPath);
+    std::string failed;
+    try {
+        staged.Commit(&failed);
+    } catch (long code) {
+        try {
+            if (undo) {
+                undo();
+                staged.Moved(toPath, fromPath);
+            }
+        } catch (long) {
+            forget();
+            Record("The move on disk could not be taken back after a file could not be changed:",
+                   {{failed, code}});
+            return kSomeReferrersUnchanged;
+        }
+        forget();
+        Record("Nothing was changed, as these files could not be changed:", {{failed, code}});
+        return kMissing;
+    }
+    return CarryModel(target, outside, replaceHandles);
+}
+
+TURL::EStatus TSiteURL::MergeURLs(TSiteURL* target, TProgressIndicator* progress, int replaceHandles) {
+    return Relocate(target, progress, replaceHandles, nullptr, nullptr, "", "");
 }
 
 TURL::EStatus TSiteURL::MoveFileA(TURL* folder, TProgressIndicator* progress) {
@@ -373,77 +554,38 @@ TURL::EStatus TSiteURL::MoveDirectory(TURL* folder, TProgressIndicator* progress
     std::string name = GetRelativeTo(oldParent);
     TSiteURL* moved = CreateURL(name.c_str(), folder);
     TakeKind(moved, this);
+    std::string from = WithoutTrailingSlash(GetAsFilename(1));
+    std::string to = WithoutTrailingSlash(moved->GetAsFilename(1));
     try {
-        MoveOnDisk(this, folder);
+        return Relocate(
+            moved, progress, 1, [&] { MoveOnDisk(this, folder); }, [&] { RenameOnDisk(moved, this); }, from, to);
     } catch (long) {
         return kMissing;
     }
-    EStatus answer = MergeURLs(moved, progress, 1);
-    bool cancelled = answer == kCancelled;
-
-    TZQArray<TSiteURL*> files;
-    moved->CollectRefsToOutside(files, moved);
-    auto* newFolder = static_cast<TSiteURL*>(folder);
-    for (unsigned long f = 0; f < files.GetNumberOfValues(); ++f) {
-        TSiteURL* file = files[f];
-        if (!cancelled)
-            cancelled = Stopped(progress, file);
-        if (!cancelled && file->CanBeModified(1)) {
-            TURLCollector* collector = FindURLCollector(file);
-            if (!collector)
-                continue;
-            try {
-                collector->Reset(1);
-                collector->SetFile(file);
-                collector->SetMove(oldParent, newFolder);
-                collector->FixupURLs(0);
-                file->UpdateModDate();
-                continue;
-            } catch (long) {}
-        }
-        // The file stays as it is: its links are taken as it now reads them.
-        std::string whereItWas = file->GetRelativeTo(newFolder);
-        TSiteURL* oldPlace = CreateURL(whereItWas.c_str(), oldParent);
-        std::vector<TSiteURL*> outsideLinks;
-        for (unsigned long i = 0; i < file->fLinks.GetNumberOfValues(); ++i)
-            if (!file->fLinks[i]->IsWithin(moved))
-                outsideLinks.push_back(file->fLinks[i]);
-        for (TSiteURL* link : outsideLinks) {
-            std::string text = link->GetRelativeTo(oldPlace);
-            TSiteURL* read = CreateURL(text.c_str(), file);
-            if (read == link)
-                continue;
-            file->ReplaceLink(link, read);
-            read->fRefs.AppendIfUnique(file);
-            link->fRefs.Remove(file);
-        }
-        // The old place was made only to read the texts by.
-        for (TSiteURL* url = oldPlace; url && url != oldParent;) {
-            TSiteURL* above = url->GetSiteParent();
-            if (!url->RemoveUnused(nullptr))
-                break;
-            url = above;
-        }
-        if (answer != kCancelled)
-            answer = kSomeReferrersUnchanged;
-    }
-    return cancelled ? kCancelled : answer;
 }
 
 TURL::EStatus TSiteURL::RenameFile(const char* newName, TProgressIndicator* progress) {
-    CheckNewName(newName);
-    TSiteURL* renamed = CreateURL(StepText(newName, false).c_str(), GetParent());
-    TakeKind(renamed, this);
-    RenameOnDisk(this, renamed);
-    return MergeURLs(renamed, progress, 1);
+    return RenameEntry(newName, false, progress);
 }
 
 TURL::EStatus TSiteURL::RenameDirectory(const char* newName, TProgressIndicator* progress) {
-    CheckNewName(newName);
-    TSiteURL* renamed = CreateURL(StepText(newName, true).c_str(), GetParent());
+    return RenameEntry(newName, true, progress);
+}
+
+TURL::EStatus TSiteURL::RenameEntry(const char* newName, bool folder, TProgressIndicator* progress) {
+    try {
+        CheckNewName(newName);
+    } catch (long code) {
+        Record("Nothing was changed, as the new name is not the name of an entry of a folder:",
+               {{newName ? newName : "", code}});
+        throw;
+    }
+    TSiteURL* renamed = CreateURL(StepText(newName, folder).c_str(), GetParent());
     TakeKind(renamed, this);
-    RenameOnDisk(this, renamed);
-    return MergeURLs(renamed, progress, 1);
+    std::string from = WithoutTrailingSlash(GetAsFilename(1));
+    std::string to = WithoutTrailingSlash(renamed->GetAsFilename(1));
+    return Relocate(
+        renamed, progress, 1, [&] { RenameOnDisk(this, renamed); }, [&] { RenameOnDisk(renamed, this); }, from, to);
 }
 
 TURL::EStatus TSiteURL::RenameAnchor(const char* newName, TProgressIndicator* progress) {
@@ -453,15 +595,7 @@ TURL::EStatus TSiteURL::RenameAnchor(const char* newName, TProgressIndicator* pr
     if (renamed == this)
         return kOK;
     renamed->SetTitleByToken(GetTitle());
-    if (TURLCollector* collector = document ? FindURLCollector(document) : nullptr) {
-        collector->Reset(1);
-        collector->SetFile(document);
-        collector->SetRenameAnchors(1);
-        collector->SetReplacement(this, renamed);
-        collector->FixupURLs(0);
-        document->UpdateModDate();
-    }
-    EStatus answer = MergeURLs(renamed, progress, 1);
+    EStatus answer = Relocate(renamed, progress, 1, nullptr, nullptr, "", "");
     if (answer != kOK && document)
         document->fLoaded = 0;
     return answer;
@@ -471,23 +605,23 @@ TURL::EStatus TSiteURL::ChangeURL(TURL* oldURL, TProgressIndicator* progress) {
     auto* old = static_cast<TSiteURL*>(oldURL);
     if (!old->fRefs.GetNumberOfValues())
         return kOK;
-    return ForEachReferrer(old->fRefs, progress, [&](TSiteURL* file) {
-        file->ChangeURLinFile(old, this);
-        for (unsigned long i = 0; i < file->fLinks.GetNumberOfValues(); ++i)
-            if (file->fLinks[i] == old) {
-                file->fLinks[i] = this;
-                break;
-            }
-        fRefs.AppendIfUnique(file);
-        old->fRefs.Remove(file);
-    });
+    return ForEachReferrer(
+        old->fRefs, progress, [&](TSiteURL* file) { file->ChangeURLinFile(old, this); },
+        [&](TSiteURL* file) {
+            for (unsigned long i = 0; i < file->fLinks.GetNumberOfValues(); ++i)
+                if (file->fLinks[i] == old) {
+                    file->fLinks[i] = this;
+                    break;
+                }
+            fRefs.AppendIfUnique(file);
+            old->fRefs.Remove(file);
+        });
 }
 
 TURL::EStatus TSiteURL::UnlinkURL(TProgressIndicator* progress) {
-    return ForEachReferrer(fRefs, progress, [&](TSiteURL* file) {
-        file->DeleteURLinFile(this);
-        file->UnlinkFrom(this);
-    });
+    return ForEachReferrer(
+        fRefs, progress, [&](TSiteURL* file) { file->DeleteURLinFile(this); },
+        [&](TSiteURL* file) { file->UnlinkFrom(this); });
 }
 
 void TSiteURL::UnloadURL() {
@@ -525,22 +659,28 @@ const char* TSiteURL::TranslateMovingURL(const char* text, TURL* base, TURL* sto
 }
 
 TURL::EStatus TSiteURL::MinimizeLinks(TSiteURL* site, TProgressIndicator* progress) {
-    return ForEachReferrer(site->fLinks, progress, [](TSiteURL* file) {
-        TURLCollector* collector = FindURLCollector(file);
-        if (!collector)
-            throw static_cast<long>(ENOTSUP);
-        collector->Reset(1);
-        collector->SetFile(file);
-        collector->SetMinimalBase(file);
-        collector->FixupURLs(0);
-        file->fNonMinimal = 0;
-        file->UpdateModDate();
-    });
+    return ForEachReferrer(
+        site->fLinks, progress,
+        [](TSiteURL* file) {
+            TURLCollector* collector = FindURLCollector(file);
+            if (!collector)
+                throw static_cast<long>(ENOTSUP);
+            collector->Reset(1);
+            collector->SetFile(file);
+            collector->SetMinimalBase(file);
+            collector->FixupURLs(0);
+        },
+        [](TSiteURL* file) { file->fNonMinimal = 0; });
 }
 
 TURL::EStatus TSiteURL::ForEachReferrer(TZQArray<TSiteURL*> files, TProgressIndicator* progress,
-                                        const std::function<void(TSiteURL*)>& change) {
-    EStatus answer = kOK;
+                                        const std::function<void(TSiteURL*)>& rewrite,
+                                        const std::function<void(TSiteURL*)>& follow) {
+    // All or nothing, as a move: every file is written beside itself, then all go in place.
+    gUnchanged.clear();
+    gMessage.clear();
+    std::vector<std::pair<std::string, long>> failures;
+    TStagedReplacements staged;
     for (unsigned long f = 0; f < files.GetNumberOfValues(); ++f) {
         TSiteURL* file = files[f];
         if (Stopped(progress, file))
@@ -548,12 +688,30 @@ TURL::EStatus TSiteURL::ForEachReferrer(TZQArray<TSiteURL*> files, TProgressIndi
         try {
             if (!file->CanBeModified(1))
                 throw static_cast<long>(EACCES);
-            change(file);
-        } catch (long) {
-            answer = kSomeReferrersUnchanged;
+            if (!IsInsideLoadedSite(file->GetAsFilename(1)))
+                throw static_cast<long>(EPERM);
+            rewrite(file);
+        } catch (long code) {
+            failures.push_back({file->GetSiteString(0), code});
         }
     }
-    return answer;
+    std::string failed;
+    if (failures.empty()) {
+        try {
+            staged.Commit(&failed);
+        } catch (long code) {
+            failures.push_back({failed, code});
+        }
+    }
+    if (!failures.empty()) {
+        Record("Nothing was changed, as these files could not be changed:", failures);
+        return kSomeReferrersUnchanged;
+    }
+    for (unsigned long f = 0; f < files.GetNumberOfValues(); ++f) {
+        follow(files[f]);
+        files[f]->UpdateModDate();
+    }
+    return kOK;
 }
 
 }  // namespace brevane

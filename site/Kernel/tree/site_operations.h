@@ -4,6 +4,7 @@
 // the question before links change and the check that a source file is still there.
 
 #include <string>
+#include <vector>
 
 #include "site/Kernel/site_url.h"
 
@@ -23,6 +24,13 @@ public:
 private:
     std::string fAfter;  // empty when the guard does nothing
 };
+
+// The URL under target that stands where url stood under source (target for source itself).
+BREVANE_API TSiteURL* CounterpartOf(TSiteURL* url, TSiteURL* source, TSiteURL* target);
+// What the last move or rename left unchanged because it could not be made whole: the files
+// (display texts) that could not be changed, and a message naming them. Empty after a success.
+BREVANE_API const std::vector<std::string>& GetUnchangedFiles();
+BREVANE_API const std::string& GetOperationMessage();
 
 // Moves the file or folder into the folder on disk (under the folder guard); throws the error
 // number as a long.

@@ -13,6 +13,7 @@
 #include "site/Kernel/site_iterators.h"
 #include "site/Kernel/site_settings.h"
 #include "site/Kernel/tree/load_warnings.h"
+#include "site/Kernel/tree/symbolic_links.h"
 #include "site/Kernel/tree/url_collector.h"
 #include "site/Kernel/url_table.h"
 
@@ -192,6 +193,8 @@ struct TFolderIdentity {
 // The folders being walked, from the top of the load down: a folder met again below itself
 // (through a symbolic link) is not walked a second time.
 std::vector<TFolderIdentity> gWalking;
+// The real folder of the site being loaded: symbolic links that lead out of it are not followed.
+std::string gLoadRoot;
 
 }  // namespace
 
@@ -201,6 +204,9 @@ void TSiteURL::LoadLinksByDirectory(long& count, int& foundLocked, TCompoundProg
         return;
     std::vector<TFolderIdentity> outer;
     outer.swap(gWalking);
+    std::string outerRoot = gLoadRoot;
+    if (GetType() == 'dir ' && (gLoadRoot.empty() || !LiesIn(RealPath(GetAsFilename(1)), gLoadRoot)))
+        gLoadRoot = SiteRootFor(GetAsFilename(1));
     try {
         if (GetType() == 'dir ')
             LoadFolder(count, foundLocked, progress, 0);
@@ -208,9 +214,11 @@ void TSiteURL::LoadLinksByDirectory(long& count, int& foundLocked, TCompoundProg
             LoadFile(count, foundLocked, progress);
     } catch (...) {
         gWalking.swap(outer);
+        gLoadRoot = outerRoot;
         throw;
     }
     gWalking.swap(outer);
+    gLoadRoot = outerRoot;
 }
 
 void TSiteURL::Count(long& count, int& foundLocked, TCompoundProgressIndicator* progress) {
@@ -250,6 +258,18 @@ void TSiteURL::LoadFolder(long& count, int& foundLocked, TCompoundProgressIndica
             entry->SetTypeFromFile(0);
         if (entry->fLoaded)
             continue;
+        if (entries.IsLink()) {
+            std::string linkPath = path + (path.back() == '/' ? "" : "/") + name;
+            std::string real = RealPath(linkPath);
+            if (!real.empty() && !gLoadRoot.empty() && !LiesIn(real, gLoadRoot)) {
+                // What lies behind belongs to no site here: it is neither read nor written.
+                AddLoadWarning(linkPath.c_str(), kLoadWarningOutsideSite);
+                CreateURL(kLocalFolder, nullptr)->fLinks.AppendIfUnique(entry);
+                entry->fLoaded = 1;
+                continue;
+            }
+            NoteSymbolicLink(linkPath);
+        }
         if (isFolder)
             entry->LoadFolder(count, foundLocked, progress, depth + 1);
         else

@@ -66,16 +66,17 @@ const char* TURLCollector::TranslateURL(const char* text) {
         return (answer = url->GetRelativeTo(fNewFolder)).c_str();
     }
     if (fMergeSource) {
+        // The link is read from the file's place before the change and written for its place
+        // after it: a link of a moved page that leaves the moved folder and comes back into it
+        // is carried like any other.
         TSiteURL* url = TSiteURL::GetURL(text, fFile);
-        if (!url || !url->IsWithin(fMergeSource))
+        if (!url || url->GetService(1) != 'file')
             return text;
-        TSiteURL* counterpart = fMergeTarget;
-        if (url != fMergeSource) {
-            std::string below = url->GetRelativeTo(fMergeSource);
-            counterpart = TSiteURL::CreateURL(below.c_str(), fMergeTarget);
-        }
-        return (answer = fRelative ? counterpart->GetRelativeTo(fFile) : counterpart->GetEscapedString(1))
-            .c_str();
+        TSiteURL* place = fFile->IsWithin(fMergeSource) ? CounterpartOf(fFile, fMergeSource, fMergeTarget) : fFile;
+        TSiteURL* now = url->IsWithin(fMergeSource) ? CounterpartOf(url, fMergeSource, fMergeTarget) : url;
+        if (now->Match(text, place))
+            return text;
+        return (answer = fRelative ? now->GetRelativeTo(place) : now->GetEscapedString(1)).c_str();
     }
     if (fOldURL && fOldURL->Match(text, fFile))
         return fReplacementText;

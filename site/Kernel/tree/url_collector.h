@@ -31,8 +31,10 @@ public:
     virtual void SetReplacement(TSiteURL* oldURL, TSiteURL* newURL);
     // The URL whose links a delete job removes.
     virtual void SetTarget(TSiteURL* url) { fOldURL = url; }
-    // Every link into source's subtree (source included) goes to its counterpart under target,
-    // in one rewrite of the file.
+    // Source's subtree (source included) goes to target: every link, read from the file's place
+    // before, names what it named, counterparts under target for what lay in source's subtree,
+    // written for the file's place after (its counterpart when the file lay in it). A link that
+    // still reads right from there is left as written.
     virtual void SetMerge(TSiteURL* source, TSiteURL* target);
     // The jobs; format errors, unreadable and unwritable files are thrown as longs.
     virtual void CollectURLs(TCompoundProgressIndicator* progress) = 0;

@@ -13,6 +13,7 @@
 
 #include "editor/foundation/urls/url.h"
 #include "editor/foundation/urls/url_handle.h"
+#include "testing/source_tree.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ BENCHMARK(EnterFileURLs)->Arg(10000)->Arg(30000)->Arg(100000)->Arg(300000)->Comp
 // loop only (best of three runs), so that neither its start-up nor the reading of the file counts.
 double UrljoinSecondsPerLink(size_t n)
 {
-    std::string command = "python3 editor/foundation/urls/bench/urljoin_peer.py '" +
+    std::string command = "python3 '" + SourcePath("editor/foundation/urls/bench/urljoin_peer.py") + "' '" +
                           bench_inputs::InputPath("links.txt") + "' " + std::to_string(n);
     FILE* peer = popen(command.c_str(), "r");
     double seconds = 0;

@@ -81,6 +81,58 @@ BENCHMARK(BM_LoadGeneratedSite)
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
 
+// A page with n links into a folder of n pages, and a page inside it with n links out of it:
+// moving the folder rewrites both, and the time should grow linearly with n.
+std::string ManyLinksSite(int n) {
+    static ScratchFolder scratch;
+    std::string root = scratch.Path("links" + std::to_string(n));
+    if (std::filesystem::exists(root))
+        return root;
+    std::filesystem::create_directories(root + "/docs");
+    std::filesystem::create_directories(root + "/archive");
+    std::ofstream index(root + "/index.html");
+    std::ofstream inside(root + "/docs/all.html");
+    for (int i = 0; i < n; ++i) {
+        std::ofstream(root + "/docs/p" + std::to_string(i) + ".html") << "<p>page</p>\n";
+        std::ofstream(root + "/o" + std::to_string(i) + ".html") << "<p>outside</p>\n";
+        index << "<a href=\"docs/p" << i << ".html\">" << i << "</a>\n";
+        inside << "<a href=\"../o" << i << ".html\">" << i << "</a>\n";
+    }
+    return root;
+}
+
+void BM_MoveFolderOfManyLinks(benchmark::State& state) {
+    if (!FindURLCollector('html'))
+        InstallLinkCollectors();
+    std::string folder = ManyLinksSite(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        TSiteURL* root = TSiteURL::CreateURL(("file://" + folder + "/").c_str(), nullptr);
+        long count = 0;
+        int locked = 0;
+        root->LoadLinksByDirectory(count, locked, nullptr, 0);
+        TSiteURL* docs = TSiteURL::CreateURL("docs/", root);
+        TSiteURL* archive = TSiteURL::CreateURL("archive/", root);
+        state.ResumeTiming();
+        if (docs->MoveDirectory(archive, nullptr) != TURL::kOK) {
+            state.SkipWithError("the move failed");
+            return;
+        }
+        state.PauseTiming();
+        TSiteURL::CreateURL("archive/docs/", root)->MoveDirectory(root, nullptr);
+        TURLHandle::NukeTable();
+        TURL::ResetURLTable();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_MoveFolderOfManyLinks)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Arg(16000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
 const char* const kDebianTree = "/usr/share/debian-reference";
 
 // The Python documentation: 530 pages, 67 MB.

@@ -1,6 +1,7 @@
 #include <vector>
 
 #include "editor/foundation/services/alert.h"
+#include "platform/mfc/cursor.h"
 #include "site/Kernel/tree/site_action.h"
 #include "site/Kernel/tree/site_operations.h"
 #include "site/Kernel/tree/tests/site_tree_fixture.h"
@@ -32,12 +33,13 @@ public:
         change.notify = [this] { ++notices; };
         change.operation = [this](TProgressIndicator* progress) {
             ranWithProgress = progress != nullptr;
+            waitCursorDepth = GetWaitCursorDepth();
             ++runs;
             return fResult;
         };
         return RunLinkChange(quiet, change);
     }
-    int notices = 0, runs = 0;
+    int notices = 0, runs = 0, waitCursorDepth = -1;
     bool ranWithProgress = false;
 
 private:
@@ -155,4 +157,16 @@ TEST_F(SiteAction, TheLinkChangeQuestionSaysWhatChanges) {
     }
     gAnswer = TAlert::kNoAnswer;
     EXPECT_EQ(ConfirmLinkChange(1, "a.html", nullptr, 1), 0);
+}
+
+// The wait cursor shows while the operation runs, quiet or not, and goes when the action ends.
+TEST_F(SiteAction, TheWaitCursorShowsWhileTheOperationRuns) {
+    for (int quiet : {0, 1}) {
+        TTestAction action(Root(), TURL::kOK);
+        gAnswer = TAlert::kOK;
+        EXPECT_EQ(GetWaitCursorDepth(), 0);
+        EXPECT_EQ(action.Do(quiet), 1);
+        EXPECT_EQ(action.waitCursorDepth, 1) << "quiet " << quiet;
+        EXPECT_EQ(GetWaitCursorDepth(), 0);
+    }
 }

@@ -1,12 +1,18 @@
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
+#include <map>
+#include <vector>
 
 #include "editor/foundation/services/alert.h"
+#include "site/Kernel/file_replace.h"
 #include "site/Kernel/tests/editor_host.h"
 #include "site/Kernel/tree/site_operations.h"
 #include "site/Kernel/tree/tests/site_tree_fixture.h"
+#include "testing/thrown_code.h"
 
 namespace {
 
@@ -103,20 +109,85 @@ TEST_F(SiteWithDocs, RenamingAnAnchorRewritesItsNameAndEveryLinkToIt) {
     EXPECT_EQ(TSiteURL::GetURL(("file://" + scratch.Path("docs/guide.html#part")).c_str(), nullptr), nullptr);
 }
 
-TEST_F(SiteWithDocs, AReferrerThatCannotBeRewrittenKeepsItsLinkInTheFileAndInTheTree) {
-    collector.failing = scratch.Path("index.html");
-    TSiteURL* guide = URL("docs/guide.html");
-    EXPECT_EQ(guide->RenameFile("manual.html", nullptr), TURL::kSomeReferrersUnchanged);
-    EXPECT_EQ(Read("index.html"), kIndex);
-    EXPECT_EQ(Texts(URL("index.html")).count("docs/guide.html"), 1u);
-    // The old page stays as a missing URL that the index still links to; its anchor is
-    // missing with it and not listed.
-    TSiteURL* old = TSiteURL::GetURL(("file://" + scratch.Path("docs/guide.html")).c_str(), nullptr);
-    ASSERT_NE(old, nullptr);
-    EXPECT_EQ(old->GetStatus(), TURL::kMissing);
-    TSiteURL* missing = root->FindMissingFiles();
-    ASSERT_EQ(missing->GetNumberOfLinks(), 1u);
-    EXPECT_EQ(missing->GetLink(0), old);
+namespace {
+
+// Every file below the folder with its bytes (a symbolic link as "-> target").
+std::map<std::string, std::string> Snapshot(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        std::string name = entry.path().string().substr(folder.size());
+        if (entry.is_symlink())
+            files[name] = "-> " + std::filesystem::read_symlink(entry.path()).string();
+        else if (entry.is_regular_file())
+            files[name] = ScratchFolder::Contents(entry.path().string());
+        else
+            files[name + "/"] = "";
+    }
+    return files;
+}
+
+const char* gFaultFile = nullptr;
+
+int FaultAt(const char* path) { return gFaultFile && std::string(path).find(gFaultFile) != std::string::npos ? EIO : 0; }
+
+}  // namespace
+
+// A move or rename that cannot change one of the files it has to fails as a whole, whether the
+// file fails while its new content is written, while the new contents are put in place (after
+// the disk move, which is then taken back), or cannot be written at all: every file of the site
+// is as it was, the model too, and the answer and the message name the file.
+TEST_F(SiteWithDocs, AnOperationThatCannotChangeAFileChangesNothing) {
+    enum EFault { kWriting, kPuttingInPlace, kReadOnly };
+    struct TCase {
+        EFault fault;
+        const char* file;
+        bool move;
+    } cases[] = {
+        {kWriting, "index.html", false},         {kWriting, "other.html", true},
+        {kPuttingInPlace, "index.html", false},  {kPuttingInPlace, "guide.html", true},
+        {kPuttingInPlace, "other.html", true},   {kReadOnly, "index.html", false},
+        {kReadOnly, "other.html", true},
+    };
+    const std::map<std::string, std::string> before = Snapshot(scratch.Path(""));
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.move ? " move" : " rename") + " fault " + std::to_string(c.fault));
+        std::string path = scratch.Path(c.file == std::string("guide.html") ? "docs/guide.html" : c.file);
+        bool boundReadOnly = false;
+        if (c.fault == kWriting)
+            collector.failing = path;
+        if (c.fault == kPuttingInPlace) {
+            gFaultFile = c.file;
+            SetReplacementFault(FaultAt);
+        }
+        if (c.fault == kReadOnly) {
+            // Root writes a file of mode 0444 all the same: a read-only bind mount stops it.
+            boundReadOnly = geteuid() == 0 && mount(path.c_str(), path.c_str(), nullptr, MS_BIND, nullptr) == 0;
+            if (boundReadOnly)
+                ASSERT_EQ(mount(nullptr, path.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0);
+            else
+                ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+        }
+        TURL::EStatus answer = c.move ? URL("docs/")->MoveDirectory(URL("archive/"), nullptr)
+                                      : URL("docs/guide.html")->RenameFile("manual.html", nullptr);
+        collector.failing.clear();
+        SetReplacementFault(nullptr);
+        if (boundReadOnly)
+            umount2(path.c_str(), MNT_DETACH);
+        chmod(path.c_str(), 0644);
+        EXPECT_EQ(answer, TURL::kMissing);
+        EXPECT_EQ(Snapshot(scratch.Path("")), before);
+        ASSERT_EQ(GetUnchangedFiles().size(), 1u);
+        EXPECT_EQ(GetUnchangedFiles()[0].find(c.file) != std::string::npos, true) << GetUnchangedFiles()[0];
+        EXPECT_NE(GetOperationMessage().find(c.file), std::string::npos) << GetOperationMessage();
+        EXPECT_EQ(Texts(URL("index.html")).count("docs/guide.html"), 1u);
+        EXPECT_EQ(Texts(URL("docs/guide.html")).count("index.html"), 1u);
+        EXPECT_EQ(URL("docs/guide.html")->GetStatus(), TURL::kOK);
+    }
+    // The same operations go through once nothing stands in their way.
+    EXPECT_EQ(URL("docs/guide.html")->RenameFile("manual.html", nullptr), TURL::kOK);
+    EXPECT_TRUE(GetUnchangedFiles().empty());
+    EXPECT_EQ(Read("index.html"), Edited(kIndex, {{"docs/guide.html", "docs/manual.html"},
+                                                  {"docs/guide.html#part", "docs/manual.html#part"}}));
 }
 
 TEST_F(SiteWithDocs, APageThatLinksToItselfLinksToItsNewName) {
@@ -173,11 +244,32 @@ TEST_F(SiteWithDocs, AStopConfirmedEndsTheWorkWith5AndNoFurtherFileChanges) {
     answer = TAlert::kYes;
     EXPECT_EQ(URL("docs/")->MoveDirectory(URL("archive/"), &progress), TURL::kCancelled);
     SetAlertPresenter(nullptr);
+    // Nothing was moved nor rewritten, in the files and in the model.
     EXPECT_EQ(Read("index.html"), kIndex);
     EXPECT_EQ(Read("other.html"), kOther);
-    // The model reads the files as they now are.
+    EXPECT_EQ(Read("docs/guide.html"), kGuide);
+    EXPECT_FALSE(std::filesystem::exists(scratch.Path("archive/docs")));
     EXPECT_EQ(Texts(URL("index.html")).count("docs/guide.html"), 1u);
-    EXPECT_EQ(Texts(URL("archive/docs/guide.html")).count("archive/index.html"), 1u);
+    EXPECT_EQ(Texts(URL("docs/guide.html")).count("index.html"), 1u);
+}
+
+// An indicator that throws its stop is asked the same question between files: Yes ends the work
+// there with 5, No goes on to the end; the stop never leaves the operation halfway.
+TEST_F(SiteWithDocs, AStopThrownByTheIndicatorIsTheSameQuestion) {
+    TTestStatusBar bar;
+    bar.cancelAfter = 1;
+    static int answer;
+    SetAlertPresenter([](const char*, int, int, int) { return answer; });
+    TProgressIndicator progress("moving", 10, TProgressIndicator::kCancelThrows, nullptr, 60);
+    answer = TAlert::kNo;
+    EXPECT_EQ(URL("other.html")->RenameFile("second.html", &progress), TURL::kOK);
+    EXPECT_EQ(Read("index.html"), Edited(kIndex, {{"other.html", "second.html"}}));
+    answer = TAlert::kYes;
+    EXPECT_EQ(URL("docs/")->MoveDirectory(URL("archive/"), &progress), TURL::kCancelled);
+    SetAlertPresenter(nullptr);
+    EXPECT_EQ(Read("second.html"), kOther);
+    EXPECT_EQ(Read("docs/guide.html"), Edited(kGuide, {{"../other.html#x", "../second.html#x"}}));
+    EXPECT_FALSE(std::filesystem::exists(scratch.Path("archive/docs")));
 }
 
 TEST_F(SiteWithDocs, ChangeAndUnlinkRewriteEveryReferrer) {
@@ -263,4 +355,273 @@ TEST_F(SiteOperations, LinksOfAMovedFolderThatNameItAreRewrittenToo) {
         Read("manual/a.html"),
         R"(<a href="b.html">b</a> <a href="b.html">b</a> <a href="b.html">root</a> <a href="../index.html">i</a>)");
     EXPECT_EQ(Texts(URL("manual/a.html")), (std::set<std::string>{"manual/b.html", "index.html"}));
+}
+
+namespace {
+
+// The href and src values of every page below the folder that name no file there, each with its
+// page; what a browser following them from the page's place would not find. A symbolic link
+// must lead to a file; its page is judged at its real place.
+std::vector<std::string> BrokenLinks(const std::string& folder) {
+    std::vector<std::string> broken;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.is_symlink()) {
+            if (!std::filesystem::exists(entry.path()))
+                broken.push_back(entry.path().string().substr(folder.size()) + ": dangling");
+            continue;
+        }
+        if (entry.path().extension() != ".html")
+            continue;
+        std::string text = ScratchFolder::Contents(entry.path().string());
+        for (const char* attribute : {" href=\"", " src=\""})
+            for (size_t at = text.find(attribute); at != std::string::npos; at = text.find(attribute, at + 1)) {
+                size_t start = at + std::strlen(attribute), end = text.find('"', start);
+                std::string value = text.substr(start, end - start);
+                value = value.substr(0, value.find('#'));
+                if (value.empty())
+                    continue;
+                std::filesystem::path target = (entry.path().parent_path() / value).lexically_normal();
+                if (!std::filesystem::exists(target))
+                    broken.push_back(entry.path().string().substr(folder.size()) + ": " + value);
+            }
+    }
+    return broken;
+}
+
+}  // namespace
+
+// Every link of every moved page is read from the page's place before the move and written for
+// its place after it: links that climb out of the moved folder and come back into it as well.
+TEST_F(SiteOperations, LinksThatLeaveAMovedFolderAndComeBackFollowIt) {
+    struct TCase {
+        const char* folder;
+        const char* into;  // the folder moved into; null: renamed to "english"
+        const char* page;  // where the page is then
+        const char* expected;
+        std::set<std::string> links;
+    } cases[] = {
+        {"en/", nullptr, "english/howto/page.html",
+         R"(<a href="../mod/x.html">a</a> <a href="../mod/x.html">b</a> <a href="../../index.html">c</a>)",
+         {"english/mod/x.html", "index.html"}},
+        // Moved whole, en/ still holds both pages: the climb still comes back into it.
+        {"en/", "archive/", "archive/en/howto/page.html",
+         R"(<a href="../../en/mod/x.html">a</a> <a href="../mod/x.html">b</a> <a href="../../../index.html">c</a>)",
+         {"archive/en/mod/x.html", "index.html"}},
+        {"en/howto/", "", "howto/page.html",
+         R"(<a href="../en/mod/x.html">a</a> <a href="../en/mod/x.html">b</a> <a href="../index.html">c</a>)",
+         {"en/mod/x.html", "index.html"}},
+        {"en/howto/", "archive/", "archive/howto/page.html",
+         R"(<a href="../../en/mod/x.html">a</a> <a href="../../en/mod/x.html">b</a> <a href="../../index.html">c</a>)",
+         {"en/mod/x.html", "index.html"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.page);
+        std::filesystem::remove_all(scratch.Path(""));
+        std::filesystem::create_directories(scratch.Path("archive"));
+        Put("en/howto/page.html",
+            R"(<a href="../../en/mod/x.html">a</a> <a href="../mod/x.html">b</a> <a href="../../index.html">c</a>)");
+        Put("en/mod/x.html", R"(<a href="../../en/howto/page.html">back</a>)");
+        Put("index.html", R"(<a href="en/mod/x.html">x</a>)");
+        TURLHandle::NukeTable();
+        TURL::ResetURLTable();
+        Load();
+        ASSERT_TRUE(BrokenLinks(scratch.Path("")).empty());
+        TURL::EStatus answer = c.into ? URL(c.folder)->MoveDirectory(URL(c.into), nullptr)
+                                      : URL(c.folder)->RenameDirectory("english", nullptr);
+        EXPECT_EQ(answer, TURL::kOK);
+        EXPECT_EQ(Read(c.page), c.expected);
+        EXPECT_EQ(BrokenLinks(scratch.Path("")), std::vector<std::string>{});
+        EXPECT_EQ(Texts(URL(c.page)), c.links);
+    }
+}
+
+// Symbolic links: one that leads out of the site is not followed and nothing behind it is ever
+// written; a page reached by two names is written once, under its real name; a move or rename
+// that would leave a link of the site leading elsewhere gives it the text that keeps its file.
+TEST_F(SiteOperations, SymbolicLinksNeverLeadAnOperationOutOfTheSiteNorDangle) {
+    const std::string outside = scratch.Path("../outside-" + std::to_string(getpid()));
+    std::filesystem::create_directories(outside);
+    ScratchFolder::Put(outside + "/secret.html", "<a href=\"../site/index.html\">s</a>");
+    ScratchFolder::Put(outside + "/other.html", "<a href=\"secret.html\">o</a>");
+    Put("index.html", R"(<a href="shared/page.html">s</a> <a href="en/page.html">e</a> <a href="out.html">o</a>)");
+    Put("shared/page.html", R"(<a href="../index.html">i</a>)");
+    std::filesystem::create_directories(scratch.Path("en"));
+    std::filesystem::create_directories(scratch.Path("archive"));
+    std::filesystem::create_symlink("../shared/page.html", scratch.Path("en/page.html"));
+    std::filesystem::create_directory_symlink(outside, scratch.Path("ext"));
+    std::filesystem::create_symlink(outside + "/other.html", scratch.Path("out.html"));
+    const auto outsideBefore = Snapshot(outside);
+    Load();
+    std::set<std::string> warned;
+    for (const TLoadWarning& warning : GetLoadWarnings())
+        if (warning.kind == kLoadWarningOutsideSite)
+            warned.insert(warning.path.substr(scratch.Path("").size()));
+    EXPECT_EQ(warned, (std::set<std::string>{"ext", "out.html"}));
+    EXPECT_EQ(TSiteURL::GetURL(("file://" + scratch.Path("ext/secret.html")).c_str(), nullptr), nullptr);
+    EXPECT_EQ(URL("out.html")->GetNumberOfLinks(), 0u);
+
+    // The page behind en/page.html is written once, for its real place; the link stays a link.
+    EXPECT_EQ(URL("index.html")->RenameFile("home.html", nullptr), TURL::kOK);
+    EXPECT_EQ(Read("shared/page.html"), R"(<a href="../home.html">i</a>)");
+    EXPECT_TRUE(std::filesystem::is_symlink(scratch.Path("en/page.html")));
+    EXPECT_EQ(Snapshot(outside), outsideBefore);
+
+    // Renaming the folder the link leads into, or moving the link's folder one level down,
+    // gives the link the text that leads to the same page from there, relative as it was.
+    EXPECT_EQ(URL("shared/")->RenameDirectory("common", nullptr), TURL::kOK);
+    EXPECT_EQ(std::filesystem::read_symlink(scratch.Path("en/page.html")).string(), "../common/page.html");
+    EXPECT_EQ(URL("en/")->MoveDirectory(URL("archive/"), nullptr), TURL::kOK);
+    EXPECT_EQ(std::filesystem::read_symlink(scratch.Path("archive/en/page.html")).string(),
+              "../../common/page.html");
+    EXPECT_EQ(Read("archive/en/page.html"), R"(<a href="../home.html">i</a>)");
+    EXPECT_EQ(Snapshot(outside), outsideBefore);
+    for (const auto& [name, bytes] : Snapshot(scratch.Path("")))
+        EXPECT_FALSE(name.find("vql") != std::string::npos) << name;
+    std::filesystem::remove_all(outside);
+}
+
+// A folder rename or move either succeeds or fails with a message and nothing changed: a name
+// that names no entry of the folder, a folder moved into itself, and a rename the file system
+// refuses (here: a folder that is a mount point, or in a folder that cannot be written).
+TEST_F(SiteWithDocs, AFolderRenameTheDiskRefusesSaysWhyAndChangesNothing) {
+    const auto before = Snapshot(scratch.Path(""));
+    EXPECT_EQ(ThrownCode([&] { URL("docs/")->RenameDirectory("a/b", nullptr); }), EINVAL);
+    EXPECT_NE(GetOperationMessage().find("a/b"), std::string::npos) << GetOperationMessage();
+    EXPECT_EQ(URL("docs/")->MoveDirectory(URL("docs/sub/"), nullptr), TURL::kMissing);
+    EXPECT_NE(GetOperationMessage().find("itself"), std::string::npos) << GetOperationMessage();
+    EXPECT_EQ(Snapshot(scratch.Path("")), before);
+
+    const std::string docs = scratch.Path("docs");
+    bool mounted = geteuid() == 0 && mount(docs.c_str(), docs.c_str(), nullptr, MS_BIND, nullptr) == 0;
+    if (!mounted)
+        ASSERT_EQ(chmod(scratch.Path("").c_str(), 0555), 0);
+    long code = ThrownCode([&] { URL("docs/")->RenameDirectory("manual", nullptr); });
+    if (mounted)
+        umount2(docs.c_str(), MNT_DETACH);
+    else
+        chmod(scratch.Path("").c_str(), 0755);
+    EXPECT_EQ(code, mounted ? EBUSY : EACCES);
+    EXPECT_NE(GetOperationMessage().find(std::strerror(static_cast<int>(code))), std::string::npos)
+        << GetOperationMessage();
+    EXPECT_EQ(Snapshot(scratch.Path("")), before);
+    EXPECT_EQ(Texts(URL("index.html")).count("docs/guide.html"), 1u);
+    EXPECT_EQ(URL("docs/guide.html")->GetStatus(), TURL::kOK);
+    EXPECT_EQ(URL("docs/")->RenameDirectory("manual", nullptr), TURL::kOK);
+    EXPECT_EQ(Read("index.html"), Edited(kIndex, {{"docs/guide.html", "manual/guide.html"},
+                                                  {"docs/pic.gif", "manual/pic.gif"},
+                                                  {"docs/guide.html#part", "manual/guide.html#part"}}));
+}
+
+// A move onto another file system copies the folder, makes the copy durable and removes the
+// original, its pages rewritten as by any move.
+TEST_F(SiteWithDocs, AMoveToAnotherFileSystemCopiesAndRemoves) {
+    const std::string archive = scratch.Path("archive");
+    bool mounted = geteuid() == 0 && mount("tmpfs", archive.c_str(), "tmpfs", 0, "size=1m") == 0;
+    struct stat site, into;
+    ASSERT_EQ(stat(scratch.Path("").c_str(), &site), 0);
+    ASSERT_EQ(stat(archive.c_str(), &into), 0);
+    EXPECT_EQ(site.st_dev != into.st_dev, mounted);
+    EXPECT_EQ(URL("docs/")->MoveDirectory(URL("archive/"), nullptr), TURL::kOK);
+    EXPECT_FALSE(std::filesystem::exists(scratch.Path("docs")));
+    EXPECT_EQ(Read("archive/docs/pic.gif"), "GIF89a");
+    EXPECT_EQ(Read("archive/docs/guide.html"),
+              Edited(kGuide, {{"../index.html", "../../index.html"}, {"../other.html#x", "../../other.html#x"}}));
+    EXPECT_EQ(Read("index.html"), Edited(kIndex, {{"docs/guide.html", "archive/docs/guide.html"},
+                                                  {"docs/pic.gif", "archive/docs/pic.gif"},
+                                                  {"docs/guide.html#part", "archive/docs/guide.html#part"}}));
+    EXPECT_EQ(Snapshot(archive).size(), 3u);  // the folder and its two files, no temporary file
+    if (mounted)
+        umount2(archive.c_str(), MNT_DETACH);
+}
+
+// Changing and unlinking are all or nothing too: one referrer that cannot be rewritten leaves
+// every referrer as it was, and is named.
+TEST_F(SiteWithDocs, UnlinkingWithAReferrerThatCannotChangeChangesNothing) {
+    const auto before = Snapshot(scratch.Path(""));
+    gFaultFile = "index.html";
+    SetReplacementFault(FaultAt);
+    EXPECT_EQ(URL("docs/pic.gif")->UnlinkURL(nullptr), TURL::kSomeReferrersUnchanged);
+    EXPECT_EQ(URL("fresh.html")->ChangeURL(URL("docs/pic.gif"), nullptr), TURL::kSomeReferrersUnchanged);
+    SetReplacementFault(nullptr);
+    EXPECT_EQ(Snapshot(scratch.Path("")), before);
+    ASSERT_EQ(GetUnchangedFiles().size(), 1u);
+    EXPECT_NE(GetUnchangedFiles()[0].find("index.html"), std::string::npos);
+    EXPECT_EQ(URL("docs/pic.gif")->GetNumberOfRefs(0, 1), 2u);
+    EXPECT_EQ(URL("docs/pic.gif")->UnlinkURL(nullptr), TURL::kOK);
+    EXPECT_EQ(Read("docs/guide.html"), Edited(kGuide, {{R"( href="pic.gif")", ""}}));
+}
+
+namespace {
+
+int NoSpace(const char*) { return ENOSPC; }
+
+}  // namespace
+
+// On a small file system that fills up while the referring pages are written, a rename and a
+// move leave every file as it was; with room again, both go through.
+TEST_F(SiteOperations, AFileSystemThatFillsUpLeavesTheSiteAsItWas) {
+    const std::string site = scratch.Path("");
+    bool mounted = geteuid() == 0 && mount("tmpfs", site.c_str(), "tmpfs", 0, "size=256k") == 0;
+    std::string links;
+    for (int i = 0; i < 1500; ++i)
+        links += "<a href=\"docs/page.html\">" + std::to_string(i) + "</a>\n";
+    Put("index.html", links);
+    Put("docs/page.html", "<a href=\"../index.html\">i</a>");
+    std::filesystem::create_directories(scratch.Path("archive"));
+    Load();
+    // What is left is less than one new index page.
+    std::string filler = scratch.Path("filler");
+    if (mounted) {
+        FILE* out = std::fopen(filler.c_str(), "w");
+        std::string block(4096, 'x');
+        while (out && std::fwrite(block.data(), 1, block.size(), out) == block.size() && std::fflush(out) == 0) {
+        }
+        if (out)
+            std::fclose(out);
+    } else {
+        SetReplacementFault(NoSpace);
+    }
+    const auto before = Snapshot(site);
+    EXPECT_EQ(URL("docs/page.html")->RenameFile("guide.html", nullptr), TURL::kMissing);
+    EXPECT_EQ(Snapshot(site), before);
+    EXPECT_EQ(URL("docs/")->MoveDirectory(URL("archive/"), nullptr), TURL::kMissing);
+    EXPECT_EQ(Snapshot(site), before);
+    EXPECT_NE(GetOperationMessage().find(std::strerror(ENOSPC)), std::string::npos) << GetOperationMessage();
+    SetReplacementFault(nullptr);
+    std::remove(filler.c_str());
+    EXPECT_EQ(URL("docs/")->MoveDirectory(URL("archive/"), nullptr), TURL::kOK);
+    EXPECT_EQ(Read("archive/docs/page.html"), "<a href=\"../../index.html\">i</a>");
+    EXPECT_EQ(Texts(URL("index.html")), (std::set<std::string>{"archive/docs/page.html"}));
+    if (mounted)
+        umount2(site.c_str(), MNT_DETACH);
+}
+
+// A translated manual made of symbolic links: each language folder's pages are links to the
+// pages of one folder. Moving that folder and renaming one of its pages breaks no link and
+// leaves no link dangling.
+TEST_F(SiteOperations, AManualOfSymbolicLinksSurvivesAMoveAndARename) {
+    Put("index.html", R"(<a href="de/intro.html">de</a> <a href="fr/intro.html">fr</a> <a href="pages/intro.html">en</a>)");
+    Put("pages/intro.html", R"(<a href="usage.html">usage</a> <a href="../index.html">home</a>)");
+    Put("pages/usage.html", R"(<a href="intro.html">intro</a>)");
+    std::filesystem::create_directories(scratch.Path("archive/old"));
+    for (const char* language : {"de", "fr"}) {
+        std::filesystem::create_directories(scratch.Path(language));
+        for (const char* page : {"intro.html", "usage.html"})
+            std::filesystem::create_symlink(std::string("../pages/") + page,
+                                            scratch.Path(std::string(language) + "/" + page));
+    }
+    Load();
+    ASSERT_EQ(BrokenLinks(scratch.Path("")), std::vector<std::string>{});
+    EXPECT_EQ(URL("pages/")->MoveDirectory(URL("archive/old/"), nullptr), TURL::kOK);
+    EXPECT_EQ(URL("archive/old/pages/usage.html")->RenameFile("use.html", nullptr), TURL::kOK);
+    EXPECT_EQ(BrokenLinks(scratch.Path("")), std::vector<std::string>{});
+    for (const char* language : {"de", "fr"}) {
+        EXPECT_EQ(std::filesystem::read_symlink(scratch.Path(std::string(language) + "/intro.html")).string(),
+                  "../archive/old/pages/intro.html");
+        EXPECT_EQ(std::filesystem::read_symlink(scratch.Path(std::string(language) + "/usage.html")).string(),
+                  "../archive/old/pages/use.html");
+    }
+    EXPECT_EQ(Read("archive/old/pages/intro.html"), R"(<a href="use.html">usage</a> <a href="../../../index.html">home</a>)");
+    EXPECT_EQ(Read("index.html"),
+              R"(<a href="de/intro.html">de</a> <a href="fr/intro.html">fr</a> <a href="archive/old/pages/intro.html">en</a>)");
 }
