@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <strings.h>
 
@@ -44,21 +45,49 @@ intptr_t NumberValue(const char* text) {
     return intptr_t(int32_t(value));
 }
 
+// Fills a bundle as SetAttribute would, a later value of a known name replacing the first one,
+// but finds that one by its id at once: a tag of any number of attributes reads in linear time.
+class TBundleFiller {
+public:
+    explicit TBundleFiller(TAttributeBundle* bundle) : fBundle(bundle), fByID{} {
+        for (TAttribute* a = bundle->GetFirst(); a; a = a->GetNext())
+            if (a->GetID() != 0 && a->GetID() < std::size(fByID) && !fByID[a->GetID()])
+                fByID[a->GetID()] = a;
+    }
+    void Set(uint16_t id, int32_t kind, intptr_t value) {
+        if (id == 0 || id >= std::size(fByID)) {
+            fBundle->SetAttribute(id, kind, value);
+            return;
+        }
+        if (fByID[id]) {
+            fByID[id]->SetValue(kind, value);
+            return;
+        }
+        fByID[id] = new TAttribute(id, kind, value);
+        fBundle->Append(fByID[id]);
+    }
+    void SetCopy(uint16_t id, const char* text) { Set(id, kTextKind, intptr_t(SStringUtils::strdup(text, 0))); }
+
+private:
+    TAttributeBundle* fBundle;
+    TAttribute* fByID[kAttributeNameCount + 1];
+};
+
 // The general rule for a known attribute's value.
-void StoreValue(TAttributeBundle* bundle, uint16_t id, const char* value) {
+void StoreValue(TBundleFiller& bundle, uint16_t id, const char* value) {
     if (!*value) {
-        bundle->SetText(id, "", kCopyText);
+        bundle.SetCopy(id, "");
         return;
     }
     if (strlen(value) < 6 && (strcasecmp(value, "TRUE") == 0 || strcasecmp(value, "FALSE") == 0)) {
-        bundle->SetAttribute(id, kBooleanKind, strcasecmp(value, "TRUE") == 0);
+        bundle.Set(id, kBooleanKind, strcasecmp(value, "TRUE") == 0);
         return;
     }
     if (int32_t kind = NumberKind(value)) {
-        bundle->SetAttribute(id, kind, NumberValue(value));
+        bundle.Set(id, kind, NumberValue(value));
         return;
     }
-    bundle->SetAttribute(id, kWideTextKind, intptr_t(SStringUtils::Strdup(value, 0, 0)));
+    bundle.Set(id, kWideTextKind, intptr_t(SStringUtils::Strdup(value, 0, 0)));
 }
 
 // An attribute whose name is not in the table keeps name, "=" and the quoted value as text.
@@ -148,8 +177,9 @@ void TPageParser::UnknownEntity(const char* text) {
     if (fCurrent) fCurrent->RawText(text);
 }
 
-void TPageParser::GetAttributes(TAttributeBundle* bundle) {
-    if (!bundle) return;
+void TPageParser::GetAttributes(TAttributeBundle* target) {
+    if (!target) return;
+    TBundleFiller bundle(target);
     int count = GetAttributeCount();
     for (int i = 0; i < count; i++) {
         const char* name;
@@ -164,13 +194,13 @@ void TPageParser::GetAttributes(TAttributeBundle* bundle) {
         bool noValue = HasNoValue(written);
         if (id == 0) {
             if (noValue)
-                bundle->SetText(0, name, kCopyText);
+                bundle.SetCopy(0, name);
             else
-                bundle->SetText(0, UnknownAttributeText(name, written), kAdoptText);
+                bundle.Set(0, kTextKind, intptr_t(UnknownAttributeText(name, written)));
             continue;
         }
         if (noValue) {
-            bundle->SetAttribute(id, kNoValueKind, 0);
+            bundle.Set(id, kNoValueKind, 0);
             continue;
         }
         // Values other than the no-value mark lie in the parser's buffer, which may be changed.
@@ -185,7 +215,7 @@ void TPageParser::GetAttributes(TAttributeBundle* bundle) {
                            : id == kAttrSHAPE ? LookupKeyword(value, kShapeKeywords)
                                               : LookupKeyword(value, kAlignKeywords);
             if (code) {
-                bundle->SetAttribute(id, kIntegerKind, code);
+                bundle.Set(id, kIntegerKind, code);
                 continue;
             }
             break;
@@ -195,7 +225,7 @@ void TPageParser::GetAttributes(TAttributeBundle* bundle) {
             break;
         case kAttrMETHOD: SStringUtils::UpperCase(value); break;
         case kAttrNAME:
-            bundle->SetAttribute(id, kWideTextKind, intptr_t(SStringUtils::Strdup(value, 0, 0)));
+            bundle.Set(id, kWideTextKind, intptr_t(SStringUtils::Strdup(value, 0, 0)));
             continue;
         case kAttrTYPE: SStringUtils::LowerCase(value); break;
         default: break;
