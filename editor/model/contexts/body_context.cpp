@@ -62,6 +62,14 @@ int32_t AlignmentOf(const TAttribute* align) {
     }
 }
 
+// The step from one HTML size to another; sizes far outside 1 to 7 (SIZE=+4294967295) step no
+// further than to the end of that range.
+int32_t SizeStep(long to, int from) {
+    constexpr long kFarthest = 16;
+    long wanted = to < -kFarthest ? -kFarthest : to > kFarthest ? kFarthest : to;
+    return int32_t(wanted - from);
+}
+
 }  // namespace
 
 void SetKeepUnknownMarkup(int on) { gKeepUnknownMarkup = on; }
@@ -464,10 +472,10 @@ void TBodyContext::HandleFont(int16_t code) {
                 int builderSize = BuilderFontSize();
                 if (a->GetKind() == kIntegerKind) {
                     change.kind |= kFontSizeChange;
-                    change.step = int32_t(a->GetLong()) - builderSize;
+                    change.step = SizeStep(a->GetLong(), builderSize);
                 } else if (a->GetKind() == kRelativeKind) {
                     change.kind |= kFontSizeChange;
-                    change.step = int32_t(a->GetLong()) + fCurrentFontSize - builderSize;
+                    change.step = SizeStep(a->GetLong() + fCurrentFontSize, builderSize);
                 }
             } else if (id != kAttrFACE) {
                 other = true;

@@ -11,6 +11,7 @@
 #include "editor/model/html/attribute_names.h"
 #include "editor/foundation/drawing/color_table.h"
 #include "editor/model/fonts/font.h"
+#include "editor/model/fonts/font_manager.h"
 #include "editor/model/text/para_style.h"
 
 TEST(BodyContext, AStyleEndTagRestoresTheMostRecentStyle) {
@@ -81,6 +82,23 @@ TEST(BodyContext, ANamedLinkMakesAnAnchorAndALink) {
     EXPECT_EQ(link->GetAt(2)->GetID(), kAttrTARGET);
     EXPECT_EQ(page.StyleBitsAt(1) & kLinkStyle, kLinkStyle);
     EXPECT_EQ(page.LinkAt(4), nullptr);
+}
+
+// Sizes far outside 1 to 7, in either form, give the nearest end of the range.
+TEST(BodyContext, FontSizesFarOutOfRangeGiveTheNearestSize) {
+    const struct {
+        const char* size;
+        int html;
+    } cases[] = {{"+4294967295", 7}, {"4294967295", 7}, {"-4294967295", 1}, {"2147483647", 7}, {"+2", 5}};
+    for (const auto& c : cases) {
+        TReadPage page(std::string("<FONT SIZE=") + c.size + ">x</FONT>");
+        ASSERT_EQ(page.Chars(), "x") << c.size;
+        TStyleRefPair pair;
+        page.text->GetCharStyleAt(0, pair);
+        TFont* font = static_cast<TCharStyle*>(pair.GetStyleObject())->GetValues().GetFont();
+        ASSERT_NE(font, nullptr) << c.size;
+        EXPECT_EQ(font->GetPointSize(), HTMLSizeToPoints(c.html)) << c.size;
+    }
 }
 
 TEST(BodyContext, AFontChangesColourAndSizeUntilItsEnd) {
