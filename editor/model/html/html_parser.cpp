@@ -209,6 +209,9 @@ void THTMLParser::ReadEntity() {
         return;
     }
     fBuffer[fCursor] = 0;
+    // Whitespace that ends a name is no part of it: it is read again as the text's own space.
+    if (IsSpace(c))
+        Unread(c);
     int value = ResolveCharacterReference(fBuffer + amp + 1);
     if (value > 0) {
         fCursor = amp;
@@ -216,7 +219,8 @@ void THTMLParser::ReadEntity() {
         fLastWasSpace = IsSpace(value);
         return;
     }
-    Put(char(c));
+    if (c == ';')
+        Put(char(c));
     fBuffer[fCursor] = 0;
     if (amp > 0) {
         fBuffer[amp] = 0;
@@ -450,7 +454,8 @@ void THTMLParser::ReadComment() {
 int32_t THTMLParser::ReadBody(bool comment, bool quotes, int32_t bodyStart) {
     // Closing hyphens of an ordinary comment may overlap the opening ones ("<!--->").
     int32_t firstHyphen = quotes ? bodyStart : 3;
-    bool inQuote = false;
+    // The quote character of the value being read, 0 outside one.
+    int inQuote = 0;
     bool afterEquals = false;
     int previous = 0;
     for (;;) {
@@ -458,7 +463,7 @@ int32_t THTMLParser::ReadBody(bool comment, bool quotes, int32_t bodyStart) {
         if (c < 0) continue;  // the next read throws: the construct is unfinished
         if (inQuote) {
             PutChar(c);
-            if (c == '"') inQuote = false;
+            if (c == inQuote) inQuote = 0;
             previous = c;
             continue;
         }
@@ -467,8 +472,9 @@ int32_t THTMLParser::ReadBody(bool comment, bool quotes, int32_t bodyStart) {
             int32_t end = fCursor;
             while (end > bodyStart && IsSpace(fBuffer[end - 1])) end--;
             if (end - 2 >= firstHyphen && fBuffer[end - 1] == '-' && fBuffer[end - 2] == '-') return end - 2;
-        } else if (quotes && c == '"' && afterEquals && previous != '"') {
-            inQuote = true;
+        } else if (quotes && (c == '"' || c == '\'') && afterEquals && previous != c) {
+            // A value in either quote runs to its closing quote, a ">" inside it included.
+            inQuote = c;
         }
         if (c == '=')
             afterEquals = true;

@@ -254,3 +254,34 @@ TEST(BodyContext, ABaseFontBeforeTheContentSetsTheBaseSize) {
     ASSERT_EQ(later.Chars(), "a#b");
     EXPECT_EQ(later.KeptAt(1), "<BASEFONT SIZE=2 COLOR=red>");
 }
+
+// A value in single quotes holds a ">" as one in double quotes does, and whitespace that ends an
+// entity stays in the text.
+TEST(BodyContext, QuotedValuesAndEntityEndsReadAsBrowsersRead) {
+    const struct {
+        const char* page;
+        const char* chars;
+        const char* href;  // of the first character, or null for no link
+    } cases[] = {
+        {"<a title='a > b' href=\"two.html\">x</a>", "x", "two.html"},
+        {"<a href='a>b.html'>x</a>", "x", "a>b.html"},
+        {"&copy 2020", "\xA9 2020", nullptr},
+        {"a&amp b", "a& b", nullptr},
+        {"&nbsp x", "\xA0 x", nullptr},
+    };
+    for (const auto& c : cases) {
+        TReadPage page(c.page, TURLHandle("file:///tmp/page.html", nullptr));
+        EXPECT_EQ(page.Chars(), c.chars) << c.page;
+        TAttributeBundle* link = page.LinkAt(0);
+        if (!c.href) {
+            EXPECT_EQ(link, nullptr) << c.page;
+            continue;
+        }
+        ASSERT_NE(link, nullptr) << c.page;
+        const TAttribute* href = link->GetAttribute(kAttrHREF);
+        ASSERT_NE(href, nullptr) << c.page;
+        auto* url = reinterpret_cast<const TURLHandle*>(href->GetValue());
+        EXPECT_EQ(std::string(url->GetURL() ? url->GetURL()->GetAsString(1) : ""), std::string("file:///tmp/") + c.href)
+            << c.page;
+    }
+}
