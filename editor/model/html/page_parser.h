@@ -27,7 +27,7 @@ public:
 
     // Reads the page into the contexts, the outermost being fileContext (not owned), and answers
     // what its Flush answers (owned by the caller). A long code thrown while reading ends the
-    // parse: what was read is kept (the construct at hand goes on as an unknown tag or as text),
+    // parse: what was read is kept (the construct at hand goes on closed, or as text),
     // the alert is shown, the file context is flushed, and WasReadInPart answers 1 until the next
     // parse. A document read in part must not be saved over its file as if it were whole: the
     // reader keeps the flag with the document, and saving it asks first or saves elsewhere.

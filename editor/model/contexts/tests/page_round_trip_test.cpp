@@ -274,3 +274,36 @@ TEST(PageRoundTrip, AnEmptyLinkStillLeadsToThePageItself) {
     std::string written = read.WriteBack();
     EXPECT_NE(written.find("<A HREF=\"page.html\">this page</A>"), std::string::npos) << written;
 }
+
+// A page cut inside a construct (a comment, a tag, a quoted value, a script) is saved whole:
+// the construct is closed, so Python's html.parser still reads the saved page's own end tags.
+TEST(PageRoundTrip, PagesCutInsideAConstructSaveWhole) {
+    const struct {
+        const char* page;
+        const char* kept;  // in the saved page
+    } cases[] = {
+        {"<p>a<!-- abc", "<!-- abc-->"},
+        {"<p>a<!-- abc -", "<!-- abc --->"},
+        {"<html><head><!-- x", "<!-- x-->"},
+        {"<p>a<a href=\"x", "<a href=\"x\">"},
+        {"<p>a<a title='b > c", "<a title='b > c'>"},
+        {"<p>a<img alt=\"x", "<img alt=\"x\">"},
+        {"<p>a<b", "<b>"},
+        {"<p>a<script>x = '<!--'", "x = '<!--'</SCRIPT>"},
+        {"<p>a<style>p { }", "p { }</STYLE>"},
+        {"<html><head><script>if (a < b) {", "if (a < b) {</SCRIPT>"},
+        {"<p>a<!--NOEDIT b=\"c", "<!--NOEDIT b=\"c\"-->"},
+    };
+    ScratchFolder scratch;
+    for (const auto& c : cases) {
+        TReadPage read(c.page);
+        std::string written = read.WriteBack();
+        EXPECT_NE(written.find(c.kept), std::string::npos) << c.page << "\n" << written;
+        std::string path = scratch.Path("cut.html");
+        ScratchFolder::Put(path, written);
+        int status = 0;
+        std::string ends = Capture("python3 editor/model/contexts/tests/fixtures/end_tags.py " + Quote(path), &status);
+        EXPECT_EQ(status, 0) << ends;
+        EXPECT_TRUE(ends.ends_with("body\nhtml\n")) << c.page << "\n" << written << "\n" << ends;
+    }
+}

@@ -194,8 +194,10 @@ TEST_F(HTMLParserTest, RawTextRunsToTheMatchingEndTag) {
     EXPECT_EQ(recorder.Run("<style><!-- p{} --></scriptx></STYLE>"),
               (Events{"unknown:style|", "text:<!-- p{} --></scriptx>", "/unknown:STYLE|"}));
     EXPECT_EQ(recorder.Run("<script><</script>"), (Events{"tag:56:script", "text:<", "end:56:script"}));
-    // A page that ends inside the raw text keeps it.
-    EXPECT_EQ(recorder.Run("<script>a </scr"), (Events{"tag:56:script", "text:a </scr"}));
+    // A page that ends inside the raw text keeps it, and the construct ends there, as its end
+    // tag would end it.
+    EXPECT_EQ(recorder.Run("<script>a </scr"), (Events{"tag:56:script", "text:a </scr", "end:56:SCRIPT"}));
+    EXPECT_EQ(recorder.Run("<style>p{"), (Events{"unknown:style|", "text:p{", "/unknown:STYLE|"}));
 }
 
 TEST_F(HTMLParserTest, QuoteAwareTextCopiesQuotesAsWritten) {
@@ -236,13 +238,16 @@ TEST_F(HTMLParserTest, LongTagsAndCommentsAreReadWhole) {
 }
 
 // A page that ends inside a construct ends with the read past the end; the construct is handed
-// on as an unknown tag with all of its text.
+// on closed: a comment as a comment, a tag as an unknown tag with all of its text and the quote
+// of a value left open closed.
 TEST_F(HTMLParserTest, APageEndingInsideAConstructHandsItOnWhole) {
     const TCase cases[] = {
         {"a<B", {"text:a", "unknown:B|", "thrown:32000"}},
-        {"a<IMG SRC=\"x.gif", {"text:a", "unknown:IMG SRC=\"x.gif|", "thrown:32000"}},
-        {"<!-- open", {"unknown:!-- open|", "thrown:32000"}},
-        {"<!--NOEDIT x=\"-->", {"unknown:!--NOEDIT x=\"-->|", "thrown:32000"}},
+        {"a<IMG SRC=\"x.gif", {"text:a", "unknown:IMG SRC=\"x.gif\"|", "thrown:32000"}},
+        {"a<IMG ALT='x > y", {"text:a", "unknown:IMG ALT='x > y'|", "thrown:32000"}},
+        {"<!-- open", {"comment: open", "thrown:32000"}},
+        {"<!-- open --", {"comment: open --", "thrown:32000"}},
+        {"<!--NOEDIT x=\"-->", {"unknown:!--NOEDIT x=\"-->\"|", "thrown:32000"}},
         {"</B", {"/unknown:B|", "thrown:32000"}},
         {"a <", {"text:a ", "text:<"}},
         {"a </", {"text:a ", "text:</"}},
