@@ -6,7 +6,10 @@
 #include <limits>
 #include <strings.h>
 
+#include "editor/foundation/text/encoder_buffer.h"
+#include "editor/foundation/text/stream.h"
 #include "editor/foundation/text/string_utils.h"
+#include "editor/model/fonts/script_system.h"
 #include "editor/model/html/attribute_bundle.h"
 #include "editor/model/html/attribute_names.h"
 #include "editor/model/html/character_reference.h"
@@ -113,7 +116,8 @@ TParseAlert SetParseAlert(TParseAlert alert) {
 }
 
 TPageParser::TPageParser()
-    : fCommentText(nullptr), fTagName(nullptr), fCurrent(nullptr), fStopCode(0), fReadInPart(0) {
+    : fCommentText(nullptr), fTagName(nullptr), fCurrent(nullptr), fStopCode(0), fReadInPart(0),
+      fDetectUTF8(1) {
     SetCollapseWhitespace(1);
     SetDecodeEntities(1);
     SetEmitText(1);
@@ -129,6 +133,11 @@ TObject* TPageParser::Parse(TInputStream* stream, const TURLHandle& baseURL, TCo
     fCurrent = fileContext;
     if (!fileContext) return nullptr;
     fileContext->SetParser(this);
+    if (fDetectUTF8 && GetCurrentCharset() == kLatinCharset && IsUnlabelledUTF8(stream)) {
+        // Read as Latin-1, such a page would be saved as references to its UTF-8 bytes.
+        SetCurrentCharset(kUTF8Charset);
+        stream->PushBuffer(new TEncoderBuffer(kUTF8Charset));
+    }
     try {
         fileContext->Begin();
         THTMLParser::Parse(stream);
@@ -139,6 +148,78 @@ TObject* TPageParser::Parse(TInputStream* stream, const TURLHandle& baseURL, TCo
     }
     fCommentText = fTagName = nullptr;
     return fileContext->Flush();
+}
+
+namespace {
+
+char LowerASCII(int c) { return char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); }
+
+// Follows a page's bytes for a META tag naming a charset, "<meta" up to its ">" holding "charset".
+class TCharsetLabelFinder {
+public:
+    void Take(int c) {
+        char lower = LowerASCII(c);
+        if (fInMeta) {
+            if (lower == '>') {
+                fInMeta = false;
+                fMatched = 0;
+                return;
+            }
+            fMatched = lower == kCharset[fMatched] ? fMatched + 1 : lower == kCharset[0] ? 1 : 0;
+            if (kCharset[fMatched] == 0)
+                fFound = true;
+            return;
+        }
+        fMatched = lower == kMeta[fMatched] ? fMatched + 1 : lower == kMeta[0] ? 1 : 0;
+        if (kMeta[fMatched] == 0) {
+            fInMeta = true;
+            fMatched = 0;
+        }
+    }
+    bool Found() const { return fFound; }
+
+private:
+    static constexpr char kMeta[] = "<meta";
+    static constexpr char kCharset[] = "charset";
+    bool fInMeta = false;
+    bool fFound = false;
+    size_t fMatched = 0;
+};
+
+}  // namespace
+
+int TPageParser::IsUnlabelledUTF8(TInputStream* stream) {
+    if (!stream) return 0;
+    TCharsetLabelFinder label;
+    bool beyondASCII = false;
+    int follow = 0;             // continuation bytes still due
+    int low = 0x80, high = 0xBF;  // the range of the next continuation byte
+    for (int c = stream->GetChar(); c >= 0 && !label.Found(); c = stream->GetChar()) {
+        label.Take(c);
+        if (follow) {
+            if (c < low || c > high) {
+                follow = -1;
+                break;
+            }
+            low = 0x80, high = 0xBF;
+            follow--;
+            continue;
+        }
+        if (c < 0x80) continue;
+        beyondASCII = true;
+        // Lead bytes; the ranges after E0, ED, F0 and F4 leave out overlong forms, surrogates
+        // and code points beyond U+10FFFF.
+        if (c >= 0xC2 && c <= 0xDF) follow = 1;
+        else if (c >= 0xE0 && c <= 0xEF) follow = 2, low = c == 0xE0 ? 0xA0 : 0x80, high = c == 0xED ? 0x9F : 0xBF;
+        else if (c >= 0xF0 && c <= 0xF4) follow = 3, low = c == 0xF0 ? 0x90 : 0x80, high = c == 0xF4 ? 0x8F : 0xBF;
+        else {
+            follow = -1;
+            break;
+        }
+    }
+    bool answer = beyondASCII && follow == 0 && !label.Found();
+    stream->Seek(0, 0);
+    return answer;
 }
 
 void TPageParser::PushContext(TContext* context) {

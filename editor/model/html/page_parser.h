@@ -33,6 +33,12 @@ public:
     // reader keeps the flag with the document, and saving it asks first or saves elsewhere.
     TObject* Parse(TInputStream* stream, const TURLHandle& baseURL, TContext* fileContext);
     int WasReadInPart() const { return fReadInPart; }
+    // Whether a page read in the Latin charset without a charset label, whose bytes are UTF-8
+    // with at least one character beyond ASCII, is read as UTF-8 (as browsers read it); on by
+    // default. Pasted source keeps the charset of the page it goes into.
+    void SetDetectUTF8(int on) { fDetectUTF8 = on; }
+    // Whether the stream's bytes are such a page; the stream is sought back to its start.
+    static int IsUnlabelledUTF8(TInputStream* stream);
     // The long code that ended the last parse, when WasReadInPart.
     long GetStopCode() const { return fStopCode; }
 
@@ -67,4 +73,5 @@ private:
     TContext* fCurrent;
     long fStopCode;
     int fReadInPart;
+    int fDetectUTF8;
 };

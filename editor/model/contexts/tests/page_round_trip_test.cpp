@@ -307,3 +307,46 @@ TEST(PageRoundTrip, PagesCutInsideAConstructSaveWhole) {
         EXPECT_TRUE(ends.ends_with("body\nhtml\n")) << c.page << "\n" << written << "\n" << ends;
     }
 }
+
+// A page without a charset label whose bytes are UTF-8 beyond ASCII is read as UTF-8, as browsers
+// read it, and saved in UTF-8: Python's html.parser, decoding both strictly as UTF-8, shows the
+// same text. Pages that are not such UTF-8, or that name their charset, are read as before.
+TEST(PageRoundTrip, UnlabelledUTF8PagesAreReadAndSavedAsUTF8) {
+    const std::string chars = "caf\u00E9 \u2014 \u201Cq\u201D \u4E2D \U0001F600";
+    const std::string page = "<HTML><HEAD><TITLE>t</TITLE></HEAD><BODY><P TITLE=\"" + chars + "\">" + chars +
+                             "</P><!-- " + chars + " --></BODY></HTML>\n";
+    ScratchFolder scratch;
+    std::string in = scratch.Path("in.html"), out = scratch.Path("out.html");
+    ScratchFolder::Put(in, page);
+    TReadPage read(page, TURLHandle(("file://" + in).c_str(), nullptr));
+    ASSERT_EQ(GetCurrentCharset(), kUTF8Charset);
+    std::string written = read.WriteBack();
+    SetCurrentCharset(kLatinCharset);
+    ScratchFolder::Put(out, written);
+    EXPECT_NE(written.find(chars), std::string::npos) << written;
+    EXPECT_NE(written.find("<!-- " + chars + " -->"), std::string::npos) << written;
+    std::vector<std::string> shown = ShownText({{in, "file:///site/"}, {out, "file:///site/"}}, "utf-8");
+    ASSERT_EQ(shown.size(), 2u) << written;
+    EXPECT_NE(shown[0].find("\u201Cq\u201D"), std::string::npos) << shown[0];
+    EXPECT_EQ(shown[1], shown[0]) << written;
+
+    const struct {
+        std::string page;
+        int32_t charset;
+    } others[] = {
+        {"<P>plain ASCII</P>", kLatinCharset},
+        {"<P>caf\xE9</P>", kLatinCharset},                   // Latin-1
+        {"<P>caf\xC3</P>", kLatinCharset},                   // cut sequence
+        {"<P>\xC0\xAF</P>", kLatinCharset},                  // overlong
+        {"<P>\xED\xA0\x80</P>", kLatinCharset},              // surrogate
+        {"<P>\xF4\x90\x80\x80</P>", kLatinCharset},          // beyond U+10FFFF
+        {"<META CHARSET=\"iso-8859-1\"><P>caf\xC3\xA9</P>", kLatinCharset},
+        {"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\"><P>\xC3\xA9</P>", kLatinCharset},
+        {"<P>\xC3\xA9</P>", kUTF8Charset},
+    };
+    for (const auto& c : others) {
+        TReadPage other(c.page);
+        EXPECT_EQ(GetCurrentCharset(), c.charset) << c.page;
+        SetCurrentCharset(kLatinCharset);
+    }
+}
