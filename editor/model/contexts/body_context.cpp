@@ -330,8 +330,10 @@ int TBodyContext::OpensNestingContext(int16_t code) const {
     // Blocks (ADDRESS to H6) and lists (DIR to DL) hold further blocks and lists.
     if (code == kATag || (code >= kAddressTag && code <= kDLTag))
         return 1;
-    // A font change inside a font context goes to that context.
-    if (code == kBigTag || code == kSmallTag || code == kFontTag)
+    // A FONT inside a font context goes to that context; BIG and SMALL open their own.
+    if (code == kBigTag || code == kSmallTag)
+        return 1;
+    if (code == kFontTag)
         return !dynamic_cast<TFontContext*>(fParser->GetCurrentContext());
     return 0;
 }
@@ -497,7 +499,8 @@ void TBodyContext::HandleFont(int16_t code) {
         return;
     }
     fTagCounters[code] = 0;
-    ApplyFontChange(change);
+    // BIG and SMALL end with their own end tag, which takes off their change alone.
+    PushContext(new TFontContext(this, change));
 }
 
 void TBodyContext::ApplyFontChange(const TFontChange& change) {
@@ -813,6 +816,8 @@ int TBodyContext::HandleEndTag(int16_t code) {
         return 1;
     }
     switch (code) {
+    case kBigTag:
+    case kSmallTag:
     case kFontTag:
         if (auto* font = dynamic_cast<TFontContext*>(current)) {
             PopContext(font);

@@ -285,3 +285,35 @@ TEST(BodyContext, QuotedValuesAndEntityEndsReadAsBrowsersRead) {
             << c.page;
     }
 }
+
+// BIG and SMALL end at their own end tags, which take off their size step alone.
+TEST(BodyContext, BigAndSmallEndAtTheirEndTags) {
+    const struct {
+        const char* page;
+        int steps[3];  // of a, b and c against the base size
+    } cases[] = {
+        {"a<SMALL>b</SMALL>c", {0, -1, 0}},
+        {"a<BIG>b</BIG>c", {0, 1, 0}},
+        {"a<BIG><SMALL>b</SMALL></BIG>c", {0, 0, 0}},
+        {"<SMALL>a<BIG>b</BIG>c</SMALL>", {-1, 0, -1}},
+        {"<FONT COLOR=red>a<SMALL>b</SMALL>c</FONT>", {0, -1, 0}},
+    };
+    for (const auto& c : cases) {
+        TReadPage page(c.page);
+        ASSERT_EQ(page.Chars(), "abc") << c.page;
+        for (long i = 0; i < 3; i++) {
+            TStyleRefPair pair;
+            page.text->GetCharStyleAt(i, pair);
+            TFont* font = static_cast<TCharStyle*>(pair.GetStyleObject())->GetValues().GetFont();
+            ASSERT_NE(font, nullptr) << c.page;
+            EXPECT_EQ(font->GetPointSize(), HTMLSizeToPoints(3 + c.steps[i])) << c.page << " at " << i;
+        }
+        EXPECT_EQ(page.WriteBack().find("</SMALL>"), std::string::npos) << c.page;
+        EXPECT_EQ(page.WriteBack().find("</small>"), std::string::npos) << c.page;
+    }
+    // The colour of a FONT around them stays to its own end.
+    TReadPage red("<FONT COLOR=red>a<SMALL>b</SMALL>c</FONT>d");
+    TStyleRefPair pair;
+    red.text->GetCharStyleAt(2, pair);
+    EXPECT_EQ(static_cast<TCharStyle*>(pair.GetStyleObject())->GetValues().fColor->color, TRGBColor::kRed);
+}
