@@ -8,11 +8,15 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "testing/corpus.h"
@@ -191,10 +195,40 @@ void WriteCrashInput() {
     }
 }
 
-void Run(const FuzzEntry& entry, const std::string& input) {
+// An input that runs longer than this hangs (no entry needs a second for 64 KB, even under the
+// sanitizers on a busy machine): the replay writes it out and ends, where it would stall.
+std::atomic<int> gSecondsPerInput{30};
+// When the input at hand began, in steady-clock ticks; 0 between inputs.
+std::atomic<int64_t> gInputStarted{0};
+
+int64_t Now() { return std::chrono::steady_clock::now().time_since_epoch().count(); }
+
+void StartWatchdog() {
+    static std::once_flag started;
+    std::call_once(started, [] {
+        std::thread([] {
+            for (;;) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                const int64_t started = gInputStarted.load();
+                const auto limit = std::chrono::seconds(gSecondsPerInput.load());
+                if (started == 0 || Now() - started < std::chrono::steady_clock::duration(limit).count())
+                    continue;
+                fprintf(stderr, "fuzz entry %s ran longer than %d s on one input\n", gRunning ? gRunning->name : "?",
+                        gSecondsPerInput.load());
+                WriteCrashInput();
+                std::abort();
+            }
+        }).detach();
+    });
+}
+
+void RunOne(const FuzzEntry& entry, const std::string& input) {
+    StartWatchdog();
     gRunning = &entry;
     gInput = &input;
+    gInputStarted = Now();
     EXPECT_EQ(entry.one(reinterpret_cast<const uint8_t*>(input.data()), input.size()), 0) << entry.name;
+    gInputStarted = 0;
     gRunning = nullptr;
     gInput = nullptr;
 }
@@ -202,7 +236,7 @@ void Run(const FuzzEntry& entry, const std::string& input) {
 // Runs the inputs, then as many mutants of them, seeded by the entry's name.
 void RunMutated(const FuzzEntry& entry, const std::vector<std::string>& inputs, int mutations) {
     for (const std::string& input : inputs)
-        Run(entry, input);
+        RunOne(entry, input);
     if (inputs.empty())
         return;
     uint32_t seed = 2166136261u;
@@ -212,7 +246,7 @@ void RunMutated(const FuzzEntry& entry, const std::vector<std::string>& inputs, 
     for (int i = 0; i < mutations; ++i) {
         const std::string& a = inputs[mutator.Below(inputs.size())];
         const std::string& b = inputs[mutator.Below(inputs.size())];
-        Run(entry, mutator.Mutate(a, b, kMaxInput));
+        RunOne(entry, mutator.Mutate(a, b, kMaxInput));
     }
 }
 
@@ -288,6 +322,23 @@ TEST_F(FuzzReplay, TheCorpusFeedsItsEntries) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, FuzzCorpusReplay, ::testing::ValuesIn(CorpusEntries()), EntryName);
+
+// An entry that never ends on an input fails the replay within the time limit.
+int Hang(const uint8_t*, size_t) {
+    for (;;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+TEST(FuzzReplayDeathTest, AHangingInputEndsTheReplay) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const FuzzEntry hanging{"hanging", Hang};
+    EXPECT_DEATH(
+        {
+            gSecondsPerInput = 1;
+            RunOne(hanging, "x");
+        },
+        "hanging ran longer than 1 s");
+}
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(FuzzEntryReplay);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(FuzzCorpusReplay);
 

@@ -1,6 +1,7 @@
 #include "editor/model/contexts/body_context.h"
 
 #include <cstring>
+#include <iterator>
 #include <strings.h>
 
 #include "editor/foundation/drawing/color_table.h"
@@ -59,6 +60,14 @@ int32_t AlignmentOf(const TAttribute* align) {
     case kAlignRight: return kRightAlign;
     default: return 0;
     }
+}
+
+// The step from one HTML size to another; sizes far outside 1 to 7 (SIZE=+4294967295) step no
+// further than to the end of that range.
+int32_t SizeStep(long to, int from) {
+    constexpr long kFarthest = 16;
+    long wanted = to < -kFarthest ? -kFarthest : to > kFarthest ? kFarthest : to;
+    return int32_t(wanted - from);
 }
 
 }  // namespace
@@ -304,6 +313,60 @@ void TBodyContext::KeepTagRaw(int isEnd) {
     UnknownTag(isEnd, name, fSavedAttributeText.c_str());
 }
 
+void TBodyContext::KeepTagAsWritten(int16_t code) {
+    const char* attributes = fParser ? fParser->GetAttributeText() : nullptr;
+    fSavedAttributeText = attributes ? attributes : "";
+    KeepTagRawWithEnd(code);
+}
+
+void TBodyContext::KeepTagRawWithEnd(int16_t code) {
+    if (fTagCounters[code] > 0)
+        fTagCounters[code] = 0;
+    fTagCounters[code]--;
+    KeepTagRaw(0);
+}
+
+int TBodyContext::OpensNestingContext(int16_t code) const {
+    // Blocks (ADDRESS to H6) and lists (DIR to DL) hold further blocks and lists.
+    if (code == kATag || (code >= kAddressTag && code <= kDLTag))
+        return 1;
+    // A FONT inside a font context goes to that context; BIG and SMALL open their own.
+    if (code == kBigTag || code == kSmallTag)
+        return 1;
+    if (code == kFontTag)
+        return !dynamic_cast<TFontContext*>(fParser->GetCurrentContext());
+    return 0;
+}
+
+int TBodyContext::IsNestedTooDeep() const {
+    // Far deeper than any page means, shallow enough that handing a tag up the chain stays cheap
+    // and the written page nests no deeper than a browser's tree.
+    constexpr int32_t kDeepestNesting = 200;
+    TContext* current = fParser ? fParser->GetCurrentContext() : nullptr;
+    return current && current->GetNesting() - GetNesting() >= kDeepestNesting;
+}
+
+TContext* TBodyContext::FindOpenLink() const {
+    for (TContext* c = fParser->GetCurrentContext(); c && c != this; c = c->GetParent())
+        if (dynamic_cast<TLinkContext*>(c))
+            return c;
+    return nullptr;
+}
+
+void TBodyContext::EndLinkContext(TContext* link) {
+    CloseUpTo(link);
+    if (fParser->GetCurrentContext() != link)
+        return;
+    PopContext(link);
+    delete link;
+}
+
+void TBodyContext::CloseLink(TContext* link) {
+    if (fTagCounters[kATag] > 0)
+        fTagCounters[kATag]--;
+    EndLinkContext(link);
+}
+
 int32_t TBodyContext::BuilderAlignment() const {
     return fBuilder ? fBuilder->GetParaValues().fAlignment : kLeftAlign;
 }
@@ -412,10 +475,10 @@ void TBodyContext::HandleFont(int16_t code) {
                 int builderSize = BuilderFontSize();
                 if (a->GetKind() == kIntegerKind) {
                     change.kind |= kFontSizeChange;
-                    change.step = int32_t(a->GetLong()) - builderSize;
+                    change.step = SizeStep(a->GetLong(), builderSize);
                 } else if (a->GetKind() == kRelativeKind) {
                     change.kind |= kFontSizeChange;
-                    change.step = int32_t(a->GetLong()) + fCurrentFontSize - builderSize;
+                    change.step = SizeStep(a->GetLong() + fCurrentFontSize, builderSize);
                 }
             } else if (id != kAttrFACE) {
                 other = true;
@@ -429,11 +492,7 @@ void TBodyContext::HandleFont(int16_t code) {
             }
         }
         if (gKeepUnknownMarkup && other) {
-            // Kept raw with its end tag.
-            if (fTagCounters[code] > 0)
-                fTagCounters[code] = 0;
-            fTagCounters[code]--;
-            KeepTagRaw(0);
+            KeepTagRawWithEnd(code);
             return;
         }
         fTagCounters[code] = 0;
@@ -441,7 +500,8 @@ void TBodyContext::HandleFont(int16_t code) {
         return;
     }
     fTagCounters[code] = 0;
-    ApplyFontChange(change);
+    // BIG and SMALL end with their own end tag, which takes off their change alone.
+    PushContext(new TFontContext(this, change));
 }
 
 void TBodyContext::ApplyFontChange(const TFontChange& change) {
@@ -537,13 +597,8 @@ void TBodyContext::HandleLink() {
         fTagCounters[kATag]++;
     }
     delete bundle;
-    if (!handled) {
-        // Kept raw with its end tag, as a DIV is.
-        if (fTagCounters[kATag] > 0)
-            fTagCounters[kATag] = 0;
-        fTagCounters[kATag]--;
-        KeepTagRaw(0);
-    }
+    if (!handled)
+        KeepTagRawWithEnd(kATag);
 }
 
 void TBodyContext::HandleDiv() {
@@ -552,10 +607,7 @@ void TBodyContext::HandleDiv() {
     int32_t alignment = bundle.GetCount() == 1 ? AlignmentOf(bundle.GetAttribute(kAttrALIGN)) : 0;
     if (!alignment) {
         fCurrentAlignment = fDefaultAlignment;
-        if (fTagCounters[kDivTag] > 0)
-            fTagCounters[kDivTag] = 0;
-        fTagCounters[kDivTag]--;
-        KeepTagRaw(0);
+        KeepTagRawWithEnd(kDivTag);
         return;
     }
     fCurrentAlignment = alignment;
@@ -622,10 +674,7 @@ void TBodyContext::HandleBreak() {
 void TBodyContext::HandleForm() {
     // Form fields have no elements here yet and are kept as written, so their FORM is too, with
     // its end tag: the form stays around its fields and submits as it did.
-    if (fTagCounters[kFormTag] > 0)
-        fTagCounters[kFormTag] = 0;
-    fTagCounters[kFormTag]--;
-    KeepTagRaw(0);
+    KeepTagRawWithEnd(kFormTag);
 }
 
 void TBodyContext::HandleBlock(int16_t code) {
@@ -652,6 +701,11 @@ int TBodyContext::StartTag(int16_t code) {
         return 1;
     const char* attributes = code == kCommentTag ? nullptr : fParser->GetAttributeText();
     fSavedAttributeText = attributes ? attributes : "";
+    if (OpensNestingContext(code) && IsNestedTooDeep()) {
+        KeepTagRawWithEnd(code);
+        fContentStarted = 1;
+        return 1;
+    }
     switch (code) {
     case kCenterTag:
         if (fCentreDepth++ == 0 && BuilderAlignment() != kCentreAlign) {
@@ -738,8 +792,12 @@ int TBodyContext::StartTag(int16_t code) {
 int TBodyContext::EndsKeptTag(int16_t code) {
     if (!fParser || !fBuilder)
         return 1;
-    if (code >= 0 && code < int16_t(sizeof fTagCounters)) {
-        int8_t& counter = fTagCounters[code];
+    // A context closing as its own end tag would is no end tag of the page: the counters of
+    // the tags kept as written do not take it.
+    TContext* current = fParser->GetCurrentContext();
+    bool closing = current && current != this && current->IsClosing() && current->GetTag() == code;
+    if (!closing && code >= 0 && code < int16_t(std::size(fTagCounters))) {
+        int32_t& counter = fTagCounters[code];
         if (counter < 0) {
             fSavedAttributeText = fParser->GetAttributeText() ? fParser->GetAttributeText() : "";
             KeepTagRaw(1);
@@ -765,6 +823,8 @@ int TBodyContext::HandleEndTag(int16_t code) {
         return 1;
     }
     switch (code) {
+    case kBigTag:
+    case kSmallTag:
     case kFontTag:
         if (auto* font = dynamic_cast<TFontContext*>(current)) {
             PopContext(font);
@@ -824,7 +884,11 @@ int TBodyContext::HandleEndTag(int16_t code) {
     if (code == kBodyTag && current == this)
         return fParent ? fParent->EndTag(code) : 1;
     switch (code) {
-    case kATag: return 1;
+    case kATag:
+        // A link whose end comes inside a context opened within it (a font change) ends with it.
+        if (TContext* link = FindOpenLink())
+            EndLinkContext(link);
+        return 1;
     case kHTMLTag:
     case kBodyTag: CloseUpTo(this); return fParent ? fParent->EndTag(kBodyTag) : 1;
     default:

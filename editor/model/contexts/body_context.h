@@ -56,6 +56,13 @@ public:
     TAttributeBundle* GetPendingAttributes() const { return fPendingAttributes; }
 
     void PushContext(TContext* context);
+    // Whether a context opened now would lie deeper than the page's model holds; a tag that
+    // would open one is then kept as written, and so is its end tag.
+    int IsNestedTooDeep() const;
+    // Keeps the start tag at hand as written, and its end tag when it comes.
+    void KeepTagAsWritten(int16_t code);
+    // Ends a link as its end tag would, with every context opened inside it; the link is deleted.
+    void CloseLink(TContext* link);
     // Flushes the context and makes its parent current; the caller deletes it.
     void PopContext(TContext* context);
     void PushStyle();
@@ -117,12 +124,19 @@ private:
     int32_t BuilderAlignment() const;
     // What EndTag does once the tag counter let the end tag through.
     int HandleEndTag(int16_t code);
+    // A start tag kept as written whose end tag is kept too.
+    void KeepTagRawWithEnd(int16_t code);
+    // Whether the start tag would open a context that may hold others.
+    int OpensNestingContext(int16_t code) const;
+    // The innermost link open above the body, or NULL.
+    TContext* FindOpenLink() const;
+    void EndLinkContext(TContext* link);
 
     TAttributeBundle* fPendingAttributes;
     TStructureText* fResult;
     long fLastBreakPosition;
     int32_t fLastBreakType;
-    int8_t fTagCounters[79];
+    int32_t fTagCounters[79];
     TPageParser* fParser;
     std::string fSavedAttributeText;
     TTextBuilder* fBuilder;

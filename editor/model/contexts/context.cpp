@@ -2,18 +2,23 @@
 
 #include "editor/model/html/page_parser.h"
 
-TContext::TContext(TContext* parent) : fParent(parent), fClosing(0) {}
+TContext::TContext(TContext* parent) : fParent(nullptr), fClosing(0), fNesting(0) { SetParent(parent); }
 
 TContext::~TContext() = default;
 
+void TContext::SetParent(TContext* parent) {
+    fParent = parent;
+    fNesting = parent ? parent->fNesting + 1 : 0;
+}
+
 void TContext::AddChild(TContext* child) {
     if (child)
-        child->fParent = this;
+        child->SetParent(this);
 }
 
 void TContext::RemoveChild(TContext* child) {
     if (child && child->fParent == this)
-        child->fParent = nullptr;
+        child->SetParent(nullptr);
 }
 
 TPageParser* TContext::GetParser() { return fParent ? fParent->GetParser() : nullptr; }

@@ -47,10 +47,13 @@ public:
     void CloseUpTo(TContext* context);
 
     TContext* GetParent() const { return fParent; }
-    void SetParent(TContext* parent) { fParent = parent; }
+    void SetParent(TContext* parent);
     int32_t IsClosing() const { return fClosing; }
+    // How many contexts enclose this one, kept as it is linked so that no one walks the chain.
+    int32_t GetNesting() const { return fNesting; }
 
 protected:
     TContext* fParent;
     int32_t fClosing;
+    int32_t fNesting;
 };

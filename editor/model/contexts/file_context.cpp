@@ -200,6 +200,8 @@ void TFileContext::Begin() {
     fReadInPart = 0;
     fLeadingItems = 0;
     fLeadingClosed = 0;
+    fBeforeElements = 1;
+    fDoctype.clear();
     if (fMapBinder)
         fMapBinder->Clear();
     if (fItems)
@@ -245,13 +247,24 @@ int TFileContext::StartTag(int16_t code) {
     if (!fParser)
         return 1;
     fLeadingClosed = 1;
+    if (code == kDoctypeTag) {
+        // The document type sets how browsers lay the page out; it counts only before the first
+        // element or text (comments may come first), and is written back there as it was read.
+        if (fBeforeElements && fDoctype.empty()) {
+            const char* name = fParser->GetTagText();
+            const char* rest = fParser->GetAttributeText();
+            fDoctype = std::string(name ? name : "<!DOCTYPE") + (rest ? rest : "") + ">";
+        }
+        return 1;
+    }
+    if (code != kCommentTag)
+        fBeforeElements = 0;
     if (code >= kBaseTag && code <= kTitleTag && fHead && !(fFlags & kHeadClosed)) {
         fParser->SetCurrentContext(fHead);
         fFlags |= kHeadContentRead;
         return fHead->StartTag(code);
     }
     switch (code) {
-    case kDoctypeTag:
     case kHTMLTag: return 1;
     case kCommentTag: AddTopLevelItem(new TStringContext(kCommentTag, fParser->GetCommentText())); return 1;
     case kScriptTag: {
@@ -311,6 +324,7 @@ void TFileContext::Text(const char* text) {
     if (!text || !fParser || IsWhitespaceOnly(text))
         return;
     fLeadingClosed = 1;
+    fBeforeElements = 0;
     if (fParser->GetCurrentContext() == fHead && (fFlags & kBodyStartedExplicitly))
         return;
     MakeBodyCurrent();
@@ -330,6 +344,7 @@ void TFileContext::UnknownTag(int isEnd, const char* name, const char* attribute
         return;
     }
     fLeadingClosed = 1;
+    fBeforeElements = 0;
     MakeBodyCurrent();
     fFlags |= kBodyContentRead;
     fBody->UnknownTag(isEnd, name, attributeText);
@@ -339,6 +354,7 @@ void TFileContext::RawText(const char* text) {
     if (!fParser || (fFlags & kBodyContentRead))
         return;
     fLeadingClosed = 1;
+    fBeforeElements = 0;
     MakeBodyCurrent();
     fFlags |= kBodyContentRead;
     fBody->RawText(text);
@@ -348,6 +364,7 @@ int TFileContext::EndTag(int16_t code) {
     if (!fParser)
         return 1;
     fLeadingClosed = 1;
+    fBeforeElements = 0;
     TContext* current = fParser->GetCurrentContext();
     switch (code) {
     case kHeadTag: fFlags |= kHeadClosed; break;
@@ -436,6 +453,8 @@ void TFileContext::WriteHeadAndItems(THTMLWriter& writer) {
         GetTopLevelItem(i)->Write(writer);
         writer.NewLine();
     }
+    if (!fDoctype.empty())
+        WriteLine(writer, fDoctype.c_str());
     WriteLine(writer, "<HTML>");
     if (fFlags & kHeadContentRead)
         WriteItems(writer, 0, kHeadContentRead);

@@ -5,6 +5,7 @@
 // fixed order.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "editor/foundation/objects/object_list.h"
@@ -133,6 +134,10 @@ private:
     // closes at the first other construct.
     int fLeadingItems = 0;
     int fLeadingClosed = 0;
+    // Nothing but comments and leading items read yet: a DOCTYPE still counts.
+    int fBeforeElements = 1;
+    // The DOCTYPE as it was read, written before <HTML>; empty when the page had none.
+    std::string fDoctype;
     // While the page is written: which top-level items are out.
     std::vector<char> fWritten;
 };

@@ -50,9 +50,10 @@ TObject* TLinkContext::Flush() {
 int TLinkContext::StartTag(int16_t code) {
     if (StaysInLink(code))
         return fBody->StartTag(code);
-    // Closing the link deletes this context.
+    // Closing the link deletes this context and every context opened inside it, so the tag goes
+    // to a context below the link and cannot come back here.
     TBodyContext* body = fBody;
-    body->EndTag(kATag);
+    body->CloseLink(this);
     TPageParser* parser = body->GetParser();
     TContext* current = parser ? parser->GetCurrentContext() : nullptr;
     return current ? current->StartTag(code) : 1;

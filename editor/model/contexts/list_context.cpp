@@ -94,6 +94,11 @@ int TListContext::StartTag(int16_t code) {
     }
     if (code < kDirTag || code > kDDTag)
         return TContext::StartTag(code);
+    // A list nested deeper than the model holds is kept as written, by the body.
+    if (code <= kDLTag && (fLevel >= kDeepestListLevel || fBody->IsNestedTooDeep())) {
+        fBody->KeepTagAsWritten(code);
+        return 1;
+    }
     TTextBuilder* builder = fBody->GetBuilder();
     fBody->BreakParagraph(kBlockOpened, 0, 1);
     if (code <= kDLTag) {

@@ -11,6 +11,8 @@ enum : int32_t { kFurtherParagraphItem = 0, kNumberedItem = 4, kTermItem = 5, kD
 inline int32_t ListTypeOf(int32_t listData) { return listData & 0xFF; }
 inline int32_t ItemKindOf(int32_t listData) { return (listData >> 8) & 0xFF; }
 inline int32_t ListLevelOf(int32_t listData) { return (listData >> 16) & 0xFF; }
+// The deepest list level a text holds; a list nested deeper is kept as written.
+constexpr int32_t kDeepestListLevel = 19;
 // The list tag a list type is written with.
 int16_t ListTagOfType(int32_t type);
 

@@ -24,6 +24,7 @@ TEmbeddedTextElement* ReadSourceAsBody(const char* bytes, int32_t length, const 
         stream.PushBuffer(new TEncoderBuffer(GetCurrentCharset()));
     TFileContext file(documentURL);
     TPageParser parser;
+    parser.SetDetectUTF8(0);
     std::unique_ptr<TStructureText> text;
     try {
         text.reset(static_cast<TStructureText*>(parser.Parse(&stream, documentURL, &file)));

@@ -5,10 +5,10 @@
 #include "editor/foundation/urls/url_handle.h"
 #include "editor/model/html/attribute_names.h"
 
-TAttributeBundle::TAttributeBundle() : TAttribute(0, kBundleKind, 0), fCount(0), fHead(nullptr) {}
+TAttributeBundle::TAttributeBundle() : TAttribute(0, kBundleKind, 0), fCount(0), fHead(nullptr), fTail(nullptr) {}
 
 TAttributeBundle::TAttributeBundle(const TAttributeBundle& source)
-    : TAttribute(source.fID, kBundleKind, 0), MRefCounted(), fCount(0), fHead(nullptr) {
+    : TAttribute(source.fID, kBundleKind, 0), MRefCounted(), fCount(0), fHead(nullptr), fTail(nullptr) {
     CopyListFrom(source);
 }
 
@@ -39,6 +39,7 @@ void TAttributeBundle::RemoveAll() {
         delete fHead;
         fHead = next;
     }
+    fTail = nullptr;
     fCount = 0;
 }
 
@@ -58,16 +59,21 @@ TAttribute* TAttributeBundle::GetAt(int32_t n) const {
 void TAttributeBundle::Append(TAttribute* attribute) {
     if (!attribute) return;
     attribute->fNext = nullptr;
-    TAttribute** link = &fHead;
-    while (*link) link = &(*link)->fNext;
-    *link = attribute;
+    if (fTail)
+        fTail->fNext = attribute;
+    else
+        fHead = attribute;
+    fTail = attribute;
     fCount++;
 }
 
 TAttribute* TAttributeBundle::Remove(TAttribute* attribute) {
-    for (TAttribute** link = &fHead; *link; link = &(*link)->fNext) {
+    TAttribute* previous = nullptr;
+    for (TAttribute** link = &fHead; *link; previous = *link, link = &(*link)->fNext) {
         if (*link == attribute) {
             *link = attribute->fNext;
+            if (fTail == attribute)
+                fTail = previous;
             attribute->fNext = nullptr;
             fCount--;
             return attribute;

@@ -53,6 +53,8 @@ private:
 
     int32_t fCount;
     TAttribute* fHead;
+    // The last attribute, so that appending does not walk the list.
+    TAttribute* fTail;
 };
 
 // Change kinds.

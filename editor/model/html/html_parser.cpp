@@ -30,7 +30,7 @@ char Upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 THTMLParser::THTMLParser()
     : fBuffer(new char[kTextCapacity + 16]), fAllocated(kTextCapacity + 16), fCapacity(kTextCapacity),
       fCursor(0), fStream(nullptr), fCollapseWhitespace(0), fDecodeEntities(0), fEmitText(0),
-      fQuoteAwareText(0), fJoinLineEnds(0), fEndSeen(0), fLastWasSpace(0), fHandingOn(0), fInConstruct(0), fNameEnd(-1),
+      fQuoteAwareText(0), fJoinLineEnds(0), fEndSeen(0), fLastWasSpace(0), fHandingOn(0), fInConstruct(0), fInComment(0), fOpenQuote(0), fNameEnd(-1),
       fAttributeText(-1), fAttributesParsed(0), fUnreadCount(0), fRawEnd{} {
     fBuffer[0] = 0;
 }
@@ -179,9 +179,15 @@ void THTMLParser::HandOnPending() {
         memmove(fBuffer + fNameEnd, fBuffer + fNameEnd + 1, size_t(fCursor - fNameEnd - 1));
         fCursor--;
     }
+    // A construct cut by the end of the page is handed on closed, so that the page written
+    // back is whole: a comment as a comment, a value's open quote closed.
+    if (fOpenQuote) Put(char(fOpenQuote));
     fBuffer[fCursor] = 0;
     fHandingOn = 1;
-    if (fInConstruct) {
+    if (fInConstruct && fInComment) {
+        EndConstruct();
+        Comment(fBuffer + 4);
+    } else if (fInConstruct) {
         int isEnd = fBuffer[1] == '/';
         EndConstruct();
         UnknownTag(isEnd, fBuffer + 1 + isEnd, "");
@@ -209,6 +215,9 @@ void THTMLParser::ReadEntity() {
         return;
     }
     fBuffer[fCursor] = 0;
+    // Whitespace that ends a name is no part of it: it is read again as the text's own space.
+    if (IsSpace(c))
+        Unread(c);
     int value = ResolveCharacterReference(fBuffer + amp + 1);
     if (value > 0) {
         fCursor = amp;
@@ -216,7 +225,8 @@ void THTMLParser::ReadEntity() {
         fLastWasSpace = IsSpace(value);
         return;
     }
-    Put(char(c));
+    if (c == ';')
+        Put(char(c));
     fBuffer[fCursor] = 0;
     if (amp > 0) {
         fBuffer[amp] = 0;
@@ -254,7 +264,7 @@ void THTMLParser::ReadRawText() {
     int c = ReadChar();
     if (c < 0) {
         Unread(c);
-        fRawEnd[0] = 0;  // the page ends inside the raw text
+        EndRawTextAtEnd();
         return;
     }
     if (c != '<') {
@@ -288,6 +298,32 @@ void THTMLParser::ReadRawText() {
         Put('<');
         for (int i = 0; i < count; i++) PutChar(seen[i]);
     }
+}
+
+void THTMLParser::EndRawTextAtEnd() {
+    // The page ends inside a script or style sheet, which ends there for a browser: its end tag
+    // is handed on as if it were written, so the construct is written back closed and the rest
+    // of a saved page is never taken into it.
+    char name[sizeof fRawEnd];
+    memcpy(name, fRawEnd, sizeof name);
+    fRawEnd[0] = 0;
+    if (fEmitText && fCursor > 0) HandOnText();
+    fCursor = 0;
+    Put('<');
+    Put('/');
+    for (const char* p = name; *p; p++) Put(*p);
+    int32_t nameLength = fCursor - 2;
+    int16_t code = nameLength <= kLongestTagName ? LookUpName("", 2, nameLength) : -1;
+    MarkName();
+    fBuffer[fCursor] = 0;
+    fInConstruct = 1;
+    fHandingOn = 1;
+    if (code < 0)
+        UnknownTag(1, fBuffer + 2, fBuffer + fAttributeText);
+    else
+        Tag(code, 1, fBuffer + 2);
+    fHandingOn = 0;
+    EndConstruct();
 }
 
 void THTMLParser::ReadMarkup() {
@@ -432,6 +468,7 @@ void THTMLParser::ReadComment() {
     Unread(c);
     if (code < 0) {
         // An ordinary comment; a name that is no marker is part of its text.
+        fInComment = 1;
         int32_t end = ReadBody(true, false, kTextStart);
         fBuffer[end < kTextStart ? kTextStart : end] = 0;
         fHandingOn = 1;
@@ -450,7 +487,8 @@ void THTMLParser::ReadComment() {
 int32_t THTMLParser::ReadBody(bool comment, bool quotes, int32_t bodyStart) {
     // Closing hyphens of an ordinary comment may overlap the opening ones ("<!--->").
     int32_t firstHyphen = quotes ? bodyStart : 3;
-    bool inQuote = false;
+    // The quote character of the value being read, 0 outside one.
+    int inQuote = 0;
     bool afterEquals = false;
     int previous = 0;
     for (;;) {
@@ -458,7 +496,7 @@ int32_t THTMLParser::ReadBody(bool comment, bool quotes, int32_t bodyStart) {
         if (c < 0) continue;  // the next read throws: the construct is unfinished
         if (inQuote) {
             PutChar(c);
-            if (c == '"') inQuote = false;
+            if (c == inQuote) inQuote = fOpenQuote = 0;
             previous = c;
             continue;
         }
@@ -467,8 +505,9 @@ int32_t THTMLParser::ReadBody(bool comment, bool quotes, int32_t bodyStart) {
             int32_t end = fCursor;
             while (end > bodyStart && IsSpace(fBuffer[end - 1])) end--;
             if (end - 2 >= firstHyphen && fBuffer[end - 1] == '-' && fBuffer[end - 2] == '-') return end - 2;
-        } else if (quotes && c == '"' && afterEquals && previous != '"') {
-            inQuote = true;
+        } else if (quotes && (c == '"' || c == '\'') && afterEquals && previous != c) {
+            // A value in either quote runs to its closing quote, a ">" inside it included.
+            inQuote = fOpenQuote = c;
         }
         if (c == '=')
             afterEquals = true;
@@ -482,6 +521,8 @@ int32_t THTMLParser::ReadBody(bool comment, bool quotes, int32_t bodyStart) {
 void THTMLParser::EndConstruct() {
     fCursor = 0;
     fInConstruct = 0;
+    fInComment = 0;
+    fOpenQuote = 0;
     fNameEnd = -1;
     fAttributeText = -1;
     fAttributesParsed = 0;

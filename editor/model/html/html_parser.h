@@ -21,8 +21,10 @@ public:
     THTMLParser& operator=(const THTMLParser&) = delete;
 
     // Reads the whole stream and answers 1. A long code thrown by the reading or by a hook ends
-    // it: the construct at hand is handed on first (an unfinished tag or comment as an unknown
-    // tag holding all its text), then the code is thrown on. The stream is not owned.
+    // it: the construct at hand is handed on first, closed (an unfinished comment as a comment,
+    // an unfinished tag as an unknown tag holding all its text, an open quote closed), then the
+    // code is thrown on. A page that ends inside raw text ends it with its end tag. The stream
+    // is not owned.
     virtual int Parse(TInputStream* stream);
     // A tag of the tag table (a marker comment too: 74 and 75); name as written.
     virtual void Tag(int16_t code, int isEnd, const char* name);
@@ -95,6 +97,7 @@ private:
     void ReadEntity();
     void ReadQuoted(int quote);
     void ReadRawText();
+    void EndRawTextAtEnd();
     void ReadMarkup();
     void ReadTag(int isEnd, int32_t nameStart);
     void ReadComment();
@@ -124,6 +127,10 @@ private:
     int fHandingOn;
     // The buffer holds a tag or comment being read.
     int fInConstruct;
+    // ... an ordinary comment.
+    int fInComment;
+    // The quote of the value being read in the construct, 0 outside one.
+    int fOpenQuote;
     // Offsets in the buffer, -1 when no construct is at hand.
     int32_t fNameEnd;
     int32_t fAttributeText;

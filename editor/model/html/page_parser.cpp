@@ -2,10 +2,14 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <strings.h>
 
+#include "editor/foundation/text/encoder_buffer.h"
+#include "editor/foundation/text/stream.h"
 #include "editor/foundation/text/string_utils.h"
+#include "editor/model/fonts/script_system.h"
 #include "editor/model/html/attribute_bundle.h"
 #include "editor/model/html/attribute_names.h"
 #include "editor/model/html/character_reference.h"
@@ -44,21 +48,49 @@ intptr_t NumberValue(const char* text) {
     return intptr_t(int32_t(value));
 }
 
+// Fills a bundle as SetAttribute would, a later value of a known name replacing the first one,
+// but finds that one by its id at once: a tag of any number of attributes reads in linear time.
+class TBundleFiller {
+public:
+    explicit TBundleFiller(TAttributeBundle* bundle) : fBundle(bundle), fByID{} {
+        for (TAttribute* a = bundle->GetFirst(); a; a = a->GetNext())
+            if (a->GetID() != 0 && a->GetID() < std::size(fByID) && !fByID[a->GetID()])
+                fByID[a->GetID()] = a;
+    }
+    void Set(uint16_t id, int32_t kind, intptr_t value) {
+        if (id == 0 || id >= std::size(fByID)) {
+            fBundle->SetAttribute(id, kind, value);
+            return;
+        }
+        if (fByID[id]) {
+            fByID[id]->SetValue(kind, value);
+            return;
+        }
+        fByID[id] = new TAttribute(id, kind, value);
+        fBundle->Append(fByID[id]);
+    }
+    void SetCopy(uint16_t id, const char* text) { Set(id, kTextKind, intptr_t(SStringUtils::strdup(text, 0))); }
+
+private:
+    TAttributeBundle* fBundle;
+    TAttribute* fByID[kAttributeNameCount + 1];
+};
+
 // The general rule for a known attribute's value.
-void StoreValue(TAttributeBundle* bundle, uint16_t id, const char* value) {
+void StoreValue(TBundleFiller& bundle, uint16_t id, const char* value) {
     if (!*value) {
-        bundle->SetText(id, "", kCopyText);
+        bundle.SetCopy(id, "");
         return;
     }
     if (strlen(value) < 6 && (strcasecmp(value, "TRUE") == 0 || strcasecmp(value, "FALSE") == 0)) {
-        bundle->SetAttribute(id, kBooleanKind, strcasecmp(value, "TRUE") == 0);
+        bundle.Set(id, kBooleanKind, strcasecmp(value, "TRUE") == 0);
         return;
     }
     if (int32_t kind = NumberKind(value)) {
-        bundle->SetAttribute(id, kind, NumberValue(value));
+        bundle.Set(id, kind, NumberValue(value));
         return;
     }
-    bundle->SetAttribute(id, kWideTextKind, intptr_t(SStringUtils::Strdup(value, 0, 0)));
+    bundle.Set(id, kWideTextKind, intptr_t(SStringUtils::Strdup(value, 0, 0)));
 }
 
 // An attribute whose name is not in the table keeps name, "=" and the quoted value as text.
@@ -84,7 +116,8 @@ TParseAlert SetParseAlert(TParseAlert alert) {
 }
 
 TPageParser::TPageParser()
-    : fCommentText(nullptr), fTagName(nullptr), fCurrent(nullptr), fStopCode(0), fReadInPart(0) {
+    : fCommentText(nullptr), fTagName(nullptr), fCurrent(nullptr), fStopCode(0), fReadInPart(0),
+      fDetectUTF8(1) {
     SetCollapseWhitespace(1);
     SetDecodeEntities(1);
     SetEmitText(1);
@@ -100,6 +133,11 @@ TObject* TPageParser::Parse(TInputStream* stream, const TURLHandle& baseURL, TCo
     fCurrent = fileContext;
     if (!fileContext) return nullptr;
     fileContext->SetParser(this);
+    if (fDetectUTF8 && GetCurrentCharset() == kLatinCharset && IsUnlabelledUTF8(stream)) {
+        // Read as Latin-1, such a page would be saved as references to its UTF-8 bytes.
+        SetCurrentCharset(kUTF8Charset);
+        stream->PushBuffer(new TEncoderBuffer(kUTF8Charset));
+    }
     try {
         fileContext->Begin();
         THTMLParser::Parse(stream);
@@ -110,6 +148,78 @@ TObject* TPageParser::Parse(TInputStream* stream, const TURLHandle& baseURL, TCo
     }
     fCommentText = fTagName = nullptr;
     return fileContext->Flush();
+}
+
+namespace {
+
+char LowerASCII(int c) { return char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); }
+
+// Follows a page's bytes for a META tag naming a charset, "<meta" up to its ">" holding "charset".
+class TCharsetLabelFinder {
+public:
+    void Take(int c) {
+        char lower = LowerASCII(c);
+        if (fInMeta) {
+            if (lower == '>') {
+                fInMeta = false;
+                fMatched = 0;
+                return;
+            }
+            fMatched = lower == kCharset[fMatched] ? fMatched + 1 : lower == kCharset[0] ? 1 : 0;
+            if (kCharset[fMatched] == 0)
+                fFound = true;
+            return;
+        }
+        fMatched = lower == kMeta[fMatched] ? fMatched + 1 : lower == kMeta[0] ? 1 : 0;
+        if (kMeta[fMatched] == 0) {
+            fInMeta = true;
+            fMatched = 0;
+        }
+    }
+    bool Found() const { return fFound; }
+
+private:
+    static constexpr char kMeta[] = "<meta";
+    static constexpr char kCharset[] = "charset";
+    bool fInMeta = false;
+    bool fFound = false;
+    size_t fMatched = 0;
+};
+
+}  // namespace
+
+int TPageParser::IsUnlabelledUTF8(TInputStream* stream) {
+    if (!stream) return 0;
+    TCharsetLabelFinder label;
+    bool beyondASCII = false;
+    int follow = 0;             // continuation bytes still due
+    int low = 0x80, high = 0xBF;  // the range of the next continuation byte
+    for (int c = stream->GetChar(); c >= 0 && !label.Found(); c = stream->GetChar()) {
+        label.Take(c);
+        if (follow) {
+            if (c < low || c > high) {
+                follow = -1;
+                break;
+            }
+            low = 0x80, high = 0xBF;
+            follow--;
+            continue;
+        }
+        if (c < 0x80) continue;
+        beyondASCII = true;
+        // Lead bytes; the ranges after E0, ED, F0 and F4 leave out overlong forms, surrogates
+        // and code points beyond U+10FFFF.
+        if (c >= 0xC2 && c <= 0xDF) follow = 1;
+        else if (c >= 0xE0 && c <= 0xEF) follow = 2, low = c == 0xE0 ? 0xA0 : 0x80, high = c == 0xED ? 0x9F : 0xBF;
+        else if (c >= 0xF0 && c <= 0xF4) follow = 3, low = c == 0xF0 ? 0x90 : 0x80, high = c == 0xF4 ? 0x8F : 0xBF;
+        else {
+            follow = -1;
+            break;
+        }
+    }
+    bool answer = beyondASCII && follow == 0 && !label.Found();
+    stream->Seek(0, 0);
+    return answer;
 }
 
 void TPageParser::PushContext(TContext* context) {
@@ -148,8 +258,9 @@ void TPageParser::UnknownEntity(const char* text) {
     if (fCurrent) fCurrent->RawText(text);
 }
 
-void TPageParser::GetAttributes(TAttributeBundle* bundle) {
-    if (!bundle) return;
+void TPageParser::GetAttributes(TAttributeBundle* target) {
+    if (!target) return;
+    TBundleFiller bundle(target);
     int count = GetAttributeCount();
     for (int i = 0; i < count; i++) {
         const char* name;
@@ -164,13 +275,13 @@ void TPageParser::GetAttributes(TAttributeBundle* bundle) {
         bool noValue = HasNoValue(written);
         if (id == 0) {
             if (noValue)
-                bundle->SetText(0, name, kCopyText);
+                bundle.SetCopy(0, name);
             else
-                bundle->SetText(0, UnknownAttributeText(name, written), kAdoptText);
+                bundle.Set(0, kTextKind, intptr_t(UnknownAttributeText(name, written)));
             continue;
         }
         if (noValue) {
-            bundle->SetAttribute(id, kNoValueKind, 0);
+            bundle.Set(id, kNoValueKind, 0);
             continue;
         }
         // Values other than the no-value mark lie in the parser's buffer, which may be changed.
@@ -185,7 +296,7 @@ void TPageParser::GetAttributes(TAttributeBundle* bundle) {
                            : id == kAttrSHAPE ? LookupKeyword(value, kShapeKeywords)
                                               : LookupKeyword(value, kAlignKeywords);
             if (code) {
-                bundle->SetAttribute(id, kIntegerKind, code);
+                bundle.Set(id, kIntegerKind, code);
                 continue;
             }
             break;
@@ -195,7 +306,7 @@ void TPageParser::GetAttributes(TAttributeBundle* bundle) {
             break;
         case kAttrMETHOD: SStringUtils::UpperCase(value); break;
         case kAttrNAME:
-            bundle->SetAttribute(id, kWideTextKind, intptr_t(SStringUtils::Strdup(value, 0, 0)));
+            bundle.Set(id, kWideTextKind, intptr_t(SStringUtils::Strdup(value, 0, 0)));
             continue;
         case kAttrTYPE: SStringUtils::LowerCase(value); break;
         default: break;

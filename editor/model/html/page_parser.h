@@ -27,12 +27,18 @@ public:
 
     // Reads the page into the contexts, the outermost being fileContext (not owned), and answers
     // what its Flush answers (owned by the caller). A long code thrown while reading ends the
-    // parse: what was read is kept (the construct at hand goes on as an unknown tag or as text),
+    // parse: what was read is kept (the construct at hand goes on closed, or as text),
     // the alert is shown, the file context is flushed, and WasReadInPart answers 1 until the next
     // parse. A document read in part must not be saved over its file as if it were whole: the
     // reader keeps the flag with the document, and saving it asks first or saves elsewhere.
     TObject* Parse(TInputStream* stream, const TURLHandle& baseURL, TContext* fileContext);
     int WasReadInPart() const { return fReadInPart; }
+    // Whether a page read in the Latin charset without a charset label, whose bytes are UTF-8
+    // with at least one character beyond ASCII, is read as UTF-8 (as browsers read it); on by
+    // default. Pasted source keeps the charset of the page it goes into.
+    void SetDetectUTF8(int on) { fDetectUTF8 = on; }
+    // Whether the stream's bytes are such a page; the stream is sought back to its start.
+    static int IsUnlabelledUTF8(TInputStream* stream);
     // The long code that ended the last parse, when WasReadInPart.
     long GetStopCode() const { return fStopCode; }
 
@@ -67,4 +73,5 @@ private:
     TContext* fCurrent;
     long fStopCode;
     int fReadInPart;
+    int fDetectUTF8;
 };

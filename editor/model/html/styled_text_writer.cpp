@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr int32_t kDeepestListLevel = 19;
-
 const TParaStyleValues* ValuesOf(const TStyleRefPair& pair) {
     auto* style = static_cast<TParaStyle*>(pair.fStyle.Get());
     return style ? &style->GetValues() : nullptr;

@@ -1,6 +1,7 @@
 // Opening and saving whole pages: reading into the file context and a body, and writing the
 // page back, for the Debian Reference pages of each language (installed by scripts/setup; the
-// Japanese pages also in the three Japanese code pages) and for a generated 10 MB page.
+// Japanese pages also in the three Japanese code pages) and for a generated 10 MB page; and
+// generated pages of 2 to 32 MB opened and saved twice, for growth and peak memory.
 // libxml2 reading (htmlReadMemory) and serialising (htmlDocDumpMemory) the same bytes runs
 // beside it in the same run; compare the bytes per second of the same argument.
 
@@ -29,24 +30,25 @@
 
 namespace {
 
-// About 10 MB of paragraphs with styles, links, rules, comments, lists and headings.
-const std::vector<std::string>& GeneratedPage() {
-    static const std::vector<std::string> page = [] {
-        std::string html = "<HTML><HEAD><TITLE>Generated</TITLE></HEAD><BODY>\n";
-        for (long i = 0; html.size() < 10000000; ++i) {
-            if (i % 50 == 0)
-                html += "<H2>Section " + std::to_string(i) + "</H2>\n";
-            if (i % 7 == 0)
-                html += "<UL><LI>an item<LI>another <I>item</I></UL>\n";
-            html +=
-                "<P>Plain words of a paragraph &amp; <B>bold</B> <A HREF=\"next.html#p" + std::to_string(i) +
+// About size bytes of paragraphs with styles, links, rules, comments, lists and headings.
+std::string GeneratedHTML(size_t size) {
+    std::string html = "<HTML><HEAD><TITLE>Generated</TITLE></HEAD><BODY>\n";
+    for (long i = 0; html.size() < size; ++i) {
+        if (i % 50 == 0)
+            html += "<H2>Section " + std::to_string(i) + "</H2>\n";
+        if (i % 7 == 0)
+            html += "<UL><LI>an item<LI>another <I>item</I></UL>\n";
+        html += "<P>Plain words of a paragraph &amp; <B>bold</B> <A HREF=\"next.html#p" + std::to_string(i) +
                 "\">a link that <I>spans</I> runs</A>, caf&eacute; &lt;text&gt; <FONT COLOR=teal>teal</FONT>";
-            html += i % 2 ? "<HR>\n" : "<!-- a note -->\n";
-            html += "<TT>and some code.</TT></P>\n";
-        }
-        html += "</BODY></HTML>\n";
-        return std::vector<std::string>{html};
-    }();
+        html += i % 2 ? "<HR>\n" : "<!-- a note -->\n";
+        html += "<TT>and some code.</TT></P>\n";
+    }
+    html += "</BODY></HTML>\n";
+    return html;
+}
+
+const std::vector<std::string>& GeneratedPage() {
+    static const std::vector<std::string> page{GeneratedHTML(10000000)};
     return page;
 }
 
@@ -106,7 +108,8 @@ struct TOpenPage {
             static_cast<TStructureText*>(parser.Parse(&stream, file.GetURL(), &file)));
         bundle.reset(file.TakeBodyAttributes());
     }
-    size_t Save() {
+    size_t Save() { return Saved().size(); }
+    std::string Saved() {
         TOutputStream stream(new TMemoryBuffer(1 << 20));
         {
             THTMLWriter writer(&stream);
@@ -115,7 +118,7 @@ struct TOpenPage {
         }
         auto* memory = static_cast<TMemoryBuffer*>(stream.buffer);
         memory->Rewind();
-        return size_t(memory->GetLength());
+        return std::string(memory->GetData(), size_t(memory->GetLength()));
     }
     TFileContext file;
     std::unique_ptr<TBodyElement> body;
@@ -185,5 +188,61 @@ void BM_LibxmlSerialisePages(benchmark::State& state) {
     state.SetBytesProcessed(written);
 }
 BENCHMARK(BM_LibxmlSerialisePages)->Apply(PageSets)->Unit(benchmark::kMillisecond);
+
+// The process's peak resident memory so far, in bytes (VmHWM).
+int64_t PeakResidentBytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stoll(line.substr(6)) * 1024;
+    return 0;
+}
+
+// Large pages, arg in MB, smallest first: opened, saved, the saved page opened and saved again,
+// as a user does; bytes per second stays level as the page grows when reading and writing are
+// linear. peakPerByte: the process's peak memory over the page's size (smaller pages ran first).
+void LargePages(benchmark::internal::Benchmark* benchmark) {
+    for (int64_t mb : {2, 8, 32})
+        benchmark->Arg(mb);
+}
+
+const std::string& LargePage(int64_t mb) {
+    static std::string pages[64];
+    std::string& page = pages[mb];
+    if (page.empty())
+        page = GeneratedHTML(size_t(mb) << 20);
+    return page;
+}
+
+void BM_OpenAndSaveTwiceLargePage(benchmark::State& state) {
+    NeedPageServices();
+    const std::string& page = LargePage(state.range(0));
+    for (auto _ : state) {
+        std::string saved = TOpenPage(page).Saved();
+        benchmark::DoNotOptimize(TOpenPage(saved).Save());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(page.size()));
+    state.counters["peakPerByte"] = double(PeakResidentBytes()) / double(page.size());
+}
+BENCHMARK(BM_OpenAndSaveTwiceLargePage)->Apply(LargePages)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_LibxmlOpenAndSaveTwiceLargePage(benchmark::State& state) {
+    const std::string& page = LargePage(state.range(0));
+    auto openAndSave = [](const std::string& bytes) {
+        htmlDocPtr doc = htmlReadMemory(bytes.data(), int(bytes.size()), nullptr, "ISO-8859-1",
+                                        HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
+        xmlChar* out = nullptr;
+        int size = 0;
+        htmlDocDumpMemory(doc, &out, &size);
+        std::string saved(reinterpret_cast<const char*>(out), size_t(size));
+        xmlFree(out);
+        xmlFreeDoc(doc);
+        return saved;
+    };
+    for (auto _ : state)
+        benchmark::DoNotOptimize(openAndSave(openAndSave(page)).size());
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(page.size()));
+}
+BENCHMARK(BM_LibxmlOpenAndSaveTwiceLargePage)->Apply(LargePages)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

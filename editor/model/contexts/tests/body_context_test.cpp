@@ -11,6 +11,7 @@
 #include "editor/model/html/attribute_names.h"
 #include "editor/foundation/drawing/color_table.h"
 #include "editor/model/fonts/font.h"
+#include "editor/model/fonts/font_manager.h"
 #include "editor/model/text/para_style.h"
 
 TEST(BodyContext, AStyleEndTagRestoresTheMostRecentStyle) {
@@ -81,6 +82,23 @@ TEST(BodyContext, ANamedLinkMakesAnAnchorAndALink) {
     EXPECT_EQ(link->GetAt(2)->GetID(), kAttrTARGET);
     EXPECT_EQ(page.StyleBitsAt(1) & kLinkStyle, kLinkStyle);
     EXPECT_EQ(page.LinkAt(4), nullptr);
+}
+
+// Sizes far outside 1 to 7, in either form, give the nearest end of the range.
+TEST(BodyContext, FontSizesFarOutOfRangeGiveTheNearestSize) {
+    const struct {
+        const char* size;
+        int html;
+    } cases[] = {{"+4294967295", 7}, {"4294967295", 7}, {"-4294967295", 1}, {"2147483647", 7}, {"+2", 5}};
+    for (const auto& c : cases) {
+        TReadPage page(std::string("<FONT SIZE=") + c.size + ">x</FONT>");
+        ASSERT_EQ(page.Chars(), "x") << c.size;
+        TStyleRefPair pair;
+        page.text->GetCharStyleAt(0, pair);
+        TFont* font = static_cast<TCharStyle*>(pair.GetStyleObject())->GetValues().GetFont();
+        ASSERT_NE(font, nullptr) << c.size;
+        EXPECT_EQ(font->GetPointSize(), HTMLSizeToPoints(c.html)) << c.size;
+    }
 }
 
 TEST(BodyContext, AFontChangesColourAndSizeUntilItsEnd) {
@@ -235,4 +253,67 @@ TEST(BodyContext, ABaseFontBeforeTheContentSetsTheBaseSize) {
     TReadPage later("<B>a</B><BASEFONT SIZE=2 COLOR=red>b");
     ASSERT_EQ(later.Chars(), "a#b");
     EXPECT_EQ(later.KeptAt(1), "<BASEFONT SIZE=2 COLOR=red>");
+}
+
+// A value in single quotes holds a ">" as one in double quotes does, and whitespace that ends an
+// entity stays in the text.
+TEST(BodyContext, QuotedValuesAndEntityEndsReadAsBrowsersRead) {
+    const struct {
+        const char* page;
+        const char* chars;
+        const char* href;  // of the first character, or null for no link
+    } cases[] = {
+        {"<a title='a > b' href=\"two.html\">x</a>", "x", "two.html"},
+        {"<a href='a>b.html'>x</a>", "x", "a>b.html"},
+        {"&copy 2020", "\xA9 2020", nullptr},
+        {"a&amp b", "a& b", nullptr},
+        {"&nbsp x", "\xA0 x", nullptr},
+    };
+    for (const auto& c : cases) {
+        TReadPage page(c.page, TURLHandle("file:///tmp/page.html", nullptr));
+        EXPECT_EQ(page.Chars(), c.chars) << c.page;
+        TAttributeBundle* link = page.LinkAt(0);
+        if (!c.href) {
+            EXPECT_EQ(link, nullptr) << c.page;
+            continue;
+        }
+        ASSERT_NE(link, nullptr) << c.page;
+        const TAttribute* href = link->GetAttribute(kAttrHREF);
+        ASSERT_NE(href, nullptr) << c.page;
+        auto* url = reinterpret_cast<const TURLHandle*>(href->GetValue());
+        EXPECT_EQ(std::string(url->GetURL() ? url->GetURL()->GetAsString(1) : ""), std::string("file:///tmp/") + c.href)
+            << c.page;
+    }
+}
+
+// BIG and SMALL end at their own end tags, which take off their size step alone.
+TEST(BodyContext, BigAndSmallEndAtTheirEndTags) {
+    const struct {
+        const char* page;
+        int steps[3];  // of a, b and c against the base size
+    } cases[] = {
+        {"a<SMALL>b</SMALL>c", {0, -1, 0}},
+        {"a<BIG>b</BIG>c", {0, 1, 0}},
+        {"a<BIG><SMALL>b</SMALL></BIG>c", {0, 0, 0}},
+        {"<SMALL>a<BIG>b</BIG>c</SMALL>", {-1, 0, -1}},
+        {"<FONT COLOR=red>a<SMALL>b</SMALL>c</FONT>", {0, -1, 0}},
+    };
+    for (const auto& c : cases) {
+        TReadPage page(c.page);
+        ASSERT_EQ(page.Chars(), "abc") << c.page;
+        for (long i = 0; i < 3; i++) {
+            TStyleRefPair pair;
+            page.text->GetCharStyleAt(i, pair);
+            TFont* font = static_cast<TCharStyle*>(pair.GetStyleObject())->GetValues().GetFont();
+            ASSERT_NE(font, nullptr) << c.page;
+            EXPECT_EQ(font->GetPointSize(), HTMLSizeToPoints(3 + c.steps[i])) << c.page << " at " << i;
+        }
+        EXPECT_EQ(page.WriteBack().find("</SMALL>"), std::string::npos) << c.page;
+        EXPECT_EQ(page.WriteBack().find("</small>"), std::string::npos) << c.page;
+    }
+    // The colour of a FONT around them stays to its own end.
+    TReadPage red("<FONT COLOR=red>a<SMALL>b</SMALL>c</FONT>d");
+    TStyleRefPair pair;
+    red.text->GetCharStyleAt(2, pair);
+    EXPECT_EQ(static_cast<TCharStyle*>(pair.GetStyleObject())->GetValues().fColor->color, TRGBColor::kRed);
 }

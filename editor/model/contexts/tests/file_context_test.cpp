@@ -162,3 +162,36 @@ TEST(FileContext, TheWriterLearnsWhereThePageIsSelected) {
     file.WriteDocument(plain.writer, &alone, nullptr);
     EXPECT_EQ(plain.writer.selectionElement, nullptr);
 }
+
+// The document type read before the first element is written back as it was read, before the
+// HTML element, by every save; one read later is no document type (it stays where it was read,
+// or goes, as browsers ignore it).
+TEST(FileContext, TheDocumentTypeIsWrittenBackBeforeTheHTMLElement) {
+    const std::string strict =
+        "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" \"http://www.w3.org/TR/html4/strict.dtd\">";
+    const struct {
+        std::string page;
+        std::string starts;  // the written page's beginning
+    } cases[] = {
+        {"<!DOCTYPE html>\n<html><body>x</body></html>", "<!DOCTYPE html>\n<HTML>"},
+        {"<!doctype html><p>x", "<!doctype html>\n<HTML>"},
+        {strict + "\n<HTML><HEAD><TITLE>t</TITLE></HEAD><BODY>x</BODY></HTML>", strict + "\n<HTML>"},
+        {"<!DOCTYPE html SYSTEM 'about:legacy-compat'>x", "<!DOCTYPE html SYSTEM 'about:legacy-compat'>\n<HTML>"},
+        {"<?xml version=\"1.0\"?>\n<!DOCTYPE html>x", "<?xml version=\"1.0\"?>\n<!DOCTYPE html>\n<HTML>"},
+        {"<!-- c -->\n<!DOCTYPE html>x", "<!DOCTYPE html>\n<HTML>"},
+        {"<p>x<!DOCTYPE html>", "<HTML>"},
+        {"<html><!DOCTYPE html>x", "<HTML>"},
+    };
+    for (const auto& c : cases) {
+        TReadPage page(c.page);
+        const std::string first = page.WriteBack();
+        EXPECT_EQ(first.substr(0, c.starts.size()), c.starts) << c.page;
+        if (c.starts != "<HTML>")
+            EXPECT_EQ(first.find("DOCTYPE", c.starts.size()), std::string::npos) << c.page;
+        TReadPage again(first);
+        const std::string second = again.WriteBack();
+        EXPECT_EQ(second.substr(0, c.starts.size()), c.starts) << c.page;
+        if (c.starts != "<HTML>")
+            EXPECT_EQ(second.find("DOCTYPE", c.starts.size()), std::string::npos) << c.page;
+    }
+}

@@ -274,3 +274,79 @@ TEST(PageRoundTrip, AnEmptyLinkStillLeadsToThePageItself) {
     std::string written = read.WriteBack();
     EXPECT_NE(written.find("<A HREF=\"page.html\">this page</A>"), std::string::npos) << written;
 }
+
+// A page cut inside a construct (a comment, a tag, a quoted value, a script) is saved whole:
+// the construct is closed, so Python's html.parser still reads the saved page's own end tags.
+TEST(PageRoundTrip, PagesCutInsideAConstructSaveWhole) {
+    const struct {
+        const char* page;
+        const char* kept;  // in the saved page
+    } cases[] = {
+        {"<p>a<!-- abc", "<!-- abc-->"},
+        {"<p>a<!-- abc -", "<!-- abc --->"},
+        {"<html><head><!-- x", "<!-- x-->"},
+        {"<p>a<a href=\"x", "<a href=\"x\">"},
+        {"<p>a<a title='b > c", "<a title='b > c'>"},
+        {"<p>a<img alt=\"x", "<img alt=\"x\">"},
+        {"<p>a<b", "<b>"},
+        {"<p>a<script>x = '<!--'", "x = '<!--'</SCRIPT>"},
+        {"<p>a<style>p { }", "p { }</STYLE>"},
+        {"<html><head><script>if (a < b) {", "if (a < b) {</SCRIPT>"},
+        {"<p>a<!--NOEDIT b=\"c", "<!--NOEDIT b=\"c\"-->"},
+    };
+    ScratchFolder scratch;
+    for (const auto& c : cases) {
+        TReadPage read(c.page);
+        std::string written = read.WriteBack();
+        EXPECT_NE(written.find(c.kept), std::string::npos) << c.page << "\n" << written;
+        std::string path = scratch.Path("cut.html");
+        ScratchFolder::Put(path, written);
+        int status = 0;
+        std::string ends = Capture("python3 editor/model/contexts/tests/fixtures/end_tags.py " + Quote(path), &status);
+        EXPECT_EQ(status, 0) << ends;
+        EXPECT_TRUE(ends.ends_with("body\nhtml\n")) << c.page << "\n" << written << "\n" << ends;
+    }
+}
+
+// A page without a charset label whose bytes are UTF-8 beyond ASCII is read as UTF-8, as browsers
+// read it, and saved in UTF-8: Python's html.parser, decoding both strictly as UTF-8, shows the
+// same text. Pages that are not such UTF-8, or that name their charset, are read as before.
+TEST(PageRoundTrip, UnlabelledUTF8PagesAreReadAndSavedAsUTF8) {
+    const std::string chars = "caf\u00E9 \u2014 \u201Cq\u201D \u4E2D \U0001F600";
+    const std::string page = "<HTML><HEAD><TITLE>t</TITLE></HEAD><BODY><P TITLE=\"" + chars + "\">" + chars +
+                             "</P><!-- " + chars + " --></BODY></HTML>\n";
+    ScratchFolder scratch;
+    std::string in = scratch.Path("in.html"), out = scratch.Path("out.html");
+    ScratchFolder::Put(in, page);
+    TReadPage read(page, TURLHandle(("file://" + in).c_str(), nullptr));
+    ASSERT_EQ(GetCurrentCharset(), kUTF8Charset);
+    std::string written = read.WriteBack();
+    SetCurrentCharset(kLatinCharset);
+    ScratchFolder::Put(out, written);
+    EXPECT_NE(written.find(chars), std::string::npos) << written;
+    EXPECT_NE(written.find("<!-- " + chars + " -->"), std::string::npos) << written;
+    std::vector<std::string> shown = ShownText({{in, "file:///site/"}, {out, "file:///site/"}}, "utf-8");
+    ASSERT_EQ(shown.size(), 2u) << written;
+    EXPECT_NE(shown[0].find("\u201Cq\u201D"), std::string::npos) << shown[0];
+    EXPECT_EQ(shown[1], shown[0]) << written;
+
+    const struct {
+        std::string page;
+        int32_t charset;
+    } others[] = {
+        {"<P>plain ASCII</P>", kLatinCharset},
+        {"<P>caf\xE9</P>", kLatinCharset},                   // Latin-1
+        {"<P>caf\xC3</P>", kLatinCharset},                   // cut sequence
+        {"<P>\xC0\xAF</P>", kLatinCharset},                  // overlong
+        {"<P>\xED\xA0\x80</P>", kLatinCharset},              // surrogate
+        {"<P>\xF4\x90\x80\x80</P>", kLatinCharset},          // beyond U+10FFFF
+        {"<META CHARSET=\"iso-8859-1\"><P>caf\xC3\xA9</P>", kLatinCharset},
+        {"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\"><P>\xC3\xA9</P>", kLatinCharset},
+        {"<P>\xC3\xA9</P>", kUTF8Charset},
+    };
+    for (const auto& c : others) {
+        TReadPage other(c.page);
+        EXPECT_EQ(GetCurrentCharset(), c.charset) << c.page;
+        SetCurrentCharset(kLatinCharset);
+    }
+}

@@ -31,11 +31,14 @@ protected:
 TEST_F(HTMLParserTest, ConstructsAreHandedOnAsWritten) {
     const TCase cases[] = {
         {"a  <B>  b", {"text:a ", "tag:13:B", "text:b"}},
-        {"x &amp y", {"text:x &y"}},
+        {"x &amp y", {"text:x & y"}},
+        {"&copy 2020", {"text:\xA9 2020"}},
+        {"&copy\n2020", {"text:\xA9 2020"}},
+        {"&copy  2020", {"text:\xA9 2020"}},
         {"x &amp; y", {"text:x & y"}},
         {"a&bogus;", {"text:a", "entity:&bogus;"}},
         {"a&b.", {"text:a&b."}},
-        {"a&b c", {"text:a", "entity:&b ", "text:c"}},
+        {"a&b c", {"text:a", "entity:&b", "text: c"}},
         {"AT&T", {"text:AT&T"}},
         {"<!--NOEDIT-->x<!--/NOEDIT-->", {"tag:74:NOEDIT", "text:x", "end:74:NOEDIT"}},
         {"<!--SELECTION--><!--/SELECTION-->", {"tag:75:SELECTION", "end:75:SELECTION"}},
@@ -49,6 +52,12 @@ TEST_F(HTMLParserTest, ConstructsAreHandedOnAsWritten) {
         {"<3", {"text:<3"}},
         {"</ x>", {"text:</ x>"}},
         {"<IMG ALT=\"x>y\">", {"tag:28:IMG"}},
+        {"<a title='a > b' href=\"two.html\">x", {"tag:21:a", "text:x"}},
+        {"<a title = 'a >> b'>x", {"tag:21:a", "text:x"}},
+        {"<a title=\"it's > 1\">x", {"tag:21:a", "text:x"}},
+        {"<a title='say \"> \"'>x", {"tag:21:a", "text:x"}},
+        {"<a b=c'd>x", {"tag:21:a", "text:x"}},
+        {"<!--NOEDIT a='x>'-->r", {"tag:74:NOEDIT", "text:r"}},
         {"<!DOCTYPE html>", {"tag:1:!DOCTYPE"}},
         {"<?xml version=\"1.0\"?>x", {"unknown:?xml| version=\"1.0\"?", "text:x"}},
         {"<p>a</p>", {"tag:31:p", "text:a", "end:31:p"}},
@@ -111,6 +120,7 @@ TEST_F(HTMLParserTest, AttributeTextSplitsIntoPairs) {
         {"<A HREF=x\"\">", {{"HREF", "x"}}},
         {"<INPUT VALUE=\"1\" CHECKED x=>", {{"VALUE", "1"}, {"CHECKED", "<none>"}, {"x", ""}}},
         {"<A B='c\"d'>", {{"B", "c\"d"}}},
+        {"<a title='a > b' href=\"two.html\">", {{"title", "a > b"}, {"href", "two.html"}}},
     };
     for (const TPairs& c : cases) {
         TPairRecorder pairs;
@@ -166,9 +176,9 @@ TEST_F(HTMLParserTest, NumericReferencesNeverBecomeAWrongCharacter) {
     };
     for (const auto& [reference, events] : latin)
         EXPECT_EQ(recorder.Run(std::string("[") + reference + "]"), events) << reference;
-    // Ended by whitespace, which goes with the reference.
-    EXPECT_EQ(recorder.Run("[&#8364 ]"), becomes("\x80"));
-    EXPECT_EQ(recorder.Run("[&#8364x ]"), (Events{"text:[", "entity:&#8364x ", "text:]"}));
+    // Ended by whitespace, which stays in the text.
+    EXPECT_EQ(recorder.Run("[&#8364 ]"), becomes("\x80 "));
+    EXPECT_EQ(recorder.Run("[&#8364x ]"), (Events{"text:[", "entity:&#8364x", "text: ]"}));
     // A double-byte page holds no Latin-1 characters: only ASCII resolves.
     TCharsetSetter japanese(kShiftJISCharset);
     EXPECT_EQ(recorder.Run("&#65;"), (Events{"text:A"}));
@@ -184,8 +194,10 @@ TEST_F(HTMLParserTest, RawTextRunsToTheMatchingEndTag) {
     EXPECT_EQ(recorder.Run("<style><!-- p{} --></scriptx></STYLE>"),
               (Events{"unknown:style|", "text:<!-- p{} --></scriptx>", "/unknown:STYLE|"}));
     EXPECT_EQ(recorder.Run("<script><</script>"), (Events{"tag:56:script", "text:<", "end:56:script"}));
-    // A page that ends inside the raw text keeps it.
-    EXPECT_EQ(recorder.Run("<script>a </scr"), (Events{"tag:56:script", "text:a </scr"}));
+    // A page that ends inside the raw text keeps it, and the construct ends there, as its end
+    // tag would end it.
+    EXPECT_EQ(recorder.Run("<script>a </scr"), (Events{"tag:56:script", "text:a </scr", "end:56:SCRIPT"}));
+    EXPECT_EQ(recorder.Run("<style>p{"), (Events{"unknown:style|", "text:p{", "/unknown:STYLE|"}));
 }
 
 TEST_F(HTMLParserTest, QuoteAwareTextCopiesQuotesAsWritten) {
@@ -226,13 +238,16 @@ TEST_F(HTMLParserTest, LongTagsAndCommentsAreReadWhole) {
 }
 
 // A page that ends inside a construct ends with the read past the end; the construct is handed
-// on as an unknown tag with all of its text.
+// on closed: a comment as a comment, a tag as an unknown tag with all of its text and the quote
+// of a value left open closed.
 TEST_F(HTMLParserTest, APageEndingInsideAConstructHandsItOnWhole) {
     const TCase cases[] = {
         {"a<B", {"text:a", "unknown:B|", "thrown:32000"}},
-        {"a<IMG SRC=\"x.gif", {"text:a", "unknown:IMG SRC=\"x.gif|", "thrown:32000"}},
-        {"<!-- open", {"unknown:!-- open|", "thrown:32000"}},
-        {"<!--NOEDIT x=\"-->", {"unknown:!--NOEDIT x=\"-->|", "thrown:32000"}},
+        {"a<IMG SRC=\"x.gif", {"text:a", "unknown:IMG SRC=\"x.gif\"|", "thrown:32000"}},
+        {"a<IMG ALT='x > y", {"text:a", "unknown:IMG ALT='x > y'|", "thrown:32000"}},
+        {"<!-- open", {"comment: open", "thrown:32000"}},
+        {"<!-- open --", {"comment: open --", "thrown:32000"}},
+        {"<!--NOEDIT x=\"-->", {"unknown:!--NOEDIT x=\"-->\"|", "thrown:32000"}},
         {"</B", {"/unknown:B|", "thrown:32000"}},
         {"a <", {"text:a ", "text:<"}},
         {"a </", {"text:a ", "text:</"}},

@@ -131,7 +131,7 @@ TEST_F(PageParserTest, AThrownCodeMarksThePageReadInPart) {
     std::string cut = "x<IMG SRC=\"a.gif";
     TInputStream stream(new TStreamBuffer(int(cut.size()), cut.data(), int(cut.size()), 1));
     parser.Parse(&stream, TURLHandle::kEmpty, &again);
-    EXPECT_EQ(again.events, (Events{"text:x", "unknown:IMG SRC=\"a.gif|", "flush"}));
+    EXPECT_EQ(again.events, (Events{"text:x", "unknown:IMG SRC=\"a.gif\"|", "flush"}));
     EXPECT_TRUE(parser.WasReadInPart());
     EXPECT_EQ(parser.GetStopCode(), kReadPastEnd);
 

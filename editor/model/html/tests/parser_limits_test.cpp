@@ -101,7 +101,7 @@ TEST_F(ParserLimitsTest, TagWithTenThousandAttributes) {
 }
 
 // Cut at every length, a page never reads out of bounds; a cut inside a construct ends with the
-// read past the end and hands every byte on.
+// read past the end and hands every byte on (a cut comment as a comment).
 TEST_F(ParserLimitsTest, PagesCutAnywhere) {
     const std::string page =
         "<HTML><!-- note --><!--NOEDIT a=\"x>\"-->r<!--/NOEDIT--><BODY BGCOLOR=\"#fff\">a &amp; b &#233; "
@@ -113,7 +113,7 @@ TEST_F(ParserLimitsTest, PagesCutAnywhere) {
         parser.Parse(&stream, TURLHandle::kEmpty, &cut);
         if (parser.WasReadInPart()) {
             EXPECT_EQ(parser.GetStopCode(), kReadPastEnd) << part;
-            EXPECT_GT(cut.unknown, 0) << part;
+            EXPECT_GT(cut.unknown + cut.comments, 0) << part;
         }
     }
 }
