@@ -1,0 +1,169 @@
+// Small sites built by the test, loaded through the HTML and map-file collectors, and changed by
+// moves and renames: Python's html.parser with urljoin (tree_links.py --broken) must find no
+// link that a browser cannot follow afterwards, and every page must read as before except for
+// the link values the action rewrote.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "editor/foundation/services/alert.h"
+#include "site/Kernel/links/html_url_collector.h"
+#include "site/Kernel/site_url.h"
+#include "site/Kernel/tests/editor_host.h"
+#include "site/Kernel/tree/url_collector.h"
+#include "site/Kernel/url_handle.h"
+#include "testing/command_output.h"
+#include "testing/scratch_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using TFiles = std::map<std::string, std::string>;
+
+int gAlerts = 0;
+int CountAlert(const char*, int, int, int) { return ++gAlerts, TAlert::kOK; }
+
+class SmallSite : public testing::Test {
+public:
+    SmallSite() {
+        if (!FindURLCollector('html'))
+            InstallLinkCollectors();
+        gAlerts = 0;
+        SetAlertPresenter(CountAlert);
+        site = scratch.Path("site");
+        fs::create_directories(site);
+    }
+    ~SmallSite() override {
+        SetAlertPresenter(nullptr);
+        TURLHandle::NukeTable();
+        TURL::ResetURLTable();
+    }
+
+    void Put(const TFiles& files) {
+        for (const auto& [name, bytes] : files) {
+            fs::path path = fs::path(site) / name;
+            if (name.back() == '/') {
+                fs::create_directories(path);
+                continue;
+            }
+            fs::create_directories(path.parent_path());
+            ScratchFolder::Put(path.string(), bytes);
+        }
+    }
+    TSiteURL* Load() {
+        TSiteURL* root = URL("");
+        long count = 0;
+        int locked = 0;
+        root->LoadLinksByDirectory(count, locked, nullptr, 0);
+        return root;
+    }
+    TSiteURL* URL(const std::string& name) { return TSiteURL::CreateURL(("file://" + site + "/" + name).c_str(), nullptr); }
+    std::string Read(const std::string& name) { return ScratchFolder::Contents(site + "/" + name); }
+    // Every link of the site that a browser cannot follow, as "page -> link".
+    std::vector<std::string> Broken() {
+        int status = -1;
+        std::string out =
+            Capture("python3 site/Kernel/tree/tests/oracle/tree_links.py --broken " + Quote(site), &status);
+        EXPECT_EQ(status, 0);
+        std::vector<std::string> broken;
+        for (size_t at = 0; at < out.size();) {
+            std::string fields[2];
+            for (std::string& field : fields) {
+                size_t colon = out.find(':', at);
+                size_t length = std::stoul(out.substr(at, colon - at));
+                field = out.substr(colon + 1, length);
+                at = colon + 1 + length;
+            }
+            ++at;  // the line end
+            broken.push_back(fs::relative(fields[0], site).string() + " -> " + fields[1]);
+        }
+        return broken;
+    }
+    // The links of the site's pages that the site tree took as missing.
+    std::vector<std::string> Missing(TSiteURL* root) {
+        std::vector<std::string> texts;
+        TSiteURL* missing = root->FindMissingFiles();
+        for (unsigned long i = 0; i < missing->GetNumberOfLinks(); ++i)
+            texts.push_back(missing->GetLink(i)->GetRelativeTo(root));
+        return texts;
+    }
+
+    TComponentHost host;
+    ScratchFolder scratch;
+    std::string site;
+};
+
+// A site, an action on it, and what its files hold afterwards (the files not named stay as
+// they were).
+struct TSiteCase {
+    const char* name;
+    TFiles before;
+    std::function<TURL::EStatus(SmallSite&)> action;
+    TFiles after;
+};
+
+}  // namespace
+
+namespace {
+
+class SmallSites : public SmallSite {
+protected:
+    void Run(const TSiteCase& c) {
+        SCOPED_TRACE(c.name);
+        Put(c.before);
+        Load();
+        ASSERT_EQ(Broken(), std::vector<std::string>{}) << "the site as built";
+        EXPECT_EQ(c.action(*this), TURL::kOK);
+        EXPECT_EQ(Broken(), std::vector<std::string>{});
+        for (const auto& [name, bytes] : c.after)
+            EXPECT_EQ(Read(name), bytes) << name;
+        for (const auto& [name, bytes] : c.before)
+            if (!c.after.count(name) && name.back() != '/' && fs::exists(site + "/" + name))
+                EXPECT_EQ(Read(name), bytes) << name;
+    }
+};
+
+}  // namespace
+
+// Moving a folder of scripts, styles and media: every attribute that holds a URL follows it.
+TEST_F(SmallSites, EveryURLAttributeFollowsAMove) {
+    const std::string index =
+        "<html manifest=\"js/app.appcache\"><head profile=\"js/p.html\"><link rel=stylesheet href=\"js/s.css\">"
+        "<script src=\"js/a.js\"></script><script type=\"module\" src='js/b.js'></script></head>\n"
+        "<body><iframe src=\"js/f.html\" longdesc=\"js/d.html\"></iframe><object data=\"js/o.svg\"></object>"
+        "<embed src=\"js/o.svg\"><input type=image src=\"js/i.png\" formaction=\"js/f.html\">\n"
+        "<table background=\"js/i.png\"><tr><td background=\"js/i.png\">x</td></tr></table>"
+        "<picture><source srcset=\"js/i.png 1x, js/i2.png 2x\" src=\"js/i.png\"><img src=\"js/i.png\" "
+        "srcset=\"js/i.png 100w, js/i2.png 200w\" alt=\"js/i.png\"></picture>\n"
+        "<video src=\"js/v.webm\" poster=\"js/i.png\"><track src=\"js/t.vtt\"></video><audio src=\"js/v.webm\"></audio>"
+        "<blockquote cite=\"js/d.html\">q</blockquote><a href=\"js/f.html\" ping=\"js/d.html\">f</a>"
+        "<button formaction=\"js/f.html\">b</button></body></html>\n";
+    std::string moved = index;
+    for (size_t at = 0; (at = moved.find("js/", at)) != std::string::npos; at += 7)
+        if (moved.compare(at - 4, 4, "alt=") != 0 && moved.compare(at - 5, 5, "alt=\"") != 0)
+            moved.replace(at, 3, "lib/js/");
+    TFiles files = {{"index.html", index}, {"lib/", ""}};
+    for (const char* name : {"app.appcache", "p.html", "s.css", "a.js", "b.js", "f.html", "d.html", "o.svg",
+                             "i.png", "i2.png", "v.webm", "t.vtt"})
+        files[std::string("js/") + name] = name;
+    Run({"a folder of scripts moves", files,
+         [](SmallSite& s) { return s.URL("js/")->MoveDirectory(s.URL("lib/"), nullptr); },
+         {{"index.html", moved}}});
+}
+
+// A link written with character references names the decoded file, and is written back with
+// the page's references when the file gets a new name.
+TEST_F(SmallSites, CharacterReferencesAreReadAndWrittenAsThePageWritesThem) {
+    Run({"a page with an ampersand is renamed",
+         {{"index.html", "<a href=\"a&amp;b.html\">1</a> <a href='a&#38;b.html#top'>2</a> <a href=\"x.html?p=1&amp;q=2\">3</a>\n"},
+          {"a&b.html", "<h1 id=\"top\">t</h1>"},
+          {"x.html", "x"}},
+         [](SmallSite& s) { return s.URL("a&b.html")->RenameFile("c&d.html", nullptr); },
+         {{"index.html", "<a href=\"c&amp;d.html\">1</a> <a href='c&#38;d.html#top'>2</a> <a href=\"x.html?p=1&amp;q=2\">3</a>\n"}}});
+    EXPECT_EQ(Missing(URL("")), std::vector<std::string>{});
+}
