@@ -167,3 +167,26 @@ TEST_F(SmallSites, CharacterReferencesAreReadAndWrittenAsThePageWritesThem) {
          {{"index.html", "<a href=\"c&amp;d.html\">1</a> <a href='c&#38;d.html#top'>2</a> <a href=\"x.html?p=1&amp;q=2\">3</a>\n"}}});
     EXPECT_EQ(Missing(URL("")), std::vector<std::string>{});
 }
+
+// An anchor defined by an ID is renamed where it is defined, as a NAME of A is.
+TEST_F(SmallSites, AnAnchorDefinedByAnIdIsRenamedWithItsLinks) {
+    Run({"an id anchor is renamed",
+         {{"index.html", "<a href=\"page.html#s1\">s</a>\n"},
+          {"page.html", "<p><a href=\"#s1\">up</a></p><h2 class=\"x\" id=\"s1\">S</h2><div id=s3></div>\n"}},
+         [](SmallSite& s) { return s.URL("page.html#s1")->RenameAnchor("s2", nullptr); },
+         {{"index.html", "<a href=\"page.html#s2\">s</a>\n"},
+          {"page.html", "<p><a href=\"#s2\">up</a></p><h2 class=\"x\" id=\"s2\">S</h2><div id=s3></div>\n"}}});
+}
+
+// Renaming an anchor that the page does not define would break every link to it twice over:
+// it is refused and nothing changes.
+TEST_F(SmallSite, AnAnchorThePageDoesNotDefineIsNotRenamed) {
+    const TFiles files = {{"index.html", "<a href=\"page.html#nowhere\">n</a><a href=\"page.html#s1\">s</a>\n"},
+                          {"page.html", "<h2 id=\"s1\">S</h2>\n"}};
+    Put(files);
+    Load();
+    EXPECT_EQ(URL("page.html#nowhere")->RenameAnchor("somewhere", nullptr), TURL::kMissing);
+    EXPECT_EQ(URL("page.html#s1")->RenameAnchor("", nullptr), TURL::kMissing);
+    for (const auto& [name, bytes] : files)
+        EXPECT_EQ(Read(name), bytes);
+}
