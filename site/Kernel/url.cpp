@@ -179,6 +179,18 @@ void TURL::Parse(const char* input, TURL* parent) {
         at = next;
     }
 
+    // A last step of "." or ".." is a folder step too (RFC 3986 removes dot segments wherever
+    // they stand).
+    if (fFile.GetString() && (!std::strcmp(fFile.GetString(), ".") || !std::strcmp(fFile.GetString(), ".."))) {
+        bool up = fFile.GetString()[1] == '.';
+        fFile = TToken();
+        unsigned long count = fPath.GetNumberOfValues();
+        if (up && count > 0 && fPath[count - 1] != parentStep)
+            fPath.Resize(count - 1);
+        else if (up)
+            fPath.Append(parentStep);
+    }
+    fNamesFolder = relative && !main.empty() && fPath.GetNumberOfValues() == 0 && fFile.IsEmpty() && fHost.IsEmpty();
     if (tailKind == '#') {
         fAnchor = TokenOf(UnEscape(tail.c_str()));
         fType = fFile.IsEmpty() ? 'anch' : NodeTypeOfFile(fFile, &fMediaFormat);

@@ -221,6 +221,14 @@ private:
 
     bool fInTable = false;
     unsigned long fTableKey = 0;  // the key the URL was filed under
+    // The text was a dot step alone ("./", "."): it names the folder of the URL it was parsed
+    // under, where an empty text names that URL itself.
+    bool fNamesFolder = false;
+
+public:
+    // The URL that an empty reference ("", "#", "?", or a dot step alone) parsed under a parent
+    // names: that parent, or for a dot step the folder that holds it; null for any other URL.
+    static TURL* EmptyReferenceTarget(const TURL* url);
 };
 
 }  // namespace brevane

@@ -189,3 +189,29 @@ TEST_F(SiteURLTest, TheDumpNumbersEachURLAndShowsItsState) {
     dump = testing::internal::GetCapturedStdout();
     EXPECT_NE(dump.find("\"file:///nowhere/a.html\" err=Missing locked loaded\n"), std::string::npos) << dump;
 }
+
+// Links read from a page resolve as RFC 3986 resolves them against the page's URL.
+TEST_F(SiteURLTest, DotStepsAndEmptyLinksResolveAsRFC3986Does) {
+    TSiteURL* page = Make("file:///site/a/q.html");
+    struct Case {
+        const char* text;
+        const char* resolved;
+    } cases[] = {
+        {"./", "file:///site/a/"},         {".", "file:///site/a/"},
+        {"..", "file:///site/"},           {"../", "file:///site/"},
+        {"./.", "file:///site/a/"},        {"b/..", "file:///site/a/"},
+        {"b/.", "file:///site/a/b/"},      {"b/./", "file:///site/a/b/"},
+        {"", "file:///site/a/q.html"},     {"#x", "file:///site/a/q.html#x"},
+        {"./q.html", "file:///site/a/q.html"}, {"../a/.", "file:///site/a/"},
+    };
+    for (const Case& c : cases) {
+        TSiteURL* url = Make(c.text, page);
+        EXPECT_STREQ(url->GetEscapedString(1), c.resolved) << c.text;
+        EXPECT_EQ(TSiteURL::GetURL(c.text, page), url) << c.text;
+    }
+    // The folder of the page is written "./" from the page, and reads back as that folder.
+    TSiteURL* folder = Make("file:///site/a/");
+    EXPECT_EQ(Make("./", page), folder);
+    EXPECT_STREQ(folder->GetRelativeTo(page), "./");
+    EXPECT_EQ(Make(".", Make("#x", page)), folder);
+}

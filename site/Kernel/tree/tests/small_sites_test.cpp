@@ -190,3 +190,19 @@ TEST_F(SmallSite, AnAnchorThePageDoesNotDefineIsNotRenamed) {
     for (const auto& [name, bytes] : files)
         EXPECT_EQ(Read(name), bytes);
 }
+
+// "./" and "." on a page name its folder, not the page: making the links minimal keeps them.
+TEST_F(SmallSites, DotLinksNameThePagesFolder) {
+    Run({"minimal links",
+         {{"a/q.html", "<a href=\"./\">f</a> <a href=\".\">g</a> <a href=\"././b.html\">b</a> <a href=\"\">self</a>\n"},
+          {"a/b.html", "b"}},
+         [](SmallSite& s) {
+             s.Load();
+             TSiteURL* warned = TSiteURL::FindWarningURLs();
+             EXPECT_NE(warned, nullptr);
+             return warned ? TSiteURL::MinimizeLinks(warned, nullptr) : TURL::kMissing;
+         },
+         {{"a/q.html", "<a href=\"./\">f</a> <a href=\"./\">g</a> <a href=\"b.html\">b</a> <a href=\"q.html\">self</a>\n"}}});
+    TSiteURL* page = URL("a/q.html");
+    EXPECT_EQ(TSiteURL::CreateURL("./", page), URL("a/"));
+}
