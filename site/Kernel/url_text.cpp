@@ -163,6 +163,7 @@ TURLPieces TURLPieces::FromOwnFields(const TURL& url) {
     pieces.query = NonEmpty(url.fQuery);
     pieces.relative = url.IsRelative();
     pieces.ownFields = true;
+    pieces.opaque = url.fOpaque;
     pieces.service = url.DirectGetService();
     return pieces;
 }
@@ -178,6 +179,14 @@ std::string TURLPieces::Write() const {
     if (scheme) {
         out += scheme->GetString();
         put(":", nullptr);
+    }
+    if (opaque) {
+        put("", file);
+        if (anchor)
+            put("#", anchor);
+        if (query)
+            put("?", query);
+        return out;
     }
     if (host)
         put("//", host);
@@ -205,8 +214,10 @@ const char* TURL::GetEscapedString(int expand) const {
     std::string text = pieces.Write();
     // A rooted file path is written as a file URL, unless that would make it too long (the path
     // alone still names the file).
-    if (pieces.service == 'file' && !text.empty() && text[0] == kPathSeparator &&
-        text.size() + 7 < kMaxURLText)
+    if (pieces.service == 'file' && text.compare(0, 2, "//") == 0 && text.size() + 5 < kMaxURLText)
+        text.insert(0, "file:");
+    else if (pieces.service == 'file' && !text.empty() && text[0] == kPathSeparator &&
+             text.size() + 7 < kMaxURLText)
         text.insert(0, "file://");
     return Answer(area, text);
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -205,4 +206,25 @@ TEST_F(SmallSites, DotLinksNameThePagesFolder) {
          {{"a/q.html", "<a href=\"./\">f</a> <a href=\"./\">g</a> <a href=\"b.html\">b</a> <a href=\"q.html\">self</a>\n"}}});
     TSiteURL* page = URL("a/q.html");
     EXPECT_EQ(TSiteURL::CreateURL("./", page), URL("a/"));
+}
+
+// Network paths and a scheme's texts without a host are links of the page of their own, listed
+// among the external URLs; none is taken for a file of the site's disk.
+TEST_F(SmallSite, NetworkPathsAndSchemeOnlyLinksAreListedAsExternal) {
+    Put({{"index.html", "<a href=\"//host/x.html\">n</a><a href=\"http:\">a</a><a href=\"http://\">b</a>"
+                        "<a href=\"http:www.example.com/\">c</a><a href=\"//host/index.html\">d</a>\n"}});
+    TSiteURL* root = Load();
+    TSiteURL* page = URL("index.html");
+    std::set<std::string> links, external;
+    for (unsigned long i = 0; i < page->GetNumberOfLinks(); ++i) {
+        links.insert(page->GetLink(i)->GetAsString(1));
+        EXPECT_NE(page->GetLink(i)->GetStatus(1), TURL::kOK) << page->GetLink(i)->GetAsString(1);
+    }
+    EXPECT_EQ(links, (std::set<std::string>{"file://host/x.html", "http:", "http://", "http:www.example.com/",
+                                            "file://host/index.html"}));
+    TSiteURL* listed = root->FindExternalURLs();
+    for (unsigned long i = 0; i < listed->GetNumberOfLinks(); ++i)
+        external.insert(listed->GetLink(i)->GetAsString(1));
+    EXPECT_EQ(external, (std::set<std::string>{"file://host/", "http:", "http://", "http:www.example.com/"}));
+    EXPECT_EQ(Missing(root), std::vector<std::string>{});
 }
