@@ -181,24 +181,21 @@ std::string TURLPieces::Write() const {
         put(":", nullptr);
     }
     if (opaque) {
+        // The scheme's text as it was given, without the steps of a path.
         put("", file);
-        if (anchor)
-            put("#", anchor);
-        if (query)
-            put("?", query);
-        return out;
-    }
-    if (host)
-        put("//", host);
-    if (port)
-        put(":", port);
-    for (size_t i = 0; i < path.size(); ++i)
-        put(i == 0 && relative ? "" : "/", path[i]);
-    if (file) {
-        bool slash = !(path.empty() && !host && relative) && !(ownFields && IsServiceWithoutSlash(service));
-        put(slash ? "/" : "", file);
-    } else if (!path.empty() || host || !relative) {
-        put("/", nullptr);
+    } else {
+        if (host)
+            put("//", host);
+        if (port)
+            put(":", port);
+        for (size_t i = 0; i < path.size(); ++i)
+            put(i == 0 && relative ? "" : "/", path[i]);
+        if (file) {
+            bool slash = !(path.empty() && !host && relative) && !(ownFields && IsServiceWithoutSlash(service));
+            put(slash ? "/" : "", file);
+        } else if (!path.empty() || host || !relative) {
+            put("/", nullptr);
+        }
     }
     if (anchor)
         put("#", anchor);
