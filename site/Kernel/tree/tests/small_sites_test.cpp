@@ -4,6 +4,7 @@
 // the link values the action rewrote.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -227,4 +228,30 @@ TEST_F(SmallSite, NetworkPathsAndSchemeOnlyLinksAreListedAsExternal) {
         external.insert(listed->GetLink(i)->GetAsString(1));
     EXPECT_EQ(external, (std::set<std::string>{"file://host/", "http:", "http://", "http:www.example.com/"}));
     EXPECT_EQ(Missing(root), std::vector<std::string>{});
+}
+
+// A link with more ".." than its page is deep names the file at the root (RFC 3986 drops the
+// steps above it), from the page's old place and from its new one.
+TEST_F(SmallSites, LinksThatClimbAboveTheRootKeepTheirFile) {
+    const std::string deep = "a/b/c/d/e/f/g/h/";
+    std::string up;
+    for (size_t depth = std::count(site.begin(), site.end(), '/') + 8 + 3; depth > 0; --depth)
+        up += "../";
+    const std::string link = up + "etc/passwd";
+    TSiteURL* page = nullptr;
+    Put({{deep + "p.html", "<a href=\"" + link + "\">x</a><a href=\"../../x.html\">y</a>\n"}, {"a/b/c/d/e/f/x.html", "x"}});
+    Load();
+    page = URL(deep + "p.html");
+    ASSERT_EQ(page->GetNumberOfLinks(), 2u);
+    EXPECT_STREQ(page->GetLink(0)->GetAsString(1), "file:///etc/passwd");
+    ASSERT_EQ(Broken(), std::vector<std::string>{});
+    EXPECT_EQ(URL(deep)->MoveDirectory(URL("a/b/c/d/e/f/"), nullptr), TURL::kOK);
+    EXPECT_EQ(Broken(), std::vector<std::string>{});
+    // The link, however it is written now, names /etc/passwd from the page's new place.
+    std::string now = Read("a/b/c/d/e/f/h/p.html");
+    size_t start = now.find("href=\"") + 6;
+    std::string written = now.substr(start, now.find('"', start) - start);
+    TSiteURL* moved = URL("a/b/c/d/e/f/h/p.html");
+    EXPECT_EQ(TSiteURL::CreateURL(written.c_str(), moved), TSiteURL::CreateURL("file:///etc/passwd", nullptr)) << now;
+    EXPECT_NE(now.find("href=\"../x.html\""), std::string::npos) << now;
 }
