@@ -255,3 +255,58 @@ TEST_F(SmallSites, LinksThatClimbAboveTheRootKeepTheirFile) {
     EXPECT_EQ(TSiteURL::CreateURL(written.c_str(), moved), TSiteURL::CreateURL("file:///etc/passwd", nullptr)) << now;
     EXPECT_NE(now.find("href=\"../x.html\""), std::string::npos) << now;
 }
+
+namespace {
+
+// The links of an NCSA map file: the second word of every line that is not a comment.
+std::vector<std::string> MapLinks(const std::string& bytes) {
+    std::vector<std::string> links;
+    for (size_t at = 0; at < bytes.size();) {
+        size_t end = bytes.find('\n', at);
+        std::string line = bytes.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end == std::string::npos ? bytes.size() : end + 1;
+        size_t word = line.find_first_not_of(" \t");
+        if (word == std::string::npos || line[word] == '#')
+            continue;
+        size_t space = line.find(' ', word);
+        size_t link = line.find_first_not_of(' ', space);
+        links.push_back(line.substr(link, line.find_first_of(" \r", link) - link));
+    }
+    return links;
+}
+
+}  // namespace
+
+// A map file in a moved folder keeps its links to the rest of the site, as the pages beside it do.
+TEST_F(SmallSites, MapFilesInAMovedFolderKeepTheirOutwardLinks) {
+    const std::string map = "# nav\ndefault ../../index.html\nrect ../../c/x.html 0,0 10,10\ncircle near.html 5,5 5,9\n";
+    const std::string page = "<a href=\"../../index.html\">i</a><a href=\"../../c/x.html\">x</a><a href=\"near.html\">n</a>\n";
+    for (const char* to : {"d/", "d/e/f/", ""}) {
+        SCOPED_TRACE(to);
+        fs::remove_all(site);
+        TURLHandle::NukeTable();
+        TURL::ResetURLTable();
+        Put({{"index.html", "i"}, {"c/x.html", "x"}, {"a/b/nav.map", map}, {"a/b/page.html", page},
+             {"a/b/near.html", "n"}, {std::string("d/e/f/"), ""}});
+        Load();
+        EXPECT_EQ(URL("a/b/nav.map")->GetNumberOfLinks(), 3u);
+        EXPECT_EQ(URL("a/b/")->MoveDirectory(URL(to), nullptr), TURL::kOK);
+        const std::string moved = std::string(to) + "b/";
+        EXPECT_EQ(Broken(), std::vector<std::string>{});
+        std::string now = Read(moved + "nav.map");
+        TSiteURL* mapURL = URL(moved + "nav.map");
+        std::vector<std::string> links = MapLinks(now);
+        ASSERT_EQ(links.size(), 3u) << now;
+        EXPECT_EQ(TSiteURL::CreateURL(links[0].c_str(), mapURL), URL("index.html")) << now;
+        EXPECT_EQ(TSiteURL::CreateURL(links[1].c_str(), mapURL), URL("c/x.html")) << now;
+        EXPECT_EQ(TSiteURL::CreateURL(links[2].c_str(), mapURL), URL(moved + "near.html")) << now;
+        for (const std::string& link : links)
+            EXPECT_TRUE(fs::exists(fs::path(site) / moved / link)) << link;
+        // Every byte but the links stays.
+        std::string expected = map;
+        for (const auto& [from, to2] : std::vector<std::pair<std::string, std::string>>{
+                 {"../../index.html", links[0]}, {"../../c/x.html", links[1]}})
+            expected.replace(expected.find(from), from.size(), to2);
+        EXPECT_EQ(now, expected);
+    }
+}
