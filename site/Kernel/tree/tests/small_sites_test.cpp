@@ -16,6 +16,7 @@
 #include "site/Kernel/links/html_url_collector.h"
 #include "site/Kernel/site_url.h"
 #include "site/Kernel/tests/editor_host.h"
+#include "site/Kernel/tree/tests/linkchecker.h"
 #include "site/Kernel/tree/url_collector.h"
 #include "site/Kernel/url_handle.h"
 #include "testing/command_output.h"
@@ -88,12 +89,8 @@ public:
     }
     // Every link linkchecker finds broken from the site's pages, as "page -> link".
     std::vector<std::string> BrokenForLinkchecker() {
-        std::string command = "linkchecker --no-status --no-warnings -o csv";
+        std::vector<std::string> pages;
         // linkchecker reads the files as nobody when started as root.
-        for (fs::path up = site; up != up.parent_path() && up.string().size() > 1; up = up.parent_path())
-            if (up.string().rfind(scratch.Path(""), 0) == 0 || up == fs::path(site))
-                fs::permissions(up, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                        fs::perms::others_read | fs::perms::others_exec);
         fs::permissions(scratch.Path(""), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec |
                                               fs::perms::group_read | fs::perms::group_exec);
         for (const auto& entry : fs::recursive_directory_iterator(site)) {
@@ -101,27 +98,11 @@ public:
             if (entry.is_directory())
                 fs::permissions(entry.path(), fs::perms::others_exec | fs::perms::group_exec, fs::perm_options::add);
             if (entry.path().extension() == ".html")
-                command += " " + Quote("file://" + entry.path().string());
+                pages.push_back("file://" + entry.path().string());
         }
-        int status = -1;
-        std::string out = Capture(command + " 2>/dev/null", &status);
-        EXPECT_NE(out.find("urlname;parentname;"), std::string::npos) << "linkchecker wrote no table";
         std::vector<std::string> broken;
-        for (size_t at = 0, end; at < out.size(); at = end + 1) {
-            end = out.find('\n', at);
-            std::string line = out.substr(at, end - at);
-            if (line.empty() || line[0] == '#')
-                continue;
-            std::vector<std::string> fields;
-            for (size_t f = 0, next; f <= line.size(); f = next + 1) {
-                next = line.find(';', f);
-                if (next == std::string::npos)
-                    next = line.size();
-                fields.push_back(line.substr(f, next - f));
-            }
-            if (fields.size() > 7 && fields[6] == "False")
-                broken.push_back(fields[1] + " -> " + fields[0]);
-        }
+        for (const TBrokenLink& link : LinkcheckerBroken(pages))
+            broken.push_back(link.page + " -> " + link.link);
         return broken;
     }
     // The links of the site's pages that the site tree took as missing.
