@@ -66,6 +66,9 @@ const char* TURLCollector::TranslateURL(const char* text) {
         return (answer = url->GetRelativeTo(fNewFolder)).c_str();
     }
     if (fMergeSource) {
+        // An empty link names its own page wherever the page goes.
+        if (!*text)
+            return text;
         TSiteURL* url = TSiteURL::GetURL(text, fFile);
         if (!url || !url->IsWithin(fMergeSource))
             return text;

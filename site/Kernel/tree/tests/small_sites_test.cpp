@@ -194,10 +194,10 @@ TEST_F(SmallSites, CharacterReferencesAreReadAndWrittenAsThePageWritesThem) {
 TEST_F(SmallSites, AnAnchorDefinedByAnIdIsRenamedWithItsLinks) {
     Run({"an id anchor is renamed",
          {{"index.html", "<a href=\"page.html#s1\">s</a>\n"},
-          {"page.html", "<p><a href=\"#s1\">up</a></p><h2 class=\"x\" id=\"s1\">S</h2><div id=s3></div>\n"}},
+          {"page.html", "<p><a href=\"#s1\">up</a><a href=\"\">self</a></p><h2 class=\"x\" id=\"s1\">S</h2><div id=s3></div>\n"}},
          [](SmallSite& s) { return s.URL("page.html#s1")->RenameAnchor("s2", nullptr); },
          {{"index.html", "<a href=\"page.html#s2\">s</a>\n"},
-          {"page.html", "<p><a href=\"#s2\">up</a></p><h2 class=\"x\" id=\"s2\">S</h2><div id=s3></div>\n"}}});
+          {"page.html", "<p><a href=\"#s2\">up</a><a href=\"\">self</a></p><h2 class=\"x\" id=\"s2\">S</h2><div id=s3></div>\n"}}});
 }
 
 // Renaming an anchor that the page does not define would break every link to it twice over:
@@ -329,4 +329,12 @@ TEST_F(SmallSites, MapFilesInAMovedFolderKeepTheirOutwardLinks) {
             expected.replace(expected.find(from), from.size(), to2);
         EXPECT_EQ(now, expected);
     }
+}
+
+// A page's links to itself, written empty or as "./", stay as they are when it gets a new name.
+TEST_F(SmallSites, APagesEmptyAndDotLinksStayWhenItIsRenamed) {
+    Run({"a page with empty and dot links is renamed",
+         {{"a/p.html", "<a href=\"\">self</a><a href=\"./\">folder</a><a href=\"p.html#x\">x</a><i id=x></i>\n"}},
+         [](SmallSite& s) { return s.URL("a/p.html")->RenameFile("q.html", nullptr); },
+         {{"a/q.html", "<a href=\"\">self</a><a href=\"./\">folder</a><a href=\"#x\">x</a><i id=x></i>\n"}}});
 }
