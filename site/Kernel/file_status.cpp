@@ -2,6 +2,7 @@
 // most once per loading run while the cache switch is on.
 #include "site/Kernel/url.h"
 
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,6 +75,16 @@ int TURL::UpdateModDate() {
     fStatus.stamp = Now();
     int32_t before = fStatus.modDate;
     const TURL* source = fLocalAlias ? fLocalAlias : this;
+    // What lies on another host (or behind another scheme) is not a file of this machine: its
+    // path is never looked up on the local disk.
+    TToken host = source->GetHost(1);
+    bool local = source->GetService(1) == 'file' &&
+                 (host.IsEmpty() || !strcasecmp(host.GetString(), "localhost"));
+    if (!local && !HasLocalAlias()) {
+        fStatus = TStatusBlock();
+        fStatus.stamp = Now();
+        return fStatus.modDate == before;
+    }
     std::string name = source->GetAsFilename(1);
     ReadFileStatus(name.c_str(), !source->fParent && PathRootLength(name.c_str()) == static_cast<int>(name.size()),
                    fStatus);

@@ -74,6 +74,7 @@ TURL& TURL::operator=(const TURL& source) {
     delete[] fNewLocation;
     fNewLocation = source.fNewLocation ? SStringUtils::strdup(source.fNewLocation) : nullptr;
     fHash = source.fHash;
+    fOpaque = source.fOpaque;
     fLocalAlias = nullptr;
     return *this;
 }
@@ -100,6 +101,10 @@ TURL::~TURL() {
 void TURL::Parse(const char* input, TURL* parent) {
     CheckURLTextLength(std::strlen(input));
     std::string work(input);
+    if (ParseOpaque(work))
+        return;
+    // "//host/x.html" in a page is a network path: it takes the scheme of the page.
+    bool networkPath = work.compare(0, 2, "//") == 0 && parent;
     bool mail = false, script = false;
     if (const char* scheme = PassSchemeText(work)) {
         mail = !strcasecmp(scheme, "mailto");
@@ -112,6 +117,10 @@ void TURL::Parse(const char* input, TURL* parent) {
     if (StartsWithNoCase(text, 0, "file://")) {
         text.erase(0, 7);
         relative = 0;
+        // "file://host/x" names a host; "file:///x" and "file://C:/x" do not.
+        bool drive = text.size() >= 2 && std::isalpha(static_cast<unsigned char>(text[0])) && text[1] == ':';
+        if (!text.empty() && text[0] != '/' && !drive)
+            text.insert(0, "//");
     }
     size_t mainEnd = text.find_first_of("#?");
     std::string main = text.substr(0, mainEnd);
@@ -179,6 +188,18 @@ void TURL::Parse(const char* input, TURL* parent) {
         at = next;
     }
 
+    // A last step of "." or ".." is a folder step too (RFC 3986 removes dot segments wherever
+    // they stand).
+    if (fFile.GetString() && (!std::strcmp(fFile.GetString(), ".") || !std::strcmp(fFile.GetString(), ".."))) {
+        bool up = fFile.GetString()[1] == '.';
+        fFile = TToken();
+        unsigned long count = fPath.GetNumberOfValues();
+        if (up && count > 0 && fPath[count - 1] != parentStep)
+            fPath.Resize(count - 1);
+        else if (up)
+            fPath.Append(parentStep);
+    }
+    fNamesFolder = relative && !main.empty() && fPath.GetNumberOfValues() == 0 && fFile.IsEmpty() && fHost.IsEmpty();
     if (tailKind == '#') {
         fAnchor = TokenOf(UnEscape(tail.c_str()));
         fType = fFile.IsEmpty() ? 'anch' : NodeTypeOfFile(fFile, &fMediaFormat);
@@ -201,11 +222,48 @@ void TURL::Parse(const char* input, TURL* parent) {
         }
     }
     fRelative = relative;
+    if (networkPath)
+        fService = parent->GetService(1);
     if (fRelative && parent) {
         SetParent(parent);
         fService = parent->fService;
     }
     ComputeHashValue();
+}
+
+bool TURL::ParseOpaque(const std::string& text) {
+    size_t colon = text.find(':');
+    if (colon == std::string::npos || colon > text.find_first_of("/?#") || !IsSchemeName(text.substr(0, colon)))
+        return false;
+    std::string name = text.substr(0, colon);
+    for (char& c : name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name == "file" || name == "mailto" || name == "javascript")
+        return false;
+    // A hierarchical text with a host is parsed into its steps.
+    size_t rest = colon + 1;
+    if (text.compare(rest, 2, "//") == 0 && rest + 2 < text.size() && !std::strchr("/?#", text[rest + 2]))
+        return false;
+    fService = GetServiceFromName(name.c_str());
+    std::string escaped = Escape(text.c_str() + rest, 7);
+    size_t tailAt = escaped.find_first_of("#?");
+    std::string file;
+    for (char c : escaped.substr(0, tailAt))
+        file += c == '/' ? std::string("%2F") : std::string(1, c);
+    fFile = TokenOf(file);
+    if (tailAt != std::string::npos && escaped[tailAt] == '#')
+        fAnchor = TokenOf(UnEscape(escaped.c_str() + tailAt + 1));
+    else if (tailAt != std::string::npos)
+        fQuery = TokenOf(escaped.substr(tailAt + 1));
+    switch (fService) {
+    case 'tlnt': fType = 'tlnt'; break;
+    case 'news': case 'snws': fType = 'news'; break;
+    default: fType = fQuery.IsEmpty() ? kUnknownKind : 'qury'; break;
+    }
+    fRelative = 0;
+    fOpaque = true;
+    ComputeHashValue();
+    return true;
 }
 
 TToken TURL::GetHost(int inherit) const {
@@ -331,7 +389,7 @@ unsigned long TURL::GetTableKey() const {
         mix(fPath[i].GetTableHash());
     mix(fFile.GetTableHash());
     mix(fHost.GetTableHash());
-    mix(static_cast<uint64_t>(fService));
+    mix(static_cast<uint64_t>(fService) + (fOpaque ? 1 : 0));
     mix(reinterpret_cast<uintptr_t>(fRelative ? fParent : nullptr));
     return static_cast<unsigned long>(key ^ (key >> 29));
 }
@@ -348,7 +406,8 @@ int TURL::Match(const char* text, TURL* parent) const {
 int TURL::Match(const TURL& other) const {
     if (this == &other)
         return 1;
-    if (fAnchor != other.fAnchor || fQuery != other.fQuery || fService != other.fService)
+    if (fAnchor != other.fAnchor || fQuery != other.fQuery || fService != other.fService ||
+        fOpaque != other.fOpaque)
         return 0;
     if (!fFile.IsEmpty() && !other.fFile.IsEmpty() && fFile != other.fFile)
         return 0;

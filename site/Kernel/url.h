@@ -211,6 +211,8 @@ protected:
 
 private:
     void Parse(const char* text, TURL* parent);
+    // A text of a scheme without an authority, taken whole; false for any other text.
+    bool ParseOpaque(const std::string& text);
     // The status block of the URL whose file is asked about: an in-document anchor's page.
     TURL* StatusHolder();
     void ReadStatus();
@@ -221,6 +223,17 @@ private:
 
     bool fInTable = false;
     unsigned long fTableKey = 0;  // the key the URL was filed under
+    // The text was a dot step alone ("./", "."): it names the folder of the URL it was parsed
+    // under, where an empty text names that URL itself.
+    bool fNamesFolder = false;
+    // A scheme's text without an authority ("http:", "http://", "tel:123", "data:..."), kept
+    // whole as its file token, so that each such text stays a URL of its own.
+    bool fOpaque = false;
+
+public:
+    // The URL that an empty reference ("", "#", "?", or a dot step alone) parsed under a parent
+    // names: that parent, or for a dot step the folder that holds it; null for any other URL.
+    static TURL* EmptyReferenceTarget(const TURL* url);
 };
 
 }  // namespace brevane

@@ -37,6 +37,7 @@ struct TURLPieces {
     const TToken* query = nullptr;
     int relative = 0;
     bool ownFields = false;
+    bool opaque = false;
     TURL::EServiceType service = 'file';
 
     static TURLPieces FromExpansion(const TExpandedURL& expansion, TURL::EServiceType service);

@@ -55,13 +55,10 @@ const TToken& TURL::GetParentToken() {
 }
 
 TURL* TURL::LookupOrMake(TURL* url) {
-    // An empty reference ("", "#", "?") names the URL it is given under.
-    if (url->fRelative && url->fParent && url->fPath.GetNumberOfValues() == 0 && url->fFile.IsEmpty() &&
-        url->fAnchor.IsEmpty() && url->fQuery.IsEmpty() && url->fHost.IsEmpty()) {
-        TURL* parent = url->fParent;
+    if (TURL* target = EmptyReferenceTarget(url)) {
         Detach(url);
         delete url;
-        return parent;
+        return target;
     }
     for (unsigned long i = 0; i < fgLocalAliases.GetNumberOfValues(); ++i)
         if (fgLocalAliases[i].owner != url && url->RemapBaseURL(fgLocalAliases[i].alias, fgLocalAliases[i].owner))
@@ -83,6 +80,19 @@ TURL* TURL::LookupOrMake(TURL* url) {
     return found;
 }
 
+TURL* TURL::EmptyReferenceTarget(const TURL* url) {
+    if (!url->fRelative || !url->fParent || url->fPath.GetNumberOfValues() || !url->fFile.IsEmpty() ||
+        !url->fAnchor.IsEmpty() || !url->fQuery.IsEmpty() || !url->fHost.IsEmpty())
+        return nullptr;
+    TURL* target = url->fParent;
+    if (!url->fNamesFolder)
+        return target;
+    // "./" under a page is the page's folder (under an anchor, its page's).
+    while (target->fType != 'dir ' && target->fParent && target->fRelative && !target->fPath.GetNumberOfValues())
+        target = target->fParent;
+    return target;
+}
+
 TSiteURL* TSiteURL::CreateURL(const char* text, TURL* parent) {
     return static_cast<TSiteURL*>(LookupOrMake(new TSiteURL(text, parent)));
 }
@@ -98,6 +108,10 @@ T* FindWithoutMaking(const char* text, TURL* parent) {
         using T::ReduceURL;
     };
     TProbe probe(text, parent);
+    if (TURL* target = TURL::EmptyReferenceTarget(&probe)) {
+        Detach(&probe);
+        return dynamic_cast<T*>(target);
+    }
     TURL* found = FindEqual(&probe);
     if (!found && probe.ReduceURL())
         found = FindEqual(&probe);

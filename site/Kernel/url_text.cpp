@@ -163,6 +163,7 @@ TURLPieces TURLPieces::FromOwnFields(const TURL& url) {
     pieces.query = NonEmpty(url.fQuery);
     pieces.relative = url.IsRelative();
     pieces.ownFields = true;
+    pieces.opaque = url.fOpaque;
     pieces.service = url.DirectGetService();
     return pieces;
 }
@@ -179,17 +180,22 @@ std::string TURLPieces::Write() const {
         out += scheme->GetString();
         put(":", nullptr);
     }
-    if (host)
-        put("//", host);
-    if (port)
-        put(":", port);
-    for (size_t i = 0; i < path.size(); ++i)
-        put(i == 0 && relative ? "" : "/", path[i]);
-    if (file) {
-        bool slash = !(path.empty() && !host && relative) && !(ownFields && IsServiceWithoutSlash(service));
-        put(slash ? "/" : "", file);
-    } else if (!path.empty() || host || !relative) {
-        put("/", nullptr);
+    if (opaque) {
+        // The scheme's text as it was given, without the steps of a path.
+        put("", file);
+    } else {
+        if (host)
+            put("//", host);
+        if (port)
+            put(":", port);
+        for (size_t i = 0; i < path.size(); ++i)
+            put(i == 0 && relative ? "" : "/", path[i]);
+        if (file) {
+            bool slash = !(path.empty() && !host && relative) && !(ownFields && IsServiceWithoutSlash(service));
+            put(slash ? "/" : "", file);
+        } else if (!path.empty() || host || !relative) {
+            put("/", nullptr);
+        }
     }
     if (anchor)
         put("#", anchor);
@@ -205,8 +211,10 @@ const char* TURL::GetEscapedString(int expand) const {
     std::string text = pieces.Write();
     // A rooted file path is written as a file URL, unless that would make it too long (the path
     // alone still names the file).
-    if (pieces.service == 'file' && !text.empty() && text[0] == kPathSeparator &&
-        text.size() + 7 < kMaxURLText)
+    if (pieces.service == 'file' && text.compare(0, 2, "//") == 0 && text.size() + 5 < kMaxURLText)
+        text.insert(0, "file:");
+    else if (pieces.service == 'file' && !text.empty() && text[0] == kPathSeparator &&
+             text.size() + 7 < kMaxURLText)
         text.insert(0, "file://");
     return Answer(area, text);
 }

@@ -35,8 +35,14 @@ std::string StepText(const TToken& component, bool folder) {
 
 TURL* TURL::ParentDirectory() {
     unsigned long count = fPath.GetNumberOfValues();
+    // Above a root there is nothing: RFC 3986 drops the ".." steps that would climb there, so
+    // that a link with more of them than it needs names the same file from any place.
     if (count == 0)
-        return fParent ? fParent : InternalCreateURL("../", nullptr);
+        return fParent ? fParent : !fRelative ? this : InternalCreateURL("../", nullptr);
+    if (count == 1 && !fParent && !fRelative && fHost.IsEmpty()) {
+        TReducingGuard guard;
+        return InternalCreateURL("/", nullptr);
+    }
     if (count == 1)
         return fParent;
     std::string text = fRelative ? "" : "/";

@@ -1,7 +1,10 @@
 #include "site/Kernel/links/collect_url_parser.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
+#include "site/Kernel/links/attribute_value.h"
 #include "site/Kernel/links/link_tags.h"
 
 inline namespace brevane {
@@ -62,26 +65,23 @@ void TCollectURLParser::Tag(int16_t code, int isEnd, const char* name) {
         return;
     if (const char* end = RawTextEndTag(code, name))
         BeginRawText(end);
-    if (IsHrefTag(code)) {
-        if (const char* href = Value("HREF"))
-            FoundURL(href, code);
-        if (const char* anchor = Value("NAME"))
-            FoundName(anchor, code);
-    } else if (IsSourceTag(code)) {
-        for (const char* attribute : {"SRC", "LOWSRC"})
-            if (const char* src = Value(attribute))
-                FoundURL(src, code);
-    } else if (code == kTagAPPLET) {
-        if (const char* classFile = Value("CODE"))
-            FoundURL(JoinAppletURL(Value("CODEBASE"), classFile).c_str(), code);
-    } else if (code == kTagBODY || code == kTagFORM) {
-        if (const char* url = Value(code == kTagBODY ? "BACKGROUND" : "ACTION"))
-            FoundURL(url, code);
+    CollectAttributes(code, name);
+    if (code == kTagAPPLET) {
+        if (const char* classFile = Value("CODE")) {
+            const char* codebase = Value("CODEBASE");
+            FoundURL(JoinAppletURL(codebase ? DecodeAttribute(codebase).c_str() : nullptr,
+                                   DecodeAttribute(classFile).c_str())
+                         .c_str(),
+                     code);
+        }
     } else if (code == kTagMETA) {
         switch (MetaKind(Value("HTTP-EQUIV"))) {
         case EMetaKind::kRefresh:
-            if (const char* url = RefreshURL(Value("CONTENT")))
-                FoundURL(url, code);
+            if (const char* content = Value("CONTENT")) {
+                std::string decoded = DecodeAttribute(content);
+                if (const char* url = RefreshURL(decoded.c_str()))
+                    FoundURL(url, code);
+            }
             break;
         case EMetaKind::kContentType: {
             TCharsetSwitch change = SwitchCharset(Value("CONTENT"));
@@ -99,9 +99,49 @@ void TCollectURLParser::Tag(int16_t code, int isEnd, const char* name) {
 }
 
 void TCollectURLParser::UnknownTag(int isEnd, const char* name, const char*) {
-    if (!isEnd)
-        if (const char* end = RawTextEndTag(-1, name))
-            BeginRawText(end);
+    if (isEnd)
+        return;
+    if (const char* end = RawTextEndTag(-1, name))
+        BeginRawText(end);
+    CollectAttributes(-1, name);
+}
+
+void TCollectURLParser::CollectAttributes(int16_t code, const char* tagName) {
+    // A browser reads the first of two attributes of one name.
+    std::vector<std::string> seen;
+    const char* codebaseValue = Value("CODEBASE");
+    std::string codebase = codebaseValue ? CleanLinkText(DecodeAttribute(codebaseValue).c_str()) : "";
+    const char* attribute;
+    const char* value;
+    for (int i = 0; GetAttributeAt(i, &attribute, &value); ++i) {
+        if (HasNoValue(value))
+            continue;
+        std::string upper = attribute;
+        for (char& c : upper)
+            c = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+        if (std::find(seen.begin(), seen.end(), upper) != seen.end())
+            continue;
+        seen.push_back(upper);
+        if (IsAnchorAttribute(code, attribute)) {
+            std::string decoded = DecodeAttribute(value);
+            if (IsName(attribute, "ID"))
+                FoundId(decoded.c_str(), code);
+            else
+                FoundName(decoded.c_str(), code);
+            continue;
+        }
+        EURLList form = URLAttributeForm(tagName, attribute);
+        if (form == EURLList::kNone)
+            continue;
+        std::string decoded = DecodeAttribute(value);
+        bool fromCodebase = codebaseValue && IsCodebaseRelative(tagName, attribute);
+        for (const auto& [start, end] : URLSpans(decoded, form)) {
+            std::string url = decoded.substr(start, end - start);
+            if (fromCodebase)
+                url = ResolveFromFolder(codebase, CleanLinkText(url.c_str()));
+            FoundURL(url.c_str(), code);
+        }
+    }
 }
 
 void TCollectURLParser::Comment(const char* text) {
@@ -144,6 +184,8 @@ void TCollectURLParser::EndTitle() {
 void TCollectURLParser::FoundURL(const char*, int) {}
 
 void TCollectURLParser::FoundName(const char*, int) {}
+
+void TCollectURLParser::FoundId(const char*, int) {}
 
 void TCollectURLParser::FoundTitle(const char*) {}
 

@@ -24,7 +24,10 @@ public:
 
     // A link and the code of the tag it came from (the comment's for an include).
     virtual void FoundURL(const char* url, int tag);
+    // The NAME of an A tag.
     virtual void FoundName(const char* name, int tag);
+    // The ID of any tag, which is an anchor as a NAME of A is.
+    virtual void FoundId(const char* id, int tag);
     // Once per TITLE, with its white space collapsed and its entities resolved.
     virtual void FoundTitle(const char* title);
     virtual void FoundFrameSet();
@@ -34,6 +37,9 @@ public:
 
 protected:
     void EndTitle();
+    // Every link and anchor of the tag's attributes, decoded as browsers read them; the tag's
+    // name as written, its code -1 when the tag table lacks it.
+    void CollectAttributes(int16_t code, const char* tagName);
     // The value of the tag's attribute, NULL when it is absent or written without "=".
     const char* Value(const char* upperName);
 

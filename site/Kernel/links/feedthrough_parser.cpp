@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "site/Kernel/links/attribute_value.h"
 #include "site/Kernel/links/link_tags.h"
 
 inline namespace brevane {
@@ -46,6 +47,28 @@ std::string Quoted(const std::string& value, char quote) {
     return escaped + "\"";
 }
 
+// The new link with the %xx escapes of characters that the old link wrote as they are written
+// as they are too, as the page writes them (the site core's texts escape "&", say); never the
+// ones that would part or end the link.
+std::string KeepLiteral(const std::string& link, const std::string& old) {
+    auto hex = [](char c) { return c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c - '0'; };
+    auto isHex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); };
+    std::string out;
+    for (size_t i = 0; i < link.size(); ++i) {
+        if (link[i] == '%' && i + 2 < link.size() && isHex(link[i + 1]) && isHex(link[i + 2])) {
+            char c = char(hex(link[i + 1]) * 16 + hex(link[i + 2]));
+            bool keeps = c > ' ' && c < 127 && !std::strchr("%/?#\"'<>,", c);
+            if (keeps && old.find(c) != std::string::npos) {
+                out += c;
+                i += 2;
+                continue;
+            }
+        }
+        out += link[i];
+    }
+    return out;
+}
+
 }  // namespace
 
 TFeedthroughInput::TFeedthroughInput(TStreamBuffer* source) : TInputStream(source) {}
@@ -85,10 +108,12 @@ void TFeedthroughParser::Tag(int16_t code, int isEnd, const char* name) {
 }
 
 void TFeedthroughParser::UnknownTag(int isEnd, const char* name, const char*) {
-    if (!isEnd)
-        if (const char* end = RawTextEndTag(-1, name))
-            BeginRawText(end);
-    WriteTagAsRead();
+    if (isEnd || !name || name[0] == '?' || !GetTagText()) {
+        WriteTagAsRead();
+        return;
+    }
+    BeginTag(-1, name);
+    WriteFilteredTag(-1);
 }
 
 void TFeedthroughParser::Comment(const char*) { WritePending(0); }
@@ -106,6 +131,7 @@ void TFeedthroughParser::EndEncoding() {}
 void TFeedthroughParser::BeginTag(int16_t code, const char* name) {
     if (const char* end = RawTextEndTag(code, name))
         BeginRawText(end);
+    fTagName = name ? name : "";
     fHead = GetTagText();
     const char* base = GetAttributeText();
     fAttributes = base;
@@ -167,62 +193,144 @@ void TFeedthroughParser::RemoveAttribute(const TAttributeSpan& span, std::vector
     edits.push_back({start, end, ""});
 }
 
+void TFeedthroughParser::FilterValue(const TAttributeSpan& span, EURLList form, int tag, const std::string* oldBase,
+                                     const std::string* newBase, std::vector<TEdit>& edits) {
+    TAttributeValue value(span.value);
+    const std::string& text = value.GetText();
+    std::vector<std::pair<size_t, size_t>> links = URLSpans(text, form);
+    bool rebase = oldBase && *oldBase != *newBase;
+    // The decoded ranges that change, in order, with their new texts.
+    struct TChange {
+        size_t start, end;
+        std::string text;
+    };
+    std::vector<TChange> changes;
+    size_t dropped = 0;
+    for (size_t i = 0; i < links.size(); ++i) {
+        auto [start, end] = links[i];
+        std::string link = text.substr(start, end - start);
+        std::string joined = oldBase ? ResolveFromFolder(*oldBase, CleanLinkText(link.c_str())) : link;
+        bool drop = false;
+        const char* answer = Filter(joined.c_str(), span.name, tag, &drop);
+        if (drop) {
+            ++dropped;
+            // The entry goes with what parts it from the next one, or, last, from the one before.
+            if (i + 1 < links.size()) {
+                changes.push_back({start, links[i + 1].first, ""});
+            } else {
+                bool commas = form == EURLList::kSrcset || form == EURLList::kCommas;
+                size_t comma = start > 0 ? text.rfind(',', start - 1) : std::string::npos;
+                size_t from = i == 0 ? start : commas && comma != std::string::npos ? comma : links[i - 1].second;
+                changes.push_back({from, text.size(), ""});
+            }
+            continue;
+        }
+        if (!answer && !rebase)
+            continue;
+        std::string now = answer ? KeepLiteral(answer, link) : CleanLinkText(joined.c_str());
+        if (oldBase) {
+            now = RelativeToFolder(now, *newBase);
+            if (now.empty())
+                continue;  // no text from the new folder names it; the link stays as written
+            if (!answer && ResolveFromFolder(*newBase, now) == ResolveFromFolder(*newBase, CleanLinkText(link.c_str())))
+                continue;
+        }
+        changes.push_back({form == EURLList::kOne ? 0 : start, form == EURLList::kOne ? text.size() : end, now});
+    }
+    if (changes.empty())
+        return;
+    if (dropped == links.size()) {
+        RemoveAttribute(span, edits);
+        return;
+    }
+    std::string raw = value.GetRaw(), out;
+    size_t cursor = 0;
+    for (const TChange& change : changes) {
+        size_t from = std::max(value.RawStart(change.start), cursor);
+        size_t to = std::max(change.start < change.end ? value.RawEnd(change.end) : from, from);
+        out += raw.substr(cursor, from - cursor) + value.Encode(change.text);
+        cursor = to;
+    }
+    out += raw.substr(cursor);
+    ReplaceValue(span, out, edits);
+}
+
 void TFeedthroughParser::WriteFilteredTag(int16_t code) {
     std::vector<TEdit> edits;
     EMetaKind meta = EMetaKind::kOther;
     const char* contentType = nullptr;
     const TAttributeSpan* classFile = nullptr;
     const TAttributeSpan* codebase = nullptr;
+    std::vector<const TAttributeSpan*> fromCodebase;
+    bool hasCodebase = code == kTagAPPLET || IsName(fTagName.c_str(), "OBJECT");
     for (const TAttributeSpan& span : fSpans) {
         if (!span.value)
             continue;
-        bool drop = false;
         if (code == kTagAPPLET && IsName(span.name, "CODE")) {
             classFile = classFile ? classFile : &span;
-        } else if (code == kTagAPPLET && IsName(span.name, "CODEBASE")) {
+        } else if (hasCodebase && IsName(span.name, "CODEBASE")) {
             codebase = codebase ? codebase : &span;
         } else if (code == kTagMETA && IsName(span.name, "HTTP-EQUIV")) {
             meta = MetaKind(span.value);
         } else if (code == kTagMETA && IsName(span.name, "CONTENT")) {
             if (meta == EMetaKind::kContentType)
                 contentType = span.value;
-            const char* url = meta == EMetaKind::kRefresh ? RefreshURL(span.value) : nullptr;
+            TAttributeValue value(span.value);
+            const char* url = meta == EMetaKind::kRefresh ? RefreshURL(value.GetText().c_str()) : nullptr;
             if (!url)
                 continue;
+            bool drop = false;
             const char* answer = Filter(url, "CONTENT", code, &drop);
+            size_t at = size_t(url - value.GetText().c_str());
             if (answer || drop)
-                ReplaceValue(span, std::string(span.value, size_t(url - span.value)) + (answer ? answer : ""),
-                             edits);
-        } else if (IsURLAttribute(code, span.name)) {
-            const char* answer = Filter(span.value, span.name, code, &drop);
-            if (drop)
-                RemoveAttribute(span, edits);
-            else if (answer)
-                ReplaceValue(span, answer, edits);
+                ReplaceValue(span, value.Replaced(at, value.GetText().size(), answer ? answer : ""), edits);
+        } else if (IsAnchorAttribute(code, span.name) || (IsHrefTag(code) && IsName(span.name, "NAME"))) {
+            FilterValue(span, EURLList::kOne, code, nullptr, nullptr, edits);
+        } else if (hasCodebase && IsCodebaseRelative(fTagName.c_str(), span.name)) {
+            fromCodebase.push_back(&span);
+        } else if (EURLList form = URLAttributeForm(fTagName.c_str(), span.name); form != EURLList::kNone) {
+            FilterValue(span, form, code, nullptr, nullptr, edits);
         }
     }
+    std::string oldBase = codebase ? CleanLinkText(DecodeAttribute(codebase->value).c_str()) : "";
+    std::string newBase = oldBase;
     if (classFile) {
         bool drop = false;
-        std::string joined = JoinAppletURL(codebase ? codebase->value : nullptr, classFile->value);
+        TAttributeValue codeValue(classFile->value);
+        std::string joined = JoinAppletURL(codebase ? oldBase.c_str() : nullptr, codeValue.GetText().c_str());
         const char* answer = Filter(joined.c_str(), "CODE", code, &drop);
         if (drop) {
             RemoveAttribute(*classFile, edits);
             if (codebase)
                 RemoveAttribute(*codebase, edits);
+            codebase = nullptr;
         } else if (answer) {
             std::string url = answer;
             size_t slash = url.rfind('/');
             std::string folder = slash == std::string::npos ? "./" : url.substr(0, slash + 1);
             std::string file = slash == std::string::npos ? url : url.substr(slash + 1);
-            if (file != classFile->value)
-                ReplaceValue(*classFile, file, edits);
-            if (codebase && folder != codebase->value)
-                ReplaceValue(*codebase, folder, edits);
+            if (file != codeValue.GetText())
+                ReplaceValue(*classFile, codeValue.Encode(file), edits);
+            if (codebase && folder != oldBase)
+                ReplaceValue(*codebase, TAttributeValue(codebase->value).Encode(folder), edits);
             else if (!codebase && folder != "./")
                 edits.push_back(
                     {classFile->valueEnd, classFile->valueEnd, " CODEBASE=" + Quoted(folder, '"')});
+            newBase = folder;
+        }
+    } else if (codebase) {
+        bool drop = false;
+        const char* answer = Filter(oldBase.c_str(), codebase->name, code, &drop);
+        if (drop) {
+            RemoveAttribute(*codebase, edits);
+            newBase = "";
+        } else if (answer) {
+            newBase = answer;
+            ReplaceValue(*codebase, TAttributeValue(codebase->value).Encode(answer), edits);
         }
     }
+    for (const TAttributeSpan* span : fromCodebase)
+        FilterValue(*span, URLAttributeForm(fTagName.c_str(), span->name), code, &oldBase, &newBase, edits);
     // The switch follows the tag, which is still written in the old character set.
     std::string content = contentType ? contentType : "";
     WriteEditedTag(std::move(edits));

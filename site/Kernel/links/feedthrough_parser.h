@@ -16,6 +16,7 @@
 #include "editor/foundation/text/stream.h"
 #include "editor/model/html/html_parser.h"
 #include "site/Kernel/brevane_api.h"
+#include "site/Kernel/links/link_tags.h"
 #include "site/Kernel/links/page_charset.h"
 
 inline namespace brevane {
@@ -86,6 +87,11 @@ protected:
     void DropTag();
     // Every link attribute through FilterURL, then the tag with its changes.
     void WriteFilteredTag(int16_t code);
+    // The links of a value through FilterURL, decoded as browsers read them and written back
+    // in the page's form; with bases, each link is read from the old base (a CODEBASE) and
+    // written from the new one.
+    void FilterValue(const TAttributeSpan& span, EURLList form, int tag, const std::string* oldBase,
+                     const std::string* newBase, std::vector<TEdit>& edits);
     void WriteEditedTag(std::vector<TEdit> edits);
 
     void ReplaceValue(const TAttributeSpan& span, const std::string& value, std::vector<TEdit>& edits) const;
@@ -95,6 +101,7 @@ protected:
     const char* Filter(const char* value, const char* name, int tag, bool* drop);
 
     std::vector<TAttributeSpan> fSpans;
+    std::string fTagName;     // as written
     std::string fHead;        // "<", "/" for an end tag, the name as written
     std::string fAttributes;  // the attribute text as written
     std::string fFiltered;    // the buffer FilterURL gets

@@ -41,8 +41,8 @@ void TFixupURLParser::Rewrite() {
 
 const char* TFixupURLParser::FilterURL(char* value, const char* name, int tag) {
     fClean = CleanLinkText(value);
-    const char* answer = tag == kTagA && IsName(name, "NAME") ? fCollector->RenameAnchorName(fClean.c_str())
-                                                              : fCollector->TranslateURL(fClean.c_str());
+    const char* answer = IsAnchorAttribute(tag, name) ? fCollector->RenameAnchorName(fClean.c_str())
+                                                      : fCollector->TranslateURL(fClean.c_str());
     return answer == fClean.c_str() ? value : answer;
 }
 

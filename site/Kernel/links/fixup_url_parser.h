@@ -19,8 +19,8 @@ public:
     // throws the error as a long and stays as it was.
     void Rewrite();
 
-    // The value without its white space and enclosing quote: an anchor name of A through
-    // RenameAnchorName, any other link through TranslateURL.
+    // The value without its white space and enclosing quote: an anchor (NAME of A, ID of
+    // any tag) through RenameAnchorName, any other link through TranslateURL.
     const char* FilterURL(char* value, const char* name, int tag) override;
     // Bytes while the character set is Roman, else the characters to the output's encoder.
     void Write(const char* bytes, size_t length) override;

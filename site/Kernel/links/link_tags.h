@@ -2,8 +2,11 @@
 // The tags whose attributes carry links, and the attributes that carry them, as the link
 // parsers of the site core read and rewrite them.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "site/Kernel/brevane_api.h"
 
@@ -35,11 +38,33 @@ enum : int16_t {
 
 // A, AREA, BASE, LINK and SHAPE: HREF is the link, NAME the anchor name.
 BREVANE_API int IsHrefTag(int tag);
-// EMBED, IMG and FRAME: SRC and LOWSRC.
-BREVANE_API int IsSourceTag(int tag);
-// The attribute of the tag (any case) whose value is a link or an anchor name, other than the
-// ones of APPLET and META that need their own handling.
-BREVANE_API int IsURLAttribute(int tag, const char* name);
+// How an attribute holds its links.
+enum class EURLList {
+    kNone,    // no link
+    kOne,     // the whole value, without the white space around it
+    kSpaces,  // links parted by white space (PING, PROFILE, OBJECT's ARCHIVE)
+    kCommas,  // links parted by commas (APPLET's ARCHIVE)
+    kSrcset,  // image candidates: a link, then a width or density, parted by commas
+};
+// The way the attribute of the tag (names as written, any case) holds links, as HTML 4.01 and
+// the living standard define them; APPLET's CODE and META's CONTENT need their own handling
+// and answer kNone.
+BREVANE_API EURLList URLAttributeForm(const char* tagName, const char* attribute);
+// OBJECT's CLASSID, DATA and ARCHIVE and APPLET's ARCHIVE are read from the tag's CODEBASE.
+BREVANE_API int IsCodebaseRelative(const char* tagName, const char* attribute);
+// The links of a decoded value of the form: [start, end) of each, in order.
+BREVANE_API std::vector<std::pair<size_t, size_t>> URLSpans(const std::string& value, EURLList form);
+// An anchor the tag defines: NAME of A, or ID of any tag.
+BREVANE_API int IsAnchorAttribute(int tag, const char* attribute);
+
+// A reference resolved from a folder reference, as RFC 3986 merges them: a reference with a
+// scheme, a network path or an absolute path stays; a relative one is joined to the folder and
+// its dot steps removed (".." steps that climb above a relative folder stay).
+BREVANE_API std::string ResolveFromFolder(const std::string& folder, const std::string& reference);
+// The reference, written relative to the page, as seen from the folder (written relative to
+// the page too): empty when the folder climbs out of a step nothing names.
+BREVANE_API std::string RelativeToFolder(const std::string& reference, const std::string& folder);
+
 // Equal ignoring the case of the text; upper is upper case.
 BREVANE_API int IsName(const char* text, const char* upper);
 // An APPLET's class URL: CODEBASE, a "/" unless it ends with one, then CODE.

@@ -72,7 +72,10 @@ const char* TMapURLCollector::TranslateMapURL(const char* text) {
         return text;
     if (!answer)
         return nullptr;
-    const std::string moved = TSiteURL::CreateURL(answer, GetLocation())->GetEscapedString(1);
+    // A moved folder's links come back written from the file's new place, as every page's do;
+    // only a job that names a new folder alone writes them from that folder.
+    TSiteURL* base = fMoving ? fFile : GetLocation();
+    const std::string moved = TSiteURL::CreateURL(answer, base)->GetEscapedString(1);
     fAnswer = TSiteURL::MapLocalToRemote(moved.c_str());
     return fAnswer.c_str();
 }

@@ -33,6 +33,12 @@ void TWebNodeParser::FoundName(const char* name, int tag) {
     fCollector->AddAnchor(anchor.c_str());
 }
 
+void TWebNodeParser::FoundId(const char* id, int) {
+    std::string anchor = CleanLinkText(id);
+    if (!anchor.empty())
+        fCollector->AddAnchor(anchor.c_str());
+}
+
 void TWebNodeParser::FoundTitle(const char* title) { fCollector->SetTitle(title); }
 
 void TWebNodeParser::FoundFrameSet() { fCollector->MarkFrameSet(); }

@@ -21,6 +21,7 @@ public:
     void Comment(const char*) override {}
     void FoundURL(const char* url, int tag) override;
     void FoundName(const char* name, int tag) override;
+    void FoundId(const char* id, int tag) override;
     void FoundTitle(const char* title) override;
     void FoundFrameSet() override;
 

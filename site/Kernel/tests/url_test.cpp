@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "site/Kernel/site_url.h"
@@ -77,8 +78,11 @@ TEST_F(SiteURLTest, AnchorsQueriesAndServices) {
     TSiteURL* script = Make("javascript:go(\"a b\")");
     EXPECT_EQ(script->GetType(), 'jvsc');
     EXPECT_STREQ(script->GetEscapedString(1), "javascript:go(\"a b\")");
-    // Text between the colon and a later first slash goes; doubled slashes collapse.
-    EXPECT_STREQ(Make("http:junk//h//a///b.html")->GetEscapedString(1), "http://h/a/b.html");
+    // Doubled slashes of a path collapse; a scheme's text without a host is a URL of its own,
+    // kept as written (RFC 3986 reads "http:junk//h" as the path "junk//h").
+    EXPECT_STREQ(Make("http://h//a///b.html")->GetEscapedString(1), "http://h/a/b.html");
+    EXPECT_STREQ(Make("http:junk//h//a///b.html")->GetAsString(1), "http:junk//h//a///b.html");
+    EXPECT_NE(Make("http:junk//h//a///b.html"), Make("http://h/a/b.html"));
     EXPECT_EQ(Make("HTTP://h/a/b.html"), Make("http://h/a/b.html"));
 }
 
@@ -188,4 +192,65 @@ TEST_F(SiteURLTest, TheDumpNumbersEachURLAndShowsItsState) {
     TURL::DumpURLTable(nullptr);
     dump = testing::internal::GetCapturedStdout();
     EXPECT_NE(dump.find("\"file:///nowhere/a.html\" err=Missing locked loaded\n"), std::string::npos) << dump;
+}
+
+// Links read from a page resolve as RFC 3986 resolves them against the page's URL.
+TEST_F(SiteURLTest, DotStepsAndEmptyLinksResolveAsRFC3986Does) {
+    TSiteURL* page = Make("file:///site/a/q.html");
+    struct Case {
+        const char* text;
+        const char* resolved;
+    } cases[] = {
+        {"./", "file:///site/a/"},         {".", "file:///site/a/"},
+        {"..", "file:///site/"},           {"../", "file:///site/"},
+        {"./.", "file:///site/a/"},        {"b/..", "file:///site/a/"},
+        {"b/.", "file:///site/a/b/"},      {"b/./", "file:///site/a/b/"},
+        {"", "file:///site/a/q.html"},     {"#x", "file:///site/a/q.html#x"},
+        {"./q.html", "file:///site/a/q.html"}, {"../a/.", "file:///site/a/"},
+    };
+    for (const Case& c : cases) {
+        TSiteURL* url = Make(c.text, page);
+        EXPECT_STREQ(url->GetEscapedString(1), c.resolved) << c.text;
+        EXPECT_EQ(TSiteURL::GetURL(c.text, page), url) << c.text;
+    }
+    // The folder of the page is written "./" from the page, and reads back as that folder.
+    TSiteURL* folder = Make("file:///site/a/");
+    EXPECT_EQ(Make("./", page), folder);
+    EXPECT_STREQ(folder->GetRelativeTo(page), "./");
+    EXPECT_EQ(Make(".", Make("#x", page)), folder);
+}
+
+// Links without a host, and network paths, are URLs of their own, resolved as RFC 3986 resolves
+// them against the page, and never read from the local disk.
+TEST_F(SiteURLTest, SchemeOnlyTextsAndNetworkPathsAreURLsOfTheirOwn) {
+    TSiteURL* page = Make("file:///site/a/q.html");
+    TSiteURL* remote = Make("http://h/dir/p.html");
+    struct Case {
+        const char* text;
+        TSiteURL* base;
+        const char* resolved;
+    } cases[] = {
+        {"http:", page, "http:"},
+        {"http://", page, "http://"},
+        {"http:www.example.com/", page, "http:www.example.com/"},
+        {"http:/", page, "http:/"},
+        {"tel:+1-555", page, "tel:+1-555"},
+        {"//host/x.html", page, "file://host/x.html"},
+        {"//host/x.html", remote, "http://host/x.html"},
+        {"file://host/x.html", nullptr, "file://host/x.html"},
+        {"file:///site/a/q.html", nullptr, "file:///site/a/q.html"},
+    };
+    std::set<TSiteURL*> distinct;
+    for (const Case& c : cases) {
+        TSiteURL* url = Make(c.text, c.base);
+        EXPECT_STREQ(url->GetAsString(1), c.resolved) << c.text;
+        EXPECT_EQ(Make(url->GetAsString(1)), url) << c.text;
+        if (std::string(c.text) != "file://host/x.html")
+            EXPECT_TRUE(distinct.insert(url).second) << c.text;
+        if (url != page)
+            EXPECT_NE(url->GetStatus(1), TURL::kOK) << c.text;
+    }
+    // A host's root is no local root.
+    EXPECT_NE(Make("http://h/")->GetStatus(1), TURL::kOK);
+    EXPECT_NE(Make("file://h/")->GetStatus(1), TURL::kOK);
 }

@@ -590,7 +590,11 @@ TURL::EStatus TSiteURL::RenameEntry(const char* newName, bool folder, TProgressI
 
 TURL::EStatus TSiteURL::RenameAnchor(const char* newName, TProgressIndicator* progress) {
     TSiteURL* document = GetSiteParent();
-    std::string text = std::string("#") + (newName ? newName : "");
+    // Only an anchor the page defines (a NAME or an ID it holds) can be renamed in it: links to
+    // any other would be rewritten to a name that nothing defines either.
+    if (!document || !GetLoaded() || !newName || !*newName)
+        return kMissing;
+    std::string text = std::string("#") + newName;
     TSiteURL* renamed = CreateURL(text.c_str(), document);
     if (renamed == this)
         return kOK;

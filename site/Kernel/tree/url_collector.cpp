@@ -66,6 +66,9 @@ const char* TURLCollector::TranslateURL(const char* text) {
         return (answer = url->GetRelativeTo(fNewFolder)).c_str();
     }
     if (fMergeSource) {
+        // An empty link names its own page wherever the page goes.
+        if (!*text)
+            return text;
         // The link is read from the file's place before the change and written for its place
         // after it: a link of a moved page that leaves the moved folder and comes back into it
         // is carried like any other.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "editor/model/fonts/script_system.h"
+#include "site/Kernel/links/attribute_value.h"
 #include "site/Kernel/links/collect_url_parser.h"
 #include "site/Kernel/links/feedthrough_parser.h"
 #include "site/Kernel/links/link_tags.h"
@@ -20,6 +21,7 @@ class TRecordingParser : public TCollectURLParser {
 public:
     void FoundURL(const char* url, int tag) override { found.push_back(std::to_string(tag) + " " + url); }
     void FoundName(const char* name, int tag) override { found.push_back(std::to_string(tag) + " #" + name); }
+    void FoundId(const char* id, int tag) override { found.push_back(std::to_string(tag) + " id=" + id); }
     void FoundTitle(const char* title) override { titles.push_back(title); }
     void FoundFrameSet() override { ++frameSets; }
 
@@ -66,12 +68,12 @@ TEST(CollectURLParser, FindsEveryLinkOfTheLinkTagsInSourceOrder) {
         "<form action=/cgi-bin/f><applet code=A.class codebase=classes></applet>"
         "<applet code=B.class codebase=lib/><applet code=C.class>"
         "<!-- <a href=comment.html> --><script>var s = '<a href=script.html>';</script>"
-        "<style>a{background:url(<img src=style.gif>)}</style><iframe src=not-a-link-tag.html>"
+        "<style>a{background:url(<img src=style.gif>)}</style><iframe src=frame.html>"
         "</a href=end.html></body></html>";
     std::vector<std::string> expected = {
         "51 http://h/x/", "53 s.css",           "54 next.html",   "60 bg.gif", "21  a.html ", "21 #top",
         "21 #in",         "28 i.gif",           "28 l.gif",       "26 e.swf",  "23 m.html",   "78 s.html",
-        "64 /cgi-bin/f",  "22 classes/A.class", "22 lib/B.class", "22 C.class"};
+        "64 /cgi-bin/f",  "22 classes/A.class", "22 lib/B.class", "22 C.class", "-1 frame.html"};
     EXPECT_EQ(Collected(page), expected);
 }
 
@@ -176,7 +178,8 @@ TEST(FeedthroughParser, HandsEachLinkAttributeToTheFilterOnce) {
     copy.CopyBytes(page.data(), int32_t(page.size()));
     std::vector<std::string> expected = {"href@21=a",    "name@21=n",       "src@28=i",
                                          "lowsrc@28=l",  "background@60=b", "action@64=f",
-                                         "CONTENT@54=u", "CODE@22=d/C",     "href@51=h"};
+                                         "CONTENT@54=u", "CODE@22=d/C",     "href@51=h",
+                                         "src@56=s"};
     EXPECT_EQ(copy.filtered, expected);
 }
 
@@ -244,6 +247,149 @@ TEST(FeedthroughParser, AnyOtherStreamIsRefused) {
     TFeedthroughParser copy;
     TInputStream plain;
     EXPECT_EQ(ThrownCode([&] { copy.Parse(&plain); }), kUnfollowedPage);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CollectURLParser, FindsEveryURLAttributeOfHTML) {
+    struct Case {
+        const char* page;
+        std::vector<std::string> links;
+    } cases[] = {
+        {"<script src=js/a.js></script>", {"56 js/a.js"}},
+        {"<iframe src=f.html longdesc=d.html></iframe>", {"-1 f.html", "-1 d.html"}},
+        {"<object data=o.swf usemap=#m>", {"77 o.swf", "77 #m"}},
+        {"<object codebase=lib/ classid=c.class data=../o.swf archive='a.jar  b.jar'>",
+         {"77 lib/", "77 lib/c.class", "77 o.swf", "77 lib/a.jar", "77 lib/b.jar"}},
+        {"<embed src=e.swf>", {"26 e.swf"}},
+        {"<frameset><frame src=a.html longdesc=l.html>", {"62 a.html", "62 l.html"}},
+        {"<input type=image src=b.gif usemap=#u formaction=go.cgi>", {"65 b.gif", "65 #u", "65 go.cgi"}},
+        {"<button formaction=/post>", {"-1 /post"}},
+        {"<link rel=icon href=i.ico>", {"53 i.ico"}},
+        {"<map><area href=r.html ping='p1 p2'></map>", {"23 r.html", "23 p1", "23 p2"}},
+        {"<table background=t.gif><tr><th background=h.gif><td background=d.gif>",
+         {"69 t.gif", "72 h.gif", "73 d.gif"}},
+        {"<picture><source srcset='s1.webp 1x, s2.webp 2x' src=s.webp><img src=i.png "
+         "srcset=\"i1.png 100w,i2.png  200w , i,3.png 3x\" longdesc=ld.html usemap=#map></picture>",
+         {"-1 s1.webp", "-1 s2.webp", "-1 s.webp", "28 i.png", "28 i1.png", "28 i2.png", "28 i,3.png",
+          "28 ld.html", "28 #map"}},
+        {"<video src=v.mp4 poster=p.jpg><track src=t.vtt></video><audio src=a.ogg>",
+         {"-1 v.mp4", "-1 p.jpg", "-1 t.vtt", "-1 a.ogg"}},
+        {"<blockquote cite=b.html><q cite=q.html><del cite=d.html><ins cite=i.html>",
+         {"34 b.html", "-1 q.html", "-1 d.html", "-1 i.html"}},
+        {"<html manifest=m.appcache><head profile='http://p/1 p2.html'>",
+         {"58 m.appcache", "59 http://p/1", "59 p2.html"}},
+        {"<applet code=A.class codebase=cls/ archive='a.jar, b.jar'>",
+         {"22 cls/a.jar", "22 cls/b.jar", "22 cls/A.class"}},
+        {"<img src=one.gif SRC=two.gif>", {"28 one.gif"}},
+        {"<h2 id=s1>S</h2><a name=n href=x.html id=i>", {"38 id=s1", "21 #n", "21 x.html", "21 id=i"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Collected(c.page), c.links) << c.page;
+}
+
+TEST(CollectURLParser, ReadsCharacterReferencesAsBrowsersDo) {
+    struct Case {
+        const char* page;
+        std::vector<std::string> links;
+    } cases[] = {
+        {"<a href=\"a&amp;b.html\">", {"21 a&b.html"}},
+        {"<a href=\"a&#38;b&#x26;c&AMP;d&amp e.html\">", {"21 a&b&c&d& e.html"}},
+        {"<a href=\"?a=1&copy=2&amp=3&ampx\">", {"21 ?a=1&copy=2&amp=3&ampx"}},
+        {"<a href=\"caf&eacute;.html\">", {"21 caf\xC3\xA9.html"}},
+        {"<a href=\"&#x20AC;&#128;&apos;&unknown;&#;\">", {"21 \xE2\x82\xAC\xE2\x82\xAC'&unknown;&#;"}},
+        {"<img srcset=\"a&#44;b.png 1x, c.png 2x\">", {"28 a,b.png", "28 c.png"}},
+        {"<meta http-equiv=refresh content=\"0;url=x.html?a=1&amp;b=2\">", {"54 x.html?a=1&b=2"}},
+        {"<a id=\"s&amp;1\">", {"21 id=s&1"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Collected(c.page), c.links) << c.page;
+}
+
+TEST(FeedthroughParser, RewritesEveryURLAttributeAndNoOtherByte) {
+    struct Case {
+        const char* page;
+        const char* copy;
+    } cases[] = {
+        {"<script type=x src=js/a.js></script>", "<script type=x src=\"lib/a.js\"></script>"},
+        {"<IFRAME SRC='js/a.js' width=3>", "<IFRAME SRC='lib/a.js' width=3>"},
+        {"<video src=js/a.js poster=p.jpg>", "<video src=\"lib/a.js\" poster=p.jpg>"},
+        {"<img srcset=\"js/a.js 1x,  p.jpg 2x, js/a.js 300w\">",
+         "<img srcset=\"lib/a.js 1x,  p.jpg 2x, lib/a.js 300w\">"},
+        {"<a ping=' js/a.js p.jpg '>", "<a ping=' lib/a.js p.jpg '>"},
+        {"<a href=\"a&amp;b.html\">", "<a href=\"c&amp;d.html\">"},
+        {"<a href=\"a&b.html\">", "<a href=\"c&d.html\">"},
+        {"<a href=\"a&#38;b.html\">", "<a href=\"c&#38;d.html\">"},
+        {"<a href=\"x&amp;y.html\">", "<a href=\"a&amp;copy;.html\">"},
+        {"<a href=\"x&y.html\">", "<a href=\"a&amp;copy;.html\">"},
+        {"<img srcset=\"gone.gif 1x, p.jpg 2x\">", "<img srcset=\"p.jpg 2x\">"},
+        {"<img srcset=\"p.jpg 1x, gone.gif 2x\">", "<img srcset=\"p.jpg 1x\">"},
+        {"<img srcset=\"gone.gif 1x\" alt=a>", "<img alt=a>"},
+        {"<object codebase=js/ data=a.js archive='b.jar'>", "<object codebase=js/ data=\"../lib/a.js\" archive='b.jar'>"},
+        {"<object codebase=old/ data=a.js>", "<object codebase=\"new/deeper/\" data=\"../../old/a.js\">"},
+        {"<applet code=Old.class codebase=classes archive=\"x.jar,y.jar\">",
+         "<applet code=\"New.class\" codebase=\"lib/\" archive=\"../classes/x.jar,../classes/y.jar\">"},
+        {"<blockquote cite=js/a.js>", "<blockquote cite=\"lib/a.js\">"},
+        {"<td background=js/a.js>", "<td background=\"lib/a.js\">"},
+    };
+    std::map<std::string, const char*> moves = {
+        {"js/a.js", "lib/a.js"},   {"a&b.html", "c&d.html"}, {"x&y.html", "a&copy;.html"},
+        {"gone.gif", nullptr},     {"old/", "new/deeper/"},  {"classes/Old.class", "lib/New.class"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Copied(c.page, moves), c.copy) << c.page;
+}
+
+TEST(AttributeValue, WritesANewValueInThePagesForm) {
+    struct Case {
+        const char* raw;
+        const char* decoded;
+        const char* text;
+        const char* encoded;
+    } cases[] = {
+        {"a&amp;b", "a&b", "x&y&z", "x&amp;y&amp;z"},
+        {"a&b", "a&b", "x&y", "x&y"},
+        {"a&b", "a&b", "x&amp;", "x&amp;amp;"},
+        {"plain", "plain", "x&y", "x&amp;y"},
+        {"caf&eacute;", "caf\xC3\xA9", "\xC3\xA9t\xC3\xA9", "&eacute;t&eacute;"},
+        {"&#47;a&#47;", "/a/", "/b/c", "&#47;b&#47;c"},
+    };
+    for (const Case& c : cases) {
+        TAttributeValue value(c.raw);
+        EXPECT_EQ(value.GetText(), c.decoded) << c.raw;
+        EXPECT_EQ(value.Encode(c.text), c.encoded) << c.raw;
+        EXPECT_EQ(DecodeAttribute(value.Encode(c.text)), c.text) << c.raw;
+    }
+}
+
+TEST(LinkTags, FolderArithmeticFollowsRFC3986) {
+    struct Case {
+        const char* folder;
+        const char* reference;
+        const char* resolved;
+    } cases[] = {
+        {"lib/", "a.jar", "lib/a.jar"},          {"lib", "a.jar", "lib/a.jar"},
+        {"lib/x/", "../a.jar", "lib/a.jar"},     {"../lib/", "../../a.jar", "../../a.jar"},
+        {"http://h/x/", "../../a.jar", "http://h/a.jar"}, {"/x/", "./a/./b/../c", "/x/a/c"},
+        {"lib/", "http://h/a", "http://h/a"},    {"lib/", "//h/a", "//h/a"},
+        {"lib/", "/a", "/a"},                    {"", "a", "a"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ResolveFromFolder(c.folder, c.reference), c.resolved) << c.folder << " " << c.reference;
+    struct Back {
+        const char* reference;
+        const char* folder;
+        const char* relative;
+    } backs[] = {
+        {"lib/a.jar", "lib/", "a.jar"},       {"a.jar", "lib/", "../a.jar"},
+        {"../a.jar", "lib/x/", "../../../a.jar"}, {"lib/a.jar", "../up/", ""},
+        {"http://h/a", "lib/", "http://h/a"}, {"a.jar", "http://h/", ""},
+        {"lib/a.jar?q#f", "lib", "a.jar?q#f"},
+    };
+    for (const Back& b : backs)
+        EXPECT_EQ(RelativeToFolder(b.reference, b.folder), b.relative) << b.reference << " " << b.folder;
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "site/Kernel/site_url.h"
 #include "site/Kernel/tests/editor_host.h"
 #include "site/Kernel/tests/site_records.h"
+#include "site/Kernel/tree/tests/linkchecker.h"
 #include "site/Kernel/tree/url_collector.h"
 #include "site/Kernel/url_handle.h"
 #include "testing/command_output.h"
@@ -169,29 +170,13 @@ protected:
     // Every link linkchecker finds broken (a missing file), from every page, and every link to
     // an anchor its page lacks (the oracle's check: linkchecker's is too slow for a test).
     std::set<std::string> Broken() {
-        std::string command = "linkchecker --no-status --no-warnings -o csv";
+        std::vector<std::string> pages;
         for (const auto& [name, bytes] : Snapshot())
-            command += " " + Quote("file://" + site + "/" + name);
-        int status = -1;
-        std::string out = Capture(command + " 2>/dev/null", &status);
-        EXPECT_NE(status, -1);
-        EXPECT_NE(out.find("urlname;parentname;"), std::string::npos) << "linkchecker wrote no table";
+            pages.push_back("file://" + site + "/" + name);
         std::set<std::string> broken;
-        for (size_t at = 0, end; at < out.size(); at = end + 1) {
-            end = out.find('\n', at);
-            std::string line = out.substr(at, end - at);
-            if (line.empty() || line[0] == '#')
-                continue;
-            std::vector<std::string> fields;
-            for (size_t f = 0, next; f <= line.size(); f = next + 1) {
-                next = line.find(';', f);
-                if (next == std::string::npos)
-                    next = line.size();
-                fields.push_back(line.substr(f, next - f));
-            }
-            if (fields.size() > 7 && fields[6] == "False")
-                broken.insert(fields[1] + " -> " + fields[7]);
-        }
+        for (const TBrokenLink& link : LinkcheckerBroken(pages))
+            broken.insert(link.page + " -> " + link.url);
+        int status = -1;
         for (const auto& record : Records(Capture(
                  "python3 site/Kernel/tree/tests/oracle/tree_links.py --anchors " + Quote(site), &status)))
             broken.insert("file://" + record[0] + " -> " + record[1]);

@@ -3,13 +3,16 @@
 
 tree_links.py ROOT            the links of every page
 tree_links.py --anchors ROOT  the links of every page to an anchor that its page lacks
+tree_links.py --broken ROOT   the links of every page that a browser cannot follow: urljoin's
+                              resolution against the page's file URL names a local file that is
+                              not there, or an anchor that the page it names lacks; links to
+                              other hosts and schemes are left out
 
 Walks ROOT as the site core loads it (entries whose names begin with "." left out, pages by the
 extensions html, htm and shtml) and writes, for each page, one record of its path followed by
-one field per distinct link value (the href of A, AREA, BASE, LINK and SHAPE, the src and lowsrc
-of IMG, EMBED and FRAME, and the few other link attributes the site core reads), as written in the
-page (character references left as they are, as the site core reads them), without the white
-space around it, in sorted order. Fields are written "<length>:<bytes>". With --anchors, each
+one field per distinct link value (every attribute that HTML defines as holding URLs, srcset and
+the other lists split into their URLs), its character references resolved as browsers resolve
+them, without the white space around it, in sorted order. Fields are written "<length>:<bytes>". With --anchors, each
 record is a page and one of its links whose fragment names no id or A name of the local page it
 points to (linkchecker's own anchor check is too slow for a test).
 """
@@ -22,8 +25,6 @@ import urllib.parse
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "links", "tests"))
 from links_oracle import Links  # noqa: E402
 
-# The values as written: html.parser would resolve their character references.
-html.parser.unescape = lambda text: text
 
 PAGE_EXTENSIONS = (".html", ".htm", ".shtml")
 
@@ -70,7 +71,7 @@ def broken_anchors(root, out):
     anchors = {}
     for path in pages(root):
         for link in page_links(path):
-            parts = urllib.parse.urlsplit(html.unescape(link))
+            parts = urllib.parse.urlsplit(link)
             if parts.scheme not in ("", "file") or not parts.fragment:
                 continue
             target = os.path.normpath(os.path.join(os.path.dirname(path), urllib.parse.unquote(parts.path))) \
@@ -83,8 +84,30 @@ def broken_anchors(root, out):
                 out.write(field(path) + field(link) + b"\n")
 
 
+def broken_links(root, out):
+    anchors = {}
+    for path in pages(root):
+        page_url = "file://" + urllib.parse.quote(path)
+        for link in page_links(path):
+            joined = urllib.parse.urljoin(page_url, link)
+            parts = urllib.parse.urlsplit(joined)
+            if parts.scheme != "file" or parts.netloc:
+                continue
+            target = urllib.parse.unquote(parts.path)
+            exists = os.path.isdir(target) if target.endswith("/") else os.path.exists(target)
+            if exists and parts.fragment and os.path.isfile(target):
+                if target not in anchors:
+                    anchors[target] = read(target, Anchors()).names
+                exists = urllib.parse.unquote(parts.fragment) in anchors[target]
+            if not exists:
+                out.write(field(path) + field(link) + b"\n")
+
+
 def main():
     out = sys.stdout.buffer
+    if sys.argv[1] == "--broken":
+        broken_links(sys.argv[2], out)
+        return
     if sys.argv[1] == "--anchors":
         broken_anchors(sys.argv[2], out)
         return
