@@ -317,7 +317,7 @@ int CDIB::CreateFromPackedDIB(const BITMAPINFOHEADER* header, size_t headerBytes
                               size_t dataSize)
 {
     const CBitmapInfoHeader source(const_cast<BITMAPINFOHEADER*>(header), headerBytes);
-    if (!source.IsInfoHeader() || data == nullptr)
+    if (!source.IsInfoHeader() || !source.HasBitmapSize() || data == nullptr)
         return 0;
     const int depth = source.GetBitCount();
     const uint32_t compression = source.GetCompression();
@@ -332,7 +332,7 @@ int CDIB::CreateFromPackedDIB(const BITMAPINFOHEADER* header, size_t headerBytes
         return 0;
     const uint64_t sourceLine = source.GetBytesPerLine();
     const int width = source.GetWidth();
-    const int height = int(source.GetAbsHeight());
+    const int32_t height = int32_t(source.GetAbsHeight());
     if (!source.IsRLE() && sourceLine * uint64_t(height) > dataSize)
         return 0;
 
@@ -415,6 +415,8 @@ int CDIB::Read(TInputStream& stream, int withFileHeader)
         return 0;
     memcpy(&header, bytes + at, storedSize);
     CBitmapInfoHeader copy(&header, kInfoSize);
+    if (!copy.HasBitmapSize())
+        return 0;
     const uint64_t storedColours = copy.GetNumColors();
     const uint64_t storedTable = copy.GetPaletteSize();
     const uint64_t headers = at + storedSize + storedTable;
