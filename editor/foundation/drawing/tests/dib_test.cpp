@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "editor/foundation/drawing/little_endian.h"
+#include "editor/foundation/text/file_stream.h"
 #include "editor/foundation/text/memory_buffer.h"
 #include "editor/foundation/text/stream.h"
 #include "testing/command_output.h"
@@ -335,6 +337,47 @@ TEST_F(DibFiles, WithoutTheFileHeader)
     ASSERT_EQ(ReadBytes(dib, file.substr(14), 0), 1);
     EXPECT_TRUE(Rgb(dib) == MagickRgb(Path("bits4")));
     EXPECT_EQ(ReadBytes(dib, file.substr(14), 1), 0);
+}
+
+// A device that hands out its bytes a few at a time and cannot seek, as a pipe does.
+class TPipeDevice : public TStreamBuffer {
+public:
+    explicit TPipeDevice(std::string bytes) : TStreamBuffer(16, nullptr, 0, 0), bytes(std::move(bytes)) {}
+    int ReadRaw(char* area, int count) override
+    {
+        const int n = std::min<int>(count, std::min<int>(7, int(bytes.size() - at)));
+        memcpy(area, bytes.data() + at, size_t(n));
+        at += size_t(n);
+        return n > 0 ? n : -1;
+    }
+    int32_t SeekRaw(int32_t, int) override { return -1; }
+
+private:
+    std::string bytes;
+    size_t at = 0;
+};
+
+// Files read through a buffered file stream and through a stream that cannot seek read as
+// they do from memory, and leave a bitmap of the same pixels.
+TEST_F(DibFiles, EveryStreamReadsTheSamePixels)
+{
+    for (const std::string& name : names) {
+        CDIB fromMemory;
+        ASSERT_EQ(ReadBytes(fromMemory, ReadFile(Path(name))), 1) << name;
+        CDIB fromFile;
+        {
+            TFileInputStream in(Path(name).c_str(), 0);
+            ASSERT_EQ(fromFile.Read(in, 1), 1) << name;
+        }
+        CDIB fromPipe;
+        {
+            TInputStream in(new TPipeDevice(ReadFile(Path(name))));
+            ASSERT_EQ(fromPipe.Read(in, 1), 1) << name;
+        }
+        EXPECT_TRUE(Rgb(fromFile) == Rgb(fromMemory)) << name;
+        EXPECT_TRUE(Rgb(fromPipe) == Rgb(fromMemory)) << name;
+        EXPECT_TRUE(WriteBytes(fromFile) == WriteBytes(fromMemory)) << name;
+    }
 }
 
 struct Damage {
