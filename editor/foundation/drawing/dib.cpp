@@ -371,10 +371,12 @@ public:
             break;
         }
         case 4: {
+            // Each stored byte is two pixels, high nibble first: one two-byte store.
             size_t x = 0;
             for (; x + 2 <= w; x += 2) {
-                row[x] = in[x / 2] >> 4;
-                row[x + 1] = in[x / 2] & 15;
+                const uint8_t b = in[x / 2];
+                const uint16_t pair = uint16_t((b >> 4) | (b & 15) << 8);
+                memcpy(row + x, &pair, 2);
             }
             if (x < w)
                 row[x] = in[x / 2] >> 4;
@@ -384,17 +386,22 @@ public:
             if (in != row)
                 memcpy(row, in, w);
             break;
-        case 24:
-            // Four bytes at a time but for the last pixel, whose fourth would lie past the row.
-            for (size_t x = 0; x + 1 < w; x++) {
-                uint32_t pixel;
-                memcpy(&pixel, in + 3 * x, 4);
-                pixel &= 0xFFFFFF;
-                memcpy(row + 4 * x, &pixel, 4);
+        case 24: {
+            // Four pixels from three little-endian words, then one at a time.
+            size_t x = 0;
+            for (; x + 4 <= w; x += 4) {
+                uint32_t word[3];
+                memcpy(word, in + 3 * x, 12);
+                const uint32_t pixels[4] = {word[0] & 0xFFFFFF, word[0] >> 24 | (word[1] & 0xFFFF) << 8,
+                                            word[1] >> 16 | (word[2] & 0xFF) << 16, word[2] >> 8};
+                memcpy(row + 4 * x, pixels, 16);
             }
-            row[4 * w - 4] = in[3 * w - 3], row[4 * w - 3] = in[3 * w - 2], row[4 * w - 2] = in[3 * w - 1];
-            row[4 * w - 1] = 0;
+            for (; x < w; x++) {
+                row[4 * x] = in[3 * x], row[4 * x + 1] = in[3 * x + 1], row[4 * x + 2] = in[3 * x + 2];
+                row[4 * x + 3] = 0;
+            }
             break;
+        }
         default:
             if (plain32) {
                 for (size_t x = 0; x < w; x++) {

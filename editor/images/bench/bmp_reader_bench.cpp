@@ -121,6 +121,24 @@ void BmpCopyIntoWarmMemory(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations() * bytes.size()));
 }
 
+// Making the bitmap the reader fills, alone: the floor of a read into fresh image storage.
+void BmpPixelsMade(benchmark::State& state)
+{
+    const TBmpSample& sample = kSamples[state.range(0)];
+    state.SetLabel(sample.name);
+    for (auto _ : state) {
+        CDIB dib;
+        if (!dib.Create(sample.width, -std::abs(sample.height), sample.bits, false)) {
+            state.SkipWithError("the bitmap could not be made");
+            break;
+        }
+        // One byte a page, as a read's first writing touches each page.
+        for (size_t at = 0; at < dib.GetImageSize(); at += 4096)
+            dib.GetBits()[at] = 1;
+        benchmark::DoNotOptimize(dib.GetBits());
+    }
+}
+
 // Each sample's read and copy run one after the other, so that their ratio is of one moment.
 void Pairs(benchmark::internal::Benchmark* b)
 {
@@ -130,5 +148,6 @@ void Pairs(benchmark::internal::Benchmark* b)
 BENCHMARK(BmpReader)->Apply(Pairs);
 BENCHMARK(BmpCopyIntoFreshMemory)->Apply(Pairs);
 BENCHMARK(BmpCopyIntoWarmMemory)->Apply(Pairs);
+BENCHMARK(BmpPixelsMade)->Apply(Pairs);
 
 }  // namespace
