@@ -189,6 +189,20 @@ TEST(GifWriter, DeepPicturesWithoutAProgramPaletteAreWrittenInAPaletteOfTheirOwn
     }
 }
 
+// A deep picture too large to bring into eight bits is refused with the stream's error, and
+// nothing is written.
+TEST(GifWriter, ADeepPictureThatCannotBeMadeEightBitsDeepIsRefused)
+{
+    ASSERT_EQ(GetProgramPalette(), nullptr);
+    TImageHandle huge(60000, 60000, 32);
+    ASSERT_NE(huge.GetBackPixmap(), nullptr);
+    TMemoryBuffer* buffer = new TMemoryBuffer(64);
+    TOutputStream out(buffer);
+    TGifWriter::Write(&huge, &out, 0);
+    EXPECT_NE(out.state, kStreamGood);
+    EXPECT_EQ(buffer->GetLength(), 0u);
+}
+
 TEST(GifWriter, HeaderBytes)
 {
     ScratchFolder folder;
