@@ -333,6 +333,28 @@ bool IsKnownForm(const CBitmapInfoHeader& source)
     }
 }
 
+typedef uint8_t TBytes16 __attribute__((vector_size(16)));
+
+// Blue, green, red triples widened to four bytes, the fourth 0: four pixels a shuffle (one
+// instruction where the processor has SSSE3), the last few one at a time.
+__attribute__((target_clones("ssse3", "default"))) void WidenRow24(const uint8_t* in, uint8_t* row, size_t w)
+{
+    const TBytes16 zero = {};
+    size_t x = 0;
+    // Sixteen bytes are loaded for twelve: the load stays inside the row's 3 * w bytes.
+    for (; x + 6 <= w; x += 4) {
+        TBytes16 stored;
+        memcpy(&stored, in + 3 * x, 16);
+        const TBytes16 wide =
+            __builtin_shufflevector(stored, zero, 0, 1, 2, 16, 3, 4, 5, 16, 6, 7, 8, 16, 9, 10, 11, 16);
+        memcpy(row + 4 * x, &wide, 16);
+    }
+    for (; x < w; x++) {
+        row[4 * x] = in[3 * x], row[4 * x + 1] = in[3 * x + 1], row[4 * x + 2] = in[3 * x + 2];
+        row[4 * x + 3] = 0;
+    }
+}
+
 // Turns rows of a stored depth into rows of the normalised form: 8-bit indexes, or blue, green,
 // red and a zero byte.
 class TRowConverter {
@@ -386,22 +408,9 @@ public:
             if (in != row)
                 memcpy(row, in, w);
             break;
-        case 24: {
-            // Four pixels from three little-endian words, then one at a time.
-            size_t x = 0;
-            for (; x + 4 <= w; x += 4) {
-                uint32_t word[3];
-                memcpy(word, in + 3 * x, 12);
-                const uint32_t pixels[4] = {word[0] & 0xFFFFFF, word[0] >> 24 | (word[1] & 0xFFFF) << 8,
-                                            word[1] >> 16 | (word[2] & 0xFF) << 16, word[2] >> 8};
-                memcpy(row + 4 * x, pixels, 16);
-            }
-            for (; x < w; x++) {
-                row[4 * x] = in[3 * x], row[4 * x + 1] = in[3 * x + 1], row[4 * x + 2] = in[3 * x + 2];
-                row[4 * x + 3] = 0;
-            }
+        case 24:
+            WidenRow24(in, row, w);
             break;
-        }
         default:
             if (plain32) {
                 for (size_t x = 0; x < w; x++) {
