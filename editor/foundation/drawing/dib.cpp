@@ -334,6 +334,7 @@ bool IsKnownForm(const CBitmapInfoHeader& source)
 }
 
 typedef uint8_t TBytes16 __attribute__((vector_size(16)));
+typedef uint64_t TWords2 __attribute__((vector_size(16)));
 
 // Blue, green, red triples widened to four bytes, the fourth 0: four pixels a shuffle (one
 // instruction where the processor has SSSE3), the last few one at a time.
@@ -393,8 +394,19 @@ public:
             break;
         }
         case 4: {
-            // Each stored byte is two pixels, high nibble first: one two-byte store.
+            // Each stored byte is two pixels, high nibble first: sixteen pixels from eight
+            // bytes by interleaving their nibbles, then a byte at a time.
             size_t x = 0;
+            for (; x + 16 <= w; x += 16) {
+                uint64_t eight;
+                memcpy(&eight, in + x / 2, 8);
+                const TWords2 words = {eight, 0};  // built in a register, not stored and reloaded
+                const TBytes16 stored = (TBytes16)words;
+                const TBytes16 high = stored >> 4, low = stored & 15;
+                const TBytes16 pixels = __builtin_shufflevector(high, low, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21,
+                                                                6, 22, 7, 23);
+                memcpy(row + x, &pixels, 16);
+            }
             for (; x + 2 <= w; x += 2) {
                 const uint8_t b = in[x / 2];
                 const uint16_t pair = uint16_t((b >> 4) | (b & 15) << 8);
