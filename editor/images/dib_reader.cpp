@@ -51,6 +51,8 @@ TImageHandle* TDIBReader::ReadHeader(TInputStream* in)
         return nullptr;
     if (kind == 12)
         info.ConvertCoreHeader();
+    if (!info.HasBitmapSize())
+        return nullptr;
     CDIB scratch;
     if (!scratch.CreateHeader(info.GetHeader()))
         return nullptr;

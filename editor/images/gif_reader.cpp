@@ -22,6 +22,11 @@ constexpr int kGraphicControl = 0xF9;
 // image data could fill them.
 constexpr int64_t kPixelsAlwaysMade = int64_t(1) << 20;
 
+// What a frame costs in the animation's limit besides its rows in the strip: the bytes of its
+// records while it is read and shown, so that empty and tiny frames count too and the memory
+// of an animation stays within the limit's pixels.
+constexpr int64_t kPixelsPerFrame = 2048;
+
 // The most pixels LZW data of this many bytes can stand for: a code is at least 2 bits wide,
 // and each code's string is at most one byte longer than the longest before it, up to the
 // 4096 entries of the table; later codes are 12 bits wide.
@@ -196,14 +201,14 @@ TImageHandle* TGifReader::ReadHeader(TInputStream* in)
 
     Scan();
     height = screenHeight;
-    if (images.size() > 1) {
+    if (images.size() > 1 || tooManyFrames) {
         saveAreaRows = restoreArea ? screenHeight : 0;
         firstStripRow = saveAreaRows + screenHeight;
         int64_t strip = firstStripRow;
         for (const TImageInfo& image : images)
             strip += image.height;
         animated = 1;
-        if (int64_t(screenWidth) * strip > kMostAnimationPixels)
+        if (tooManyFrames || AnimationCost(strip, int64_t(images.size())) > kMostAnimationPixels)
             loadProblem = kLoadProblemAnimationTooBig;
         else if (!MergeColorTables())
             loadProblem = kLoadProblemMixedPalettes;
@@ -224,10 +229,17 @@ TImageHandle* TGifReader::ReadHeader(TInputStream* in)
     return handle;
 }
 
+int64_t TGifReader::AnimationCost(int64_t stripRows, int64_t frames) const
+{
+    return int64_t(screenWidth) * stripRows + frames * kPixelsPerFrame;
+}
+
 void TGifReader::Scan()
 {
+    static_assert(sizeof(TImageInfo) <= kPixelsPerFrame - sizeof(TAnimationFrame));
     int transparent = 0, transparentAt = 0, disposal = 0;
     uint16_t delay = 0;
+    int64_t imageRows = 0;  // of the images so far
     for (;;) {
         const int kind = ReadByte();
         if (kind < 0) {
@@ -289,6 +301,13 @@ void TGifReader::Scan()
         image.position = stream->GetPosition();
         for (int i = 0; i < 256; i++)
             image.map[i] = uint8_t(i);
+        // An animation past the limit is shown as its first image: the rest need no record.
+        imageRows += image.height;
+        const int64_t stripRows = (restoreArea ? 2 : 1) * int64_t(screenHeight) + imageRows;
+        if (!images.empty() && AnimationCost(stripRows, int64_t(images.size()) + 1) > kMostAnimationPixels) {
+            tooManyFrames = 1;
+            return;
+        }
         images.push_back(image);
         transparent = 0;
         delay = 0;

@@ -40,7 +40,11 @@ private:
         uint8_t map[256] = {};  // from the image's indexes to the pixmap's
     };
 
+    // Scans the stream's blocks, recording its images until an animation of them would pass
+    // the animation limit.
     void Scan();
+    // The pixels an animation of these strip rows and frames counts against the limit.
+    int64_t AnimationCost(int64_t stripRows, int64_t frames) const;
     int ReadByte();
     int ReadWord();
     // Skips data sub-blocks through the zero-length one; 0 when the stream ends first.
@@ -68,6 +72,7 @@ private:
     int32_t height = 0;  // of the handle: the screen, or the whole strip
     int32_t loadProblem = -1;
     int cutShort = 0;    // the stream ends before the trailer
+    int tooManyFrames = 0;  // the scan stopped at the animation limit
     int64_t dataBytes = 0;
     // The merged colour table of an animation, and the index that stands for transparency.
     std::vector<unsigned char> colors;

@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "editor/foundation/drawing/dib.h"
+#include "editor/foundation/drawing/dib_pal.h"
 #include "editor/foundation/drawing/pixmap.h"
 #include "editor/foundation/text/stream.h"
 #include "editor/images/gif_interlace.h"
 #include "editor/images/image_storage.h"
+#include "editor/images/picture_palette.h"
 
 // ---- TGifLZWEncoder
 
@@ -174,11 +176,24 @@ void TGifWriter::Write(TImageHandle* handle, TOutputStream* out, int interlaced)
     TImageHandle* written = handle;
     std::unique_ptr<TImageHandle> copy;
     if (pixmap->GetDepth() != 8) {
+        // Brought into the program palette where one is installed, else into a palette made
+        // for the picture; a picture that cannot be brought into eight bits is not written.
+        const CDIB* deep = pixmap->EnsureBitmap() ? pixmap->GetBitmap() : nullptr;
         copy = std::make_unique<TImageHandle>(handle->GetWidth(), handle->GetHeight(), 8);
         TPixmap* eight = copy->GetBackPixmap();
         const TRect whole(0, 0, handle->GetWidth(), handle->GetHeight());
-        if (eight == nullptr || !eight->CopyRect(pixmap, whole, whole))
+        unsigned char made[3 * 256];
+        const int madeCount = GetProgramPalette() != nullptr || deep == nullptr ? 0 : MakePicturePalette(*deep, made);
+        if (eight == nullptr || !eight->EnsureBitmap() || (GetProgramPalette() == nullptr && madeCount == 0)) {
+            out->SetState(kStreamError);
             return;
+        }
+        if (madeCount > 0)
+            SetImageColorTable(eight, made, madeCount);
+        if (!eight->CopyRect(pixmap, whole, whole)) {
+            out->SetState(kStreamError);
+            return;
+        }
         written = copy.get();
         pixmap = eight;
     }

@@ -48,8 +48,10 @@ private:
 
 class TGifWriter {
 public:
-    // Writes the handle's back pixmap (8 bits deep, or a copy made 8 bits deep), interlaced
-    // when asked; nothing without a back pixmap. Failures stay in the stream's state word.
+    // Writes the handle's back pixmap (8 bits deep, or a copy made 8 bits deep in the program
+    // palette or, without one, in a palette made for the picture), interlaced when asked;
+    // nothing without a back pixmap. Failures stay in the stream's state word, a picture that
+    // cannot be made 8 bits deep among them (nothing is written then).
     // Commits the handle with mode 1 afterwards.
     static void Write(TImageHandle* handle, TOutputStream* out, int interlaced);
 };

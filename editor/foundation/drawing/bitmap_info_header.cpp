@@ -70,6 +70,13 @@ uint32_t CBitmapInfoHeader::GetAbsHeight() const
     return uint32_t(height < 0 ? -height : height);
 }
 
+bool CBitmapInfoHeader::HasBitmapSize() const
+{
+    const int32_t height = GetHeight();
+    const uint16_t bits = GetBitCount();
+    return GetWidth() >= 1 && height != 0 && height != INT32_MIN && bits >= 1 && bits <= 32;
+}
+
 uint16_t CBitmapInfoHeader::GetPlanes() const
 {
     if (IsCoreHeader())

@@ -48,6 +48,10 @@ public:
     int32_t GetYPelsPerMeter() const { return IsInfoHeader() ? header->biYPelsPerMeter : 0; }
     uint32_t GetClrUsed() const { return IsInfoHeader() ? header->biClrUsed : 0; }
     uint32_t GetClrImportant() const { return IsInfoHeader() ? header->biClrImportant : 0; }
+    // A width of at least 1, a height other than 0 whose magnitude an int32_t holds, and 1 to 32
+    // bits a pixel: what a header from outside must have before its sizes are negated or
+    // multiplied (none of its sizes then overflows 64 bits).
+    bool HasBitmapSize() const;
     bool IsRLE() const { return GetCompression() == BI_RLE8 || GetCompression() == BI_RLE4; }
     bool NeedsImageSize() const { return IsInfoHeader() && !IsRLE() && header->biSizeImage == 0; }
     // Rows padded to 4 bytes; 0 for a negative width. Sizes are 64-bit so that no header

@@ -313,77 +313,194 @@ bool ExpandRLE(const uint8_t* data, size_t size, bool four, int width, int rowPi
 
 }  // namespace
 
-int CDIB::CreateFromPackedDIB(const BITMAPINFOHEADER* header, size_t headerBytes, const uint8_t* data,
-                              size_t dataSize)
+namespace {
+
+// Whether the header's form is one the conversion knows.
+bool IsKnownForm(const CBitmapInfoHeader& source)
 {
-    const CBitmapInfoHeader source(const_cast<BITMAPINFOHEADER*>(header), headerBytes);
-    if (!source.IsInfoHeader() || data == nullptr)
-        return 0;
     const int depth = source.GetBitCount();
-    const uint32_t compression = source.GetCompression();
-    const bool known = (compression == BI_RGB && (depth == 1 || depth == 4 || depth == 8 || depth == 16 ||
-                                                  depth == 24 || depth == 32)) ||
-                       (compression == BI_RLE8 && depth == 8) || (compression == BI_RLE4 && depth == 4) ||
-                       (compression == BI_BITFIELDS && (depth == 16 || depth == 32));
-    if (!known)
-        return 0;
-    // The colours and masks must lie in the header block.
-    if (kInfoSize + source.GetPaletteSize() > headerBytes)
-        return 0;
-    const uint64_t sourceLine = source.GetBytesPerLine();
-    const int width = source.GetWidth();
-    const int height = int(source.GetAbsHeight());
-    if (!source.IsRLE() && sourceLine * uint64_t(height) > dataSize)
-        return 0;
-
-    CDIB made;
-    if (!made.Create(width, -height, depth))
-        return 0;
-    const size_t line = made.GetBytesPerLine();
-    const bool bottomUp = source.GetHeight() > 0;
-    uint8_t* const out = made.bits;
-    if (depth <= 8) {
-        const uint32_t colours = std::min<uint32_t>(source.GetNumColors(), 256);
-        memcpy(made.info.GetColorTable(), source.GetColorTable(), colours * sizeof(RGBQUAD));
+    switch (source.GetCompression()) {
+    case BI_RGB:
+        return depth == 1 || depth == 4 || depth == 8 || depth == 16 || depth == 24 || depth == 32;
+    case BI_RLE8:
+        return depth == 8;
+    case BI_RLE4:
+        return depth == 4;
+    case BI_BITFIELDS:
+        return depth == 16 || depth == 32;
+    default:
+        return false;
     }
+}
 
-    if (source.IsRLE()) {
-        const int rowPixels = int(sourceLine * 8 / uint64_t(depth));
-        if (!ExpandRLE(data, dataSize, compression == BI_RLE4, width, rowPixels, height, bottomUp, out, line))
-            return 0;
-    } else {
+typedef uint8_t TBytes16 __attribute__((vector_size(16)));
+typedef uint64_t TWords2 __attribute__((vector_size(16)));
+
+// Blue, green, red triples widened to four bytes, the fourth 0: four pixels a shuffle (one
+// instruction where the processor has SSSE3), the last few one at a time.
+__attribute__((target_clones("ssse3", "default"))) void WidenRow24(const uint8_t* in, uint8_t* row, size_t w)
+{
+    const TBytes16 zero = {};
+    size_t x = 0;
+    // Sixteen bytes are loaded for twelve: the load stays inside the row's 3 * w bytes.
+    for (; x + 6 <= w; x += 4) {
+        TBytes16 stored;
+        memcpy(&stored, in + 3 * x, 16);
+        const TBytes16 wide =
+            __builtin_shufflevector(stored, zero, 0, 1, 2, 16, 3, 4, 5, 16, 6, 7, 8, 16, 9, 10, 11, 16);
+        memcpy(row + 4 * x, &wide, 16);
+    }
+    for (; x < w; x++) {
+        row[4 * x] = in[3 * x], row[4 * x + 1] = in[3 * x + 1], row[4 * x + 2] = in[3 * x + 2];
+        row[4 * x + 3] = 0;
+    }
+}
+
+// Turns rows of a stored depth into rows of the normalised form: 8-bit indexes, or blue, green,
+// red and a zero byte.
+class TRowConverter {
+public:
+    TRowConverter(const CBitmapInfoHeader& source, const BITMAPINFOHEADER* header)
+        : depth(source.GetBitCount()), width(source.GetWidth())
+    {
         uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};
         if (depth == 32)
             masks[0] = 0xFF0000, masks[1] = 0xFF00, masks[2] = 0xFF;
-        if (compression == BI_BITFIELDS)
+        if (source.GetCompression() == BI_BITFIELDS)
             memcpy(masks, reinterpret_cast<const uint8_t*>(header) + kInfoSize, sizeof masks);
-        const TChannel red(masks[0]), green(masks[1]), blue(masks[2]);
-        for (int y = 0; y < height; y++) {
-            const uint8_t* in = data + size_t(bottomUp ? height - 1 - y : y) * sourceLine;
-            uint8_t* row = out + size_t(y) * line;
-            for (int x = 0; x < width; x++) {
-                switch (depth) {
-                case 1:
-                    row[x] = in[x / 8] >> (7 - x % 8) & 1;
-                    break;
-                case 4:
-                    row[x] = x & 1 ? in[x / 2] & 15 : in[x / 2] >> 4;
-                    break;
-                case 8:
-                    row[x] = in[x];
-                    break;
-                case 24:
-                    memcpy(row + 4 * x, in + 3 * x, 3);
-                    break;
-                default: {
-                    const uint32_t pixel = ReadLittleEndian(in + x * (depth / 8), depth / 8);
-                    row[4 * x] = blue.Of(pixel);
-                    row[4 * x + 1] = green.Of(pixel);
-                    row[4 * x + 2] = red.Of(pixel);
-                    break;
-                }
-                }
+        red = TChannel(masks[0]), green = TChannel(masks[1]), blue = TChannel(masks[2]);
+        plain32 = depth == 32 && masks[0] == 0xFF0000 && masks[1] == 0xFF00 && masks[2] == 0xFF;
+    }
+
+    // Whether a stored row is already a row of the normalised form but for its fourth bytes:
+    // it can be read straight into the bitmap and converted where it lies.
+    bool InPlace() const { return depth == 8 || plain32; }
+
+    // in holds the stored row (it is row itself when InPlace); row has line bytes.
+    void Convert(const uint8_t* in, uint8_t* row, size_t line) const
+    {
+        const size_t w = size_t(width);
+        switch (depth) {
+        case 1: {
+            // A stored byte at a time, highest bit first.
+            size_t x = 0;
+            for (; x + 8 <= w; x += 8) {
+                const uint8_t b = in[x / 8];
+                for (int k = 0; k < 8; k++)
+                    row[x + size_t(k)] = b >> (7 - k) & 1;
             }
+            for (; x < w; x++)
+                row[x] = in[x / 8] >> (7 - x % 8) & 1;
+            break;
+        }
+        case 4: {
+            // Each stored byte is two pixels, high nibble first: sixteen pixels from eight
+            // bytes by interleaving their nibbles, then a byte at a time.
+            size_t x = 0;
+            for (; x + 16 <= w; x += 16) {
+                uint64_t eight;
+                memcpy(&eight, in + x / 2, 8);
+                const TWords2 words = {eight, 0};  // built in a register, not stored and reloaded
+                const TBytes16 stored = (TBytes16)words;
+                const TBytes16 high = stored >> 4, low = stored & 15;
+                const TBytes16 pixels = __builtin_shufflevector(high, low, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21,
+                                                                6, 22, 7, 23);
+                memcpy(row + x, &pixels, 16);
+            }
+            for (; x + 2 <= w; x += 2) {
+                const uint8_t b = in[x / 2];
+                const uint16_t pair = uint16_t((b >> 4) | (b & 15) << 8);
+                memcpy(row + x, &pair, 2);
+            }
+            if (x < w)
+                row[x] = in[x / 2] >> 4;
+            break;
+        }
+        case 8:
+            if (in != row)
+                memcpy(row, in, w);
+            break;
+        case 24:
+            WidenRow24(in, row, w);
+            break;
+        default:
+            if (plain32) {
+                for (size_t x = 0; x < w; x++) {
+                    uint32_t pixel;
+                    memcpy(&pixel, in + 4 * x, 4);
+                    pixel &= 0xFFFFFF;
+                    memcpy(row + 4 * x, &pixel, 4);
+                }
+                break;
+            }
+            for (size_t x = 0; x < w; x++) {
+                const uint32_t pixel = ReadLittleEndian(in + x * size_t(depth / 8), depth / 8);
+                row[4 * x] = blue.Of(pixel);
+                row[4 * x + 1] = green.Of(pixel);
+                row[4 * x + 2] = red.Of(pixel);
+                row[4 * x + 3] = 0;
+            }
+            break;
+        }
+        // The padding of 8-bit rows, which no pixel writes.
+        if (depth <= 8 && line > w)
+            memset(row + w, 0, line - w);
+    }
+
+private:
+    int depth;
+    int width;
+    TChannel red{0}, green{0}, blue{0};
+    bool plain32 = false;
+};
+
+// Makes made of a packed header's size in the normalised form with its colour table, the pixels
+// cleared only for run-length data; false for a form or size the conversion does not take or
+// colours or masks past the header block.
+bool MakeForPackedHeader(const BITMAPINFOHEADER* header, size_t headerBytes, CDIB& made)
+{
+    const CBitmapInfoHeader source(const_cast<BITMAPINFOHEADER*>(header), headerBytes);
+    if (!source.IsInfoHeader() || !source.HasBitmapSize() || !IsKnownForm(source))
+        return false;
+    // The colours and masks must lie in the header block.
+    if (kInfoSize + source.GetPaletteSize() > headerBytes)
+        return false;
+    // Runs may leave pixels out: those are index 0. Every other pixel is written.
+    if (!made.Create(source.GetWidth(), -int32_t(source.GetAbsHeight()), source.GetBitCount(), source.IsRLE()))
+        return false;
+    if (source.GetBitCount() <= 8) {
+        const uint32_t colours = std::min<uint32_t>(source.GetNumColors(), 256);
+        memcpy(made.GetInfo().GetColorTable(), source.GetColorTable(), colours * sizeof(RGBQUAD));
+    }
+    return true;
+}
+
+}  // namespace
+
+int CDIB::CreateFromPackedDIB(const BITMAPINFOHEADER* header, size_t headerBytes, const uint8_t* data,
+                              size_t dataSize)
+{
+    CDIB made;
+    if (data == nullptr || !MakeForPackedHeader(header, headerBytes, made))
+        return 0;
+    const CBitmapInfoHeader source(const_cast<BITMAPINFOHEADER*>(header), headerBytes);
+    const uint64_t sourceLine = source.GetBytesPerLine();
+    const int32_t width = source.GetWidth();
+    const int32_t height = int32_t(source.GetAbsHeight());
+    const bool bottomUp = source.GetHeight() > 0;
+    const size_t line = made.GetBytesPerLine();
+    if (source.IsRLE()) {
+        const int rowPixels = int(sourceLine * 8 / uint64_t(source.GetBitCount()));
+        if (!ExpandRLE(data, dataSize, source.GetCompression() == BI_RLE4, width, rowPixels, height, bottomUp,
+                       made.bits, line))
+            return 0;
+    } else {
+        if (sourceLine * uint64_t(height) > dataSize)
+            return 0;
+        const TRowConverter converter(source, header);
+        for (int32_t y = 0; y < height; y++) {
+            const uint8_t* in = data + size_t(y) * sourceLine;
+            converter.Convert(in, made.bits + size_t(bottomUp ? height - 1 - y : y) * line, line);
         }
     }
     TakeFrom(made);
@@ -392,33 +509,50 @@ int CDIB::CreateFromPackedDIB(const BITMAPINFOHEADER* header, size_t headerBytes
 
 int CDIB::Read(TInputStream& stream, int withFileHeader)
 {
-    std::string file;
-    char chunk[65536];
-    for (int n; (n = stream.Read(chunk, int(sizeof chunk))) > 0;)
-        file.append(chunk, size_t(n));
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(file.data());
-    size_t at = 0;
+    // The bitmap's bytes run from here to the end of the stream.
+    const int32_t start = stream.GetPosition();
+    const int32_t end = start < 0 ? -1 : stream.Seek(0, 2);
+    if (end < start || stream.Seek(start, 0) != start) {
+        // A stream that cannot tell its length is read into memory first.
+        stream.SetState(kStreamGood);
+        std::string file;
+        char chunk[65536];
+        for (int n; (n = stream.Read(chunk, int(sizeof chunk))) > 0;)
+            file.append(chunk, size_t(n));
+        TInputStream memory(new TStreamBuffer(int(file.size()), file.data(), int(file.size()), 1));
+        return file.size() < size_t(INT32_MAX) && Read(memory, withFileHeader);
+    }
+    const uint64_t fileSize = uint64_t(end - start);
+    auto readAt = [&](uint64_t at, void* into, uint64_t count) {
+        return at + count <= fileSize && stream.Seek(int32_t(start + int64_t(at)), 0) == int32_t(start + int64_t(at)) &&
+               stream.Read(static_cast<char*>(into), int(count)) == int(count);
+    };
+
+    uint64_t at = 0;
     uint64_t offset = 0, declared = 0;  // of the pixels, from the start
     if (withFileHeader) {
-        if (file.size() < 14 || ReadLittleEndian(bytes, 2) != 19778)
+        uint8_t fileHeader[14];
+        if (!readAt(0, fileHeader, 14) || ReadLittleEndian(fileHeader, 2) != 19778)
             return 0;
-        offset = ReadLittleEndian(bytes + 10, 4);
-        declared = uint64_t(ReadLittleEndian(bytes + 2, 4)) - offset;  // wraps to a size no file has
+        offset = ReadLittleEndian(fileHeader + 10, 4);
+        declared = uint64_t(ReadLittleEndian(fileHeader + 2, 4)) - offset;  // wraps to a size no file has
         at = 14;
     }
     // The header, read into aligned memory with room for the conversion of a core header.
     BITMAPINFOHEADER header = {};
-    if (file.size() < at + 4)
+    uint8_t sizeBytes[4];
+    if (!readAt(at, sizeBytes, 4))
         return 0;
-    const uint32_t storedSize = ReadLittleEndian(bytes + at, 4);
-    if ((storedSize != 40 && storedSize != 12) || file.size() < at + storedSize)
+    const uint32_t storedSize = ReadLittleEndian(sizeBytes, 4);
+    if ((storedSize != 40 && storedSize != 12) || !readAt(at, &header, storedSize))
         return 0;
-    memcpy(&header, bytes + at, storedSize);
     CBitmapInfoHeader copy(&header, kInfoSize);
+    if (!copy.HasBitmapSize())
+        return 0;
     const uint64_t storedColours = copy.GetNumColors();
     const uint64_t storedTable = copy.GetPaletteSize();
     const uint64_t headers = at + storedSize + storedTable;
-    if (headers > file.size())
+    if (headers > fileSize)
         return 0;
     copy.ConvertCoreHeader();
     copy.FillInSizes();
@@ -426,7 +560,7 @@ int CDIB::Read(TInputStream& stream, int withFileHeader)
         offset = storedSize + storedTable;
         declared = copy.GetImageSize();
     }
-    const uint64_t available = std::min<uint64_t>(file.size() - headers, copy.GetStoredImageSize());
+    const uint64_t available = std::min<uint64_t>(fileSize - headers, copy.GetStoredImageSize());
     if (copy.IsRLE()) {
         // An uncompressed size written into an RLE header.
         if (declared > available && declared == header.biSizeImage && declared == copy.GetStoredImageSize()) {
@@ -438,7 +572,7 @@ int CDIB::Read(TInputStream& stream, int withFileHeader)
         declared = header.biSizeImage = uint32_t(available);
         offset = headers;
     }
-    if (offset > file.size() || declared > file.size() - offset)
+    if (offset > fileSize || declared > fileSize - offset)
         return 0;
 
     // The header block: masks and colours as stored, or the core header's triples widened.
@@ -446,15 +580,49 @@ int CDIB::Read(TInputStream& stream, int withFileHeader)
     std::unique_ptr<uint32_t[]> aligned(new uint32_t[(blockBytes + 3) / 4]());
     memcpy(aligned.get(), &header, kInfoSize);
     uint8_t* table = reinterpret_cast<uint8_t*>(aligned.get()) + kInfoSize;
-    const uint8_t* storedTableBytes = bytes + at + storedSize;
+    std::string storedTableBytes(storedTable, '\0');
+    if (!readAt(at + storedSize, storedTableBytes.data(), storedTable))
+        return 0;
     if (storedSize == 40) {
-        memcpy(table, storedTableBytes, storedTable);
+        memcpy(table, storedTableBytes.data(), storedTable);
     } else {
         for (uint64_t i = 0; i < storedColours; i++)
-            memcpy(table + 4 * i, storedTableBytes + 3 * i, 3);
+            memcpy(table + 4 * i, storedTableBytes.data() + 3 * i, 3);
     }
-    return CreateFromPackedDIB(reinterpret_cast<BITMAPINFOHEADER*>(aligned.get()), blockBytes,
-                               bytes + offset, declared);
+    const auto* block = reinterpret_cast<const BITMAPINFOHEADER*>(aligned.get());
+    if (copy.IsRLE()) {
+        // Runs are read whole: they are smaller than the pixels they stand for.
+        std::string runs(declared, '\0');
+        if (!readAt(offset, runs.data(), declared))
+            return 0;
+        return CreateFromPackedDIB(block, blockBytes, reinterpret_cast<const uint8_t*>(runs.data()), declared);
+    }
+
+    // Rows go from the stream into the bitmap one by one, in place where their form allows.
+    CDIB made;
+    if (!MakeForPackedHeader(block, blockBytes, made))
+        return 0;
+    const CBitmapInfoHeader source(const_cast<BITMAPINFOHEADER*>(block), blockBytes);
+    const uint64_t sourceLine = source.GetBytesPerLine();
+    const int32_t height = int32_t(source.GetAbsHeight());
+    if (sourceLine * uint64_t(height) > declared || sourceLine > uint64_t(INT32_MAX))
+        return 0;
+    const bool bottomUp = source.GetHeight() > 0;
+    const size_t line = made.GetBytesPerLine();
+    const TRowConverter converter(source, block);
+    const bool inPlace = converter.InPlace() && sourceLine == line;
+    std::string scratch(inPlace ? 0 : size_t(sourceLine), '\0');
+    if (stream.Seek(int32_t(start + int64_t(offset)), 0) != int32_t(start + int64_t(offset)))
+        return 0;
+    for (int32_t y = 0; y < height; y++) {
+        uint8_t* row = made.bits + size_t(bottomUp ? height - 1 - y : y) * line;
+        uint8_t* in = inPlace ? row : reinterpret_cast<uint8_t*>(scratch.data());
+        if (stream.Read(reinterpret_cast<char*>(in), int(sourceLine)) != int(sourceLine))
+            return 0;
+        converter.Convert(in, row, line);
+    }
+    TakeFrom(made);
+    return 1;
 }
 
 int CDIB::Write(TOutputStream* out) const

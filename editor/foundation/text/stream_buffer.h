@@ -40,7 +40,8 @@ public:
     int Read(unsigned short* area, int count);
     int Write(const char* bytes, int count);
     int Write(const unsigned short* runes, int count);
-    int32_t Seek(int32_t offset, int whence);
+    // A memory buffer moves over all it holds.
+    virtual int32_t Seek(int32_t offset, int whence);
     // Stream offset of the current byte; a filter answers its device's.
     int32_t GetOffset() const;
 

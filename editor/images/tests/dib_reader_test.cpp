@@ -144,6 +144,19 @@ TEST(DIBReader, DamagedAndHostileBitmapsAreRefused)
     memcpy(&rle[18], &side, 4);
     memcpy(&rle[22], &side, 4);
     EXPECT_FALSE(ReadBitmap(rle));
+    // Sizes no bitmap has are refused by the header, before any is negated or multiplied.
+    struct Size {
+        int32_t width, height;
+    };
+    for (const Size size : {Size{4, INT32_MIN}, Size{0, INT32_MIN}, Size{-1, INT32_MIN}, Size{INT32_MIN, 4},
+                            Size{-4, 4}, Size{4, 0}, Size{INT32_MAX, -INT32_MAX}}) {
+        for (std::string hostile : {bytes, ScratchFolder::Contents(huge)}) {
+            memcpy(&hostile[18], &size.width, 4);
+            memcpy(&hostile[22], &size.height, 4);
+            EXPECT_FALSE(ReadBitmap(hostile)) << size.width << " x " << size.height;
+            EXPECT_FALSE(ReadBitmap(hostile.substr(14), 0)) << size.width << " x " << size.height;
+        }
+    }
 }
 
 TEST(DIBReader, CorpusBitmapsDecodeAsImageMagickDecodesThem)

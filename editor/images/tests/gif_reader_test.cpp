@@ -317,6 +317,78 @@ TEST(GifReader, GifCutInItsDataKeepsTheDecodedPixelsAndNothingElse) {
     }
 }
 
+// A GIF of count images of w x h, each of index 1 (or no data for an empty one), on a screen of
+// screenW x screenH with a black and white table.
+std::string FramesGif(int screenW, int screenH, int count, int w, int h)
+{
+    std::string gif = "GIF89a";
+    auto word = [&](int v) {
+        gif += char(v & 255);
+        gif += char(v >> 8);
+    };
+    word(screenW);
+    word(screenH);
+    gif += '\x80';
+    gif += '\0';
+    gif += '\0';
+    gif += std::string("\0\0\0\xFF\xFF\xFF", 6);
+    // Root size 2: clear, index 1, end, at 3 bits each; the codes stay 3 bits wide for a pixel.
+    std::string data = w * h == 0 ? std::string("\x02\0", 2) : std::string("\x02\x02\x4C\x01\0", 5);
+    for (int i = 0; i < count; i++) {
+        gif += ',';
+        word(0);
+        word(0);
+        word(w);
+        word(h);
+        gif += '\0';
+        gif += data;
+    }
+    gif += ';';
+    return gif;
+}
+
+TEST(GifReader, EmptyAndTinyFramesCountAgainstTheAnimationLimit)
+{
+    struct Case {
+        const char* name;
+        int screen, count, side;
+        bool animated;
+    };
+    ScratchFolder folder;
+    for (const Case c : {Case{"HalfAMillionEmptyImages", 10, 500000, 0, false},
+                         Case{"AHundredThousandOnePixelImages", 1, 100000, 1, false},
+                         Case{"ThreeHundredOnePixelImages", 1, 300, 1, true},
+                         Case{"ThreeHundredEmptyImages", 10, 300, 0, true}}) {
+        const std::string gif = FramesGif(c.screen, c.screen, c.count, c.side, c.side);
+        std::unique_ptr<TImageHandle> handle = ReadGif(gif);
+        ASSERT_TRUE(handle) << c.name;
+        EXPECT_EQ(bool(handle->IsAnimated()), c.animated) << c.name;
+        // Frame records never take more memory than the pixels of the largest animation.
+        EXPECT_LE(handle->GetFrameCount() * sizeof(TAnimationFrame), size_t(kMostAnimationPixels)) << c.name;
+        int32_t problem = 0;
+        handle->GetLoadProblem(problem);
+        if (c.animated) {
+            EXPECT_EQ(problem, kLoadProblemNone) << c.name;
+            // As many frames as giflib finds images.
+            const std::string path = folder.Path("frames.gif");
+            ScratchFolder::Put(path, gif);
+            int status = 0;
+            const std::string text = Capture("giftext " + Quote(path), &status);
+            ASSERT_EQ(status, 0) << c.name;
+            size_t images = 0;
+            for (size_t at = text.find("Image #"); at != std::string::npos; at = text.find("Image #", at + 1))
+                images++;
+            EXPECT_EQ(handle->GetFrameCount(), images) << c.name;
+        } else {
+            // Shown as its first image.
+            EXPECT_EQ(problem, kLoadProblemAnimationTooBig) << c.name;
+            EXPECT_EQ(handle->GetFrameCount(), 0u) << c.name;
+            EXPECT_EQ(handle->GetWidth(), c.screen) << c.name;
+            EXPECT_EQ(handle->GetHeight(), c.screen) << c.name;
+        }
+    }
+}
+
 TEST(GifReader, HostileHeadersAreRefused)
 {
     // A screen of 65535 x 65535 over a few bytes of data is refused before its pixels are made.

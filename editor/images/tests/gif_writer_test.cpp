@@ -3,8 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <math.h>
+
+#include <array>
 #include <string>
 #include <vector>
+
+#include "editor/foundation/drawing/dib.h"
+#include "editor/foundation/drawing/dib_pal.h"
 
 #include "editor/foundation/text/memory_buffer.h"
 #include "editor/images/gif_writer.h"
@@ -110,6 +116,91 @@ TEST(GifWriter, WrittenAnimationsShowTheSameFrames)
             EXPECT_EQ(VisibleRGBA(*back), frames[i]) << name << " frame " << i;
         }
     }
+}
+
+// A 32-bit handle of width x height whose pixel (x, y) has the colour rgb(x, y).
+template <typename Colour>
+std::unique_ptr<TImageHandle> DeepPicture(int32_t width, int32_t height, Colour rgb)
+{
+    auto handle = std::make_unique<TImageHandle>(width, height, 32);
+    TPixmap* pixmap = handle->GetBackPixmap();
+    if (pixmap == nullptr || !pixmap->EnsureBitmap() || pixmap->GetBitmap()->GetBitCount() != 32)
+        return nullptr;
+    for (int32_t y = 0; y < height; y++) {
+        for (int32_t x = 0; x < width; x++) {
+            const uint32_t c = rgb(x, y);
+            uint8_t* p = pixmap->GetBitmap()->GetPixelAddress(x, y);
+            p[0] = uint8_t(c), p[1] = uint8_t(c >> 8), p[2] = uint8_t(c >> 16), p[3] = 0;
+        }
+    }
+    return handle;
+}
+
+// Without a program palette a deep picture is written in a palette of its own: its own colours
+// when it has at most 256, which giflib then decodes exactly, else a median cut close to them.
+TEST(GifWriter, DeepPicturesWithoutAProgramPaletteAreWrittenInAPaletteOfTheirOwn)
+{
+    ASSERT_EQ(GetProgramPalette(), nullptr);
+    ScratchFolder folder;
+    struct Case {
+        const char* name;
+        int32_t width, height;
+        uint32_t (*rgb)(int32_t x, int32_t y);
+        bool exact;
+    };
+    const Case cases[] = {
+        {"OneColour", 1, 1, [](int32_t, int32_t) { return 0x3C8AF0u; }, true},
+        {"FiveStripes", 23, 11,
+         [](int32_t x, int32_t) { return std::array<uint32_t, 5>{0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x102030}[x % 5]; },
+         true},
+        {"EveryOneOf256", 16, 16, [](int32_t x, int32_t y) { return uint32_t(x * 16 << 16 | y * 16 << 8 | (x ^ y) * 7); },
+         true},
+        {"Gradients", 96, 64,
+         [](int32_t x, int32_t y) { return uint32_t(x * 255 / 95 << 16 | y * 255 / 63 << 8 | (x + y) * 255 / 158); },
+         false},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<TImageHandle> handle = DeepPicture(c.width, c.height, c.rgb);
+        ASSERT_TRUE(handle) << c.name;
+        CheckWritten(folder, *handle, 0, c.name);
+        int status = 0;
+        const std::string rgbPath = folder.Path("giflib.rgb");
+        Capture("gif2rgb -1 -o " + Quote(rgbPath) + " " + Quote(folder.Path("written.gif")), &status);
+        ASSERT_EQ(status, 0) << c.name;
+        const std::string theirs = ScratchFolder::Contents(rgbPath);
+        ASSERT_EQ(theirs.size(), size_t(c.width) * size_t(c.height) * 3) << c.name;
+        double squares = 0;
+        for (int32_t y = 0; y < c.height; y++) {
+            for (int32_t x = 0; x < c.width; x++) {
+                const uint32_t want = c.rgb(x, y);
+                const size_t at = (size_t(y) * size_t(c.width) + size_t(x)) * 3;
+                for (int k = 0; k < 3; k++) {
+                    const int d = int(uint8_t(theirs[at + size_t(k)])) - int(uint8_t(want >> (16 - 8 * k)));
+                    if (c.exact)
+                        ASSERT_EQ(d, 0) << c.name << " pixel (" << x << ", " << y << ") channel " << k;
+                    squares += double(d) * d;
+                }
+            }
+        }
+        if (!c.exact) {
+            const double mean = squares / (double(c.width) * c.height * 3);
+            EXPECT_GE(10 * log10(255.0 * 255.0 / std::max(mean, 1e-9)), 30.0) << c.name;
+        }
+    }
+}
+
+// A deep picture too large to bring into eight bits is refused with the stream's error, and
+// nothing is written.
+TEST(GifWriter, ADeepPictureThatCannotBeMadeEightBitsDeepIsRefused)
+{
+    ASSERT_EQ(GetProgramPalette(), nullptr);
+    TImageHandle huge(60000, 60000, 32);
+    ASSERT_NE(huge.GetBackPixmap(), nullptr);
+    TMemoryBuffer* buffer = new TMemoryBuffer(64);
+    TOutputStream out(buffer);
+    TGifWriter::Write(&huge, &out, 0);
+    EXPECT_NE(out.state, kStreamGood);
+    EXPECT_EQ(buffer->GetLength(), 0u);
 }
 
 TEST(GifWriter, HeaderBytes)

@@ -190,23 +190,37 @@ TEST(JpegWriter, AStreamThatFailsFailsTheWrite) {
     ScratchFolder folder;
     std::unique_ptr<TImageHandle> handle = Picture(folder, "-size 20x20 -seed 7 plasma:fractal");
     ASSERT_TRUE(handle);
-    // A stream in error, and a progressive image into memory, which cannot seek forward past
-    // the scan directory once it went back to fill it in.
     for (int progressive = 0; progressive < 2; progressive++) {
-        for (int broken = 0; broken < 2; broken++) {
-            if (!progressive && !broken)
-                continue;
-            TOutputStream out(new TMemoryBuffer(64));
-            if (broken)
-                out.SetState(kStreamError);
-            long code = 0;
-            try {
-                TJpegWriter::Write(handle.get(), &out, progressive);
-            } catch (long thrown) {
-                code = thrown;
-            }
-            EXPECT_EQ(code, kThrownJpegWriteFailed) << progressive << broken;
+        TOutputStream out(new TMemoryBuffer(64));
+        out.SetState(kStreamError);
+        long code = 0;
+        try {
+            TJpegWriter::Write(handle.get(), &out, progressive);
+        } catch (long thrown) {
+            code = thrown;
         }
+        EXPECT_EQ(code, kThrownJpegWriteFailed) << progressive;
+    }
+}
+
+// A memory stream takes the same bytes as a file, the progressive scan directory filled in
+// after a move back and the scans after it kept.
+TEST(JpegWriter, IntoMemoryAsIntoAFile) {
+    ScratchFolder folder;
+    std::unique_ptr<TImageHandle> handle = Picture(folder, "-size 40x30 -seed 7 plasma:fractal");
+    ASSERT_TRUE(handle);
+    for (int progressive = 0; progressive < 2; progressive++) {
+        auto* memory = new TMemoryBuffer(64);
+        TOutputStream out(memory);
+        ASSERT_NO_THROW(TJpegWriter::Write(handle.get(), &out, progressive)) << progressive;
+        EXPECT_EQ(out.state, kStreamGood);
+        out.Flush();
+        memory->Rewind();
+        const std::string jpeg(memory->GetData(), memory->GetLength());
+        EXPECT_TRUE(jpeg == Written(*handle, progressive)) << progressive;
+        const TPnm theirs = Djpeg(folder, jpeg);
+        EXPECT_EQ(theirs.width, 40) << progressive;
+        EXPECT_GE(Psnr(theirs, VisibleRGBA(*handle)), 28.0) << progressive;
     }
 }
 

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "editor/foundation/drawing/little_endian.h"
+#include "editor/foundation/text/file_stream.h"
 #include "editor/foundation/text/memory_buffer.h"
 #include "editor/foundation/text/stream.h"
 #include "testing/command_output.h"
@@ -337,6 +339,47 @@ TEST_F(DibFiles, WithoutTheFileHeader)
     EXPECT_EQ(ReadBytes(dib, file.substr(14), 1), 0);
 }
 
+// A device that hands out its bytes a few at a time and cannot seek, as a pipe does.
+class TPipeDevice : public TStreamBuffer {
+public:
+    explicit TPipeDevice(std::string bytes) : TStreamBuffer(16, nullptr, 0, 0), bytes(std::move(bytes)) {}
+    int ReadRaw(char* area, int count) override
+    {
+        const int n = std::min<int>(count, std::min<int>(7, int(bytes.size() - at)));
+        memcpy(area, bytes.data() + at, size_t(n));
+        at += size_t(n);
+        return n > 0 ? n : -1;
+    }
+    int32_t SeekRaw(int32_t, int) override { return -1; }
+
+private:
+    std::string bytes;
+    size_t at = 0;
+};
+
+// Files read through a buffered file stream and through a stream that cannot seek read as
+// they do from memory, and leave a bitmap of the same pixels.
+TEST_F(DibFiles, EveryStreamReadsTheSamePixels)
+{
+    for (const std::string& name : names) {
+        CDIB fromMemory;
+        ASSERT_EQ(ReadBytes(fromMemory, ReadFile(Path(name))), 1) << name;
+        CDIB fromFile;
+        {
+            TFileInputStream in(Path(name).c_str(), 0);
+            ASSERT_EQ(fromFile.Read(in, 1), 1) << name;
+        }
+        CDIB fromPipe;
+        {
+            TInputStream in(new TPipeDevice(ReadFile(Path(name))));
+            ASSERT_EQ(fromPipe.Read(in, 1), 1) << name;
+        }
+        EXPECT_TRUE(Rgb(fromFile) == Rgb(fromMemory)) << name;
+        EXPECT_TRUE(Rgb(fromPipe) == Rgb(fromMemory)) << name;
+        EXPECT_TRUE(WriteBytes(fromFile) == WriteBytes(fromMemory)) << name;
+    }
+}
+
 struct Damage {
     const char* name;
     const char* file;
@@ -400,6 +443,62 @@ TEST_F(DibFiles, MutatedFilesAreReadOrRefused)
     }
     EXPECT_GT(refused, 0);
 }
+
+struct HostileHeader {
+    const char* name;
+    int32_t width;
+    int32_t height;
+    int bits;
+    uint32_t compression;
+    uint32_t colours;
+};
+
+class DibHostileHeader : public testing::TestWithParam<HostileHeader> {};
+
+// Widths, heights, depths and colour counts that no bitmap has are refused by every entry
+// before any of them is negated or multiplied, whatever bytes follow.
+TEST_P(DibHostileHeader, IsRefusedByEveryEntry)
+{
+    const HostileHeader& h = GetParam();
+    const std::string table(1024 + 12, '\0');
+    // Runs that end the image at once, and enough bytes of any other form for a small bitmap.
+    std::string data(4096, '\0');
+    data[1] = 1;
+    std::string file = Bmp(h.width, h.height, h.bits, h.compression, table, data);
+    Put(file, 46, h.colours, 4);
+    const std::string packed = file.substr(14);
+    CDIB dib;
+    EXPECT_EQ(ReadBytes(dib, file, 1), 0);
+    EXPECT_EQ(ReadBytes(dib, packed, 0), 0);
+    // Directly, with room for any table such a header could name.
+    std::vector<uint32_t> block(10 + table.size() / 4);
+    memcpy(block.data(), packed.data(), 40 + table.size());
+    EXPECT_EQ(dib.CreateFromPackedDIB(reinterpret_cast<const BITMAPINFOHEADER*>(block.data()), block.size() * 4,
+                                      reinterpret_cast<const uint8_t*>(data.data()), data.size()),
+              0);
+    EXPECT_EQ(dib.GetBits(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Headers, DibHostileHeader,
+    testing::Values(HostileHeader{"LowestHeightRle8", 4, INT32_MIN, 8, BI_RLE8, 0},
+                    HostileHeader{"LowestHeightRle4", 4, INT32_MIN, 4, BI_RLE4, 0},
+                    HostileHeader{"LowestHeightNoWidth", 0, INT32_MIN, 8, BI_RGB, 0},
+                    HostileHeader{"LowestHeightNegativeWidth", -1, INT32_MIN, 24, BI_RGB, 0},
+                    HostileHeader{"LowestHeightBitfields", 0, INT32_MIN, 32, BI_BITFIELDS, 0},
+                    HostileHeader{"LowestHeightOneByOne", 1, INT32_MIN, 1, BI_RGB, 0},
+                    HostileHeader{"LowestWidth", INT32_MIN, 1, 32, BI_RGB, 0},
+                    HostileHeader{"NegativeWidthRle", -4, 4, 8, BI_RLE8, 0},
+                    HostileHeader{"NoHeight", 4, 0, 8, BI_RGB, 0},
+                    HostileHeader{"NoHeightRle", 4, 0, 8, BI_RLE8, 0},
+                    HostileHeader{"LargestBoth", INT32_MAX, INT32_MAX, 32, BI_RGB, 0},
+                    HostileHeader{"LargestBothRle", INT32_MAX, INT32_MAX, 8, BI_RLE8, 0},
+                    HostileHeader{"LargestTopDownRle", 1, -INT32_MAX, 8, BI_RLE8, 0},
+                    HostileHeader{"LargestBitCount", INT32_MAX, INT32_MAX, 0xFFFF, BI_RGB, 0},
+                    HostileHeader{"NoBitCount", 4, 4, 0, BI_RGB, 0},
+                    HostileHeader{"MostColours", 4, 4, 8, BI_RGB, 0xFFFFFFFF},
+                    HostileHeader{"MostColoursRle", 4, INT32_MIN, 8, BI_RLE8, 0xFFFFFFFF}),
+    [](const testing::TestParamInfo<HostileHeader>& info) { return std::string(info.param.name); });
 
 TEST(Dib, PixelAddressesCountFromTheTop)
 {

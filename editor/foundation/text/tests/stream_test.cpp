@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "editor/foundation/text/memory_buffer.h"
 
@@ -163,7 +164,7 @@ TEST(MemoryBuffer, GrowsByHalfAndRewindsForReading) {
     EXPECT_EQ(out.Flush(), 0);
     EXPECT_EQ(out.state, kStreamGood);
     memory->Rewind();
-    EXPECT_EQ(memory->GetLength(), 600);
+    EXPECT_EQ(memory->GetLength(), 600u);
     EXPECT_EQ(std::string(memory->GetData(), 600), text);
 
     const char* outside = "xyz-not-this";
@@ -187,6 +188,77 @@ TEST(MemoryBuffer, ReadingBeforeRewindFindsTheEndAndKeepsTheWrittenBytes) {
     EXPECT_EQ(memory->Read(area, 4), 0);
     EXPECT_EQ(out.GetPosition(), 3);
     EXPECT_EQ(Written(out), "abc");
+}
+
+// What a memory stream holds after writes and moves: bytes written after a move back replace
+// the ones there and keep those after them, wherever the block grows.
+TEST(MemoryBuffer, KeepsAllItWasGivenAndSeeksBothWays) {
+    struct Step {
+        int32_t seek;  // -1: no move
+        int whence;
+        int32_t answer;
+        const char* write;
+    };
+    struct Case {
+        const char* name;
+        int size;
+        std::vector<Step> steps;
+        const char* held;
+    };
+    const std::string longer(40, 'L');
+    const std::vector<Case> cases = {
+        {"BackThenForwardToTheEnd", 64, {{-1, 0, 0, "abcdefgh"}, {2, 0, 2, "XY"}, {8, 0, 8, "ij"}}, "abXYefghij"},
+        {"FromTheCurrentPlace", 64, {{-1, 0, 0, "abcdefgh"}, {-6, 1, 2, "X"}, {3, 1, 6, "Y"}}, "abXdefYh"},
+        {"FromTheEnd", 64, {{-1, 0, 0, "abcdefgh"}, {-3, 2, 5, "X"}, {0, 2, 8, "Z"}}, "abcdeXghZ"},
+        {"PastTheEndIsRefused", 64, {{-1, 0, 0, "abc"}, {4, 0, -1, ""}, {-1, 0, -1, "d"}}, "abcd"},
+        {"BeforeTheStartIsRefused", 64, {{-1, 0, 0, "abc"}, {-4, 1, -1, "d"}}, "abcd"},
+        {"OverTheEndGrowsTheBlock", 4, {{-1, 0, 0, "abcdefghij"}, {1, 0, 1, longer.c_str()}}, nullptr},
+        {"MovesInAGrownBlock", 4, {{-1, 0, 0, "abcdefghij"}, {8, 0, 8, ""}, {2, 0, 2, "XY"}},
+         "abXYefghij"},
+    };
+    for (const Case& c : cases) {
+        auto* memory = new TMemoryBuffer(c.size);
+        TOutputStream out(memory);
+        for (const Step& step : c.steps) {
+            if (step.seek != -1 || step.whence != 0) {
+                EXPECT_EQ(out.Seek(step.seek, step.whence), step.answer) << c.name << " " << step.seek;
+            }
+            out.SetState(kStreamGood);
+            const int length = static_cast<int>(std::strlen(step.write));
+            EXPECT_EQ(out.Write(step.write, length), length) << c.name;
+        }
+        const std::string held = c.held ? c.held : "a" + longer;
+        EXPECT_EQ(memory->GetLength(), held.size()) << c.name;
+        EXPECT_EQ(Written(out), held) << c.name;
+    }
+}
+
+TEST(MemoryBuffer, ReadsWhatItHoldsAfterAMove) {
+    auto* memory = new TMemoryBuffer(8);
+    TOutputStream out(memory);
+    TInputStream in(memory);
+    ASSERT_EQ(out.Write("hello world", 11), 11);
+    EXPECT_EQ(in.Seek(6, 0), 6);
+    char area[16] = {};
+    EXPECT_EQ(in.Read(area, 16), 5);
+    EXPECT_EQ(std::string(area, 5), "world");
+    in.SetState(kStreamGood);
+    EXPECT_EQ(in.Seek(0, 0), 0);
+    EXPECT_EQ(out.Write("J", 1), 1);
+    EXPECT_EQ(in.Read(area, 4), 4);
+    EXPECT_EQ(std::string(area, 4), "ello");
+    EXPECT_EQ(in.Seek(0, 2), 11);
+    in.buffer = nullptr;  // the output stream owns the buffer
+
+    // A given block: its read length is the data, which a write over the end extends.
+    char* given = new char[6];
+    std::memcpy(given, "xyz???", 6);
+    auto* wrapped = new TMemoryBuffer(6, given, 3);
+    TOutputStream more(wrapped);
+    EXPECT_EQ(wrapped->GetLength(), 3u);
+    EXPECT_EQ(more.Seek(0, 2), 3);
+    EXPECT_EQ(more.Write("0123456789", 10), 10);
+    EXPECT_EQ(Written(more), "xyz0123456789");
 }
 
 TEST(StreamChain, PushAndPopFilterKeepsTheDevice) {
