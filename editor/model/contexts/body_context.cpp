@@ -304,6 +304,14 @@ void TBodyContext::KeepTagRaw(int isEnd) {
     UnknownTag(isEnd, name, fSavedAttributeText.c_str());
 }
 
+void TBodyContext::KeepNextEndTagRaw(int16_t code) {
+    int8_t& counter = fTagCounters[code];
+    if (counter > 0)
+        counter = 0;
+    if (counter > -100)
+        counter--;
+}
+
 int32_t TBodyContext::BuilderAlignment() const {
     return fBuilder ? fBuilder->GetParaValues().fAlignment : kLeftAlign;
 }
@@ -522,13 +530,17 @@ void TBodyContext::HandleLink() {
         const TURLHandle& base = fParser->GetBaseURL();
         link->SetAttribute(kAttrHREF, kURLKind,
                            intptr_t(*text ? new TURLHandle(text, base.GetURL()) : new TURLHandle(base)));
-        delete[] text;
         if (target)
             link->Append(target);
+        if (*text)
+            link->SetText(kAttrHREF_AS_READ, text, kCopyText);
+        delete[] text;
         if (fTagCounters[kATag] < 0)
             fTagCounters[kATag] = 0;
         fTagCounters[kATag]++;
-        PushContext(new TLinkContext(this, link));
+        // One that also names an anchor has that anchor written for it: its tag is not kept.
+        PushContext(handled ? new TLinkContext(this, link)
+                            : new TLinkContext(this, link, fParser->GetTagName(), fSavedAttributeText.c_str()));
         handled = true;
     } else if (handled) {
         if (fTagCounters[kATag] < 0)

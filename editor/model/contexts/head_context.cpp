@@ -93,7 +93,10 @@ TStringContext* THeadContext::GetItem(int index) {
 }
 
 void THeadContext::AddItem(TStringContext* item) {
-    item->SetFlags(item->GetFlags() | kVerbatimFlag);
+    // The title holds text as it reads, which is escaped once when written; the other items hold
+    // markup as the page wrote it.
+    if (item->GetTag() != kTitleTag)
+        item->SetFlags(item->GetFlags() | kVerbatimFlag);
     AddChild(item);
 }
 

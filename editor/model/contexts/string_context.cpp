@@ -1,9 +1,12 @@
 #include "editor/model/contexts/string_context.h"
 
 #include <cstring>
+#include <string>
 
+#include "editor/foundation/text/encoder_buffer.h"
 #include "editor/model/fonts/script_system.h"
 #include "editor/model/html/attribute_bundle.h"
+#include "editor/model/html/character_reference.h"
 #include "editor/model/html/html_writer.h"
 #include "editor/model/html/page_parser.h"
 #include "editor/model/html/tag_table.h"
@@ -65,10 +68,11 @@ void TStringContext::AppendAttributes(const TAttributeBundle* bundle) {
         Append(" ");
         Append(name ? name : "");
         if (value) {
-            const char* quote = strchr(value, '"') ? "'" : "\"";
+            const char* quote = strchr(value, '"') && !strchr(value, '\'') ? "'" : "\"";
             Append("=");
             Append(quote);
-            Append(value);
+            // A value the reader decoded is encoded once again; one kept as written stays so.
+            Append(a->GetID() ? EscapedAttributeValue(value, *quote).c_str() : value);
             Append(quote);
         }
         delete[] name;
@@ -154,7 +158,19 @@ void TStringContext::Text(const char* text) {
     }
 }
 
-void TStringContext::RawText(const char* text) { Text(text); }
+void TStringContext::RawText(const char* text) {
+    // A reference to a character the code page cannot hold: marked, so that the escaping of a
+    // title writes it back as a reference and not as text.
+    size_t length = text ? strlen(text) : 0;
+    if (fCode == kTitleTag && length > 2 && length < 40 && text[0] == '&' && text[length - 1] == ';') {
+        std::string name(text + 1, length - 2);
+        if (long code = ReferenceCodePoint(name.c_str()); code > 0) {
+            Text(UnheldCharacterMark(code).c_str());
+            return;
+        }
+    }
+    Text(text);
+}
 
 void TStringContext::UnknownTag(int isEnd, const char* name, const char* attributeText) {
     Append(isEnd ? "</" : "<");

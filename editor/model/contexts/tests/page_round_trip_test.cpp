@@ -241,7 +241,7 @@ TEST(PageRoundTrip, UTF8PagesKeepEveryCharacterAndSaveAsUTF8) {
         // Kept markup comes back as it was written; attribute values as the same characters.
         for (const std::string& kept :
              {"<!-- " + chars + " -->", "var s = \"" + chars + "\";",
-              std::string("TITLE=\"&para; &COPY; a&nbsp;b \u201Cquoted\u201D \u2014 \u2192 \u4E2D\"")})
+              std::string("TITLE=\"&para; &copy; a&nbsp;b \u201Cquoted\u201D \u2014 \u2192 \u4E2D\"")})
             EXPECT_NE(written.find(kept), std::string::npos) << kept << "\n" << written;
     }
 }
