@@ -271,6 +271,10 @@ void TBodyContext::UnknownTag(int isEnd, const char* name, const char* attribute
     auto* element = new TUnknownElement;
     element->SetContent(new TCheapText(text.c_str(), long(text.size())));
     InsertElement(element, 1);
+    // White space after kept markup is kept as one space wherever the markup stands, so that it
+    // reads back the same from what the writer wrote.
+    if (fParser)
+        fParser->SetLastWasSpace(0);
 }
 
 void TBodyContext::UnknownInputTag(int isEnd, const char* name, const char* attributeText) {
@@ -680,6 +684,8 @@ int TBodyContext::StartTag(int16_t code) {
         const char* text = fParser->GetCommentText();
         comment->SetContent(new TCheapText(text ? text : "", text ? long(strlen(text)) : 0));
         InsertElement(comment, 1);
+        // As after kept markup: the white space that follows is kept.
+        fParser->SetLastWasSpace(0);
         break;
     }
     case kDivTag: HandleDiv(); break;

@@ -2,8 +2,11 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "editor/foundation/text/encoder_buffer.h"
+#include "editor/foundation/text/stream.h"
+#include "editor/foundation/text/stream_buffer.h"
 #include "editor/model/fonts/script_system.h"
 #include "editor/model/html/attribute_bundle.h"
 #include "editor/model/html/character_reference.h"
@@ -177,6 +180,28 @@ void TStringContext::UnknownTag(int isEnd, const char* name, const char* attribu
     Append(name);
     Append(attributeText);
     Append(">");
+}
+
+void TStringContext::RedecodeBytes(int32_t charset) {
+    long length = CharsOf(fText);
+    std::string bytes;
+    bool high = false;
+    for (long i = 0; i < length; i++) {
+        unsigned short c = fText->GetChar(i);
+        if (c > 255)
+            return;
+        high = high || c >= 0x80 || c == 0x1B;  // ISO-2022-JP shifts with escapes
+        bytes += char(c);
+    }
+    if (!high)
+        return;
+    TInputStream stream(new TStreamBuffer(int(bytes.size()), bytes.data(), int(bytes.size()), 1));
+    stream.PushBuffer(new TEncoderBuffer(charset));
+    std::vector<unsigned short> chars;
+    for (int c; (c = stream.GetChar()) != -1;)
+        chars.push_back((unsigned short)c);
+    delete stream.PopBuffer();
+    fText->Replace(0, length, chars.data(), long(chars.size()));
 }
 
 unsigned short* TStringContext::GetText() const {

@@ -75,12 +75,9 @@ int ResolveCharacterReference(const char* name) {
 bool StartsCharacterReference(const char* p) {
     long code = 0;
     if (UnheldCharacterMarkAt(p, int32_t(strnlen(p, 16)), &code)) return false;
-    auto isNameChar = [](char c) {
-        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '#';
-    };
-    const char* q = p + 1;
-    while (q - p <= 32 && isNameChar(*q)) q++;
-    return q > p + 1 && *q == ';';
+    // A name without its ";" is a reference too to some readers ("&sect" in "&section=").
+    char c = p[1];
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '#';
 }
 
 std::string EscapedAttributeValue(const char* value, char quote) {

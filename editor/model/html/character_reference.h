@@ -12,8 +12,8 @@
 int ResolveCharacterReference(const char* name);
 // The code point a reference names (name as above), -1 when it names none.
 long ReferenceCodePoint(const char* name);
-// The "&" at p starts what the reader decodes as a reference (a name or number and ";"), and is
-// not the reader's mark of a character: a value holding it is written with it escaped.
+// The "&" at p may start what a reader decodes as a reference (a name or "#" follows), and is not
+// the reader's mark of a character: a value holding it is written with it escaped.
 bool StartsCharacterReference(const char* p);
 // The 8-bit value text as an attribute value in the quote given: each such "&" and each quote
 // escaped, all else as it stands.

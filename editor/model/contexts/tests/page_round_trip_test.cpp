@@ -118,8 +118,8 @@ TEST(PageRoundTrip, ProcessingInstructionsComeBackAsWrittenAndShowNoText) {
 }
 
 TEST(PageRoundTrip, DocumentationPagesOpenAndWriteBack) {
+    ASSERT_EQ(MissingDocumentationFolders(), "") << "scripts/setup installs these";
     std::vector<fs::path> pages = DocumentationPages();
-    ASSERT_GE(pages.size(), 10u) << "scripts/setup installs documentation with HTML pages";
     for (const fs::path& path : pages) {
         TReadPage read(FileText(path), FileURL(path));
         EXPECT_EQ(read.parser.WasReadInPart(), 0) << path;
@@ -153,8 +153,8 @@ TEST(PageRoundTrip, DocumentationPagesShowTheSameTextAndLinks) {
     // Python's html.parser judges: the characters of the body's text and the pages the links lead
     // to are the input's.
     ScratchFolder scratch;
+    ASSERT_EQ(MissingDocumentationFolders(), "") << "scripts/setup installs these";
     std::vector<fs::path> pages = DocumentationPages();
-    ASSERT_GE(pages.size(), 10u);
     auto files = WrittenPages(scratch, pages);
     std::vector<std::pair<std::string, std::string>> shown;
     for (size_t i = 0; i < pages.size(); i++)
@@ -258,6 +258,7 @@ std::set<std::string> TidyErrors(const std::string& path) {
 
 TEST(PageRoundTrip, DocumentationPagesGainNoKindOfErrorInTidy) {
     ASSERT_EQ(system("tidy -v > /dev/null 2>&1"), 0) << "scripts/setup installs tidy";
+    ASSERT_EQ(MissingDocumentationFolders(), "") << "scripts/setup installs these";
     ScratchFolder scratch;
     std::vector<fs::path> pages = DocumentationPages();
     auto files = WrittenPages(scratch, pages);
@@ -273,4 +274,48 @@ TEST(PageRoundTrip, AnEmptyLinkStillLeadsToThePageItself) {
                    TURLHandle("file:///tmp/site/page.html", nullptr));
     std::string written = read.WriteBack();
     EXPECT_NE(written.find("<A HREF=\"page.html\">this page</A>"), std::string::npos) << written;
+}
+
+TEST(PageRoundTrip, RealPagesWriteBackInEachDoubleByteCodePage) {
+    // Real Japanese pages, put into each code page by Python's codec (a character the code page
+    // lacks as a numeric reference); saved, each decodes strictly in that codec with the text and
+    // links of the page read.
+    const struct {
+        const char* meta;
+        const char* codec;
+        int32_t charset;
+    } cases[] = {{"EUC-KR", "euc_kr", kEUCKRCharset},
+                 {"Shift_JIS", "shift_jis", kShiftJISCharset},
+                 {"EUC-JP", "euc_jp", kEUCJPCharset},
+                 {"ISO-2022-JP", "iso2022_jp", kJISCharset}};
+    const char* sources[] = {"/usr/share/debian-reference/apa.ja.html", "/usr/share/debian-reference/pr01.ja.html"};
+    for (const char* source : sources) {
+        ASSERT_TRUE(fs::exists(source)) << "scripts/setup installs debian-reference-ja";
+        for (const auto& c : cases) {
+            ScratchFolder scratch;
+            const std::string in = scratch.Path("in.html"), out = scratch.Path("out.html");
+            int status = 0;
+            Capture("python3 -c 'import re, sys\n"
+                    "t = open(sys.argv[1], encoding=\"utf-8\").read()\n"
+                    "t = re.sub(\"charset=UTF-8\", \"charset=\" + sys.argv[2], t, flags=re.I)\n"
+                    // JIS X 0212, the third set of EUC-JP, is not read: its characters are left
+                    // as references.
+                    "t = \"\".join(\"&#%d;\" % ord(c) if c.encode(sys.argv[3], \"ignore\")[:1] == b\"\\x8f\" "
+                    "else c for c in t)\n"
+                    "open(sys.argv[4], \"wb\").write(t.encode(sys.argv[3], \"xmlcharrefreplace\"))' " +
+                        Quote(source) + " " + Quote(c.meta) + " " + Quote(c.codec) + " " + Quote(in),
+                    &status);
+            ASSERT_EQ(status, 0) << c.meta;
+            TReadPage read(FileText(in), FileURL(in));
+            EXPECT_EQ(GetCurrentCharset(), c.charset) << c.meta;
+            std::string saved = read.WriteBack(c.charset);
+            SetCurrentCharset(kLatinCharset);
+            ScratchFolder::Put(out, saved);
+            const std::string url = std::string("file://") + source;
+            std::vector<std::string> shown = ShownText({{in, url}, {out, url}}, c.codec);
+            ASSERT_EQ(shown.size(), 2u) << source << " " << c.meta << " does not decode strictly";
+            EXPECT_EQ(shown[1], shown[0]) << source << " " << c.meta;
+            EXPECT_NE(shown[0].find("\u306E"), std::string::npos) << "the oracle decoded " << c.meta;
+        }
+    }
 }

@@ -46,7 +46,7 @@ TEST(PageWriteBack, LinksComeBackInTheFormTheyWereRead) {
         {"<P><a href=\"/docs/a.html\">root</a></P>", "\"/docs/a.html\"", "file:"},
         {"<P>see <a href=\"x.html\"></P><P>next</P>", "x.html", nullptr},
         {"<P><a href=\"../up/a.html#s\">up</a></P>", "\"../up/a.html#s\"", nullptr},
-        {"<P><a href=\"a.html?x=1&amp;copy;=2&amp;y=3\">q</a></P>", "\"a.html?x=1&amp;copy;=2&y=3\"", nullptr},
+        {"<P><a href=\"a.html?x=1&amp;copy;=2&amp;y=3\">q</a></P>", "\"a.html?x=1&amp;copy;=2&amp;y=3\"", nullptr},
     };
     for (const auto& c : cases)
         ExpectKeptAndStable(c, "file:///site/docs/page.html");
@@ -120,6 +120,7 @@ TEST(PageWriteBack, ASecondSaveWritesTheBytesOfTheFirst) {
         "<PRE>one\ntwo\n</PRE><P>after</P>",
         "<PRE>\none\n\n</PRE>",
         "<PRE>x</PRE>\n<PRE>y\n</PRE>",
+        "<PRE>  one\n  two.&#13;</PRE><P>after</P>",
     };
     for (const char* page : pages) {
         std::string first = SaveAt(page, "file:///site/page.html");
