@@ -543,8 +543,9 @@ void TBodyContext::HandleLink() {
             fTagCounters[kATag] = 0;
         fTagCounters[kATag]++;
         // One that also names an anchor has that anchor written for it: its tag is not kept.
-        PushContext(handled ? new TLinkContext(this, link)
-                            : new TLinkContext(this, link, fParser->GetTagName(), fSavedAttributeText.c_str()));
+        PushContext(handled
+                        ? new TLinkContext(this, link)
+                        : new TLinkContext(this, link, fParser->GetTagName(), fSavedAttributeText.c_str()));
         handled = true;
     } else if (handled) {
         if (fTagCounters[kATag] < 0)

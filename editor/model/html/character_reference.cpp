@@ -63,7 +63,8 @@ int ByteOfCodePoint(long code) {
 
 long ReferenceCodePoint(const char* name) {
     if (!name || !*name) return -1;
-    if (name[0] == '#') return NumericCodePoint(name);
+    if (name[0] == '#')
+        return NumericCodePoint(name);
     return GetEntityValue(name);
 }
 
@@ -74,7 +75,8 @@ int ResolveCharacterReference(const char* name) {
 
 bool StartsCharacterReference(const char* p) {
     long code = 0;
-    if (UnheldCharacterMarkAt(p, int32_t(strnlen(p, 16)), &code)) return false;
+    if (UnheldCharacterMarkAt(p, int32_t(strnlen(p, 16)), &code))
+        return false;
     // A name without its ";" is a reference too to some readers ("&sect" in "&section=").
     char c = p[1];
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '#';

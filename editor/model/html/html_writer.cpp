@@ -42,7 +42,6 @@ bool IsWrapSpace(unsigned c) { return c == ' ' || (c >= 8 && c <= 13); }
 
 bool IsLineBreak(unsigned c) { return c == 0 || c == '\n' || c == '\f' || c == '\r'; }
 
-
 // A character the escaping may turn into an entity reference.
 bool IsEscapable(unsigned c) { return IsDoubleByteScript() ? c <= 127 : c <= 255; }
 
@@ -312,7 +311,8 @@ void THTMLWriter::WriteAttribute(const TAttribute* attribute, const TURLHandle* 
     if (kind == kNoValueKind)
         return;
     if (kind == kURLKind) {
-        const char* text = urlText ? urlText : attribute->GetURL().GetRelativeTo(base ? base->GetURL() : nullptr);
+        const char* text =
+            urlText ? urlText : attribute->GetURL().GetRelativeTo(base ? base->GetURL() : nullptr);
         WriteURLValue(text ? text : "");
         return;
     }

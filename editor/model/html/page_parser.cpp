@@ -245,7 +245,8 @@ void DecodeInto(const char* p, std::string& out, bool markUnheld) {
 }  // namespace
 
 void TPageParser::DecodeEntities(char* text) {
-    if (!text) return;
+    if (!text)
+        return;
     std::string out;
     DecodeInto(text, out, false);
     memcpy(text, out.c_str(), out.size() + 1);
@@ -253,6 +254,7 @@ void TPageParser::DecodeEntities(char* text) {
 
 std::string TPageParser::DecodedValue(const char* text) {
     std::string out;
-    if (text) DecodeInto(text, out, true);
+    if (text)
+        DecodeInto(text, out, true);
     return out;
 }

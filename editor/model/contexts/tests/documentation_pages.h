@@ -29,10 +29,14 @@ inline std::string FileText(const std::filesystem::path& path) {
 // tools wrote them (groff, Sphinx, DocBook, Doxygen, texinfo, hand-written pages).
 inline const std::vector<std::string>& DocumentationFolders() {
     static const std::vector<std::string> folders = {
-        "/usr/share/doc/giflib-tools/html",         "/usr/share/doc/groff-base/html",
-        "/usr/share/doc/imagemagick-6-common/html", "/usr/share/doc/libffi8/html",
-        "/usr/share/doc/libxslt1-dev/html",         "/usr/share/doc/ncurses-doc/html",
-        "/usr/share/doc/python-reportlab-doc/html", "/usr/share/doc/python3.11/html",
+        "/usr/share/doc/giflib-tools/html",
+        "/usr/share/doc/groff-base/html",
+        "/usr/share/doc/imagemagick-6-common/html",
+        "/usr/share/doc/libffi8/html",
+        "/usr/share/doc/libxslt1-dev/html",
+        "/usr/share/doc/ncurses-doc/html",
+        "/usr/share/doc/python-reportlab-doc/html",
+        "/usr/share/doc/python3.11/html",
         "/usr/share/doc/valgrind/html",
     };
     return folders;

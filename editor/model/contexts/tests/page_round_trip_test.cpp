@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -27,8 +28,9 @@ std::string WriteBack(const std::string& page) {
 // one block each; empty when the oracle fails, as it does on a UTF-8 page holding bytes that are
 // not UTF-8. With a Python codec, every file is decoded strictly in it.
 std::vector<std::string> ShownText(const std::vector<std::pair<std::string, std::string>>& files,
-                                   const std::string& codec = "") {
-    std::string arguments = codec.empty() ? "" : " --codec " + Quote(codec);
+                                   const std::string& codec = "", bool chars = false) {
+    std::string arguments = chars ? " --chars" : "";
+    arguments += codec.empty() ? "" : " --codec " + Quote(codec);
     for (const auto& [file, url] : files)
         arguments += " " + Quote(file) + " " + Quote(url);
     int status = 0;
@@ -288,7 +290,8 @@ TEST(PageRoundTrip, RealPagesWriteBackInEachDoubleByteCodePage) {
                  {"Shift_JIS", "shift_jis", kShiftJISCharset},
                  {"EUC-JP", "euc_jp", kEUCJPCharset},
                  {"ISO-2022-JP", "iso2022_jp", kJISCharset}};
-    const char* sources[] = {"/usr/share/debian-reference/apa.ja.html", "/usr/share/debian-reference/pr01.ja.html"};
+    const char* sources[] = {"/usr/share/debian-reference/apa.ja.html",
+                             "/usr/share/debian-reference/pr01.ja.html"};
     for (const char* source : sources) {
         ASSERT_TRUE(fs::exists(source)) << "scripts/setup installs debian-reference-ja";
         for (const auto& c : cases) {
@@ -317,5 +320,33 @@ TEST(PageRoundTrip, RealPagesWriteBackInEachDoubleByteCodePage) {
             EXPECT_EQ(shown[1], shown[0]) << source << " " << c.meta;
             EXPECT_NE(shown[0].find("\u306E"), std::string::npos) << "the oracle decoded " << c.meta;
         }
+    }
+}
+
+TEST(PageRoundTrip, DocumentationPagesLoseNoCharacterPastASCII) {
+    // Python's html.parser counts the characters past ASCII anywhere in each page (text, title,
+    // scripts, comments, attribute values): the saved page holds each at least as often.
+    ASSERT_EQ(MissingDocumentationFolders(), "") << "scripts/setup installs these";
+    ScratchFolder scratch;
+    std::vector<fs::path> pages = DocumentationPages();
+    auto files = WrittenPages(scratch, pages);
+    std::vector<std::pair<std::string, std::string>> both;
+    for (size_t i = 0; i < pages.size(); i++)
+        for (const std::string& file : {files[i].first, files[i].second})
+            both.emplace_back(file, "file://" + pages[i].string());
+    std::vector<std::string> counted = ShownText(both, "", true);
+    ASSERT_EQ(counted.size(), 2 * pages.size());
+    auto counts = [](const std::string& view) {
+        std::map<std::string, long> out;
+        std::stringstream lines(view);
+        for (std::string line; std::getline(lines, line);)
+            if (size_t tab = line.rfind('\t'); line.rfind("C\t", 0) == 0 && tab > 2)
+                out[line.substr(2, tab - 2)] = std::stol(line.substr(tab + 1));
+        return out;
+    };
+    for (size_t i = 0; i < pages.size(); i++) {
+        std::map<std::string, long> read = counts(counted[2 * i]), saved = counts(counted[2 * i + 1]);
+        for (const auto& [c, n] : read)
+            EXPECT_GE(saved[c], n) << pages[i] << ": U+" << c;
     }
 }

@@ -46,7 +46,8 @@ TEST(PageWriteBack, LinksComeBackInTheFormTheyWereRead) {
         {"<P><a href=\"/docs/a.html\">root</a></P>", "\"/docs/a.html\"", "file:"},
         {"<P>see <a href=\"x.html\"></P><P>next</P>", "x.html", nullptr},
         {"<P><a href=\"../up/a.html#s\">up</a></P>", "\"../up/a.html#s\"", nullptr},
-        {"<P><a href=\"a.html?x=1&amp;copy;=2&amp;y=3\">q</a></P>", "\"a.html?x=1&amp;copy;=2&amp;y=3\"", nullptr},
+        {"<P><a href=\"a.html?x=1&amp;copy;=2&amp;y=3\">q</a></P>", "\"a.html?x=1&amp;copy;=2&amp;y=3\"",
+         nullptr},
     };
     for (const auto& c : cases)
         ExpectKeptAndStable(c, "file:///site/docs/page.html");
@@ -64,7 +65,8 @@ TEST(PageWriteBack, TextAndValuesAreDecodedOnceAndEncodedOnce) {
     const TWriteBackCase cases[] = {
         {"<TITLE>a &amp;lt; b</TITLE><P>x</P>", "<TITLE>a &amp;lt; b</TITLE>", nullptr},
         {"<TITLE>a &lt; b &amp; c</TITLE><P>x</P>", "<TITLE>a &lt; b &amp; c</TITLE>", nullptr},
-        {"<HEAD><META NAME=\"keywords\" CONTENT=\"x&amp;copy;y\"></HEAD><P>x</P>", "\"x&amp;copy;y\"", nullptr},
+        {"<HEAD><META NAME=\"keywords\" CONTENT=\"x&amp;copy;y\"></HEAD><P>x</P>", "\"x&amp;copy;y\"",
+         nullptr},
         {"<P TITLE=\"a &amp;lt; b\">x</P>", "\"a &amp;lt; b\"", nullptr},
         {"<P TITLE=\"&#8594; &amp;#8594;\">x</P>", "\"&#8594; &amp;#8594;\"", nullptr},
         {"<P TITLE=\"Fran&ccedil;ais &rarr;\">x</P>", "\"Fran&ccedil;ais &#8594;\"", "&amp;"},
@@ -77,8 +79,10 @@ TEST(PageWriteBack, SpelledOutReferencesOnUTF8PagesStaySpelledOut) {
     const std::string head = "<HTML><HEAD><META CHARSET=\"utf-8\">";
     const TWriteBackCase cases[] = {
         {"<TITLE>&amp;#8212; \u2014</TITLE>", "<TITLE>&amp;#8212; \u2014</TITLE>", nullptr},
-        {"<SCRIPT>m.innerHTML = '&#9776;' + '\u2630';</SCRIPT>", "m.innerHTML = '&#9776;' + '\u2630';", nullptr},
-        {"</HEAD><BODY><P TITLE=\"&amp;#8212; &#8212; \u2014\">x</P>", "\"&amp;#8212; \u2014 \u2014\"", nullptr},
+        {"<SCRIPT>m.innerHTML = '&#9776;' + '\u2630';</SCRIPT>", "m.innerHTML = '&#9776;' + '\u2630';",
+         nullptr},
+        {"</HEAD><BODY><P TITLE=\"&amp;#8212; &#8212; \u2014\">x</P>", "\"&amp;#8212; \u2014 \u2014\"",
+         nullptr},
     };
     for (const auto& c : cases) {
         std::string page = head + c.page + "</BODY></HTML>";
@@ -96,9 +100,11 @@ TEST(PageWriteBack, ReferencesTheCodePageCannotHoldStayReferences) {
                  {"ISO-2022-JP", kJISCharset},
                  {"ISO-8859-1", kLatinCharset}};
     for (const auto& p : pages) {
-        std::string page = std::string("<HTML><HEAD><META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=") +
-                           p.name + "\"><TITLE>Fran&ccedil;ais &rarr;</TITLE></HEAD><BODY><P TITLE=\"Fran&ccedil;ais "
-                           "&rarr; &#9776; &amp;ccedil;\">x</P></BODY></HTML>";
+        std::string page =
+            std::string("<HTML><HEAD><META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=") +
+            p.name +
+            "\"><TITLE>Fran&ccedil;ais &rarr;</TITLE></HEAD><BODY><P TITLE=\"Fran&ccedil;ais "
+            "&rarr; &#9776; &amp;ccedil;\">x</P></BODY></HTML>";
         TReadPage read(page, TURLHandle("file:///site/page.html", nullptr));
         std::string first = read.WriteBack(p.charset);
         SetCurrentCharset(kLatinCharset);

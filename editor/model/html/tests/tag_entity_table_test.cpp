@@ -80,7 +80,8 @@ TEST(EntityTable, EveryEntityLooksUpBothWays) {
         const std::map<int, const char*> kAscii = {{34, "quot"}, {38, "amp"}, {60, "lt"}, {62, "gt"}};
         if (kAscii.count(c)) expected = kAscii.at(c);
         else if (c == 160) expected = "nbsp";
-        else if (c >= 161 && c <= 255) expected = lastName.at(c);
+        else if (c >= 161 && c <= 255)
+            expected = lastName.at(c);
         else if (c >= 128 && c <= 159) expected = "#" + std::to_string(c);
         if (expected.empty())
             EXPECT_EQ(name, nullptr) << c;
