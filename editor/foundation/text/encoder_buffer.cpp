@@ -152,7 +152,7 @@ int TEncoderBuffer::ReadUTF8(int c) {
     lastLength = count + 1;
     if (code <= 0xFF)
         return int(code);
-    reference = "&#" + std::to_string(code) + ";";
+    reference = UnheldCharacterMark(code);
     referenceAt = 1;
     lastFromReference = true;
     return '&';

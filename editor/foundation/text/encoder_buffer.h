@@ -19,6 +19,27 @@ void PutUTF8(long code, Put put) {
         put(0x80 | int((code >> shift) & 0x3F));
 }
 
+// A character the page's 8-bit runes cannot hold is read as "&#0", its decimal code and ";". The
+// leading zero tells it from a reference the page spelled out as text (a "&amp;#8212;" or one in a
+// script), which is written back as it was; this one is written as the character, or as a
+// reference where the code page has no place for it.
+inline std::string UnheldCharacterMark(long code) { return "&#0" + std::to_string(code) + ";"; }
+
+// The code of the mark at text (of length characters), and its length; 0 when there is none.
+template <class Char>
+int32_t UnheldCharacterMarkAt(const Char* text, int32_t length, long* code) {
+    if (length < 5 || text[0] != '&' || text[1] != '#' || text[2] != '0' || text[3] < '1' || text[3] > '9')
+        return 0;
+    long value = 0;
+    int32_t i = 3;
+    for (; i < length && i < 11 && text[i] >= '0' && text[i] <= '9'; ++i)
+        value = value * 10 + (text[i] - '0');
+    if (i >= length || text[i] != ';' || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+        return 0;
+    *code = value;
+    return i + 1;
+}
+
 class TEncoderBuffer : public TStreamBuffer {
 public:
     explicit TEncoderBuffer(int charset);

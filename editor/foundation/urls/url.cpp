@@ -132,7 +132,7 @@ void TURL::Parse(const char* input, TURL* parent)
 
     std::string work(input);
     bool mail = false, script = false;
-    if (const char* scheme = PassSchemeText(work)) {
+    if (const char* scheme = PassSchemeText(work, true)) {
         mail = !strcasecmp(scheme, "mailto");
         script = !strcasecmp(scheme, "javascript");
         if (work.size() >= kMaxURLText)

@@ -95,7 +95,7 @@ void EscapeEvery(std::string& text, char c, const char* escape) {
 
 }  // namespace
 
-const char* PassSchemeText(std::string& text) {
+const char* PassSchemeText(std::string& text, bool keepServers) {
     const char* scheme = LeadingSchemeName(text);
     if (!scheme)
         return nullptr;
@@ -106,6 +106,14 @@ const char* PassSchemeText(std::string& text) {
         return scheme;
     }
     size_t slash = text.find('/', afterColon);
+    bool served = !strcasecmp(scheme, "http") || !strcasecmp(scheme, "https") || !strcasecmp(scheme, "ftp");
+    if (served && keepServers) {
+        // "http:www.example.com/" names its server as a browser reads it; the name is never
+        // dropped. A server's path keeps its doubled slashes ("/web/1997/http://x/").
+        if (slash != afterColon)
+            text.insert(afterColon, "//");
+        return scheme;
+    }
     if (slash != std::string::npos && slash > afterColon)
         text.erase(afterColon, slash - afterColon);
     size_t rest = text.find_first_not_of('/', afterColon);

@@ -20,7 +20,9 @@ void FreeServiceNames();
 // every '/' and '#' escaped, so that neither separates; for any other scheme the text between
 // the colon and a later first slash goes, and doubled slashes of its path (after the leading
 // ones) become one, while an anchor or query keeps its text. Answers the scheme's name as
-// registered, NULL when the text begins with none.
-const char* PassSchemeText(std::string& text);
+// registered, NULL when the text begins with none. keepServers: an http, https or ftp text keeps
+// its path as written and gets the "//" its server name lacks ("http:www.example.com/"), as a
+// browser reads it; the editor's links are read so.
+const char* PassSchemeText(std::string& text, bool keepServers = false);
 // A letter, then letters, digits, '+', '-' or '.'.
 bool IsSchemeName(const std::string& name);

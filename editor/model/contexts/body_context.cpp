@@ -280,6 +280,10 @@ void TBodyContext::UnknownTag(int isEnd, const char* name, const char* attribute
     auto* element = new TUnknownElement;
     element->SetContent(new TCheapText(text.c_str(), long(text.size())));
     InsertElement(element, 1);
+    // White space after kept markup is kept as one space wherever the markup stands, so that it
+    // reads back the same from what the writer wrote.
+    if (fParser)
+        fParser->SetLastWasSpace(0);
 }
 
 void TBodyContext::UnknownInputTag(int isEnd, const char* name, const char* attributeText) {
@@ -320,9 +324,7 @@ void TBodyContext::KeepTagAsWritten(int16_t code) {
 }
 
 void TBodyContext::KeepTagRawWithEnd(int16_t code) {
-    if (fTagCounters[code] > 0)
-        fTagCounters[code] = 0;
-    fTagCounters[code]--;
+    KeepNextEndTagRaw(code);
     KeepTagRaw(0);
 }
 
@@ -365,6 +367,12 @@ void TBodyContext::CloseLink(TContext* link) {
     if (fTagCounters[kATag] > 0)
         fTagCounters[kATag]--;
     EndLinkContext(link);
+}
+
+void TBodyContext::KeepNextEndTagRaw(int16_t code) {
+    if (fTagCounters[code] > 0)
+        fTagCounters[code] = 0;
+    fTagCounters[code]--;
 }
 
 int32_t TBodyContext::BuilderAlignment() const {
@@ -583,13 +591,18 @@ void TBodyContext::HandleLink() {
         const TURLHandle& base = fParser->GetBaseURL();
         link->SetAttribute(kAttrHREF, kURLKind,
                            intptr_t(*text ? new TURLHandle(text, base.GetURL()) : new TURLHandle(base)));
-        delete[] text;
         if (target)
             link->Append(target);
+        if (*text)
+            link->SetText(kAttrHREF_AS_READ, text, kCopyText);
+        delete[] text;
         if (fTagCounters[kATag] < 0)
             fTagCounters[kATag] = 0;
         fTagCounters[kATag]++;
-        PushContext(new TLinkContext(this, link));
+        // One that also names an anchor has that anchor written for it: its tag is not kept.
+        PushContext(handled
+                        ? new TLinkContext(this, link)
+                        : new TLinkContext(this, link, fParser->GetTagName(), fSavedAttributeText.c_str()));
         handled = true;
     } else if (handled) {
         if (fTagCounters[kATag] < 0)
@@ -723,6 +736,8 @@ int TBodyContext::StartTag(int16_t code) {
         const char* text = fParser->GetCommentText();
         comment->SetContent(new TCheapText(text ? text : "", text ? long(strlen(text)) : 0));
         InsertElement(comment, 1);
+        // As after kept markup: the white space that follows is kept.
+        fParser->SetLastWasSpace(0);
         break;
     }
     case kDivTag: HandleDiv(); break;

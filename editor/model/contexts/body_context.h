@@ -90,6 +90,8 @@ public:
     int IsContentStarted() const { return fContentStarted; }
     // The attribute text of the tag at hand as written, kept before its attributes were split.
     const char* GetSavedAttributeText() const { return fSavedAttributeText.c_str(); }
+    // The next end tag of the code is kept as written, as the end of a construct kept so.
+    void KeepNextEndTagRaw(int16_t code);
 
     // Takes the end tag of a tag kept as written (keeping it too) and answers 1; else counts
     // the end tag and answers 0.

@@ -459,10 +459,10 @@ void TFileContext::WriteHeadAndItems(THTMLWriter& writer) {
     if (fFlags & kHeadContentRead)
         WriteItems(writer, 0, kHeadContentRead);
     writer.Write("<HEAD>", -1, 0);
-    unsigned short* title = fHead ? fHead->GetTitleText() : nullptr;
-    if (fHead && ((fFlags & kHeadContentRead) || title))
+    // Every page gets the head its own save reads back, so that a page read without one is
+    // written the same by the first save and the second.
+    if (fHead)
         fHead->Write(writer);
-    delete[] title;
     WriteLine(writer, "</HEAD>");
     // Items read after head content in a page without body content fit no later window: they
     // stand where they were read, after the head.

@@ -93,7 +93,10 @@ TStringContext* THeadContext::GetItem(int index) {
 }
 
 void THeadContext::AddItem(TStringContext* item) {
-    item->SetFlags(item->GetFlags() | kVerbatimFlag);
+    // The title holds text as it reads, which is escaped once when written; the other items hold
+    // markup as the page wrote it.
+    if (item->GetTag() != kTitleTag)
+        item->SetFlags(item->GetFlags() | kVerbatimFlag);
     AddChild(item);
 }
 
@@ -252,20 +255,27 @@ void THeadContext::SwitchCharset(const char* charsetText) {
         }
         return;
     }
+    int32_t pushed = kNoCharset;
     if (parser) {
         if (IsDecodedCharset(before))
             parser->PopEncoding();
         if (encoding) {
             if (named == kJISCharset || named == kEUCJPCharset)
-                parser->PushEncoding(kShiftJISCharset);
+                pushed = kShiftJISCharset;
             else if (named == kShiftJISCharset || named == kEUCKRCharset || named == kBig5Charset ||
                      named == kGB2312Charset || named == kUTF8Charset)
-                parser->PushEncoding(named);
+                pushed = named;
         } else if (IsDecodedCharset(named)) {
-            parser->PushEncoding(named);
+            pushed = named;
         }
+        if (pushed != kNoCharset)
+            parser->PushEncoding(pushed);
     }
     SetCurrentCharset(named);
+    // What the head read before the META (a title, a LINK's title) was read byte by byte.
+    if (pushed != kNoCharset && before == kLatinCharset)
+        for (int i = 0; i < fItems.GetCount(); i++)
+            GetItem(i)->RedecodeBytes(pushed);
 }
 
 unsigned short* THeadContext::GetTitleText() const { return fTitle ? fTitle->GetText() : nullptr; }

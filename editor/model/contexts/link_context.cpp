@@ -22,13 +22,17 @@ constexpr int kLinkColorEntry = 1;
 
 }  // namespace
 
-TLinkContext::TLinkContext(TBodyContext* body, TAttributeBundle* bundle) : TSubContext(body, kATag, bundle) {}
+TLinkContext::TLinkContext(TBodyContext* body, TAttributeBundle* bundle, const char* tagName,
+                           const char* attributeText)
+    : TSubContext(body, kATag, bundle), fTagName(tagName ? tagName : ""),
+      fAttributeText(attributeText ? attributeText : "") {}
 
 void TLinkContext::Begin() {
     TSubContext::Begin();
     fStyleMark = fBody->GetStyleTop();
     fBody->PushStyle();
     TTextBuilder* builder = fBody->GetBuilder();
+    fStart = builder ? builder->GetPosition() : 0;
     const TAttribute* href = fBundle ? fBundle->GetAttribute(kAttrHREF) : nullptr;
     if (builder && href && href->GetKind() == kURLKind) {
         builder->SetStyleBit(kLinkStyle, 1);
@@ -44,6 +48,16 @@ void TLinkContext::Text(const char* text) {
 
 TObject* TLinkContext::Flush() {
     fBody->PopStyle();
+    TTextBuilder* builder = fBody->GetBuilder();
+    if (fTagName.empty() || !builder || builder->GetPosition() != fStart)
+        return nullptr;
+    // No character carries the link: its tags are kept as written. One closed by a block keeps
+    // its end tag, met later, as written too.
+    fBody->UnknownTag(0, fTagName.c_str(), fAttributeText.c_str());
+    if (fEndTagRead)
+        fBody->UnknownTag(1, fTagName.c_str(), "");
+    else
+        fBody->KeepNextEndTagRaw(kATag);
     return nullptr;
 }
 
@@ -60,8 +74,10 @@ int TLinkContext::StartTag(int16_t code) {
 }
 
 int TLinkContext::EndTag(int16_t code) {
-    if (code == kATag)
+    if (code == kATag) {
+        fEndTagRead = true;
         return fBody->EndTag(kATag);
+    }
     if (code >= kCiteTag && code <= kBaseFontTag && code != kFontTag && fBody->GetStyleTop() <= fStyleMark)
         return fBody->EndTag(kATag);
     return fBody->EndTag(code);

@@ -29,8 +29,9 @@ int TRawBlockContext::StartTag(int16_t) {
 
 int TRawBlockContext::EndTag(int16_t code) {
     TPageParser* parser = GetParser();
+    // A text cut by the end of the page gets its end tag, so that the saved page is whole.
     if (IsClosing())
-        Finish(nullptr);
+        Finish(fName);
     else if (code == GetTag())
         Finish(parser && parser->GetTagName() ? parser->GetTagName() : fName);
     return 1;

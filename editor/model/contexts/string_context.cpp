@@ -1,9 +1,15 @@
 #include "editor/model/contexts/string_context.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "editor/foundation/text/encoder_buffer.h"
+#include "editor/foundation/text/stream.h"
+#include "editor/foundation/text/stream_buffer.h"
 #include "editor/model/fonts/script_system.h"
 #include "editor/model/html/attribute_bundle.h"
+#include "editor/model/html/character_reference.h"
 #include "editor/model/html/html_writer.h"
 #include "editor/model/html/page_parser.h"
 #include "editor/model/html/tag_table.h"
@@ -65,10 +71,11 @@ void TStringContext::AppendAttributes(const TAttributeBundle* bundle) {
         Append(" ");
         Append(name ? name : "");
         if (value) {
-            const char* quote = strchr(value, '"') ? "'" : "\"";
+            const char* quote = strchr(value, '"') && !strchr(value, '\'') ? "'" : "\"";
             Append("=");
             Append(quote);
-            Append(value);
+            // A value the reader decoded is encoded once again; one kept as written stays so.
+            Append(a->GetID() ? EscapedAttributeValue(value, *quote).c_str() : value);
             Append(quote);
         }
         delete[] name;
@@ -154,13 +161,47 @@ void TStringContext::Text(const char* text) {
     }
 }
 
-void TStringContext::RawText(const char* text) { Text(text); }
+void TStringContext::RawText(const char* text) {
+    // A reference to a character the code page cannot hold: marked, so that the escaping of a
+    // title writes it back as a reference and not as text.
+    size_t length = text ? strlen(text) : 0;
+    if (fCode == kTitleTag && length > 2 && length < 40 && text[0] == '&' && text[length - 1] == ';') {
+        std::string name(text + 1, length - 2);
+        if (long code = ReferenceCodePoint(name.c_str()); code > 0) {
+            Text(UnheldCharacterMark(code).c_str());
+            return;
+        }
+    }
+    Text(text);
+}
 
 void TStringContext::UnknownTag(int isEnd, const char* name, const char* attributeText) {
     Append(isEnd ? "</" : "<");
     Append(name);
     Append(attributeText);
     Append(">");
+}
+
+void TStringContext::RedecodeBytes(int32_t charset) {
+    long length = CharsOf(fText);
+    std::string bytes;
+    bool high = false;
+    for (long i = 0; i < length; i++) {
+        unsigned short c = fText->GetChar(i);
+        if (c > 255)
+            return;
+        high = high || c >= 0x80 || c == 0x1B;  // ISO-2022-JP shifts with escapes
+        bytes += char(c);
+    }
+    if (!high)
+        return;
+    TInputStream stream(new TStreamBuffer(int(bytes.size()), bytes.data(), int(bytes.size()), 1));
+    stream.PushBuffer(new TEncoderBuffer(charset));
+    std::vector<unsigned short> chars;
+    for (int c; (c = stream.GetChar()) != -1;)
+        chars.push_back((unsigned short)c);
+    delete stream.PopBuffer();
+    fText->Replace(0, length, chars.data(), long(chars.size()));
 }
 
 unsigned short* TStringContext::GetText() const {

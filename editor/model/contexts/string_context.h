@@ -55,6 +55,9 @@ public:
     void AppendAttributes(const TAttributeBundle* bundle);
     void Append(const char* text);
     // A new 16-bit copy the caller deletes.
+    // Text read before the page named its charset holds the page's bytes one by one: they are
+    // read again through the decoder of that charset.
+    void RedecodeBytes(int32_t charset);
     unsigned short* GetText() const;
     const TCheapText* GetContent() const { return fText; }
 

@@ -42,6 +42,10 @@ constexpr int kAttributeNameCount = 70;
 // The nested bundle of a list paragraph that holds its list tag's attributes. It has no name, so
 // that no attribute of a page is ever read as it.
 constexpr uint16_t kAttrLIST_ATTS = kAttributeNameCount + 1;
+// The HREF of a link bundle as the page wrote it (8-bit text, references decoded), so that a save
+// writes the link in the form it was read while its URL still leads where that text leads. It
+// has no name, so it is never written as an attribute of its own.
+constexpr uint16_t kAttrHREF_AS_READ = kAttributeNameCount + 2;
 
 // Codes of the enumerated keywords; one numbering for all tables (LEFT is 5 in each).
 enum : int16_t {

@@ -1,5 +1,8 @@
 #include "editor/model/html/character_reference.h"
 
+#include <cstring>
+
+#include "editor/foundation/text/encoder_buffer.h"
 #include "editor/model/fonts/script_system.h"
 #include "editor/model/html/entity_table.h"
 
@@ -58,9 +61,36 @@ int ByteOfCodePoint(long code) {
 
 }  // namespace
 
-int ResolveCharacterReference(const char* name) {
+long ReferenceCodePoint(const char* name) {
     if (!name || !*name) return -1;
-    if (name[0] == '#') return ByteOfCodePoint(NumericCodePoint(name));
-    int value = GetEntityValue(name);
-    return value < 0 ? -1 : ByteOfCodePoint(value);
+    if (name[0] == '#')
+        return NumericCodePoint(name);
+    return GetEntityValue(name);
+}
+
+int ResolveCharacterReference(const char* name) {
+    long code = ReferenceCodePoint(name);
+    return code < 0 ? -1 : ByteOfCodePoint(code);
+}
+
+bool StartsCharacterReference(const char* p) {
+    long code = 0;
+    if (UnheldCharacterMarkAt(p, int32_t(strnlen(p, 16)), &code))
+        return false;
+    // A name without its ";" is a reference too to some readers ("&sect" in "&section=").
+    char c = p[1];
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '#';
+}
+
+std::string EscapedAttributeValue(const char* value, char quote) {
+    std::string out;
+    for (const char* p = value; *p; p++) {
+        if (*p == '&' && StartsCharacterReference(p))
+            out += "&amp;";
+        else if (*p == quote)
+            out += quote == '"' ? "&quot;" : "&#39;";
+        else
+            out += *p;
+    }
+    return out;
 }

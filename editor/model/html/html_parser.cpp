@@ -219,6 +219,10 @@ void THTMLParser::ReadEntity() {
     if (IsSpace(c))
         Unread(c);
     int value = ResolveCharacterReference(fBuffer + amp + 1);
+    // A carriage return shows as a space (a line end is "&#10;"); as a character of the text it
+    // would end a paragraph that no save writes back the same.
+    if (value == '\r')
+        value = ' ';
     if (value > 0) {
         fCursor = amp;
         Put(char(value));

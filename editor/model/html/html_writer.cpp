@@ -1,6 +1,7 @@
 #include "editor/model/html/html_writer.h"
 
 #include <cstring>
+#include <string>
 #include <type_traits>
 
 #include "editor/foundation/drawing/color_table.h"
@@ -13,6 +14,7 @@
 #include "editor/model/fonts/script_system.h"
 #include "editor/model/html/attribute_bundle.h"
 #include "editor/model/html/attribute_names.h"
+#include "editor/model/html/character_reference.h"
 #include "editor/model/html/entity_table.h"
 #include "editor/model/text/char_style.h"
 #include "editor/model/text/mark.h"
@@ -103,22 +105,21 @@ void THTMLWriter::Put(unsigned short c) {
     ++column;
 }
 
-// The reference goes back to the character it was read from, so that scripts, comments and
-// attribute values keep it as written.
+// The mark goes back to the character it was read from, so that scripts, comments and attribute
+// values keep it as written; a page whose code page has no place for it gets its reference.
 template <class Char>
 int32_t THTMLWriter::PutWideReference(const Char* text, int32_t length) {
-    if (length < 4 || text[0] != '&' || text[1] != '#' || GetCurrentCharset() != kUTF8Charset)
-        return 0;
     long code = 0;
-    int32_t i = 2;
-    for (; i < length && i < 10 && text[i] >= '0' && text[i] <= '9'; ++i)
-        code = code * 10 + (text[i] - '0');
-    if (i == 2 || i >= length || text[i] != ';' || code <= 0xFF || code > 0x10FFFF ||
-        (code >= 0xD800 && code <= 0xDFFF))
+    int32_t used = UnheldCharacterMarkAt(text, length, &code);
+    if (!used)
         return 0;
-    PutUTF8(code, [this](int b) { stream->PutChar(b); });
-    ++column;
-    return i + 1;
+    if (GetCurrentCharset() == kUTF8Charset && code > 0x7F) {
+        PutUTF8(code, [this](int b) { stream->PutChar(b); });
+        ++column;
+    } else {
+        WriteEntity(("#" + std::to_string(code)).c_str());
+    }
+    return used;
 }
 
 void THTMLWriter::WriteEntity(const char* name) {
@@ -254,7 +255,8 @@ void THTMLWriter::WriteNumber(int32_t number) {
 
 int THTMLWriter::WriteAttributes(const TAttributeBundle* bundle, const TURLHandle* base) {
     for (const TAttribute* a = bundle->GetFirst(); a; a = a->GetNext()) {
-        if (a->GetID() == kAttrBASEFONTBUNDLE || a->GetID() == kAttrBASEFONTINDEX)
+        if (a->GetID() == kAttrBASEFONTBUNDLE || a->GetID() == kAttrBASEFONTINDEX ||
+            a->GetID() == kAttrHREF_AS_READ)
             continue;
         if (a->GetKind() == kBundleKind)
             WriteAttributes(static_cast<const TAttributeBundle*>(a), base);
@@ -265,29 +267,38 @@ int THTMLWriter::WriteAttributes(const TAttributeBundle* bundle, const TURLHandl
 }
 
 // A URL is written as the user gave it, in the quote it does not hold, so that no character of
-// it can end the value; a value holding both quotes has them and its ampersands escaped.
+// it can end the value; a value holding both quotes has them and its ampersands escaped. An
+// ampersand the reader would take for a reference is escaped too, so the URL reads back the same.
 void THTMLWriter::WriteURLValue(const char* text) {
-    if (!strchr(text, '"')) {
-        Write(text, -1, kQuoted);
-        return;
+    const char quote = !strchr(text, '"') ? '"' : !strchr(text, '\'') ? '\'' : 0;
+    const char open[2] = {quote ? quote : '"', 0};
+    Write(open, 1, 0);
+    const char* run = text;
+    for (const char* p = text;; ++p) {
+        bool escape = *p == '&' ? !quote || StartsCharacterReference(p) : *p == '"' && !quote;
+        if (*p && !escape)
+            continue;
+        if (p > run)
+            Write(run, int32_t(p - run), 0);
+        if (!*p)
+            break;
+        WriteEntity(*p == '"' ? "quot" : "amp");
+        run = p + 1;
     }
-    if (!strchr(text, '\'')) {
-        Write("'", 1, 0);
-        Write(text, -1, 0);
-        Write("'", 1, 0);
-        return;
-    }
-    Put('"');
-    for (const char* p = text; *p; ++p) {
-        if (*p == '"' || *p == '&')
-            WriteEntity(*p == '"' ? "quot" : "amp");
-        else
-            Write(p, 1, 0);
-    }
-    Put('"');
+    Write(open, 1, 0);
 }
 
-void THTMLWriter::WriteAttribute(const TAttribute* attribute, const TURLHandle* base) {
+// The link's HREF as the page wrote it, while that text still leads to the link's URL from where
+// the page is written; else null, and the URL is written from where it leads.
+const char* THTMLWriter::LinkTextAsRead(const TAttributeBundle* bundle, const TAttribute* href) const {
+    const TAttribute* read = bundle->GetAttribute(kAttrHREF_AS_READ);
+    if (!read || read->GetKind() != kTextKind || href->GetKind() != kURLKind)
+        return nullptr;
+    const char* text = read->GetText();
+    return TURLHandle(text, baseURL.GetURL()) == href->GetURL() ? text : nullptr;
+}
+
+void THTMLWriter::WriteAttribute(const TAttribute* attribute, const TURLHandle* base, const char* urlText) {
     WriteChar(' ', kWrapBefore | kWrapAtSpace | kWrapAfter);
     uint16_t id = attribute->GetID();
     int32_t kind = attribute->GetKind();
@@ -300,7 +311,8 @@ void THTMLWriter::WriteAttribute(const TAttribute* attribute, const TURLHandle* 
     if (kind == kNoValueKind)
         return;
     if (kind == kURLKind) {
-        const char* text = attribute->GetURL().GetRelativeTo(base ? base->GetURL() : nullptr);
+        const char* text =
+            urlText ? urlText : attribute->GetURL().GetRelativeTo(base ? base->GetURL() : nullptr);
         WriteURLValue(text ? text : "");
         return;
     }
@@ -396,9 +408,10 @@ void THTMLWriter::OpenLink(const TStyleRefPair& run) {
     if (!bundle)
         return;
     Write("<A", 2, 0);
-    for (uint16_t id : {kAttrHREF, kAttrTARGET})
-        if (const TAttribute* a = bundle->GetAttribute(id))
-            WriteAttribute(a, &baseURL);
+    if (const TAttribute* href = bundle->GetAttribute(kAttrHREF))
+        WriteAttribute(href, &baseURL, LinkTextAsRead(bundle, href));
+    if (const TAttribute* target = bundle->GetAttribute(kAttrTARGET))
+        WriteAttribute(target, &baseURL);
     const TAttribute* more = bundle->GetAttribute(kAttrLINK_ATTS);
     if (more && more->GetKind() == kBundleKind)
         WriteAttributes(static_cast<const TAttributeBundle*>(more), &baseURL);

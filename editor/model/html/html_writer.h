@@ -100,7 +100,8 @@ public:
 
     // Every attribute in list order except the base-font ones; a nested bundle in its place.
     int WriteAttributes(const TAttributeBundle* bundle, const TURLHandle* base);
-    void WriteAttribute(const TAttribute* attribute, const TURLHandle* base);
+    // urlText: the text a URL attribute is written as, in place of its URL's (may be null).
+    void WriteAttribute(const TAttribute* attribute, const TURLHandle* base, const char* urlText = nullptr);
 
     // Moves the open character markup from the current style to the run's; textFlags gets the
     // flags its characters are written with. breaksOnly: the run holds only line breaks.
@@ -170,8 +171,8 @@ private:
     void LineEnd();
     bool PastWrapColumn() const { return column > 60; }
     void Put(unsigned short c);
-    // On a UTF-8 page, the length of a reference "&#N;" to a character past the Latin runes at
-    // text, as the reader makes them, once written as that character; else 0.
+    // The length of the reader's mark of a character at text (see UnheldCharacterMark), once
+    // written as that character on a UTF-8 page or as its reference on another; else 0.
     template <class Char>
     int32_t PutWideReference(const Char* text, int32_t length);
     // Each character by the first rule of escaping, wrapping and breaks that applies.
@@ -182,6 +183,7 @@ private:
     void WriteFramed(int flags, Body writeCharacters);
     void WriteEntity(const char* name);
     void WriteURLValue(const char* text);
+    const char* LinkTextAsRead(const TAttributeBundle* bundle, const TAttribute* href) const;
     void OpenTag(int32_t kind);
     void CloseTag(int32_t kind);
     void PushChange(TStyleChange* change);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <string>
 #include <strings.h>
 
 #include "editor/foundation/text/encoder_buffer.h"
@@ -285,8 +286,8 @@ void TPageParser::GetAttributes(TAttributeBundle* target) {
             continue;
         }
         // Values other than the no-value mark lie in the parser's buffer, which may be changed.
-        char* value = const_cast<char*>(written);
-        DecodeEntities(value);
+        std::string decoded = DecodedValue(written);
+        char* value = decoded.data();
         switch (id) {
         case kAttrALIGN:
         case kAttrVALIGN:
@@ -308,20 +309,25 @@ void TPageParser::GetAttributes(TAttributeBundle* target) {
         case kAttrNAME:
             bundle.Set(id, kWideTextKind, intptr_t(SStringUtils::Strdup(value, 0, 0)));
             continue;
-        case kAttrTYPE: SStringUtils::LowerCase(value); break;
+        case kAttrTYPE:
+            // A list's one-letter type keeps its case: A and a, I and i number differently.
+            if (value[0] && value[1])
+                SStringUtils::LowerCase(value);
+            break;
         default: break;
         }
         StoreValue(bundle, id, value);
     }
 }
 
-void TPageParser::DecodeEntities(char* text) {
-    if (!text) return;
-    char* out = text;
-    const char* p = text;
+namespace {
+
+// markUnheld: a reference to a character the code page cannot hold becomes the reader's mark of
+// it, so that the writer writes it as a reference and not as text; else it stays as written.
+void DecodeInto(const char* p, std::string& out, bool markUnheld) {
     while (*p) {
         if (*p != '&') {
-            *out++ = *p++;
+            out += *p++;
             continue;
         }
         const char* name = p + 1;
@@ -332,15 +338,33 @@ void TPageParser::DecodeEntities(char* text) {
             memcpy(entity, name, size_t(end - name));
             entity[end - name] = 0;
             int value = ResolveCharacterReference(entity);
-            if (value > 0) {
-                *out++ = char(value);
+            long code = value > 0 || !markUnheld ? -1 : ReferenceCodePoint(entity);
+            if (value > 0 || code > 0) {
+                out += value > 0 ? std::string(1, char(value)) : UnheldCharacterMark(code);
                 p = end + 1;
                 continue;
             }
         }
         // Stays as written with its end character; an "&" that ends it starts the next one.
         if (*end && *end != '&') end++;
-        while (p < end) *out++ = *p++;
+        out.append(p, size_t(end - p));
+        p = end;
     }
-    *out = 0;
+}
+
+}  // namespace
+
+void TPageParser::DecodeEntities(char* text) {
+    if (!text)
+        return;
+    std::string out;
+    DecodeInto(text, out, false);
+    memcpy(text, out.c_str(), out.size() + 1);
+}
+
+std::string TPageParser::DecodedValue(const char* text) {
+    std::string out;
+    if (text)
+        DecodeInto(text, out, true);
+    return out;
 }

@@ -4,6 +4,7 @@
 // attributes of the tag at hand into typed attribute bundles.
 
 #include <cstdint>
+#include <string>
 
 #include "editor/foundation/urls/url_handle.h"
 #include "editor/model/html/html_parser.h"
@@ -53,6 +54,9 @@ public:
     // Replaces, in place, each entity of an attribute value that stands for a character of the
     // page's code page by that character; the others stay as written.
     static void DecodeEntities(char* text);
+    // The value with every reference decoded once: one to a character the code page cannot hold
+    // becomes the reader's mark of that character (see UnheldCharacterMark).
+    static std::string DecodedValue(const char* text);
 
     const TURLHandle& GetBaseURL() const { return fBaseURL; }
     // During the report of a comment: its text; of a tag: its name as written. NULL otherwise.

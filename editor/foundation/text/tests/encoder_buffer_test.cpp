@@ -198,8 +198,9 @@ TEST(EncoderBuffer, UTF8ReadsLatinRunesAndReferencesToTheRest) {
         std::vector<int> read;
     } cases[] = {
         {"a\xC2\xB6\xC3\xA9", {'a', 0xB6, 0xE9}},
-        {"\xE2\x80\x9Cx\xE2\x80\x9D", runes("&#8220;x&#8221;")},
-        {"\xE4\xB8\xAD\xF0\x9F\x98\x80", runes("&#20013;&#128512;")},
+        // The rest as the reader's mark of a character (a reference with a leading zero).
+        {"\xE2\x80\x9Cx\xE2\x80\x9D", runes("&#08220;x&#08221;")},
+        {"\xE4\xB8\xAD\xF0\x9F\x98\x80", runes("&#020013;&#0128512;")},
         // Bytes that are no UTF-8 read as their Latin-1 runes and the reading goes on after them.
         {"\xC2", {0xC2}},
         {"\xE2\x80x", {0xE2, 0x80, 'x'}},

@@ -29,6 +29,7 @@ const char* const kReferences[] = {
     ".g", "g..", "..g", "./../g", "./g/.", "g/./h", "g/../h", "h/i/j.html", "../x/y/z.gif",
     "g?a=1&b=2", "g#a/b", "sub/dir/", "../img/My%20Pic.gif", "index.html#top", "../../../../../x",
     "http://other/p/q.html", "http://a/b/x.html", "file:///etc/hosts", "/etc/hosts",
+    "http://web.archive.org/web/1997/http://example.org/", "https://h/a//b/c.html",
 };
 
 // urljoin of every (base, reference) pair, one line each; the pairs go to python3 on stdin.
@@ -342,5 +343,20 @@ TEST_F(URLTest, ReductionKeepsWhatEveryTextNames)
         } catch (long code) {
             EXPECT_EQ(code, 7000);
         }
+    }
+}
+
+TEST_F(URLTest, AServersNameAndDoubledSlashesAreKept)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"http:www.example.com/", "http://www.example.com/"},
+        {"http:www.example.com/a.html", "http://www.example.com/a.html"},
+        {"HTTPS:h/x//y.html", "https://h/x//y.html"},
+        {"http://h/web/1997/http://example.org/", "http://h/web/1997/http://example.org/"},
+    };
+    for (const auto& [text, expected] : cases) {
+        TURL url(text, nullptr);
+        EXPECT_EQ(Text(url.GetEscapedString(1)), expected) << text;
+        EXPECT_EQ(Text(TURL::CreateURL(text, nullptr)->GetEscapedString(1)), expected) << text;
     }
 }

@@ -33,9 +33,9 @@ const ParseCase kParseCases[] = {
     {"..", "../", 'dir ', 'file', 1},
     // A colon after the first slash is part of a name, not a scheme.
     {"dir/a:b.html", "dir/a:b.html", 'html', 'file', 1},
-    {"http://h/a//b/c.txt", "http://h/a/b/c.txt", 'text', 'http', 0},
-    // Doubled slashes leave the path; an anchor keeps them.
-    {"http://h/a//p.html#x//y", "http://h/a/p.html#x//y", 'html', 'http', 0},
+    // A server's path keeps its doubled slashes, as the server may tell them apart.
+    {"http://h/a//b/c.txt", "http://h/a//b/c.txt", 'text', 'http', 0},
+    {"http://h/a//p.html#x//y", "http://h/a//p.html#x//y", 'html', 'http', 0},
     {"/../top.html", "file:///top.html", 'html', 'file', 0},
 };
 

@@ -58,6 +58,9 @@ TEST_F(PageBlocks, ListAttributesAreKept) {
     } cases[] = {
         {"<UL CLASS=x><LI>a<LI ID=b>b</UL>", "<UL CLASS=\"x\">\n  <LI>a\n  <LI ID=\"b\">b\n</UL>\n"},
         {"<OL TYPE=a START=3><LI>a</OL>", "<OL TYPE=\"a\" START=\"3\">\n  <LI>a\n</OL>\n"},
+        {"<OL TYPE=A><LI>a</OL>", "<OL TYPE=\"A\">\n  <LI>a\n</OL>\n"},
+        {"<OL TYPE=I><LI>a</OL>", "<OL TYPE=\"I\">\n  <LI>a\n</OL>\n"},
+        {"<UL TYPE=Square><LI>a</UL>", "<UL TYPE=\"square\">\n  <LI>a\n</UL>\n"},
         {"<UL CLASS=out><LI>one<OL TYPE=i><LI>inner</OL><LI>two</UL>",
          "<UL CLASS=\"out\">\n  <LI>one\n  <OL TYPE=\"i\">\n    <LI>inner\n  </OL>\n  <LI>two\n</UL>\n"},
         {"<UL><LI>one<UL CLASS=in><LI>inner</UL><LI>two</UL>",

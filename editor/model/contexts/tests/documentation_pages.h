@@ -1,11 +1,11 @@
 #pragma once
-// Real pages nobody here wrote, for the round-trip tests: a few of each installed package's HTML
-// documentation, and each written back by the editor into a scratch folder.
+// Real pages nobody here wrote, for the round-trip tests: a few pages of each of a fixed set of
+// packages' HTML documentation (scripts/setup installs them), and each written back by the editor
+// into a scratch folder. The set is fixed so that every machine reads the same pages.
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -25,27 +25,47 @@ inline std::string FileText(const std::filesystem::path& path) {
     return text.str();
 }
 
-// A few pages of each package's HTML documentation, so that many authoring tools are met;
-// packages that share one folder of pages count once.
-inline std::vector<std::filesystem::path> DocumentationPages() {
+// The documentation folders read, each of a package that scripts/setup installs; many authoring
+// tools wrote them (groff, Sphinx, DocBook, Doxygen, texinfo, hand-written pages).
+inline const std::vector<std::string>& DocumentationFolders() {
+    static const std::vector<std::string> folders = {
+        "/usr/share/doc/giflib-tools/html",
+        "/usr/share/doc/groff-base/html",
+        "/usr/share/doc/imagemagick-6-common/html",
+        "/usr/share/doc/libffi8/html",
+        "/usr/share/doc/libxslt1-dev/html",
+        "/usr/share/doc/ncurses-doc/html",
+        "/usr/share/doc/python-reportlab-doc/html",
+        "/usr/share/doc/python3.11/html",
+        "/usr/share/doc/valgrind/html",
+    };
+    return folders;
+}
+
+// The folders of the set that this machine lacks, one a line: empty when every one is there.
+inline std::string MissingDocumentationFolders() {
+    std::string missing;
+    for (const std::string& folder : DocumentationFolders())
+        if (!std::filesystem::is_directory(folder))
+            missing += folder + "\n";
+    return missing;
+}
+
+// The first pages of each folder of the set, in path order, its sub-folders included.
+inline std::vector<std::filesystem::path> DocumentationPages(size_t perFolder = 4) {
     namespace fs = std::filesystem;
     std::vector<fs::path> pages;
-    std::set<fs::path> folders;
-    for (const auto& folder : fs::directory_iterator("/usr/share/doc")) {
-        fs::path html = folder.path() / "html";
-        if (!fs::is_directory(html))
-            continue;
-        // Pages are read at the place their links are written for.
-        html = fs::canonical(html);
-        if (!folders.insert(html).second)
+    for (const std::string& folder : DocumentationFolders()) {
+        if (!fs::is_directory(folder))
             continue;
         std::vector<fs::path> own;
-        for (const auto& entry : fs::directory_iterator(html))
+        // Pages are read at the place their links are written for.
+        for (const auto& entry : fs::recursive_directory_iterator(fs::canonical(folder)))
             if (entry.path().extension() == ".html" && entry.is_regular_file() && entry.file_size() < 150000)
                 own.push_back(entry.path());
         std::sort(own.begin(), own.end());
-        if (own.size() > 3)
-            own.resize(3);
+        if (own.size() > perFolder)
+            own.resize(perFolder);
         pages.insert(pages.end(), own.begin(), own.end());
     }
     return pages;

@@ -32,7 +32,13 @@ TEST(FileContext, TextAloneGainsTheFrameOfAPage) {
     TReadPage page("hello");
     EXPECT_EQ(page.Chars(), "hello");
     EXPECT_EQ(page.file.GetFlags(), uint32_t(kBodyContentRead | kBodyClosed));
-    EXPECT_EQ(WriteBack(page), "<HTML>\n<HEAD></HEAD>\n<BODY>\n\n\n</BODY>\n</HTML>\n");
+    const std::string written = WriteBack(page);
+    EXPECT_EQ(
+        written,
+        "<HTML>\n<HEAD>\n  <META NAME=\"GENERATOR\" CONTENT=\"\">\n</HEAD>\n<BODY>\n\n\n</BODY>\n</HTML>\n");
+    // Read back, the page is written the same.
+    TReadPage again(written);
+    EXPECT_EQ(WriteBack(again), written);
 }
 
 TEST(FileContext, TopLevelCommentsStayWhereTheyWereRead) {

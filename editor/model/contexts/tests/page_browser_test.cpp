@@ -32,8 +32,8 @@ TEST(PageBrowser, DocumentationPagesShowTheSameTextAndLinksInChromium) {
     std::string chromium = ChromiumPath();
     ASSERT_FALSE(chromium.empty()) << "scripts/setup installs chromium";
     ScratchFolder scratch;
+    ASSERT_EQ(MissingDocumentationFolders(), "") << "scripts/setup installs these";
     std::vector<fs::path> pages = DocumentationPages();
-    ASSERT_GE(pages.size(), 6u) << "scripts/setup installs documentation with HTML pages";
     auto files = WrittenPages(scratch, pages);
 
     // One browser run frames every page as opened and as saved; each frame is read where its page

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -27,8 +28,9 @@ std::string WriteBack(const std::string& page) {
 // one block each; empty when the oracle fails, as it does on a UTF-8 page holding bytes that are
 // not UTF-8. With a Python codec, every file is decoded strictly in it.
 std::vector<std::string> ShownText(const std::vector<std::pair<std::string, std::string>>& files,
-                                   const std::string& codec = "") {
-    std::string arguments = codec.empty() ? "" : " --codec " + Quote(codec);
+                                   const std::string& codec = "", bool chars = false) {
+    std::string arguments = chars ? " --chars" : "";
+    arguments += codec.empty() ? "" : " --codec " + Quote(codec);
     for (const auto& [file, url] : files)
         arguments += " " + Quote(file) + " " + Quote(url);
     int status = 0;
@@ -118,8 +120,8 @@ TEST(PageRoundTrip, ProcessingInstructionsComeBackAsWrittenAndShowNoText) {
 }
 
 TEST(PageRoundTrip, DocumentationPagesOpenAndWriteBack) {
+    ASSERT_EQ(MissingDocumentationFolders(), "") << "scripts/setup installs these";
     std::vector<fs::path> pages = DocumentationPages();
-    ASSERT_GE(pages.size(), 10u) << "scripts/setup installs documentation with HTML pages";
     for (const fs::path& path : pages) {
         TReadPage read(FileText(path), FileURL(path));
         EXPECT_EQ(read.parser.WasReadInPart(), 0) << path;
@@ -153,8 +155,8 @@ TEST(PageRoundTrip, DocumentationPagesShowTheSameTextAndLinks) {
     // Python's html.parser judges: the characters of the body's text and the pages the links lead
     // to are the input's.
     ScratchFolder scratch;
+    ASSERT_EQ(MissingDocumentationFolders(), "") << "scripts/setup installs these";
     std::vector<fs::path> pages = DocumentationPages();
-    ASSERT_GE(pages.size(), 10u);
     auto files = WrittenPages(scratch, pages);
     std::vector<std::pair<std::string, std::string>> shown;
     for (size_t i = 0; i < pages.size(); i++)
@@ -241,7 +243,7 @@ TEST(PageRoundTrip, UTF8PagesKeepEveryCharacterAndSaveAsUTF8) {
         // Kept markup comes back as it was written; attribute values as the same characters.
         for (const std::string& kept :
              {"<!-- " + chars + " -->", "var s = \"" + chars + "\";",
-              std::string("TITLE=\"&para; &COPY; a&nbsp;b \u201Cquoted\u201D \u2014 \u2192 \u4E2D\"")})
+              std::string("TITLE=\"&para; &copy; a&nbsp;b \u201Cquoted\u201D \u2014 \u2192 \u4E2D\"")})
             EXPECT_NE(written.find(kept), std::string::npos) << kept << "\n" << written;
     }
 }
@@ -258,6 +260,7 @@ std::set<std::string> TidyErrors(const std::string& path) {
 
 TEST(PageRoundTrip, DocumentationPagesGainNoKindOfErrorInTidy) {
     ASSERT_EQ(system("tidy -v > /dev/null 2>&1"), 0) << "scripts/setup installs tidy";
+    ASSERT_EQ(MissingDocumentationFolders(), "") << "scripts/setup installs these";
     ScratchFolder scratch;
     std::vector<fs::path> pages = DocumentationPages();
     auto files = WrittenPages(scratch, pages);
@@ -348,5 +351,78 @@ TEST(PageRoundTrip, UnlabelledUTF8PagesAreReadAndSavedAsUTF8) {
         TReadPage other(c.page);
         EXPECT_EQ(GetCurrentCharset(), c.charset) << c.page;
         SetCurrentCharset(kLatinCharset);
+    }
+}
+
+TEST(PageRoundTrip, RealPagesWriteBackInEachDoubleByteCodePage) {
+    // Real Japanese pages, put into each code page by Python's codec (a character the code page
+    // lacks as a numeric reference); saved, each decodes strictly in that codec with the text and
+    // links of the page read.
+    const struct {
+        const char* meta;
+        const char* codec;
+        int32_t charset;
+    } cases[] = {{"EUC-KR", "euc_kr", kEUCKRCharset},
+                 {"Shift_JIS", "shift_jis", kShiftJISCharset},
+                 {"EUC-JP", "euc_jp", kEUCJPCharset},
+                 {"ISO-2022-JP", "iso2022_jp", kJISCharset}};
+    const char* sources[] = {"/usr/share/debian-reference/apa.ja.html",
+                             "/usr/share/debian-reference/pr01.ja.html"};
+    for (const char* source : sources) {
+        ASSERT_TRUE(fs::exists(source)) << "scripts/setup installs debian-reference-ja";
+        for (const auto& c : cases) {
+            ScratchFolder scratch;
+            const std::string in = scratch.Path("in.html"), out = scratch.Path("out.html");
+            int status = 0;
+            Capture("python3 -c 'import re, sys\n"
+                    "t = open(sys.argv[1], encoding=\"utf-8\").read()\n"
+                    "t = re.sub(\"charset=UTF-8\", \"charset=\" + sys.argv[2], t, flags=re.I)\n"
+                    // JIS X 0212, the third set of EUC-JP, is not read: its characters are left
+                    // as references.
+                    "t = \"\".join(\"&#%d;\" % ord(c) if c.encode(sys.argv[3], \"ignore\")[:1] == b\"\\x8f\" "
+                    "else c for c in t)\n"
+                    "open(sys.argv[4], \"wb\").write(t.encode(sys.argv[3], \"xmlcharrefreplace\"))' " +
+                        Quote(source) + " " + Quote(c.meta) + " " + Quote(c.codec) + " " + Quote(in),
+                    &status);
+            ASSERT_EQ(status, 0) << c.meta;
+            TReadPage read(FileText(in), FileURL(in));
+            EXPECT_EQ(GetCurrentCharset(), c.charset) << c.meta;
+            std::string saved = read.WriteBack(c.charset);
+            SetCurrentCharset(kLatinCharset);
+            ScratchFolder::Put(out, saved);
+            const std::string url = std::string("file://") + source;
+            std::vector<std::string> shown = ShownText({{in, url}, {out, url}}, c.codec);
+            ASSERT_EQ(shown.size(), 2u) << source << " " << c.meta << " does not decode strictly";
+            EXPECT_EQ(shown[1], shown[0]) << source << " " << c.meta;
+            EXPECT_NE(shown[0].find("\u306E"), std::string::npos) << "the oracle decoded " << c.meta;
+        }
+    }
+}
+
+TEST(PageRoundTrip, DocumentationPagesLoseNoCharacterPastASCII) {
+    // Python's html.parser counts the characters past ASCII anywhere in each page (text, title,
+    // scripts, comments, attribute values): the saved page holds each at least as often.
+    ASSERT_EQ(MissingDocumentationFolders(), "") << "scripts/setup installs these";
+    ScratchFolder scratch;
+    std::vector<fs::path> pages = DocumentationPages();
+    auto files = WrittenPages(scratch, pages);
+    std::vector<std::pair<std::string, std::string>> both;
+    for (size_t i = 0; i < pages.size(); i++)
+        for (const std::string& file : {files[i].first, files[i].second})
+            both.emplace_back(file, "file://" + pages[i].string());
+    std::vector<std::string> counted = ShownText(both, "", true);
+    ASSERT_EQ(counted.size(), 2 * pages.size());
+    auto counts = [](const std::string& view) {
+        std::map<std::string, long> out;
+        std::stringstream lines(view);
+        for (std::string line; std::getline(lines, line);)
+            if (size_t tab = line.rfind('\t'); line.rfind("C\t", 0) == 0 && tab > 2)
+                out[line.substr(2, tab - 2)] = std::stol(line.substr(tab + 1));
+        return out;
+    };
+    for (size_t i = 0; i < pages.size(); i++) {
+        std::map<std::string, long> read = counts(counted[2 * i]), saved = counts(counted[2 * i + 1]);
+        for (const auto& [c, n] : read)
+            EXPECT_GE(saved[c], n) << pages[i] << ": U+" << c;
     }
 }

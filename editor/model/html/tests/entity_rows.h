@@ -1,5 +1,5 @@
 #pragma once
-// The 108 entities of HTML as the reader and writer must know them, in name order (test data).
+// The 109 entities of HTML as the reader and writer must know them, in name order (test data).
 
 namespace {
 
@@ -22,7 +22,7 @@ const Row kEntities[] = {
     {"divide", 247}, {"eacute", 233}, {"ecirc", 234}, {"egrave", 232}, {"eth", 240}, {"euml", 235},
     {"frac12", 189}, {"frac14", 188}, {"frac34", 190}, {"gt", 62}, {"hibar", 175}, {"iacute", 237},
     {"icirc", 238}, {"iexcl", 161}, {"igrave", 236}, {"iquest", 191}, {"iuml", 239}, {"laquo", 171},
-    {"lt", 60}, {"micro", 181}, {"middot", 183}, {"nbsp", 160}, {"not", 172}, {"ntilde", 241},
+    {"lt", 60}, {"macr", 175}, {"micro", 181}, {"middot", 183}, {"nbsp", 160}, {"not", 172}, {"ntilde", 241},
     {"oacute", 243}, {"ocirc", 244}, {"ograve", 242}, {"ordf", 170}, {"ordm", 186}, {"oslash", 248},
     {"otilde", 245}, {"ouml", 246}, {"para", 182}, {"plusmn", 177}, {"pound", 163}, {"quot", 34},
     {"raquo", 187}, {"reg", 174}, {"sect", 167}, {"shy", 173}, {"sup1", 185}, {"sup2", 178},

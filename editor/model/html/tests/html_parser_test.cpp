@@ -147,7 +147,7 @@ TEST_F(HTMLParserTest, AttributeValueLooksUpNamesInAnyCase) {
 
 // The 108 entities of the table stand for their Latin-1 characters.
 TEST_F(HTMLParserTest, EveryEntityOfTheTableResolves) {
-    ASSERT_EQ(std::size(kEntities), 108u);
+    ASSERT_EQ(std::size(kEntities), 109u);
     for (const auto& [name, value] : kEntities) {
         std::string page = std::string("[&") + name + ";]";
         EXPECT_EQ(recorder.Run(page), (Events{std::string("text:[") + char(value) + "]"})) << name;

@@ -3,11 +3,13 @@
 #include <cctype>
 #include <cstring>
 #include <map>
+#include <sstream>
 #include <string>
 
 #include "editor/model/html/entity_table.h"
 #include "editor/model/html/tag_table.h"
 #include "editor/model/html/tests/entity_rows.h"
+#include "testing/command_output.h"
 
 namespace {
 
@@ -65,12 +67,12 @@ TEST(TagTable, EveryTagLooksUpBothWays) {
 }
 
 TEST(EntityTable, EveryEntityLooksUpBothWays) {
-    ASSERT_EQ(std::size(kEntities), 108u);
+    ASSERT_EQ(std::size(kEntities), 109u);
     ExpectStrictlySorted(kEntities);
-    std::map<int, const char*> firstName;
+    std::map<int, const char*> lastName;
     for (const Row& e : kEntities) {
         EXPECT_EQ(GetEntityValue(e.name), e.code) << e.name;
-        firstName.emplace(e.code, e.name);
+        lastName[e.code] = e.name;
     }
     for (int c = 0; c < 300; c++) {
         const char* name = GetEntityName((unsigned short)c);
@@ -78,7 +80,8 @@ TEST(EntityTable, EveryEntityLooksUpBothWays) {
         const std::map<int, const char*> kAscii = {{34, "quot"}, {38, "amp"}, {60, "lt"}, {62, "gt"}};
         if (kAscii.count(c)) expected = kAscii.at(c);
         else if (c == 160) expected = "nbsp";
-        else if (c >= 161 && c <= 255) expected = firstName.at(c);
+        else if (c >= 161 && c <= 255)
+            expected = lastName.at(c);
         else if (c >= 128 && c <= 159) expected = "#" + std::to_string(c);
         if (expected.empty())
             EXPECT_EQ(name, nullptr) << c;
@@ -89,15 +92,48 @@ TEST(EntityTable, EveryEntityLooksUpBothWays) {
             EXPECT_EQ(GetEntityValue(name), c) << name;
         }
     }
-    EXPECT_STREQ(GetEntityName(169), "COPY");
-    EXPECT_STREQ(GetEntityName(173), "SHY");
-    EXPECT_STREQ(GetEntityName(174), "REG");
+    EXPECT_STREQ(GetEntityName(169), "copy");
+    EXPECT_STREQ(GetEntityName(173), "shy");
+    EXPECT_STREQ(GetEntityName(174), "reg");
+    EXPECT_STREQ(GetEntityName(175), "macr");
     EXPECT_STREQ(GetEntityName(233), "eacute");
     EXPECT_STREQ(GetEntityName(255), "yuml");
     EXPECT_STREQ(GetEntityName(150), "#150");
     EXPECT_STREQ(GetEntityName(38), "amp");
     EXPECT_EQ(GetEntityName(39), nullptr);
     EXPECT_EQ(GetEntityName(0x82A0), nullptr);
+}
+
+TEST(EntityTable, TheWriterUsesOnlyNamesThatHTMLDefines) {
+    // Python's tables of HTML 4.01's 252 names and of the living standard's: each name the writer
+    // uses stands in both, for its character.
+    int status = 0;
+    std::string defined = Capture(
+        "python3 -c 'import html.entities as e\n"
+        "for c in range(256):\n"
+        " print(c, e.codepoint2name.get(c, \"-\"), \" \".join(sorted(n[:-1] for n, v in e.html5.items() "
+        "if v == chr(c) and n.endswith(\";\"))) or \"-\")'",
+        &status);
+    ASSERT_EQ(status, 0) << "python3 runs";
+    std::map<int, std::pair<std::string, std::string>> names;
+    std::istringstream lines(defined);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        int c = 0;
+        std::string html4;
+        words >> c >> html4;
+        std::string rest;
+        std::getline(words, rest);
+        names[c] = {html4, rest + " "};
+    }
+    ASSERT_EQ(names.size(), 256u);
+    for (int c = 0; c < 256; c++) {
+        const char* name = GetEntityName((unsigned short)c);
+        if (!name || name[0] == '#')
+            continue;
+        EXPECT_EQ(names[c].first, name) << c;
+        EXPECT_NE(names[c].second.find(" " + std::string(name) + " "), std::string::npos) << c << " " << name;
+    }
 }
 
 TEST(EntityTable, NumericAndUnknownReferences) {
