@@ -97,6 +97,10 @@ void EscapeEvery(std::string& text, char c, const char* escape) {
 
 const char* PassSchemeText(std::string& text, bool keepServers) {
     const char* scheme = LeadingSchemeName(text);
+    // https is not a fixed name but registered at first use: a link is read as a browser reads
+    // it from the first https text on.
+    if (!scheme && keepServers && strncasecmp(text.c_str(), "https:", 6) == 0)
+        scheme = GetServiceName(GetServiceFromName("https"))->GetString();
     if (!scheme)
         return nullptr;
     size_t afterColon = std::strlen(scheme) + 1;
