@@ -6,7 +6,9 @@ tree_links.py --anchors ROOT  the links of every page to an anchor that its page
 tree_links.py --broken ROOT   the links of every page that a browser cannot follow: urljoin's
                               resolution against the page's file URL names a local file that is
                               not there, or an anchor that the page it names lacks; links to
-                              other hosts and schemes are left out
+                              other hosts and schemes are left out; a page reached through a
+                              symbolic link is judged once, at its real place, as the site core
+                              writes it, and left out when that is outside ROOT
 
 Walks ROOT as the site core loads it (entries whose names begin with "." left out, pages by the
 extensions html, htm and shtml) and writes, for each page, one record of its path followed by
@@ -36,6 +38,16 @@ def pages(root):
             path = os.path.join(folder, name)
             if not name.startswith(".") and name.lower().endswith(PAGE_EXTENSIONS) and os.path.isfile(path):
                 yield path
+
+
+def real_pages(root):
+    top = os.path.realpath(root)
+    seen = set()
+    for path in pages(root):
+        real = os.path.realpath(path)
+        if real not in seen and os.path.commonpath([top, real]) == top:
+            seen.add(real)
+            yield real
 
 
 def field(data):
@@ -86,7 +98,7 @@ def broken_anchors(root, out):
 
 def broken_links(root, out):
     anchors = {}
-    for path in pages(root):
+    for path in real_pages(root):
         page_url = "file://" + urllib.parse.quote(path)
         for link in page_links(path):
             joined = urllib.parse.urljoin(page_url, link)
