@@ -573,8 +573,8 @@ TEST_F(SiteOperations, AFileSystemThatFillsUpLeavesTheSiteAsItWas) {
 // A translated manual made of symbolic links: each language folder's pages are links to the
 // pages of one folder. Moving that folder and renaming one of its pages breaks no link and
 // leaves no link dangling. The language folders lie as deep as the pages' folder, before the move
-// and after it, so that the pages' links lead home from every name; the link to the renamed page
-// is written for the page's real place (the symbolic links keep their names), where it is judged.
+// and after it, so that the pages' links work from every name; the link to the renamed page is
+// written for the page's real place (the symbolic links keep their old names), where it is judged.
 TEST_F(SiteOperations, AManualOfSymbolicLinksSurvivesAMoveAndARename) {
     Put("index.html", R"(<a href="manual/de/intro.html">de</a> <a href="manual/fr/intro.html">fr</a> )"
                       R"(<a href="manual/pages/intro.html">en</a>)");
@@ -589,8 +589,10 @@ TEST_F(SiteOperations, AManualOfSymbolicLinksSurvivesAMoveAndARename) {
     }
     Load();
     ASSERT_EQ(SiteFaults(scratch.Path("")), std::vector<std::string>{}) << "the site as built";
+    ASSERT_EQ(BrokenForHtmlParser(scratch.Path(""), true), std::vector<std::string>{}) << "from every name";
     EXPECT_EQ(URL("manual/pages/")->MoveDirectory(URL("archive/"), nullptr), TURL::kOK);
     EXPECT_EQ(SiteFaults(scratch.Path("")), std::vector<std::string>{}) << "manual/pages/ moved";
+    EXPECT_EQ(BrokenForHtmlParser(scratch.Path(""), true), std::vector<std::string>{}) << "from every name";
     EXPECT_EQ(URL("archive/pages/usage.html")->RenameFile("use.html", nullptr), TURL::kOK);
     EXPECT_EQ(SiteFaults(scratch.Path("")), std::vector<std::string>{}) << "usage.html renamed";
     for (const char* language : {"de", "fr"}) {

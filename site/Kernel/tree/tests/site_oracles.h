@@ -18,10 +18,13 @@
 #include "testing/command_output.h"
 
 // Every link of the site's pages that a browser cannot follow, as "page -> link" with the page
-// relative to the site (tree_links.py --broken).
-inline std::vector<std::string> BrokenForHtmlParser(const std::string& site) {
+// relative to the site (tree_links.py --broken). everyName judges a page under each of its names
+// instead, its symbolic links' too.
+inline std::vector<std::string> BrokenForHtmlParser(const std::string& site, bool everyName = false) {
     int status = -1;
-    std::string out = Capture("python3 site/Kernel/tree/tests/oracle/tree_links.py --broken " + Quote(site), &status);
+    std::string out = Capture("python3 site/Kernel/tree/tests/oracle/tree_links.py " +
+                                  std::string(everyName ? "--broken-from-every-name " : "--broken ") + Quote(site),
+                              &status);
     EXPECT_EQ(status, 0);
     std::vector<std::string> broken;
     for (size_t at = 0; at < out.size();) {

@@ -9,6 +9,8 @@ tree_links.py --broken ROOT   the links of every page that a browser cannot foll
                               other hosts and schemes are left out; a page reached through a
                               symbolic link is judged once, at its real place, as the site core
                               writes it, and left out when that is outside ROOT
+tree_links.py --broken-from-every-name ROOT
+                              as --broken, but every page judged under each of its names in ROOT
 
 Walks ROOT as the site core loads it (entries whose names begin with "." left out, pages by the
 extensions html, htm and shtml) and writes, for each page, one record of its path followed by
@@ -96,9 +98,9 @@ def broken_anchors(root, out):
                 out.write(field(path) + field(link) + b"\n")
 
 
-def broken_links(root, out):
+def broken_links(root, out, names):
     anchors = {}
-    for path in real_pages(root):
+    for path in names(root):
         page_url = "file://" + urllib.parse.quote(path)
         for link in page_links(path):
             joined = urllib.parse.urljoin(page_url, link)
@@ -117,8 +119,8 @@ def broken_links(root, out):
 
 def main():
     out = sys.stdout.buffer
-    if sys.argv[1] == "--broken":
-        broken_links(sys.argv[2], out)
+    if sys.argv[1] in ("--broken", "--broken-from-every-name"):
+        broken_links(sys.argv[2], out, real_pages if sys.argv[1] == "--broken" else pages)
         return
     if sys.argv[1] == "--anchors":
         broken_anchors(sys.argv[2], out)
