@@ -14,9 +14,10 @@ struct TBrokenLink {
     std::string url;   // as linkchecker resolved it
 };
 
-// Checks the pages (file URLs) and their links.
+// Checks the pages (file URLs) and their links. Every page to judge is given, so none is read again
+// through a link to it: a link's name for a page can be a symbolic link in a folder of another depth.
 inline std::vector<TBrokenLink> LinkcheckerBroken(const std::vector<std::string>& pages) {
-    std::string command = "linkchecker --no-status --no-warnings -o csv";
+    std::string command = "linkchecker --no-status --no-warnings --recursion-level=1 -o csv";
     for (const std::string& page : pages)
         command += " " + Quote(page);
     int status = -1;

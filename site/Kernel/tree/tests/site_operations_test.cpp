@@ -11,6 +11,7 @@
 #include "site/Kernel/file_replace.h"
 #include "site/Kernel/tests/editor_host.h"
 #include "site/Kernel/tree/site_operations.h"
+#include "site/Kernel/tree/tests/site_oracles.h"
 #include "site/Kernel/tree/tests/site_tree_fixture.h"
 #include "testing/thrown_code.h"
 
@@ -357,39 +358,6 @@ TEST_F(SiteOperations, LinksOfAMovedFolderThatNameItAreRewrittenToo) {
     EXPECT_EQ(Texts(URL("manual/a.html")), (std::set<std::string>{"manual/b.html", "index.html"}));
 }
 
-namespace {
-
-// The href and src values of every page below the folder that name no file there, each with its
-// page; what a browser following them from the page's place would not find. A symbolic link
-// must lead to a file; its page is judged at its real place.
-std::vector<std::string> BrokenLinks(const std::string& folder) {
-    std::vector<std::string> broken;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-        if (entry.is_symlink()) {
-            if (!std::filesystem::exists(entry.path()))
-                broken.push_back(entry.path().string().substr(folder.size()) + ": dangling");
-            continue;
-        }
-        if (entry.path().extension() != ".html")
-            continue;
-        std::string text = ScratchFolder::Contents(entry.path().string());
-        for (const char* attribute : {" href=\"", " src=\""})
-            for (size_t at = text.find(attribute); at != std::string::npos; at = text.find(attribute, at + 1)) {
-                size_t start = at + std::strlen(attribute), end = text.find('"', start);
-                std::string value = text.substr(start, end - start);
-                value = value.substr(0, value.find('#'));
-                if (value.empty())
-                    continue;
-                std::filesystem::path target = (entry.path().parent_path() / value).lexically_normal();
-                if (!std::filesystem::exists(target))
-                    broken.push_back(entry.path().string().substr(folder.size()) + ": " + value);
-            }
-    }
-    return broken;
-}
-
-}  // namespace
-
 // Every link of every moved page is read from the page's place before the move and written for
 // its place after it: links that climb out of the moved folder and come back into it as well.
 TEST_F(SiteOperations, LinksThatLeaveAMovedFolderAndComeBackFollowIt) {
@@ -425,12 +393,12 @@ TEST_F(SiteOperations, LinksThatLeaveAMovedFolderAndComeBackFollowIt) {
         TURLHandle::NukeTable();
         TURL::ResetURLTable();
         Load();
-        ASSERT_TRUE(BrokenLinks(scratch.Path("")).empty());
+        ASSERT_EQ(SiteFaults(scratch.Path("")), std::vector<std::string>{});
         TURL::EStatus answer = c.into ? URL(c.folder)->MoveDirectory(URL(c.into), nullptr)
                                       : URL(c.folder)->RenameDirectory("english", nullptr);
         EXPECT_EQ(answer, TURL::kOK);
         EXPECT_EQ(Read(c.page), c.expected);
-        EXPECT_EQ(BrokenLinks(scratch.Path("")), std::vector<std::string>{});
+        EXPECT_EQ(SiteFaults(scratch.Path("")), std::vector<std::string>{});
         EXPECT_EQ(Texts(URL(c.page)), c.links);
     }
 }
@@ -452,6 +420,7 @@ TEST_F(SiteOperations, SymbolicLinksNeverLeadAnOperationOutOfTheSiteNorDangle) {
     std::filesystem::create_symlink(outside + "/other.html", scratch.Path("out.html"));
     const auto outsideBefore = Snapshot(outside);
     Load();
+    ASSERT_EQ(SiteFaults(scratch.Path("")), std::vector<std::string>{}) << "the site as built";
     std::set<std::string> warned;
     for (const TLoadWarning& warning : GetLoadWarnings())
         if (warning.kind == kLoadWarningOutsideSite)
@@ -465,14 +434,19 @@ TEST_F(SiteOperations, SymbolicLinksNeverLeadAnOperationOutOfTheSiteNorDangle) {
     EXPECT_EQ(Read("shared/page.html"), R"(<a href="../home.html">i</a>)");
     EXPECT_TRUE(std::filesystem::is_symlink(scratch.Path("en/page.html")));
     EXPECT_EQ(Snapshot(outside), outsideBefore);
+    EXPECT_EQ(SiteFaults(scratch.Path("")), std::vector<std::string>{}) << "index.html renamed";
 
     // Renaming the folder the link leads into, or moving the link's folder one level down,
     // gives the link the text that leads to the same page from there, relative as it was.
     EXPECT_EQ(URL("shared/")->RenameDirectory("common", nullptr), TURL::kOK);
     EXPECT_EQ(std::filesystem::read_symlink(scratch.Path("en/page.html")).string(), "../common/page.html");
+    EXPECT_EQ(SiteFaults(scratch.Path("")), std::vector<std::string>{}) << "shared/ renamed";
     EXPECT_EQ(URL("en/")->MoveDirectory(URL("archive/"), nullptr), TURL::kOK);
     EXPECT_EQ(std::filesystem::read_symlink(scratch.Path("archive/en/page.html")).string(),
               "../../common/page.html");
+    // From archive/en/, one level deeper than its real place, the page's "../home.html" names a
+    // file that is not there: the page is written for its real place, and judged there.
+    EXPECT_EQ(SiteFaults(scratch.Path("")), std::vector<std::string>{}) << "en/ moved";
     EXPECT_EQ(Read("archive/en/page.html"), R"(<a href="../home.html">i</a>)");
     EXPECT_EQ(Snapshot(outside), outsideBefore);
     for (const auto& [name, bytes] : Snapshot(scratch.Path("")))
@@ -598,30 +572,37 @@ TEST_F(SiteOperations, AFileSystemThatFillsUpLeavesTheSiteAsItWas) {
 
 // A translated manual made of symbolic links: each language folder's pages are links to the
 // pages of one folder. Moving that folder and renaming one of its pages breaks no link and
-// leaves no link dangling.
+// leaves no link dangling. The language folders lie as deep as the pages' folder, before the move
+// and after it, so that the pages' links work from every name; the link to the renamed page is
+// written for the page's real place (the symbolic links keep their old names), where it is judged.
 TEST_F(SiteOperations, AManualOfSymbolicLinksSurvivesAMoveAndARename) {
-    Put("index.html", R"(<a href="de/intro.html">de</a> <a href="fr/intro.html">fr</a> <a href="pages/intro.html">en</a>)");
-    Put("pages/intro.html", R"(<a href="usage.html">usage</a> <a href="../index.html">home</a>)");
-    Put("pages/usage.html", R"(<a href="intro.html">intro</a>)");
-    std::filesystem::create_directories(scratch.Path("archive/old"));
+    Put("index.html", R"(<a href="manual/de/intro.html">de</a> <a href="manual/fr/intro.html">fr</a> )"
+                      R"(<a href="manual/pages/intro.html">en</a>)");
+    Put("manual/pages/intro.html", R"(<a href="usage.html">usage</a> <a href="../../index.html">home</a>)");
+    Put("manual/pages/usage.html", R"(<a href="intro.html">intro</a>)");
+    std::filesystem::create_directories(scratch.Path("archive"));
     for (const char* language : {"de", "fr"}) {
-        std::filesystem::create_directories(scratch.Path(language));
+        std::filesystem::create_directories(scratch.Path(std::string("manual/") + language));
         for (const char* page : {"intro.html", "usage.html"})
             std::filesystem::create_symlink(std::string("../pages/") + page,
-                                            scratch.Path(std::string(language) + "/" + page));
+                                            scratch.Path(std::string("manual/") + language + "/" + page));
     }
     Load();
-    ASSERT_EQ(BrokenLinks(scratch.Path("")), std::vector<std::string>{});
-    EXPECT_EQ(URL("pages/")->MoveDirectory(URL("archive/old/"), nullptr), TURL::kOK);
-    EXPECT_EQ(URL("archive/old/pages/usage.html")->RenameFile("use.html", nullptr), TURL::kOK);
-    EXPECT_EQ(BrokenLinks(scratch.Path("")), std::vector<std::string>{});
+    ASSERT_EQ(SiteFaults(scratch.Path("")), std::vector<std::string>{}) << "the site as built";
+    ASSERT_EQ(BrokenForHtmlParser(scratch.Path(""), true), std::vector<std::string>{}) << "from every name";
+    EXPECT_EQ(URL("manual/pages/")->MoveDirectory(URL("archive/"), nullptr), TURL::kOK);
+    EXPECT_EQ(SiteFaults(scratch.Path("")), std::vector<std::string>{}) << "manual/pages/ moved";
+    EXPECT_EQ(BrokenForHtmlParser(scratch.Path(""), true), std::vector<std::string>{}) << "from every name";
+    EXPECT_EQ(URL("archive/pages/usage.html")->RenameFile("use.html", nullptr), TURL::kOK);
+    EXPECT_EQ(SiteFaults(scratch.Path("")), std::vector<std::string>{}) << "usage.html renamed";
     for (const char* language : {"de", "fr"}) {
-        EXPECT_EQ(std::filesystem::read_symlink(scratch.Path(std::string(language) + "/intro.html")).string(),
-                  "../archive/old/pages/intro.html");
-        EXPECT_EQ(std::filesystem::read_symlink(scratch.Path(std::string(language) + "/usage.html")).string(),
-                  "../archive/old/pages/use.html");
+        const std::string folder = std::string("manual/") + language + "/";
+        EXPECT_EQ(std::filesystem::read_symlink(scratch.Path(folder + "intro.html")).string(),
+                  "../../archive/pages/intro.html");
+        EXPECT_EQ(std::filesystem::read_symlink(scratch.Path(folder + "usage.html")).string(),
+                  "../../archive/pages/use.html");
     }
-    EXPECT_EQ(Read("archive/old/pages/intro.html"), R"(<a href="use.html">usage</a> <a href="../../../index.html">home</a>)");
-    EXPECT_EQ(Read("index.html"),
-              R"(<a href="de/intro.html">de</a> <a href="fr/intro.html">fr</a> <a href="archive/old/pages/intro.html">en</a>)");
+    EXPECT_EQ(Read("archive/pages/intro.html"), R"(<a href="use.html">usage</a> <a href="../../index.html">home</a>)");
+    EXPECT_EQ(Read("index.html"), R"(<a href="manual/de/intro.html">de</a> <a href="manual/fr/intro.html">fr</a> )"
+                                  R"(<a href="archive/pages/intro.html">en</a>)");
 }

@@ -16,10 +16,9 @@
 #include "site/Kernel/links/html_url_collector.h"
 #include "site/Kernel/site_url.h"
 #include "site/Kernel/tests/editor_host.h"
-#include "site/Kernel/tree/tests/linkchecker.h"
+#include "site/Kernel/tree/tests/site_oracles.h"
 #include "site/Kernel/tree/url_collector.h"
 #include "site/Kernel/url_handle.h"
-#include "testing/command_output.h"
 #include "testing/scratch_folder.h"
 
 namespace {
@@ -67,43 +66,11 @@ public:
     }
     TSiteURL* URL(const std::string& name) { return TSiteURL::CreateURL(("file://" + site + "/" + name).c_str(), nullptr); }
     std::string Read(const std::string& name) { return ScratchFolder::Contents(site + "/" + name); }
-    // Every link of the site that a browser cannot follow, as "page -> link".
-    std::vector<std::string> Broken() {
-        int status = -1;
-        std::string out =
-            Capture("python3 site/Kernel/tree/tests/oracle/tree_links.py --broken " + Quote(site), &status);
-        EXPECT_EQ(status, 0);
-        std::vector<std::string> broken;
-        for (size_t at = 0; at < out.size();) {
-            std::string fields[2];
-            for (std::string& field : fields) {
-                size_t colon = out.find(':', at);
-                size_t length = std::stoul(out.substr(at, colon - at));
-                field = out.substr(colon + 1, length);
-                at = colon + 1 + length;
-            }
-            ++at;  // the line end
-            broken.push_back(fs::relative(fields[0], site).string() + " -> " + fields[1]);
-        }
-        return broken;
-    }
-    // Every link linkchecker finds broken from the site's pages, as "page -> link".
+    std::vector<std::string> Broken() { return BrokenForHtmlParser(site); }
     std::vector<std::string> BrokenForLinkchecker() {
-        std::vector<std::string> pages;
-        // linkchecker reads the files as nobody when started as root.
-        fs::permissions(scratch.Path(""), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec |
-                                              fs::perms::group_read | fs::perms::group_exec);
-        for (const auto& entry : fs::recursive_directory_iterator(site)) {
-            fs::permissions(entry.path(), fs::perms::others_read | fs::perms::group_read, fs::perm_options::add);
-            if (entry.is_directory())
-                fs::permissions(entry.path(), fs::perms::others_exec | fs::perms::group_exec, fs::perm_options::add);
-            if (entry.path().extension() == ".html")
-                pages.push_back("file://" + entry.path().string());
-        }
-        std::vector<std::string> broken;
-        for (const TBrokenLink& link : LinkcheckerBroken(pages))
-            broken.push_back(link.page + " -> " + link.link);
-        return broken;
+        // The scratch folder above the site is opened to nobody too.
+        fs::permissions(scratch.Path(""), fs::perms::others_exec | fs::perms::group_exec, fs::perm_options::add);
+        return ::BrokenForLinkchecker(site);
     }
     // The links of the site's pages that the site tree took as missing.
     std::vector<std::string> Missing(TSiteURL* root) {

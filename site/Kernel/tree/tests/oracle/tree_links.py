@@ -6,7 +6,11 @@ tree_links.py --anchors ROOT  the links of every page to an anchor that its page
 tree_links.py --broken ROOT   the links of every page that a browser cannot follow: urljoin's
                               resolution against the page's file URL names a local file that is
                               not there, or an anchor that the page it names lacks; links to
-                              other hosts and schemes are left out
+                              other hosts and schemes are left out; a page reached through a
+                              symbolic link is judged once, at its real place, as the site core
+                              writes it, and left out when that is outside ROOT
+tree_links.py --broken-from-every-name ROOT
+                              as --broken, but every page judged under each of its names in ROOT
 
 Walks ROOT as the site core loads it (entries whose names begin with "." left out, pages by the
 extensions html, htm and shtml) and writes, for each page, one record of its path followed by
@@ -36,6 +40,16 @@ def pages(root):
             path = os.path.join(folder, name)
             if not name.startswith(".") and name.lower().endswith(PAGE_EXTENSIONS) and os.path.isfile(path):
                 yield path
+
+
+def real_pages(root):
+    top = os.path.realpath(root)
+    seen = set()
+    for path in pages(root):
+        real = os.path.realpath(path)
+        if real not in seen and os.path.commonpath([top, real]) == top:
+            seen.add(real)
+            yield real
 
 
 def field(data):
@@ -84,9 +98,9 @@ def broken_anchors(root, out):
                 out.write(field(path) + field(link) + b"\n")
 
 
-def broken_links(root, out):
+def broken_links(root, out, names):
     anchors = {}
-    for path in pages(root):
+    for path in names(root):
         page_url = "file://" + urllib.parse.quote(path)
         for link in page_links(path):
             joined = urllib.parse.urljoin(page_url, link)
@@ -105,8 +119,8 @@ def broken_links(root, out):
 
 def main():
     out = sys.stdout.buffer
-    if sys.argv[1] == "--broken":
-        broken_links(sys.argv[2], out)
+    if sys.argv[1] in ("--broken", "--broken-from-every-name"):
+        broken_links(sys.argv[2], out, real_pages if sys.argv[1] == "--broken" else pages)
         return
     if sys.argv[1] == "--anchors":
         broken_anchors(sys.argv[2], out)
