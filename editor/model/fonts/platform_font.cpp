@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <string>
+#include <tuple>
 
 #include "editor/foundation/drawing/drawing_port.h"
 #include "editor/foundation/text/string_utils.h"
@@ -78,10 +81,61 @@ int16_t CharsetToScriptCode(uint8_t charset) {
     }
 }
 
+namespace {
+
+// What the display measured of a font: reading a page makes and releases the same few fonts
+// again and again, and measures nothing twice.
+struct TDisplayMetrics {
+    int16_t widths[256];
+    int16_t height, ascent, descent, script;
+};
+
+std::map<std::tuple<std::basic_string<unsigned short>, int16_t, int32_t>, TDisplayMetrics>& DisplayMetrics() {
+    static std::map<std::tuple<std::basic_string<unsigned short>, int16_t, int32_t>, TDisplayMetrics> metrics;
+    return metrics;
+}
+
+}  // namespace
+
 TPlatformFont::TPlatformFont(TFontFamily* family, int16_t pointSize, int32_t face) : TFont(family, pointSize, face) {
-    fDC = NewDisplayContext();
-    if (fDC != nullptr)
-        Measure(fDC, nullptr);
+    const unsigned short* name = GetFamilyName();
+    auto key = std::make_tuple(name ? std::basic_string<unsigned short>(name) : std::basic_string<unsigned short>(), pointSize, face);
+    auto& known = DisplayMetrics();
+    auto found = known.find(key);
+    if (found != known.end()) {
+        const TDisplayMetrics& m = found->second;
+        memcpy(fWidths, m.widths, sizeof fWidths);
+        fHeight = m.height;
+        fAscent = m.ascent;
+        fDescent = m.descent;
+        fScript = m.script;
+        return;
+    }
+    if (!MakeOwnFont())
+        return;
+    Measure(fDC, nullptr);
+    TDisplayMetrics m;
+    memcpy(m.widths, fWidths, sizeof fWidths);
+    m.height = fHeight;
+    m.ascent = fAscent;
+    m.descent = fDescent;
+    m.script = fScript;
+    known.emplace(std::move(key), m);
+}
+
+bool TPlatformFont::MakeOwnFont() const {
+    if (fDC == nullptr)
+        fDC = NewDisplayContext();
+    if (fDC == nullptr)
+        return false;
+    if (fCFont == nullptr) {
+        fCFont = const_cast<TPlatformFont*>(this)->NewCFont(fDC);
+        if (fCFont == nullptr)
+            return false;
+        // The font stays selected in its own context, where double-byte widths are taken.
+        fDC->SelectObject(fCFont);
+    }
+    return true;
 }
 
 TPlatformFont::~TPlatformFont() {
@@ -92,7 +146,7 @@ TPlatformFont::~TPlatformFont() {
 int16_t TPlatformFont::CharWidth(unsigned short rune) {
     if (rune < 256)
         return fWidths[rune];
-    if (fDC == nullptr || fCFont == nullptr)
+    if (!MakeOwnFont())
         return 0;
     CFont* previous = fDC->SelectObject(fCFont);
     char pair[2] = {char(rune >> 8), char(rune & 0xFF)};
@@ -130,14 +184,13 @@ CFont* TPlatformFont::NewCFont(CDC* dc) {
 }
 
 int TPlatformFont::GetLogFont(LOGFONT* logFont) const {
-    return fCFont != nullptr && fCFont->GetLogFont(logFont);
+    return MakeOwnFont() && fCFont->GetLogFont(logFont);
 }
 
 void TPlatformFont::Measure(CDC* dc, CFont* font) {
     if (font == nullptr) {
-        if (fCFont == nullptr)
-            fCFont = NewCFont(dc);
-        if (fCFont == nullptr)
+        // The font's own GDI font is the display's, whichever context measures it.
+        if (!MakeOwnFont())
             return;
         LOGFONT logFont;
         fCFont->GetLogFont(&logFont);

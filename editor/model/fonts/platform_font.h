@@ -14,7 +14,9 @@ struct LOGFONT;
 
 class TPlatformFont : public TFont {
 public:
-    // Makes the display's information context and measures the font on it.
+    // Takes the font's metrics and widths on the display: measured once for each family, size
+    // and face, and kept for the fonts of the same description made later. The display's
+    // information context and the GDI font are made when first needed.
     TPlatformFont(TFontFamily* family, int16_t pointSize, int32_t face);
     ~TPlatformFont() override;
 
@@ -39,8 +41,12 @@ public:
     static void MeasureAllFonts(CDC* dc);
 
 private:
-    CFont* fCFont = nullptr;  // owned; made on first measurement
-    CDC* fDC = nullptr;       // the display's information context; owned
+    // Makes the display's information context and the font's own GDI font, selected into it,
+    // when they are not made yet; answers whether both are there.
+    bool MakeOwnFont() const;
+
+    mutable CFont* fCFont = nullptr;  // owned; made on first use
+    mutable CDC* fDC = nullptr;       // the display's information context; owned
 };
 
 // The script code of a GDI character set.

@@ -14,10 +14,16 @@ TCheapText::TCheapText(const char* s, long n) {
         n = 0;
     else if (n < 0)
         n = static_cast<long>(strlen(s));
-    unsigned short* runes = n ? SStringUtils::Strdup(s, n, 0) : nullptr;
-    long count = runes ? SStringUtils::Strlen(runes) : 0;
-    Init(runes, count, std::max(n / 5 * 6 + 6, n + 2));
-    delete[] runes;
+    // Converted straight into the text's own storage; a zero among the bytes ends the text.
+    fCapacity = std::max(n / 5 * 6 + 6, n + 2);
+    fChars = static_cast<unsigned short*>(malloc(fCapacity * sizeof(unsigned short)));
+    long count = 0;
+    if (n) {
+        SStringUtils::Strdup(fChars, s, n, 0);
+        count = SStringUtils::Strlen(fChars);
+    }
+    fChars[count] = 0;
+    fLength = count + 1;
 }
 
 TCheapText::TCheapText(const unsigned short* s, long n) {

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "editor/foundation/text/string_utils.h"
 #include "editor/model/fonts/font_manager.h"
@@ -187,4 +188,41 @@ TEST(PlatformFonts, ShiftJisCharactersMeasureAsTheirPairsInTheJapaneseFace) {
     EXPECT_EQ(a, b);
     mine.dc.SelectStockObject(SYSTEM_FONT);
     delete gdi;
+}
+
+TEST(PlatformFonts, AFontMadeAgainAfterItsLastReleaseMeasuresAsTheFirst) {
+    ASSERT_TRUE(EnsureGuiApplication());
+    const struct {
+        int16_t id, points;
+        int32_t face;
+    } cases[] = {{-3, 15, kUnderlineFace}, {-5, 11, kBoldFace | kItalicFace}, {-10, 13, 0}};
+    for (const auto& c : cases) {
+        std::vector<int16_t> widths[2];
+        int16_t metrics[2][4];
+        LONG heights[2];
+        BYTE underline[2];
+        for (int round = 0; round < 2; ++round) {
+            TFont* font = GetFont(c.id, c.points, c.face);
+            ASSERT_NE(font, nullptr) << c.id;
+            font->AddReference();
+            for (unsigned short rune = 32; rune < 256; ++rune)
+                widths[round].push_back(font->CharWidth(rune));
+            int16_t m[4] = {font->GetHeight(), font->GetAscent(), font->GetDescent(), font->GetScript()};
+            memcpy(metrics[round], m, sizeof m);
+            LOGFONT log;
+            ASSERT_TRUE(dynamic_cast<TPlatformFont*>(font)->GetLogFont(&log)) << c.id;
+            heights[round] = log.lfHeight;
+            underline[round] = log.lfUnderline;
+            TFontFamily* family = font->GetFamily();
+            font->RemoveReference();
+            // The last release took the font out of its family: the next one is made anew.
+            ASSERT_EQ(family->FindFont(c.points, c.face), nullptr) << c.id;
+        }
+        EXPECT_GT(metrics[0][0], 0) << c.id;
+        EXPECT_EQ(widths[1], widths[0]) << c.id;
+        EXPECT_EQ(memcmp(metrics[1], metrics[0], sizeof metrics[0]), 0) << c.id;
+        EXPECT_EQ(heights[1], heights[0]) << c.id;
+        EXPECT_EQ(underline[1], underline[0]) << c.id;
+        EXPECT_EQ(underline[0], (c.face & kUnderlineFace) ? 1 : 0) << c.id;
+    }
 }
