@@ -34,7 +34,7 @@ enum : int32_t {
     kMonospacedStyles = kCodeStyle | kKeybStyle | kSampStyle | kTTStyle,
 };
 
-// Character change kinds, and the modes of a font spec.
+// Character change kinds, and the modes of a `TFontSpec`.
 enum : int32_t {
     kFamilyChange = 0x01,
     kFaceChange = 0x02,

@@ -15,7 +15,7 @@ class TText;
 // The ids of the attribute that carries a change record as a style command.
 enum : uint16_t { kCharCommand = 1, kParaCommand = 2, kBaseFontCommand = 3 };
 
-// A change of character style: the kind bits, the font spec they read and the change
+// A change of character style: the kind bits, the `TFontSpec` they read and the change
 // of the link bundle. The maker sets the kind and the style bits.
 class TCharStyleChange : public TObject {
 public:
