@@ -10,6 +10,7 @@
 #include "doclib/support/io/file_system.h"
 #include "doclib/support/io/stream.h"
 #include "doclib/support/objects/obx_document.h"
+#include "doclib/tests/arriving_file_sys.h"
 #include "qk_atoms.h"
 #include "qk_error_codes.h"
 #include "qk_exceptions.h"
@@ -76,8 +77,7 @@ inline void DeliverRequested() {
 
 inline QKFileSys* FileSys() {
   static QKFileSys fs = [] {
-    QKFileSys f = {};
-    f.size = sizeof(QKFileSys);
+    QKFileSys f = ReadOnlyFileSys();
     f.open = [](QKPathName, uint16_t, QKMDFile* out) -> QKErrorCode {
       *out = &gSource;
       return 0;
@@ -87,34 +87,16 @@ inline QKFileSys* FileSys() {
       gSource.pendingCount = 0;
       return 0;
     };
-    f.flush = [](QKMDFile) -> QKErrorCode { return 0; };
-    f.setPos = [](QKMDFile, int32_t) -> QKErrorCode { return 0; };
-    f.getPos = [](QKMDFile, int32_t* out) -> QKErrorCode {
-      *out = 0;
-      return 0;
-    };
-    f.setEOF = [](QKMDFile, int32_t) -> QKErrorCode { return fileErrWrite; };
     f.getEOF = [](QKMDFile, int32_t* out) -> QKErrorCode {
       *out = gSource.size;
       return 0;
     };
     f.read = [](void*, int32_t, int32_t, QKMDFile, QKErrorCode*) -> int32_t { return 0; };
-    f.write = [](const void*, int32_t, int32_t, QKMDFile, QKErrorCode* e) -> int32_t {
-      *e = fileErrWrite;
-      return 0;
-    };
-    f.remove = [](QKPathName) -> QKErrorCode { return fileErrWrite; };
-    f.rename = [](QKMDFile*, QKPathName, QKPathName) -> QKErrorCode { return fileErrWrite; };
-    f.isSameFile = [](QKMDFile, QKPathName a, QKPathName b) -> QKBool { return a == b; };
     f.getFileName = [](QKPathName, char* buffer, int32_t size) -> QKErrorCode {
       snprintf(buffer, size_t(size), "arriving");
       return 0;
     };
-    f.getTempPathName = [](QKPathName) -> QKPathName { return nullptr; };
-    f.copyPathName = [](QKPathName p) -> QKPathName { return p; };
-    f.releasePathName = [](QKPathName) {};
     f.getName = []() -> QKAtom { return QKAtomFromString("Arriving"); };
-    f.getFreeSpace = [](QKPathName) -> int32_t { return 0; };
     f.getFlags = [](QKMDFile) -> uint32_t { return gSource.flags; };
     f.yield = [](QKMDFile) { DeliverRequested(); };
     f.requestRanges = [](QKMDFile, QKFile* file, const int32_t* ranges, int32_t count) -> QKErrorCode {

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "doclib/tests/arriving_file_sys.h"
 #include "qk_atoms.h"
 #include "qk_error_codes.h"
 #include "qk_files.h"
@@ -82,8 +83,7 @@ class ProgressiveSource {
   static ProgressiveSource* Of(void* handle) { return static_cast<ProgressiveSource*>(handle); }
 
   static QKFileSys MakeFileSys() {
-    QKFileSys fs = {};
-    fs.size = sizeof(QKFileSys);
+    QKFileSys fs = ReadOnlyFileSys();
     fs.open = [](QKPathName path, uint16_t, QKMDFile* out) -> QKErrorCode {
       *out = path;
       return 0;
@@ -93,13 +93,6 @@ class ProgressiveSource {
       Of(h)->pending_.clear();
       return 0;
     };
-    fs.flush = [](QKMDFile) -> QKErrorCode { return 0; };
-    fs.setPos = [](QKMDFile, int32_t) -> QKErrorCode { return 0; };
-    fs.getPos = [](QKMDFile, int32_t* out) -> QKErrorCode {
-      *out = 0;
-      return 0;
-    };
-    fs.setEOF = [](QKMDFile, int32_t) -> QKErrorCode { return fileErrWrite; };
     fs.getEOF = [](QKMDFile h, int32_t* out) -> QKErrorCode {
       *out = int32_t(Of(h)->bytes_.size());
       return 0;
@@ -108,22 +101,11 @@ class ProgressiveSource {
       Of(h)->directReads++;
       return 0;
     };
-    fs.write = [](const void*, int32_t, int32_t, QKMDFile, QKErrorCode* e) -> int32_t {
-      *e = fileErrWrite;
-      return 0;
-    };
-    fs.remove = [](QKPathName) -> QKErrorCode { return fileErrWrite; };
-    fs.rename = [](QKMDFile*, QKPathName, QKPathName) -> QKErrorCode { return fileErrWrite; };
-    fs.isSameFile = [](QKMDFile, QKPathName a, QKPathName b) -> QKBool { return a == b; };
     fs.getFileName = [](QKPathName, char* buffer, int32_t size) -> QKErrorCode {
       snprintf(buffer, size_t(size), "progressive");
       return 0;
     };
-    fs.getTempPathName = [](QKPathName) -> QKPathName { return nullptr; };
-    fs.copyPathName = [](QKPathName p) -> QKPathName { return p; };
-    fs.releasePathName = [](QKPathName) {};
     fs.getName = []() -> QKAtom { return QKAtomFromString("Progressive"); };
-    fs.getFreeSpace = [](QKPathName) -> int32_t { return 0; };
     fs.getFlags = [](QKMDFile h) -> uint32_t { return Of(h)->flags; };
     fs.yield = [](QKMDFile h) {
       Of(h)->yields++;
