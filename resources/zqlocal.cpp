@@ -1,5 +1,5 @@
-// The resource module: every user-visible text, cursor and bitmap of the editor and the site libraries,
-// by id.
+// The resource module: every user-visible text, menu, accelerator table, tool bar, cursor and
+// bitmap of the editor and the site libraries, by id.
 
 #include <algorithm>
 #include <cstdint>
@@ -42,6 +42,27 @@ const T* FindResource(const T (&table)[N], uint32_t id) {
     return nullptr;
 }
 
+const AFX_MENU_ROW_RESOURCE kMenuRows[] = {
+#include "resources/menus.inc"
+};
+
+const AFX_ACCEL_RESOURCE kAccelerators[] = {
+#include "resources/accelerators.inc"
+};
+
+const AFX_TOOLBAR_BUTTON_RESOURCE kToolBarButtons[] = {
+#include "resources/toolbars.inc"
+};
+
+// The run of rows of the id in a table that keeps each id's rows together; NULL when none.
+template <typename T, size_t N>
+const T* FindRun(const T (&table)[N], uint32_t id, size_t* count) {
+    const T* first = std::find_if(std::begin(table), std::end(table), [id](const T& row) { return row.id == id; });
+    const T* last = std::find_if(first, std::end(table), [id](const T& row) { return row.id != id; });
+    *count = size_t(last - first);
+    return *count ? first : nullptr;
+}
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) const char* ZQLocalFindString(uint32_t id) {
@@ -55,4 +76,16 @@ extern "C" __attribute__((visibility("default"))) const AFX_CURSOR_RESOURCE* ZQL
 
 extern "C" __attribute__((visibility("default"))) const AFX_BITMAP_RESOURCE* ZQLocalFindBitmap(uint32_t id) {
     return FindResource(kBitmaps, id);
+}
+
+extern "C" __attribute__((visibility("default"))) const void* ZQLocalFindMenu(uint32_t id, size_t* count) {
+    return FindRun(kMenuRows, id, count);
+}
+
+extern "C" __attribute__((visibility("default"))) const void* ZQLocalFindAccelerators(uint32_t id, size_t* count) {
+    return FindRun(kAccelerators, id, count);
+}
+
+extern "C" __attribute__((visibility("default"))) const void* ZQLocalFindToolBar(uint32_t id, size_t* count) {
+    return FindRun(kToolBarButtons, id, count);
 }

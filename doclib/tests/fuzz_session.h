@@ -11,6 +11,7 @@
 #include "doclib/support/io/stream.h"
 #include "doclib/support/objects/obx_document.h"
 #include "doclib/support/objects/obx_storage.h"
+#include "doclib/support/objects/parser.h"
 #include "obx_stream_data.h"
 #include "qk_exceptions.h"
 
@@ -133,6 +134,27 @@ inline void OpenAndWalk(const uint8_t* data, size_t size, bool repair) {
   QK_END_TRY
   WalkDocument(doc);
   ObxDocClose(doc);
+}
+
+// Parses the input as the text of one indirect object, label first (its stream lengths measured
+// when repaired is set), hands the object to use, and closes its document, also when a step
+// raises.
+template <class Use>
+void WithObject(const uint8_t* data, size_t size, bool repaired, Use&& use) {
+  QKStm* volatile source = QKMemStmRdOpen(data, static_cast<int32_t>(size));
+  ObxDoc* volatile doc = nullptr;
+  QK_TRY
+    doc = ObxDocAlloc(false);
+    doc->source = source;
+    doc->repaired = repaired;
+    ObxDocGrowTable(doc, kMaxObjects, true);
+    use(ObxDocLoadObjectAt(doc, kTypeUnknown, 0));
+  QK_CATCH
+  QK_END_TRY
+  if (doc)
+    ObxDocClose(doc);
+  else
+    QKStmClose(source);
 }
 
 }  // namespace dorrick_fuzz

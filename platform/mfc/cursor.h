@@ -44,3 +44,19 @@ void BeginWaitCursor();
 void EndWaitCursor();
 // How many begins are not yet ended (in this module).
 int GetWaitCursorDepth();
+
+// The wait cursor for a scope, also when it is left by a throw.
+class CWaitCursor {
+public:
+    CWaitCursor() { BeginWaitCursor(); }
+    ~CWaitCursor() { EndWaitCursor(); }
+    CWaitCursor(const CWaitCursor&) = delete;
+    CWaitCursor& operator=(const CWaitCursor&) = delete;
+};
+
+// The wait cursor of a busy period, shown over all the program's windows or taken away again;
+// any thread may call it. The shape changes on the user-interface thread, at its next turn of
+// the event loop (a busy thread of the program turns it while it reports progress).
+void AfxShowBusyCursor(BOOL show);
+// What the last AfxShowBusyCursor asked for.
+BOOL AfxIsBusyCursorShown();

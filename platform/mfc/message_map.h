@@ -29,8 +29,15 @@ struct AFX_MSGMAP {
     const AFX_MSGMAP_ENTRY* lpEntries;
 };
 
-// The notification code of a menu or accelerator command.
-enum : int { CN_COMMAND = 0 };
+// The notification codes of a menu or accelerator command and of the update of its item.
+enum : int { CN_COMMAND = 0, CN_UPDATE_COMMAND_UI = -1 };
+
+class CCmdUI;
+
+// Filled by a handler probe: the target that would handle the command.
+struct AFX_CMDHANDLERINFO {
+    CCmdTarget* pTarget;
+};
 
 // An object that handles commands through its message map.
 class CCmdTarget {
@@ -41,7 +48,9 @@ public:
     CCmdTarget& operator=(const CCmdTarget&) = delete;
 
     // Calls the handler of command nID in this object's map chain; FALSE when there is none.
-    // pExtra and pHandlerInfo are kept for the routing of later classes and are unused here.
+    // For CN_UPDATE_COMMAND_UI pExtra is the CCmdUI of the item. With pHandlerInfo (a handler
+    // probe) nothing is called: the answer says whether a handler is there, which then names
+    // its target.
     virtual BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo);
 
 protected:
@@ -87,6 +96,14 @@ protected:                                            \
 // void memberFxn()
 #define ON_COMMAND(id, memberFxn) \
     AFX_MAP_ENTRY(WM_COMMAND, CN_COMMAND, id, id, self->memberFxn(); return 1;)
+
+// void memberFxn(CCmdUI*): the update of a command's menu item or button.
+#define ON_UPDATE_COMMAND_UI(id, memberFxn)                                                        \
+    AFX_MAP_ENTRY(WM_COMMAND, UINT(CN_UPDATE_COMMAND_UI), id, id,                               \
+                  self->memberFxn(reinterpret_cast<CCmdUI*>(lParam)); return 1;)
+#define ON_UPDATE_COMMAND_UI_RANGE(id, lastId, memberFxn)                                          \
+    AFX_MAP_ENTRY(WM_COMMAND, UINT(CN_UPDATE_COMMAND_UI), id, lastId,                           \
+                  self->memberFxn(reinterpret_cast<CCmdUI*>(lParam)); return 1;)
 
 // void memberFxn(UINT id): the command id arrives in wParam.
 #define ON_COMMAND_RANGE(id, lastId, memberFxn) \

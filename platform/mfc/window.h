@@ -6,6 +6,7 @@
 // dispatch them. Each window draws into a raster back buffer of its own, which it shows.
 
 #include "platform/mfc/message_map.h"
+#include "platform/win32/cstring.h"
 #include "platform/win32/device_context.h"
 #include "platform/win32/window_types.h"
 
@@ -65,6 +66,13 @@ public:
     UINT GetDlgCtrlID() const { return fId; }
     BOOL ShowWindow(int command);
     BOOL IsWindowVisible() const;
+    BOOL IsZoomed() const;
+    BOOL IsIconic() const;
+    void SetWindowText(const char* text);
+    void GetWindowText(CString& text) const;
+    // Answers whether the window was disabled before.
+    BOOL EnableWindow(BOOL enable = TRUE);
+    BOOL IsWindowEnabled() const;
     // x and y in the parent's client coordinates; the client area is the whole window here.
     void MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE);
     void MoveWindow(const RECT& rect, BOOL repaint = TRUE);

@@ -17,6 +17,9 @@
 #ifndef SPI_GETKEYBOARDDELAY
 #define SPI_GETKEYBOARDDELAY 0x0016
 #endif
+#ifndef SPI_GETWORKAREA
+#define SPI_GETWORKAREA 0x0030
+#endif
 
 #ifndef MB_OK
 #define MB_OK 0x00000000u
@@ -30,8 +33,9 @@
 // can be asked here; every other key answers "up".
 int16_t GetKeyState(int virtualKey);
 
-// SPI_GETKEYBOARDDELAY writes the keyboard-delay setting (0 to 3) into *out, an int; FALSE for
-// any other action.
+// SPI_GETKEYBOARDDELAY writes the keyboard-delay setting (0 to 3) into *out, an int;
+// SPI_GETWORKAREA the primary screen's rectangle less the desktop's panels into *out, a RECT
+// (1024 by 768 at the origin without a display). FALSE for any other action.
 BOOL SystemParametersInfo(UINT action, UINT param, void* out, UINT winIni);
 
 // Longest time in milliseconds between the two clicks of a double click.
@@ -44,7 +48,15 @@ BOOL MessageBeep(UINT type);
 uint64_t AfxGetProcessMilliseconds();
 
 #ifndef SM_SWAPBUTTON
+#define SM_CXSCREEN 0
+#define SM_CYSCREEN 1
 #define SM_SWAPBUTTON 23
+#define SM_CXFRAME 32
+#define SM_CYSMCAPTION 51
+#endif
+#ifndef SM_CYCAPTION
+#define SM_CYCAPTION 4
+#define SM_CMONITORS 80
 #endif
 
 // The state of a key or mouse button now, whatever the messages delivered so far: the high bit
@@ -56,5 +68,9 @@ int16_t GetAsyncKeyState(int virtualKey);
 BOOL GetCursorPos(POINT* point);
 BOOL SetCursorPos(int x, int y);
 
-// SM_SWAPBUTTON: 0, the desktop hands the buttons over already swapped; 0 for any other index.
+// SM_SWAPBUTTON: 0, the desktop hands the buttons over already swapped. SM_CXSCREEN and
+// SM_CYSCREEN: the primary screen's size (1024 by 768 without a display). SM_CXFRAME and
+// SM_CYSMCAPTION: the sizing border and the small caption height of the desktop's frames;
+// SM_CYCAPTION the caption height of a main window. SM_CMONITORS: the screens of the display
+// (1 without one). 0 for any other index.
 int GetSystemMetrics(int index);

@@ -35,8 +35,10 @@ enum : UINT {
     WM_KILLFOCUS = 0x0008,
     WM_PAINT = 0x000F,
     WM_CLOSE = 0x0010,
+    WM_QUIT = 0x0012,
     WM_ERASEBKGND = 0x0014,
     WM_SETCURSOR = 0x0020,
+    WM_COPYDATA = 0x004A,
     WM_NCDESTROY = 0x0082,
     WM_KEYDOWN = 0x0100,
     WM_KEYUP = 0x0101,
@@ -93,7 +95,16 @@ enum : DWORD {
 };
 
 // ShowWindow commands.
-enum : int { SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOW = 5 };
+enum : int {
+    SW_HIDE = 0,
+    SW_SHOWNORMAL = 1,
+    SW_SHOWMINIMIZED = 2,
+    SW_SHOWMAXIMIZED = 3,
+    SW_SHOWNOACTIVATE = 4,
+    SW_SHOW = 5,
+    SW_SHOWNA = 8,
+    SW_RESTORE = 9,
+};
 
 // Virtual keys beyond the modifiers of input.h: the mouse buttons, then the keyboard. Letters and
 // digits are their upper-case ASCII codes.
@@ -121,3 +132,15 @@ enum : int {
     VK_NUMPAD0 = 0x60,
     VK_F1 = 0x70,
 };
+
+// Where a top-level window lies when shown normally, minimised and maximised: the 44-byte block
+// the platform keeps, stored as it lies in memory.
+struct WINDOWPLACEMENT {
+    UINT length;
+    UINT flags;
+    UINT showCmd;
+    POINT ptMinPosition;
+    POINT ptMaxPosition;
+    RECT rcNormalPosition;
+};
+static_assert(sizeof(WINDOWPLACEMENT) == 44, "the stored placement block is 44 bytes");

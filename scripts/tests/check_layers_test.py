@@ -61,17 +61,17 @@ class CheckLayersTest(unittest.TestCase):
 
     def test_interface_only_header_is_looked_through(self):
         tree = dict(SOUND)
-        tree["editor/WinUI/views/view.h"] = ""  # no view.cpp: an interface the shell implements
-        tree["editor/WinUI/views/frame.cpp"] = include("editor/foundation/text/a.h")
-        tree["editor/foundation/text/a.cpp"] += include("editor/WinUI/views/view.h")
+        tree["editor/shell/views/view.h"] = ""  # no view.cpp: an interface the shell implements
+        tree["editor/shell/views/frame.cpp"] = include("editor/foundation/text/a.h")
+        tree["editor/foundation/text/a.cpp"] += include("editor/shell/views/view.h")
         self.assertEqual(run(tree)[0], 0)
         # ... but what it includes in turn counts.
-        tree["editor/WinUI/views/view.h"] = include("editor/WinUI/views/frame.h")
-        tree["editor/WinUI/views/frame.h"] = ""
+        tree["editor/shell/views/view.h"] = include("editor/shell/views/frame.h")
+        tree["editor/shell/views/frame.h"] = ""
         code, out = run(tree)
         self.assertEqual(code, 1)
-        self.assertIn("foundation -> WinUI: editor/foundation/text/a.cpp includes editor/WinUI/views/view.h"
-                      " includes editor/WinUI/views/frame.h", out)
+        self.assertIn("foundation -> shell: editor/foundation/text/a.cpp includes editor/shell/views/view.h"
+                      " includes editor/shell/views/frame.h", out)
 
     def test_programs_include_nothing_above_their_subsystem(self):
         tree = dict(SOUND)

@@ -1,6 +1,7 @@
 #include "site/Kernel/brevane_component.h"
 
 #include "site/Kernel/links/html_url_collector.h"
+#include "site/Kernel/pdf/document_library.h"
 
 #include "editor/foundation/objects/token.h"
 #include "editor/foundation/urls/url_scheme.h"
@@ -60,6 +61,7 @@ void BrevaneAttach() {
 }
 
 void BrevaneDetach() {
+    UnloadDocumentLibrary();
     TURLHandle::NukeTable();
     TURL::Done();
     FreeServiceNames();

@@ -30,6 +30,13 @@ void RemoveAll(const std::string& path) {
     std::filesystem::remove_all(path, ignored);
 }
 
+// A failed copy: nothing of it stays, and errno tells why.
+int Failed(const std::string& temp, int error) {
+    RemoveAll(temp);
+    errno = error ? error : EIO;
+    return 0;
+}
+
 }  // namespace
 
 int ExistsOnDisk(const char* path) {
@@ -97,11 +104,15 @@ int CopyIntoFolder(const CString& source, const CString& folder, CString& newPat
                               std::filesystem::copy_options::recursive |
                                   std::filesystem::copy_options::copy_symlinks,
                               error);
+        // The copy is whole on the disk before it takes a name of the folder.
+        if (!error && !ExistsOnDisk(copied.c_str()))
+            error = std::make_error_code(std::errc::no_such_file_or_directory);
+        if (!error)
+            if (int failed = SyncTree(copied))
+                error = std::error_code(failed, std::generic_category());
         task.Advance(nullptr);
-        if (error || !ExistsOnDisk(copied.c_str())) {
-            RemoveAll(temp);
-            return 0;
-        }
+        if (error)
+            return Failed(temp, error.value());
         task.Advance(nullptr);
 
         CString chosen, chosenLast, chosenRest;
@@ -110,20 +121,16 @@ int CopyIntoFolder(const CString& source, const CString& folder, CString& newPat
         task.Advance(nullptr);
         if (chosenLast.Compare(last) != 0) {
             std::string renamed = temp + kPathSeparator + chosenLast.GetString();
-            if (std::rename(copied.c_str(), renamed.c_str()) != 0) {
-                RemoveAll(temp);
-                return 0;
-            }
+            if (std::rename(copied.c_str(), renamed.c_str()) != 0)
+                return Failed(temp, errno);
             copied = renamed;
         }
         task.Advance(nullptr);
         CString target;
         StripTrailingBackslash(chosen, target);
         // Both lie in the folder: one rename, which never replaces what appeared there meanwhile.
-        if (renameat2(AT_FDCWD, copied.c_str(), AT_FDCWD, target.GetString(), RENAME_NOREPLACE) != 0) {
-            RemoveAll(temp);
-            return 0;
-        }
+        if (renameat2(AT_FDCWD, copied.c_str(), AT_FDCWD, target.GetString(), RENAME_NOREPLACE) != 0)
+            return Failed(temp, errno);
         newPath = chosen;
         placed = true;
         task.Advance(nullptr);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <set>
 #include <string>
@@ -48,15 +49,6 @@ int SyncPath(const char* path) {
     int error = SyncFd(fd);
     close(fd);
     return error;
-}
-
-// Makes the rename itself durable.
-void SyncFolder(const std::string& folder) {
-    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        fsync(fd);
-        close(fd);
-    }
 }
 
 // An unnamed file in the folder, which vanishes with the process unless it is linked.
@@ -221,6 +213,24 @@ void TStagedReplacements::Moved(const std::string& from, const std::string& to) 
 }
 
 void TStagedReplacements::Commit(std::string* failed) {
+    // Every new content is on the disk before any takes its name: one flush of each file
+    // system the batch writes to, where a flush of each file costs a journal commit apiece.
+    std::set<dev_t> flushed;
+    for (const TStaged& staged : fStaged) {
+        std::string folder = FolderOf(staged.temp.c_str());
+        int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        struct stat info;
+        int error = fd < 0 ? errno : fstat(fd, &info) != 0 ? errno : 0;
+        if (!error && flushed.insert(info.st_dev).second && syncfs(fd) != 0)
+            error = errno;
+        if (fd >= 0)
+            close(fd);
+        if (error) {
+            if (failed)
+                *failed = staged.file;
+            throw static_cast<long>(error);
+        }
+    }
     // Each file and its new content swap names, so that the old content stays under the
     // temporary name until every file is in place and can go back if one cannot be put.
     size_t done = 0;
@@ -266,6 +276,34 @@ void TStagedReplacements::Commit(std::string* failed) {
 
 void SetReplacementFault(int (*fault)(const char* path)) { gCommitFault = fault; }
 
+void SyncFolder(const std::string& folder) {
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+}
+
+int SyncTree(const std::string& path) {
+    std::error_code error;
+    auto sync = [](const std::string& one, bool folder) {
+        int fd = open(one.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            return errno == ELOOP ? 0 : errno;
+        int answer = fsync(fd) == 0 ? 0 : errno;
+        close(fd);
+        return answer;
+    };
+    if (!std::filesystem::is_directory(std::filesystem::symlink_status(path)))
+        return sync(path, false);
+    for (auto it = std::filesystem::recursive_directory_iterator(path, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+        if (!it->is_symlink())
+            if (int failed = sync(it->path().string(), it->is_directory()))
+                return failed;
+    return error ? error.value() : sync(path, true);
+}
+
 std::string MakeTempName(const char* replacing) {
     std::string pattern = FolderOf(FileBehind(replacing).c_str()) + kPathSeparator + "vqlXXXXXX";
     int fd = mkstemp(pattern.data());
@@ -275,7 +313,12 @@ std::string MakeTempName(const char* replacing) {
     return pattern;
 }
 
-void ReplaceFile(const char* oldFile, const char* newFile) {
+namespace {
+
+// Readies newFile to replace oldFile (the file behind it when it is a link): oldFile's
+// permissions, and its content on the disk. Answers the file to replace; on failure newFile is
+// removed and the error number thrown as a long.
+std::string ReadyReplacement(const char* oldFile, const char* newFile) {
     std::string target;
     int error = 0;
     try {
@@ -285,13 +328,31 @@ void ReplaceFile(const char* oldFile, const char* newFile) {
     }
     if (!error)
         error = chmod(newFile, ModeFor(target.c_str())) == 0 ? SyncPath(newFile) : errno;
-    if (!error && std::rename(newFile, target.c_str()) != 0)
-        error = errno;
     if (error) {
         std::remove(newFile);
         throw static_cast<long>(error);
     }
+    return target;
+}
+
+}  // namespace
+
+void ReplaceFile(const char* oldFile, const char* newFile) {
+    std::string target = ReadyReplacement(oldFile, newFile);
+    if (std::rename(newFile, target.c_str()) != 0) {
+        int error = errno;
+        std::remove(newFile);
+        throw static_cast<long>(error);
+    }
     SyncFolder(FolderOf(target.c_str()));
+}
+
+void PutInPlace(const char* file, const char* temp) {
+    if (!gStaging) {
+        ReplaceFile(file, temp);
+        return;
+    }
+    gStaging->Add(ReadyReplacement(file, temp), temp);
 }
 
 void RewriteFile(const char* given, const std::function<void(TOutputStream& out)>& write) {
@@ -325,7 +386,8 @@ void RewriteFile(const char* given, const std::function<void(TOutputStream& out)
         return;
     }
     int error = WriteStream(unnamed.ProcPath(), write);
-    if (!error)
+    // A staged content reaches the disk with the others of its batch, at the commit.
+    if (!error && !gStaging)
         error = SyncFd(unnamed.fd);
     if (!error && fchmod(unnamed.fd, ModeFor(path)) != 0)
         error = errno;

@@ -34,11 +34,18 @@ BREVANE_API void ReplaceFile(const char* oldFile, const char* newFile);
 // until it is complete on the disk. A symbolic link is written through to the file behind it.
 BREVANE_API void RewriteFile(const char* path, const std::function<void(TOutputStream& out)>& write);
 
+// Puts temp, a file beside file that holds file's complete new content (written by another
+// writer, such as the document library), in file's place: staged with the batch of the thread
+// (TStagedReplacements) when one is open, else at once as ReplaceFile does. Throws the error
+// number as a long; temp is removed then.
+BREVANE_API void PutInPlace(const char* file, const char* temp);
+
 // The replacements of one site operation, put in place together. While an object of this class
 // lives on a thread, RewriteFile there writes a file's new content completely to a temporary
 // file "vql<pid>.<n>" beside it and leaves the file as it is (a content equal to the file's is
-// dropped); Commit then puts every staged file in place, and the destructor removes the
-// temporary files of a batch that was not committed.
+// dropped); Commit then makes them all durable (one flush of each file system) and puts every
+// staged file in place, and the destructor removes the temporary files of a batch that was not
+// committed.
 class BREVANE_API TStagedReplacements {
 public:
     TStagedReplacements();
@@ -70,6 +77,12 @@ private:
 // Tests' hook: the error number fault answers for a file (0 for none) fails the commit there.
 BREVANE_API void SetReplacementFault(int (*fault)(const char* path));
 
+// Makes the renames in the folder durable.
+BREVANE_API void SyncFolder(const std::string& folder);
+// Makes the file, or the folder and everything in it, durable (symbolic links are not
+// followed); answers 0 or the error number.
+BREVANE_API int SyncTree(const std::string& path);
+
 // 1 when stat succeeds.
 BREVANE_API int ExistsOnDisk(const char* path);
 // 1 when the path ended with a separator, which the copy leaves out.
@@ -81,7 +94,7 @@ BREVANE_API void SplitLastComponent(const CString& path, CString& last, CString&
 BREVANE_API void MakeCopyName(const CString& source, const CString& folder, CString& newPath);
 // Copies the file or folder into the folder under a free name through a temporary folder
 // "vqtempXXXXXX" made inside it. Answers 1 when the copy is in place (newPath names it), else 0
-// with nothing left behind. cleanupError, when given, gets 0 or the error number of removing
+// with nothing left behind and errno telling why. cleanupError, when given, gets 0 or the error number of removing
 // the temporary folder afterwards, which does not make a copy that worked fail.
 BREVANE_API int CopyIntoFolder(const CString& source, const CString& folder, CString& newPath,
                                TCompoundProgressIndicator* progress, int* cleanupError = nullptr);

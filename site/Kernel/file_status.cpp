@@ -12,6 +12,7 @@
 
 #include "platform/win32/path_form.h"
 #include "site/Kernel/brevane_component.h"
+#include "site/Kernel/pdf/pdf_url_collector.h"
 
 inline namespace brevane {
 
@@ -88,6 +89,16 @@ int TURL::UpdateModDate() {
     std::string name = source->GetAsFilename(1);
     ReadFileStatus(name.c_str(), !source->fParent && PathRootLength(name.c_str()) == static_cast<int>(name.size()),
                    fStatus);
+    // A portable document whose permissions forbid editing may not be changed. Where the
+    // document library cannot tell (it does not start, or cannot read the file), the file's own
+    // permission stands, and a job on the file then says why it failed.
+    if (fStatus.modifiable && GetType() == 'pdf ') {
+        try {
+            if (IsPortableDocument(name.c_str()) && DocumentForbidsEditing(name.c_str()))
+                fStatus.modifiable = 0;
+        } catch (long) {
+        }
+    }
     return fStatus.modDate == before;
 }
 

@@ -20,6 +20,7 @@ inline namespace brevane {
 
 class TProgressIndicator;
 class TCompoundProgressIndicator;
+struct ReplaceInfo;
 
 class BREVANE_API TSiteURL : public TURL {
 public:
@@ -105,6 +106,19 @@ public:
     virtual int HasNonMinimalLinks() const { return fNonMinimal; }
     // Rewrites this file's links to oldURL as links to newURL; the file's status is read again.
     virtual void ChangeURLinFile(const TSiteURL* oldURL, const TSiteURL* newURL);
+    // Replaces the request's text in every page at and below this URL that is OK (folders that
+    // are not OK are skipped with all below them): pages counts the pages searched, found gets
+    // those that hold the text, and unchanged becomes 1 when one of them is write-protected
+    // (left as it was). The rewritten pages go in place together: a page that cannot be read,
+    // written or put in place leaves every page as it was and throws the error number as a
+    // long; a stop (a report answering 0, or the indicator's cancel) throws TProgressCancel
+    // and changes nothing. GetReplaceMessage (replace/string_replace.h) names the pages.
+    virtual void ReplaceString(ReplaceInfo* info, unsigned long& pages, TZQArray<TSiteURL*>& found, int& unchanged,
+                               TProgressIndicator* progress);
+    // One page: the source's matches replaced, written to output (safely; NULL: count only).
+    // Answers 1 when the text was found; throws the error number as a long.
+    virtual int ReplaceRawString(ReplaceInfo* info, const char* source, const char* output);
+    virtual int ReplaceTextString(ReplaceInfo* info, const char* source, const char* output);
 
     void SetNonMinimalLinks(int on) { fNonMinimal = on; }
     TSiteURL& operator=(const TSiteURL& source);

@@ -41,7 +41,8 @@ public:
     using ENodeType = int32_t;
     using EMediaFormat = int32_t;
     using EServiceType = int32_t;
-    enum EStatus {
+    // Remote checks store statuses up to 33 and beyond, so the type holds any int.
+    enum EStatus : int {
         kUnknown = 0,
         kOK = 1,
         kMissing = 2,

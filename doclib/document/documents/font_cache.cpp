@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr uint32_t kPurgePriority = 190;
+constexpr uint32_t kFontCachePurgePriority = 190;
 constexpr int32_t kMapperBytes = 32;  // what one released mapper counts against the amount wanted
 
 bool IsCurrent(const PDFontCache* cache, const PDCharMapper* mapper) {
@@ -49,7 +49,7 @@ PDFontCache* PDFontCacheNew(PDDoc doc) {
     QKfree(cache);
     QK_RERAISE();
   QK_END_TRY
-  QKRegisterPurgeProc(PDFontCachePurge, cache, kPurgePriority);
+  QKRegisterPurgeProc(PDFontCachePurge, cache, kFontCachePurgePriority);
   return cache;
 }
 
@@ -57,12 +57,16 @@ void PDFontCacheDestroy(PDFontCache* cache) {
   if (cache == nullptr) return;
   QKUnregisterPurgeProc(PDFontCachePurge, cache);
   if (cache->doc != nullptr && cache->doc->obxDoc != nullptr) PDObjCacheFlushDoc(cache->doc->obxDoc);
-  QKPtrListDestroy(cache->loadedFonts);
   for (int32_t i = 0; i < QKPtrListCount(cache->mappers); i++) {
     auto* mapper = static_cast<PDCharMapper*>(QKPtrListGet(cache->mappers, i));
     mapper->procs->release(mapper);
   }
   QKPtrListDestroy(cache->mappers);
+  if (cache->releaseEncodings != nullptr) cache->releaseEncodings(cache->encodings);
+  // The mappers may look at the font records: the records go last.
+  if (cache->releaseFont != nullptr)
+    for (int32_t i = 0; i < QKPtrListCount(cache->loadedFonts); i++) cache->releaseFont(QKPtrListGet(cache->loadedFonts, i));
+  QKPtrListDestroy(cache->loadedFonts);
   QKfree(cache);
 }
 

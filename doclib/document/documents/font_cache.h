@@ -24,6 +24,9 @@ struct PDCharMapper {
 struct PDFontCache {
   PDDoc doc;
   QKPtrList* loadedFonts;  // font records of the font layer
+  void (*releaseFont)(void* font);  // the font layer's, set with its first record
+  void* encodings;                  // the font layer's encoding records of the document
+  void (*releaseEncodings)(void* encodings);
   QKPtrList* mappers;      // PDCharMapper pointers
   int16_t currentKey[3];   // the mapper in current use; all -1 at first
   int16_t spare;

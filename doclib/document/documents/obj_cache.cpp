@@ -10,7 +10,7 @@
 namespace {
 
 constexpr int32_t kBuckets = 101;
-constexpr uint32_t kPurgePriority = 110;
+constexpr uint32_t kObjCachePurgePriority = 110;
 
 struct EntryType {
   int16_t type;
@@ -74,7 +74,7 @@ void MakeCache() {
     QK_RERAISE();
   QK_END_TRY
   gCache = cache;
-  QKRegisterPurgeProc(PDObjCachePurge, nullptr, kPurgePriority);
+  QKRegisterPurgeProc(PDObjCachePurge, nullptr, kObjCachePurgePriority);
 }
 
 const EntryType* FindType(int16_t type) {

@@ -83,7 +83,8 @@ void PDLayerInit() {
     gLayer->openDocs = QKArrayNewEx(sizeof(void*), 0, 16);
     ObxLayerInit(ExternalPath, kPDObjectBudget);
     gObjectLayerStarted = true;
-    if (!PDEncodingTablesInit(gLayer->hostToDoc, gLayer->docToHost)) QKRaise(pdModErrEncTablesFailed);
+    if (!PDHostTablesInit(gLayer->docToHost, gLayer->hostToDoc)) QKRaise(pdModErrEncTablesFailed);
+    if (!PDFontEncodingsInit()) QKRaise(pdModErrEncTablesFailed);
     gLayer->charMapperTable = nullptr;
     gLayer->cryptHandlers = PDCryptHandlerListNew();
     QKRegisterPurgeProc(PDPageCachePurge, nullptr, kPageCachePriority);
@@ -110,6 +111,7 @@ void PDLayerTerm() {
   QKUnregisterPurgeProc(PDType3CachePurge, nullptr);
   if (gLayer->openDocs != nullptr) QKArrayDestroy(gLayer->openDocs);
   PDCharMapperTableDestroy(gLayer->charMapperTable);
+  PDFontEncodingsTerm();
   PDCryptHandlerListDestroy(gLayer->cryptHandlers);
   gLayer->cryptHandlers = nullptr;
   if (gObjectLayerStarted) ObxLayerTerm();

@@ -11,6 +11,8 @@ struct PDLayerState {
   QKArray* openDocs;       // PDDoc pointers in order of opening
   int16_t hostToDoc[256];  // host code to document-encoding code, -1 none
   int16_t docToHost[256];
+  int32_t hostEncoding;      // 0: the single-byte host set; nothing in the library changes it
+  const uint8_t* mbLengths;  // length of a host character by its first byte, or null
   int16_t graphicDefaultA;
   int16_t graphicDefaultB;
   int16_t inlineImageSwitch;

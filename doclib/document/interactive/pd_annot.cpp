@@ -40,7 +40,7 @@ const PDColorValue* DefaultColor(PDAnnot annot) {
 
 // Announces the change of the key around the work; the work's error is announced and raised.
 template <class Work>
-void ChangeKey(ObxObj obj, QKAtom key, Work&& work) {
+void ChangeAnnotKey(ObxObj obj, QKAtom key, Work&& work) {
   PDChangeKey(PDNotifyAnnotWillChange<ObxObj>, PDNotifyAnnotDidChange<ObxObj>, obj, key, work);
 }
 
@@ -251,7 +251,7 @@ QKBool PDAnnotGetRect(PDAnnot annot, FixedRect* outRect) {
 void PDAnnotSetRect(PDAnnot annot, const FixedRect* rect) {
   CheckAnnot(annot);
   ObxDoc* doc = DocOf(annot);
-  ChangeKey(annot, kQKAtomRect, [&] {
+  ChangeAnnotKey(annot, kQKAtomRect, [&] {
     const Fixed sides[4] = {rect->left, rect->bottom, rect->right, rect->top};
     PutNew(annot, kQKAtomRect,
            NewArray(doc, 4, [&](int32_t i) { return ObxNewInteger(doc, 0, PDRoundToUnit(sides[i])); }));
@@ -285,7 +285,7 @@ void PDAnnotSetColor(PDAnnot annot, const PDColorValue* color) {
     if (PDColorValuesNear(&current, color, kNearColor)) return;
   }
   ObxDoc* doc = DocOf(annot);
-  ChangeKey(annot, kQKAtomC, [&] {
+  ChangeAnnotKey(annot, kQKAtomC, [&] {
     if (toDefault)
       ObxDictRemove(annot, kQKAtomC);
     else
@@ -299,7 +299,7 @@ int32_t PDAnnotGetTitle(PDAnnot annot, char* buffer, int32_t bufferSize) {
 
 void PDAnnotSetTitle(PDAnnot annot, const char* bytes, int32_t length) {
   CheckAnnot(annot);
-  ChangeKey(annot, kQKAtomT, [&] {
+  ChangeAnnotKey(annot, kQKAtomT, [&] {
     if (bytes != nullptr && length > 0)
       PutNew(annot, kQKAtomT, NewString(DocOf(annot), bytes, length));
     else
@@ -324,7 +324,7 @@ QKBool PDAnnotGetDate(PDAnnot annot, PDDateTime* outDate) {
 
 void PDAnnotSetDate(PDAnnot annot, const PDDateTime* date) {
   CheckAnnot(annot);
-  ChangeKey(annot, kQKAtomM, [&] {
+  ChangeAnnotKey(annot, kQKAtomM, [&] {
     if (date == nullptr) {
       ObxDictRemove(annot, kQKAtomM);
       return;
@@ -343,7 +343,7 @@ uint32_t PDAnnotGetFlags(PDAnnot annot) {
 
 void PDAnnotSetFlags(PDAnnot annot, uint32_t flags) {
   CheckAnnot(annot);
-  ChangeKey(annot, kQKAtomF, [&] {
+  ChangeAnnotKey(annot, kQKAtomF, [&] {
     if (flags != 0)
       ObxDictPut(annot, kQKAtomF, ObxNewInteger(DocOf(annot), 0, static_cast<int32_t>(flags)));
     else
@@ -357,7 +357,7 @@ int32_t PDTextAnnotGetContents(PDAnnot annot, char* buffer, int32_t bufferSize) 
 
 void PDTextAnnotSetContents(PDAnnot annot, const char* bytes, int32_t length) {
   CheckAnnot(annot);
-  ChangeKey(annot, kQKAtomContents, [&] {
+  ChangeAnnotKey(annot, kQKAtomContents, [&] {
     ObxObj old = ObxDictGet(annot, kQKAtomContents);
     PutNew(annot, kQKAtomContents, NewString(DocOf(annot), bytes, bytes != nullptr ? length : 0));
     QK_TRY
@@ -384,7 +384,7 @@ void PDTextAnnotSetOpen(PDAnnot annot, QKBool open) {
   bool now = ObxObjGetType(current) == ObxTypeNull ? !open : ObxBooleanValue(current) != 0;
   if (now == (open != 0)) return;
   QK_TRY
-    ChangeKey(annot, kQKAtomOpen, [&] { ObxDictPut(annot, kQKAtomOpen, ObxNewBoolean(doc, 0, open ? 1 : 0)); });
+    ChangeAnnotKey(annot, kQKAtomOpen, [&] { ObxDictPut(annot, kQKAtomOpen, ObxNewBoolean(doc, 0, open ? 1 : 0)); });
   QK_CATCH
     ObxDocSetDirty(doc, dirty);
     QK_RERAISE();
@@ -413,7 +413,7 @@ void PDLinkAnnotGetBorder(PDAnnot annot, PDLinkAnnotBorder* outBorder) {
 void PDLinkAnnotSetBorder(PDAnnot annot, const PDLinkAnnotBorder* border) {
   CheckAnnot(annot);
   if (border == nullptr && !ObxDictKnown(annot, kQKAtomBorder)) return;
-  ChangeKey(annot, kQKAtomBorder, [&] {
+  ChangeAnnotKey(annot, kQKAtomBorder, [&] {
     if (border == nullptr) {
       ObxDictRemove(annot, kQKAtomBorder);
       return;
@@ -432,7 +432,7 @@ PDAction PDLinkAnnotGetAction(PDAnnot annot) {
 
 void PDLinkAnnotSetAction(PDAnnot annot, PDAction action) {
   CheckAnnot(annot);
-  ChangeKey(annot, kQKAtomA, [&] { PDActionSetInDict(annot, action); });
+  ChangeAnnotKey(annot, kQKAtomA, [&] { PDActionSetInDict(annot, action); });
 }
 
 void PDAnnotNotifyWillChange(PDAnnot annot, QKAtom key) {

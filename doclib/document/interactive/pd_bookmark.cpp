@@ -8,7 +8,7 @@
 #include "doclib/document/documents/pd_values.h"
 #include "doclib/document/interactive/action_dict.h"
 #include "doclib/document/interactive/key_change.h"
-#include "doclib/fonts/records/font_services.h"
+#include "doclib/include/pd_text_xlate.h"
 #include "doclib/include/qk_exceptions.h"
 #include "doclib/support/core/atom_names.h"
 #include "doclib/support/core/memory.h"
@@ -104,7 +104,7 @@ int32_t TitleLength(const char* title) {
 }
 
 template <class Work>
-void ChangeKey(ObxObj obj, QKAtom key, Work&& work) {
+void ChangeBookmarkKey(ObxObj obj, QKAtom key, Work&& work) {
   PDChangeKey(PDNotifyBookmarkWillChange<ObxObj>, PDNotifyBookmarkDidChange<ObxObj>, obj, key, work);
 }
 
@@ -298,7 +298,7 @@ int32_t PDBookmarkGetTitle(PDBookmark bookmark, char* buffer, int32_t bufferSize
 }
 
 void PDBookmarkSetTitle(PDBookmark bookmark, const char* bytes, int32_t length) {
-  ChangeKey(bookmark, kQKAtomTitle, [&] {
+  ChangeBookmarkKey(bookmark, kQKAtomTitle, [&] {
     if (SameBytes(ObxDictGet(bookmark, kQKAtomTitle), bytes, length)) return;
     ObxObj title = ObxNewString(ObxObjGetDoc(bookmark), 0, bytes, length);
     QK_TRY
@@ -313,7 +313,7 @@ void PDBookmarkSetTitle(PDBookmark bookmark, const char* bytes, int32_t length) 
 PDAction PDBookmarkGetAction(PDBookmark bookmark) { return PDActionGetFromDict(bookmark); }
 
 void PDBookmarkSetAction(PDBookmark bookmark, PDAction action) {
-  ChangeKey(bookmark, kQKAtomA, [&] { PDActionSetInDict(bookmark, action); });
+  ChangeBookmarkKey(bookmark, kQKAtomA, [&] { PDActionSetInDict(bookmark, action); });
 }
 
 void PDBookmarkAddNext(PDBookmark bookmark, PDBookmark newItem) {
@@ -409,7 +409,7 @@ void PDBookmarkSetOpen(PDBookmark bookmark, QKBool open) {
   if (open && RawCount(RootOf(bookmark)) - c >= kMaxVisible) QKRaise(pdErrCannotOpenMoreBkMark);
   ObxDoc* doc = ObxObjGetDoc(bookmark);
   QKBool dirty = ObxDocIsDirty(doc);
-  ChangeKey(bookmark, kQKAtomCount, [&] {
+  ChangeBookmarkKey(bookmark, kQKAtomCount, [&] {
     QK_TRY
       Put(bookmark, kQKAtomCount, ObxNewInteger(doc, 0, -c));
       AdjustCounts(ObxDictGet(bookmark, kQKAtomParent), -c);
@@ -422,7 +422,7 @@ void PDBookmarkSetOpen(PDBookmark bookmark, QKBool open) {
 }
 
 void PDBookmarkAddSubtree(PDBookmark parent, PDBookmark subtreeRoot, const char* title) {
-  ChangeKey(parent, kQKAtomCount, [&] { AddSubtreeChecked(parent, subtreeRoot, title); });
+  ChangeBookmarkKey(parent, kQKAtomCount, [&] { AddSubtreeChecked(parent, subtreeRoot, title); });
 }
 
 PDBookmark PDBookmarkGetByTitle(PDBookmark bookmark, const char* title, int32_t titleLength, int32_t depth) {

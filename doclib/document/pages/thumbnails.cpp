@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int32_t kMaxSide = 106;
+constexpr int32_t kMaxThumbSide = 106;
 constexpr Fixed kEighth = fixedOne / 8;
 
 struct ColorInfo {
@@ -174,9 +174,9 @@ void SizeOf(PDPage page, Fixed* outScale, int32_t* outWidth, int32_t* outHeight)
   Fixed scale = kEighth;
   int32_t width = static_cast<int32_t>((int64_t{pageWidth} * scale) >> 16);
   int32_t height = static_cast<int32_t>((int64_t{pageHeight} * scale) >> 16);
-  if (width > kMaxSide || height > kMaxSide) {
-    Fixed byWidth = kMaxSide * fixedOne / pageWidth;
-    Fixed byHeight = kMaxSide * fixedOne / pageHeight;
+  if (width > kMaxThumbSide || height > kMaxThumbSide) {
+    Fixed byWidth = kMaxThumbSide * fixedOne / pageWidth;
+    Fixed byHeight = kMaxThumbSide * fixedOne / pageHeight;
     scale = byWidth < byHeight ? byWidth : byHeight;
     width = static_cast<int32_t>((int64_t{pageWidth} * scale) >> 16);
     height = static_cast<int32_t>((int64_t{pageHeight} * scale) >> 16);

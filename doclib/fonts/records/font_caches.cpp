@@ -1,7 +1,5 @@
 #include "doclib/fonts/records/font_caches.h"
 
-// Both caches are made on first use by the font layer's readers of named character maps and
-// PostScript resources; before those exist no cache is ever made, so there is none to release.
-void PDCMapCacheTerm() {}
-
+// The PostScript resource database is made on first use by its reader; before that exists no
+// cache is ever made, so there is none to release.
 void PSResourceDBRelease(bool all) {}

@@ -13,7 +13,7 @@ QKBool clampToInt16(int64_t units) {
 
 QKBool floorUnits(Fixed x) { return clampToInt16(static_cast<int64_t>(x) >> 16); }
 QKBool ceilUnits(Fixed x) { return clampToInt16((static_cast<int64_t>(x) + 0xFFFF) >> 16); }
-QKBool roundUnits(Fixed x) { return clampToInt16((static_cast<int64_t>(x) + 0x8000) >> 16); }
+QKBool roundToInt16Units(Fixed x) { return clampToInt16((static_cast<int64_t>(x) + 0x8000) >> 16); }
 
 }  // namespace
 
@@ -98,6 +98,6 @@ void QKFixedRectToRect(const FixedRect* r, QKRect* out) {
 }
 
 void QKFixedRectToRectRounded(const FixedRect* r, QKRect* out) {
-  QKRect q{roundUnits(r->left), roundUnits(r->bottom), roundUnits(r->right), roundUnits(r->top)};
+  QKRect q{roundToInt16Units(r->left), roundToInt16Units(r->bottom), roundToInt16Units(r->right), roundToInt16Units(r->top)};
   *out = q;
 }

@@ -114,8 +114,10 @@ char* QKLoadExternalResource(const char* suffix, int32_t index, int32_t* length)
   QKsprintf(name, sizeof name, "%s%s", kExternalResources[index].namePrefix, suffix != nullptr ? suffix : "");
   char* copy = nullptr;
   if (FindResourceProc find = FinderOf(library)) {
+    // The length is set by the lookup, so the lookup runs before the length is read.
     int32_t found = 0;
-    copy = CopyResource(find(kExternalResources[index].kind, name, &found), found, length);
+    const void* data = find(kExternalResources[index].kind, name, &found);
+    copy = CopyResource(data, found, length);
   }
   dlclose(library);
   return copy;

@@ -84,7 +84,7 @@ struct HuffCodes {
   uint8_t length[256];  // 0: the symbol has no code
 };
 
-struct Component {
+struct EncoderComponent {
   int32_t h, v, set;
   int32_t width;         // real samples across
   int32_t stride;        // blocks across the padded width x 8
@@ -106,7 +106,7 @@ struct JpegEncoder {
 
   int32_t width, height, count, transform;
   int32_t hmax, vmax, mcusAcross;
-  Component comp[4];
+  EncoderComponent comp[4];
   int32_t tableCount;
   uint8_t coded[2][64];      // zigzag order, as DQT carries them
   int32_t threshold[2][64];  // natural order: twice a quantiser times its scale factor
@@ -227,7 +227,7 @@ void setUp(JpegEncoder* e, const JpegEncodeSettings* s) {
   int32_t sum = 0;
   e->hmax = e->vmax = 1;
   for (int32_t i = 0; i < e->count; i++) {
-    Component* c = &e->comp[i];
+    EncoderComponent* c = &e->comp[i];
     c->h = s->h[i];
     c->v = s->v[i];
     if (c->h < 1 || c->h > 4 || c->v < 1 || c->v > 4) fail(e, "Sampling not [1..4]");
@@ -245,7 +245,7 @@ void setUp(JpegEncoder* e, const JpegEncodeSettings* s) {
   e->restartInterval = e->comp[0].h == 2 ? (e->width + 15) / 16 : (e->width + 7) / 8;
   e->tableCount = 1;
   for (int32_t i = 0; i < e->count; i++) {
-    Component* c = &e->comp[i];
+    EncoderComponent* c = &e->comp[i];
     if (e->transform) c->set = i == 1 || i == 2;
     else c->set = c->h < e->hmax || c->v < e->vmax;
     if (c->set) e->tableCount = 2;
@@ -267,7 +267,7 @@ void setUp(JpegEncoder* e, const JpegEncodeSettings* s) {
   e->rowBytes = e->width * e->count;
   int64_t total = e->rowBytes + 3 * e->count;
   for (int32_t i = 0; i < e->count; i++) {
-    Component* c = &e->comp[i];
+    EncoderComponent* c = &e->comp[i];
     c->width = (e->width * c->h + e->hmax - 1) / e->hmax;
     c->blocksAcross = e->count == 1 ? (c->width + 7) / 8 : e->mcusAcross * c->h;
     c->stride = e->mcusAcross * c->h * 8;
@@ -282,7 +282,7 @@ void setUp(JpegEncoder* e, const JpegEncodeSettings* s) {
   e->row = at;
   at += e->rowBytes + 3 * e->count;
   for (int32_t i = 0; i < e->count; i++) {
-    Component* c = &e->comp[i];
+    EncoderComponent* c = &e->comp[i];
     c->full = at;
     at += static_cast<size_t>(c->stride) * 8 * e->vmax;
     c->rows = c->full;
@@ -368,7 +368,7 @@ void fillEdge(uint8_t* s, int32_t k, int32_t step) {
 }
 
 // Reduces one converted full-width row across into the component's row `at` of the group.
-void spreadRow(JpegEncoder* e, Component* c, const uint8_t* src, int32_t step, uint8_t* dst) {
+void spreadRow(JpegEncoder* e, EncoderComponent* c, const uint8_t* src, int32_t step, uint8_t* dst) {
   int32_t w = e->width, ratio = e->hmax;
   if (c->h == e->hmax) {
     for (int32_t x = 0; x < w; x++) dst[x] = src[x * step];
@@ -413,7 +413,7 @@ void convertRow(JpegEncoder* e, uint8_t* px) {
 void takeRow(JpegEncoder* e) {
   convertRow(e, e->row);
   for (int32_t i = 0; i < e->count; i++) {
-    Component* c = &e->comp[i];
+    EncoderComponent* c = &e->comp[i];
     spreadRow(e, c, e->row + i, e->count, c->full + static_cast<size_t>(e->groupRows) * c->stride);
   }
   e->groupRows++;
@@ -421,7 +421,7 @@ void takeRow(JpegEncoder* e) {
 }
 
 // Reduces a component's group rows down and fills the rows below the image's last one.
-void finishComponentRows(JpegEncoder* e, Component* c, int32_t realRows) {
+void finishComponentRows(JpegEncoder* e, EncoderComponent* c, int32_t realRows) {
   size_t stride = static_cast<size_t>(c->stride);
   int32_t fullRows = 8 * e->vmax;
   for (int32_t r = realRows; r < fullRows; r++) memcpy(c->full + r * stride, c->full + (realRows - 1) * stride, stride);
@@ -467,7 +467,7 @@ void finishComponentRows(JpegEncoder* e, Component* c, int32_t realRows) {
 
 constexpr int32_t k0_382 = 98, k0_541 = 139, k0_707 = 181, k1_306 = 334;  // times 2^8
 
-inline int32_t mul(int32_t x, int32_t c) { return (x * c) >> 8; }
+inline int32_t mulQ8(int32_t x, int32_t c) { return (x * c) >> 8; }
 
 // The Arai-Agui-Nakajima forward transform: 8 x each coefficient x its scale factor.
 void forwardDct(const uint8_t* in, int32_t stride, int32_t* out) {
@@ -478,14 +478,14 @@ void forwardDct(const uint8_t* in, int32_t stride, int32_t* out) {
     int32_t t10 = t0 + t3, t13 = t0 - t3, t11 = t1 + t2, t12 = t1 - t2;
     o[0] = t10 + t11;
     o[4] = t10 - t11;
-    int32_t z1 = mul(t12 + t13, k0_707);
+    int32_t z1 = mulQ8(t12 + t13, k0_707);
     o[2] = t13 + z1;
     o[6] = t13 - z1;
     t10 = t4 + t5;
     t11 = t5 + t6;
     t12 = t6 + t7;
-    int32_t z5 = mul(t10 - t12, k0_382), z2 = mul(t10, k0_541) + z5, z4 = mul(t12, k1_306) + z5;
-    int32_t z3 = mul(t11, k0_707), z11 = t7 + z3, z13 = t7 - z3;
+    int32_t z5 = mulQ8(t10 - t12, k0_382), z2 = mulQ8(t10, k0_541) + z5, z4 = mulQ8(t12, k1_306) + z5;
+    int32_t z3 = mulQ8(t11, k0_707), z11 = t7 + z3, z13 = t7 - z3;
     o[5] = z13 + z2;
     o[3] = z13 - z2;
     o[1] = z11 + z4;
@@ -498,14 +498,14 @@ void forwardDct(const uint8_t* in, int32_t stride, int32_t* out) {
     int32_t t10 = t0 + t3, t13 = t0 - t3, t11 = t1 + t2, t12 = t1 - t2;
     o[0] = t10 + t11;
     o[32] = t10 - t11;
-    int32_t z1 = mul(t12 + t13, k0_707);
+    int32_t z1 = mulQ8(t12 + t13, k0_707);
     o[16] = t13 + z1;
     o[48] = t13 - z1;
     t10 = t4 + t5;
     t11 = t5 + t6;
     t12 = t6 + t7;
-    int32_t z5 = mul(t10 - t12, k0_382), z2 = mul(t10, k0_541) + z5, z4 = mul(t12, k1_306) + z5;
-    int32_t z3 = mul(t11, k0_707), z11 = t7 + z3, z13 = t7 - z3;
+    int32_t z5 = mulQ8(t10 - t12, k0_382), z2 = mulQ8(t10, k0_541) + z5, z4 = mulQ8(t12, k1_306) + z5;
+    int32_t z3 = mulQ8(t11, k0_707), z11 = t7 + z3, z13 = t7 - z3;
     o[40] = z13 + z2;
     o[24] = z13 - z2;
     o[8] = z11 + z4;
@@ -534,7 +534,7 @@ inline void putValue(JpegEncoder* e, int32_t v, int32_t size) {
   if (size) putBits(e, static_cast<uint32_t>(v < 0 ? v - 1 : v), size);
 }
 
-void encodeBlock(JpegEncoder* e, Component* c, const uint8_t* in, int32_t stride) {
+void encodeBlock(JpegEncoder* e, EncoderComponent* c, const uint8_t* in, int32_t stride) {
   int32_t coef[64];
   forwardDct(in, stride, coef);
   coef[0] -= 128 * 64;
@@ -590,7 +590,7 @@ void encodeMcuRow(JpegEncoder* e) {
   for (int32_t i = 0; i < e->count; i++) finishComponentRows(e, &e->comp[i], e->groupRows);
   if (e->count == 1) {
     // The last MCU row may hold fewer block rows than V: only the component's own are coded.
-    Component* c = &e->comp[0];
+    EncoderComponent* c = &e->comp[0];
     int32_t blockRows = ((e->height * c->v + e->vmax - 1) / e->vmax + 7) / 8;
     int32_t first = (e->rowsTaken - 1) / (8 * e->vmax) * c->v;
     for (int32_t by = 0; by < c->v && first + by < blockRows; by++) {
@@ -603,7 +603,7 @@ void encodeMcuRow(JpegEncoder* e) {
     for (int32_t m = 0; m < e->mcusAcross; m++) {
       restartIfDue(e);
       for (int32_t i = 0; i < e->count; i++) {
-        Component* c = &e->comp[i];
+        EncoderComponent* c = &e->comp[i];
         const uint8_t* base = c->rows + m * c->h * 8;
         for (int32_t by = 0; by < c->v; by++)
           for (int32_t bx = 0; bx < c->h; bx++) encodeBlock(e, c, base + by * 8 * c->stride + bx * 8, c->stride);

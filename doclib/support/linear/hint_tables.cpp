@@ -14,11 +14,6 @@ constexpr int32_t kDenominator = 8;
 // The identifier that older writers gave to an object found in neither part of the table.
 constexpr int32_t kIdentifierOfObjectOne = 250001;
 
-uint32_t wordAt(const QKSegArray* array, int32_t index) {
-  const uint32_t* p = array ? QKSegArrayGetPtr(array, index) : nullptr;
-  return p ? *p : 0;
-}
-
 uint32_t bitsFor(uint32_t value) { return uint32_t(ObxHintBitCount(value)); }
 
 template <typename T>
@@ -36,11 +31,11 @@ struct Measures {
   int32_t count;
 
   int32_t offset(int32_t i) const {
-    if (i < count) return int32_t(wordAt(plan->offsets, i));
-    return count == 0 ? 0 : int32_t(wordAt(plan->offsets, count - 1) + wordAt(plan->lengths, count - 1));
+    if (i < count) return int32_t(QKSegArrayGetWord(plan->offsets, i));
+    return count == 0 ? 0 : int32_t(QKSegArrayGetWord(plan->offsets, count - 1) + QKSegArrayGetWord(plan->lengths, count - 1));
   }
-  int32_t length(int32_t i) const { return int32_t(wordAt(plan->lengths, i)); }
-  int32_t newNumber(int32_t i) const { return int32_t(wordAt(renumber, int32_t(wordAt(plan->order, i)))); }
+  int32_t length(int32_t i) const { return int32_t(QKSegArrayGetWord(plan->lengths, i)); }
+  int32_t newNumber(int32_t i) const { return int32_t(QKSegArrayGetWord(renumber, int32_t(QKSegArrayGetWord(plan->order, i)))); }
   int32_t groupLength(ObxLinearGroup g) const {
     int32_t total = 0;
     for (int32_t i = g.start; i < g.start + g.count; i++) total += length(i);

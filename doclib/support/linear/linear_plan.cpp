@@ -298,8 +298,6 @@ void progressStep(ObxProgressMonitor* monitor, void* monitorData, int32_t value,
   if (cancel && cancel(cancelData)) QKRaise(pdErrCancelSave);
 }
 
-uint32_t wordAt(const QKSegArray* a, int32_t i) { return *QKSegArrayGetPtr(a, i); }
-
 int16_t compareRefs(void* a, void* b, void*) {
   const auto* x = static_cast<const ObxSharedRef*>(a);
   const auto* y = static_cast<const ObxSharedRef*>(b);
@@ -310,7 +308,7 @@ int16_t compareRefs(void* a, void* b, void*) {
 // Lays out the order from the walks' records and gives each page its shared references.
 void finish(Walk& w, ObxLinearPlan* plan) {
   const int32_t n = plan->pageCount;
-  for (int32_t i = 0; i < QKSegArrayCount(w.docLevel); i++) append(plan->order, wordAt(w.docLevel, i));
+  for (int32_t i = 0; i < QKSegArrayCount(w.docLevel); i++) append(plan->order, QKSegArrayGetWord(w.docLevel, i));
   plan->docLevelCount = QKSegArrayCount(w.docLevel);
   // Page sections in page order, each in the order its walk met its objects; what a later page
   // shares with another goes to the shared section.
@@ -320,7 +318,7 @@ void finish(Walk& w, ObxLinearPlan* plan) {
   // The sequence runs page after page: every object first met by page i follows those of page i - 1.
   int32_t firstPagePart = 0, sharedCount = 0;
   for (int32_t k = 0; k < seqCount; k++) {
-    uint32_t obj = wordAt(w.sequence, k);
+    uint32_t obj = QKSegArrayGetWord(w.sequence, k);
     int32_t owner = w.owner[obj];
     if (owner > 0 && (w.flags[obj] & kShared)) continue;
     w.lastPage[obj] = owner == 0 ? firstPagePart++ : -1;
@@ -329,7 +327,7 @@ void finish(Walk& w, ObxLinearPlan* plan) {
   }
   plan->shared.start = QKSegArrayCount(plan->order);
   for (int32_t k = 0; k < seqCount; k++) {
-    uint32_t obj = wordAt(w.sequence, k);
+    uint32_t obj = QKSegArrayGetWord(w.sequence, k);
     if (w.owner[obj] <= 0 || !(w.flags[obj] & kShared)) continue;
     w.lastPage[obj] = firstPagePart + sharedCount++;
     append(plan->order, obj);
@@ -339,26 +337,26 @@ void finish(Walk& w, ObxLinearPlan* plan) {
     plan->outlines = {plan->docLevelCount + w.outlineStart, w.outlineCount};
   } else if (QKSegArrayCount(w.outlines) > 0) {
     plan->outlines = {QKSegArrayCount(plan->order), QKSegArrayCount(w.outlines)};
-    for (int32_t i = 0; i < QKSegArrayCount(w.outlines); i++) append(plan->order, wordAt(w.outlines, i));
+    for (int32_t i = 0; i < QKSegArrayCount(w.outlines); i++) append(plan->order, QKSegArrayGetWord(w.outlines, i));
   }
   // The thumbnails, each page's own in page order, then what several of them hold.
   plan->pageThumbCounts = static_cast<int32_t*>(QKcallocOrRaise(size_t(n > 0 ? n : 1), sizeof(int32_t)));
   plan->thumbStart = QKSegArrayCount(plan->order);
   const int32_t thumbCount = QKSegArrayCount(w.thumbnails);
   for (int32_t k = 0; k < thumbCount; k++) {
-    uint32_t obj = wordAt(w.thumbnails, k);
+    uint32_t obj = QKSegArrayGetWord(w.thumbnails, k);
     if (w.flags[obj] & kShared) continue;
     append(plan->order, obj);
     plan->pageThumbCounts[w.lastPage[obj]]++;
   }
   plan->sharedThumbs.start = QKSegArrayCount(plan->order);
   for (int32_t k = 0; k < thumbCount; k++) {
-    uint32_t obj = wordAt(w.thumbnails, k);
+    uint32_t obj = QKSegArrayGetWord(w.thumbnails, k);
     if (w.flags[obj] & kShared) append(plan->order, obj);
   }
   plan->sharedThumbs.count = QKSegArrayCount(plan->order) - plan->sharedThumbs.start;
   plan->namedDests = {QKSegArrayCount(plan->order), QKSegArrayCount(w.namedDests)};
-  for (int32_t i = 0; i < plan->namedDests.count; i++) append(plan->order, wordAt(w.namedDests, i));
+  for (int32_t i = 0; i < plan->namedDests.count; i++) append(plan->order, QKSegArrayGetWord(w.namedDests, i));
   for (int32_t obj = 1; obj < w.count; obj++)
     if (w.owner[obj] == kOther) append(plan->order, uint32_t(obj));
   plan->firstPageLength = plan->docLevelCount + (n > 0 ? perPage[0] : 0);
@@ -373,7 +371,7 @@ void finish(Walk& w, ObxLinearPlan* plan) {
   const int32_t touchCount = QKSegArrayCount(w.touches) / 2;
   int32_t total = 0;
   // The first page's objects all come before any other page's: it lists no shared references.
-  auto listed = [&](int32_t t) { return wordAt(w.touches, 2 * t) != 0 && (w.flags[wordAt(w.touches, 2 * t + 1)] & kShared); };
+  auto listed = [&](int32_t t) { return QKSegArrayGetWord(w.touches, 2 * t) != 0 && (w.flags[QKSegArrayGetWord(w.touches, 2 * t + 1)] & kShared); };
   for (int32_t t = 0; t < touchCount; t++)
     if (listed(t)) total++;
   plan->refStore = static_cast<ObxSharedRef*>(QKcallocOrRaise(size_t(total > 0 ? total : 1), sizeof(ObxSharedRef)));
@@ -381,7 +379,7 @@ void finish(Walk& w, ObxLinearPlan* plan) {
   for (int32_t i = 0; i < n; i++) plan->pageSharedRefs[i] = QKPtrListNew(4);
   int32_t used = 0;
   for (int32_t t = 0; t < touchCount; t++) {
-    uint32_t page = wordAt(w.touches, 2 * t), obj = wordAt(w.touches, 2 * t + 1);
+    uint32_t page = QKSegArrayGetWord(w.touches, 2 * t), obj = QKSegArrayGetWord(w.touches, 2 * t + 1);
     if (!listed(t)) continue;
     // Needed from the start of the page: no content is scanned for a later first use.
     plan->refStore[used] = ObxSharedRef{w.lastPage[obj], 0};
@@ -487,7 +485,7 @@ ObxLinearPlan* ObxLinearPlanMake(PDDoc pd, int32_t scale, ObxProgressMonitor* mo
 
     for (int32_t i = 0; i < plan->pageCount; i++) {
       w.page = i;
-      ObxObj page = ObxDocGetIndirect(doc, wordAt(w.pages, i));
+      ObxObj page = ObxDocGetIndirect(doc, QKSegArrayGetWord(w.pages, i));
       if (i == 0) plan->firstPageObject = int32_t(ObxObjGetNumber(page));
       walkPage(w, page);
       // A viewer that opens with the outlines shown needs them with the first page.
@@ -507,7 +505,7 @@ ObxLinearPlan* ObxLinearPlanMake(PDDoc pd, int32_t scale, ObxProgressMonitor* mo
     w.page = kThumbnail;
     for (int32_t i = 0; i < plan->pageCount; i++) {
       w.thumbnailOf = i;
-      ObxObj thumb = ObxDictGet(ObxDocGetIndirect(doc, wordAt(w.pages, i)), kQKAtomThumb);
+      ObxObj thumb = ObxDictGet(ObxDocGetIndirect(doc, QKSegArrayGetWord(w.pages, i)), kQKAtomThumb);
       if (inRange(w, thumb) && meet(w, ObxObjGetNumber(thumb))) walkFrom(w, thumb);
     }
     // The tree of the Names dictionary, or the catalog's older Dests dictionary.
@@ -516,11 +514,11 @@ ObxLinearPlan* ObxLinearPlanMake(PDDoc pd, int32_t scale, ObxProgressMonitor* mo
     ObxObj dests = ObxDictGet(ObxObjGetType(names) == ObxTypeDict ? names : root, kQKAtomDests);
     if (inRange(w, dests) && meet(w, ObxObjGetNumber(dests))) walkFrom(w, dests);
     w.page = kOther;
-    for (int32_t i = 0; i < QKSegArrayCount(w.docLevel); i++) walkFrom(w, ObxDocGetIndirect(doc, wordAt(w.docLevel, i)));
+    for (int32_t i = 0; i < QKSegArrayCount(w.docLevel); i++) walkFrom(w, ObxDocGetIndirect(doc, QKSegArrayGetWord(w.docLevel, i)));
     walkOther(w, ObxDocGetInfoDict(doc));
     // Walking a stray page may find more of them.
     for (int32_t i = 0; i < QKSegArrayCount(w.strayPages); i++)
-      walkOther(w, ObxDocGetIndirect(doc, wordAt(w.strayPages, i)));
+      walkOther(w, ObxDocGetIndirect(doc, QKSegArrayGetWord(w.strayPages, i)));
     finish(w, plan);
     progressStep(monitor, monitorData, value += increment, cancel, cancelData);
   QK_CATCH

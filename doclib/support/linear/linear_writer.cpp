@@ -39,19 +39,14 @@ struct Layout {
   int32_t hintWritten[2];
 };
 
-uint32_t wordAt(const QKSegArray* a, int32_t i) {
-  const uint32_t* p = QKSegArrayGetPtr(a, i);
-  return p ? *p : 0;
-}
-
 void setWord(QKSegArray* a, int32_t i, uint32_t value) { QKSegArraySet(a, i, &value); }
 
 // The main section is numbered from 1, the first-page section after it, the hint stream and its
 // Length object last.
 void renumber(Layout& l) {
   int32_t next = 1;
-  for (int32_t i = l.firstPage; i < l.last; i++) setWord(l.renumber, int32_t(wordAt(l.plan->order, i)), uint32_t(next++));
-  for (int32_t i = 0; i < l.firstPage; i++) setWord(l.renumber, int32_t(wordAt(l.plan->order, i)), uint32_t(next++));
+  for (int32_t i = l.firstPage; i < l.last; i++) setWord(l.renumber, int32_t(QKSegArrayGetWord(l.plan->order, i)), uint32_t(next++));
+  for (int32_t i = 0; i < l.firstPage; i++) setWord(l.renumber, int32_t(QKSegArrayGetWord(l.plan->order, i)), uint32_t(next++));
 }
 
 void putEntry(QKStm* out, int32_t position, bool inUse) {
@@ -82,7 +77,7 @@ void putFirstPageXref(QKStm* out, const Layout& l, bool placeholders, int32_t pr
   QKStmPutLongSpace(out, mainCount + 1);
   QKStmPutLongSpace(out, l.firstPage + 2);
   QKStmPutCR(out);
-  for (int32_t i = 0; i < l.firstPage; i++) putEntry(out, placeholders ? 0 : int32_t(wordAt(l.written, i)), true);
+  for (int32_t i = 0; i < l.firstPage; i++) putEntry(out, placeholders ? 0 : int32_t(QKSegArrayGetWord(l.written, i)), true);
   for (int32_t k = 0; k < 2; k++) putEntry(out, placeholders ? 0 : l.hintWritten[k], true);
   QKStmPutString(out, "trailer");
   QKStmPutCR(out);
@@ -117,7 +112,7 @@ int32_t putMainXref(QKStm* out, const Layout& l, int32_t startxref) {
   QKStmPutCR(out);
   const int32_t firstEntry = QKStmTell(out);
   putEntry(out, 0, false);
-  for (int32_t i = l.firstPage; i < l.last; i++) putEntry(out, int32_t(wordAt(l.written, i)), true);
+  for (int32_t i = l.firstPage; i < l.last; i++) putEntry(out, int32_t(QKSegArrayGetWord(l.written, i)), true);
   QKStmPutString(out, "trailer");
   QKStmPutCR(out);
   QKStmPutString(out, "<<");
@@ -179,10 +174,10 @@ void writePass(QKStm* out, Layout& l, const char* header, int pass, QKStm* first
     setWord(l.written, i, uint32_t(at));
     if (pass == 0) {
       setWord(plan->offsets, i, uint32_t(at));
-      ObxDocWriteObject(l.doc, wordAt(plan->order, i), out, true, progress);
+      ObxDocWriteObject(l.doc, QKSegArrayGetWord(plan->order, i), out, true, progress);
       setWord(plan->lengths, i, uint32_t(QKStmTell(out) - at));
     } else {
-      copyFromFirstPass(firstPass, int32_t(wordAt(plan->offsets, i)), int32_t(wordAt(plan->lengths, i)), out, buffer);
+      copyFromFirstPass(firstPass, int32_t(QKSegArrayGetWord(plan->offsets, i)), int32_t(QKSegArrayGetWord(plan->lengths, i)), out, buffer);
       ObxSaveStep(progress);
     }
   }
@@ -282,12 +277,12 @@ void ObxDocSaveLinearized(ObxDoc* doc, QKStm* out, const char* header, ObxLinear
     ObxObj dict = plan->linearDict;
     setInteger(dict, kQKAtomL, fileLength);
     setInteger(dict, kQKAtomT, firstEntry - 1);
-    setInteger(dict, kQKAtomE, l.firstPage < l.last ? int32_t(wordAt(l.written, l.firstPage)) : mainXref);
+    setInteger(dict, kQKAtomE, l.firstPage < l.last ? int32_t(QKSegArrayGetWord(l.written, l.firstPage)) : mainXref);
     ObxObj h = ObxNewArray(doc, 0, 2);
     ObxArrayInsert(h, 0, ObxNewInteger(doc, 0, l.hintPosition));
     ObxArrayInsert(h, 1, ObxNewInteger(doc, 0, l.hintLength));
     ObxDictPut(dict, kQKAtomH, h);
-    setInteger(dict, kQKAtomO, int32_t(wordAt(l.renumber, plan->firstPageObject)));
+    setInteger(dict, kQKAtomO, int32_t(QKSegArrayGetWord(l.renumber, plan->firstPageObject)));
     writeLinearDict(out, l);
     ObxSaveStep(progress);
 

@@ -60,6 +60,11 @@ struct ObxDoc {
   int32_t scanCount;
 };
 
+// Entries a block of either object table holds.
+inline int32_t ObxDocEntriesPerBlock(const ObxDoc* doc) { return doc->blockBytes / 20; }
+// The table of indirect or of direct objects.
+inline ObxTable& ObxDocTable(ObxDoc* doc, bool indirect) { return indirect ? doc->indirect : doc->direct; }
+
 ObxDoc* ObxDocAlloc(bool smallBlocks);
 void ObxDocInit(ObxDoc* doc, bool smallBlocks);
 void ObxDocFreeTables(ObxDoc* doc);

@@ -21,10 +21,6 @@ constexpr int32_t kMinBudget = 100000;
 constexpr uint32_t kMemoryPurgePriority = 100;
 constexpr int32_t kMaxContainerClimb = 64;
 
-int32_t entriesPerBlock(const ObxDoc* doc) { return doc->blockBytes / 20; }
-
-ObxTable& tableOf(ObxDoc* doc, bool indirect) { return indirect ? doc->indirect : doc->direct; }
-
 void stampUse(ObxDoc* doc, ObxBlock* block) {
   if (gObx->purgeDepth > 0) return;
   if (++gObx->useClock > 0x7FFFFFFF) {
@@ -36,7 +32,7 @@ void stampUse(ObxDoc* doc, ObxBlock* block) {
   doc->lastUse = gObx->useClock;
 }
 
-int32_t headsBytes(const ObxDoc* doc) { return entriesPerBlock(doc) * static_cast<int32_t>(sizeof(uint32_t)); }
+int32_t headsBytes(const ObxDoc* doc) { return ObxDocEntriesPerBlock(doc) * static_cast<int32_t>(sizeof(uint32_t)); }
 
 // Reads bytes of the temporary file at a position; false when they are not all there.
 bool readTemp(ObxDoc* doc, int32_t position, void* into, int32_t bytes) {
@@ -59,7 +55,7 @@ bool sameAsTemp(ObxDoc* doc, int32_t position, const void* bytes, int32_t count)
 }
 
 void swapIn(ObxDoc* doc, ObxBlock* block) {
-  size_t bytes = sizeof(ObxEntry) * entriesPerBlock(doc);
+  size_t bytes = sizeof(ObxEntry) * ObxDocEntriesPerBlock(doc);
   auto* entries = static_cast<ObxEntry*>(QKcalloc(1, bytes));
   if (entries == nullptr) QKRaise(genErrNoMemory);
   if (block->spillPos >= 0) {
@@ -77,7 +73,7 @@ void swapIn(ObxDoc* doc, ObxBlock* block) {
       doc->tableBytes += headsBytes(doc);
     }
   } else {
-    for (int32_t i = 0; i < entriesPerBlock(doc); i++) {
+    for (int32_t i = 0; i < ObxDocEntriesPerBlock(doc); i++) {
       entries[i].location = kLocUnread;
       entries[i].written = kLocMemory;
     }
@@ -163,7 +159,7 @@ void readLazyEntry(ObxDoc* doc, uint32_t number, ObxEntry* entry) {
 ObxObj containerValue(ObxDoc* doc, uint32_t word) {
   const bool indirect = (word & kIndirectTableBit) != 0;
   const uint32_t number = word & kNumberMask;
-  if (static_cast<int32_t>(number) >= tableOf(doc, indirect).count) return ObxObj{0, 0};
+  if (static_cast<int32_t>(number) >= ObxDocTable(doc, indirect).count) return ObxObj{0, 0};
   ObxEntry* e = indirect ? ObxDocReadEntry(doc, number) : ObxDocEntry(doc, number, false);
   if (e->location == kLocFree || e->location == kLocUnread || e->location == kLocMemory) return ObxObj{0, 0};
   if (e->flags & (kObxEntryLoaded | kObxEntryPinned)) return ObxObj{0, 0};
@@ -272,19 +268,19 @@ size_t ObxContentsBytes(uint32_t type, const void* contents) {
 }
 
 ObxEntry* ObxDocEntry(ObxDoc* doc, uint32_t number, bool indirect) {
-  ObxTable& t = tableOf(doc, indirect);
-  uint32_t blockIndex = number / entriesPerBlock(doc);
+  ObxTable& t = ObxDocTable(doc, indirect);
+  uint32_t blockIndex = number / ObxDocEntriesPerBlock(doc);
   if (number > kNumberMask || blockIndex >= static_cast<uint32_t>(t.blockCount)) QKRaise(obxErrBadIndex);
   ObxBlock* block = &t.blocks[blockIndex];
   if (block->entries == nullptr) swapIn(doc, block);
   stampUse(doc, block);
-  return &block->entries[number % entriesPerBlock(doc)];
+  return &block->entries[number % ObxDocEntriesPerBlock(doc)];
 }
 
 void ObxDocGrowTable(ObxDoc* doc, uint32_t number, bool indirect) {
   if (number > kNumberMask) QKRaise(obxErrBadIndex);
-  ObxTable& t = tableOf(doc, indirect);
-  int32_t needed = static_cast<int32_t>(number / entriesPerBlock(doc)) + 1;
+  ObxTable& t = ObxDocTable(doc, indirect);
+  int32_t needed = static_cast<int32_t>(number / ObxDocEntriesPerBlock(doc)) + 1;
   if (needed > t.blockCount) {
     auto* blocks = static_cast<ObxBlock*>(QKrealloc(t.blocks, sizeof(ObxBlock) * needed));
     if (blocks == nullptr) QKRaise(genErrNoMemory);
@@ -319,7 +315,7 @@ ObxEntry* ObxObjEntry(ObxObj obj) {
   if (doc == nullptr) return nullptr;
   uint32_t number = obj.b & kNumberMask;
   bool indirect = (obj.b & kIndirectTableBit) != 0;
-  ObxTable& t = tableOf(doc, indirect);
+  ObxTable& t = ObxDocTable(doc, indirect);
   if (static_cast<int32_t>(number) >= t.count) return nullptr;
   ObxEntry* e = indirect ? ObxDocReadEntry(doc, number) : ObxDocEntry(doc, number, false);
   if (e->location == kLocFree || e->location == kLocUnread) return nullptr;
@@ -331,8 +327,8 @@ bool ObxObjNamesObject(ObxObj reference) {
   ObxDoc* doc = ObxDocAtIndex(ObxObjDocIndex(reference));
   const uint32_t number = reference.b & kNumberMask;
   if (doc == nullptr || number == 0 || static_cast<int32_t>(number) >= doc->indirect.count) return false;
-  const ObxBlock& block = doc->indirect.blocks[number / entriesPerBlock(doc)];
-  const int32_t index = static_cast<int32_t>(number) % entriesPerBlock(doc);
+  const ObxBlock& block = doc->indirect.blocks[number / ObxDocEntriesPerBlock(doc)];
+  const int32_t index = static_cast<int32_t>(number) % ObxDocEntriesPerBlock(doc);
   ObxEntry e{};
   e.location = kLocUnread;
   if (block.entries) {
@@ -346,7 +342,7 @@ bool ObxObjNamesObject(ObxObj reference) {
 }
 
 ObxEntry* ObxEntryAlloc(ObxDoc* doc, bool indirect, uint32_t* outSecondWord, bool composite) {
-  ObxTable* volatile table = &tableOf(doc, indirect);
+  ObxTable* volatile table = &ObxDocTable(doc, indirect);
   ObxEntry* head = indirect ? ObxDocReadEntry(doc, 0) : ObxDocEntry(doc, 0, false);
   if (!indirect && head->location == kLocUnread) {
     head->location = kLocFree;
@@ -396,7 +392,7 @@ ObxEntry* ObxEntryAlloc(ObxDoc* doc, bool indirect, uint32_t* outSecondWord, boo
     doc->dirty = 1;
   }
   *outSecondWord = (indirect ? kIndirectTableBit : 0) + number + (static_cast<uint32_t>(doc->index) << 24);
-  if (composite) tableOf(doc, indirect).blocks[number / entriesPerBlock(doc)].loadedCount++;
+  if (composite) ObxDocTable(doc, indirect).blocks[number / ObxDocEntriesPerBlock(doc)].loadedCount++;
   return e;
 }
 
@@ -504,14 +500,14 @@ void* ObxObjContents(ObxObj obj, uint32_t expectedType, ObxEntry** outEntry) {
 void ObxEntryPin(ObxEntry* entry, ObxDoc* doc, bool indirect, uint32_t number) {
   if (entry->flags & kObxEntryPinned) return;
   entry->flags |= kObxEntryPinned;
-  tableOf(doc, indirect).blocks[number / entriesPerBlock(doc)].pins++;
+  ObxDocTable(doc, indirect).blocks[number / ObxDocEntriesPerBlock(doc)].pins++;
   if (!indirect) doc->pinnedDirect++;
 }
 
 void ObxEntryUnpin(ObxEntry* entry, ObxDoc* doc, bool indirect, uint32_t number) {
   if (!(entry->flags & kObxEntryPinned)) return;
   entry->flags &= ~kObxEntryPinned;
-  tableOf(doc, indirect).blocks[number / entriesPerBlock(doc)].pins--;
+  ObxDocTable(doc, indirect).blocks[number / ObxDocEntriesPerBlock(doc)].pins--;
   if (!indirect) doc->pinnedDirect--;
 }
 
@@ -554,31 +550,31 @@ void ObxEntryDropContents(ObxDoc* doc, ObxEntry* entry, bool indirect, uint32_t 
   ObxDocFreeContents(doc, entry->contents, ObxContentsBytes(entry->type & 15, entry->contents));
   entry->contents = nullptr;
   entry->flags &= ~kObxEntryLoaded;
-  tableOf(doc, indirect).blocks[number / entriesPerBlock(doc)].loadedCount--;
+  ObxDocTable(doc, indirect).blocks[number / ObxDocEntriesPerBlock(doc)].loadedCount--;
 }
 
 void ObxDocDropContents(ObxDoc* doc) { ObxDocDropContentsWhere(doc, false); }
 
 void ObxDocDropContentsWhere(ObxDoc* doc, bool onlyFromFile) {
   for (bool indirect : {true, false}) {
-    ObxTable& t = tableOf(doc, indirect);
+    ObxTable& t = ObxDocTable(doc, indirect);
     for (int32_t b = 0; b < t.blockCount; b++) {
       ObxEntry* entries = t.blocks[b].entries;
       if (entries == nullptr) continue;
-      for (int32_t i = 0; i < entriesPerBlock(doc); i++) {
+      for (int32_t i = 0; i < ObxDocEntriesPerBlock(doc); i++) {
         ObxEntry* e = &entries[i];
         if (onlyFromFile && e->location < 0) continue;
         if ((e->type & 15) >= ObxTypeString && (e->type & 15) <= ObxTypeStream && (e->flags & kObxEntryTypeKnown || !indirect))
-          ObxEntryDropContents(doc, e, indirect, b * entriesPerBlock(doc) + i);
+          ObxEntryDropContents(doc, e, indirect, b * ObxDocEntriesPerBlock(doc) + i);
       }
     }
   }
 }
 
 bool ObxDocSwapOut(ObxDoc* doc, bool indirect, int32_t blockIndex, bool mayWrite) {
-  ObxBlock& block = tableOf(doc, indirect).blocks[blockIndex];
+  ObxBlock& block = ObxDocTable(doc, indirect).blocks[blockIndex];
   if (block.entries == nullptr || block.pins || block.loadedCount) return false;
-  const int32_t bytes = static_cast<int32_t>(sizeof(ObxEntry) * entriesPerBlock(doc));
+  const int32_t bytes = static_cast<int32_t>(sizeof(ObxEntry) * ObxDocEntriesPerBlock(doc));
   // Appending during a spill would land inside the object being written.
   QKStm* out = doc->tempWrite;
   const bool canWrite = mayWrite && doc->spillCount == 0 && out != nullptr && !out->error;
@@ -589,7 +585,7 @@ bool ObxDocSwapOut(ObxDoc* doc, bool indirect, int32_t blockIndex, bool mayWrite
     // written; heads otherwise stay in memory.
     bool marked = false;
     rebuildable = true;
-    for (int32_t i = 0; i < entriesPerBlock(doc) && rebuildable; i++) {
+    for (int32_t i = 0; i < ObxDocEntriesPerBlock(doc) && rebuildable; i++) {
       const ObxEntry& e = block.entries[i];
       rebuildable = !(e.flags & ~(kObxEntryTypeKnown | kObxEntryReachable)) && !e.contents;
       marked = marked || (e.flags & kObxEntryReachable) || e.written != kLocMemory;
@@ -626,7 +622,7 @@ bool ObxDocSwapOut(ObxDoc* doc, bool indirect, int32_t blockIndex, bool mayWrite
 }
 
 void ObxDocMarkBlockModified(ObxDoc* doc, uint32_t number) {
-  ObxBlock& block = doc->indirect.blocks[number / entriesPerBlock(doc)];
+  ObxBlock& block = doc->indirect.blocks[number / ObxDocEntriesPerBlock(doc)];
   if (block.spillPos == -2) block.spillPos = -1;
   block.rebuildable = false;
 }

@@ -10,21 +10,17 @@ namespace {
 // since it was linked no longer matches, so a stale link ends a walk instead of leading astray.
 constexpr uint32_t kGenShift = 23;
 
-int32_t perBlock(const ObxDoc* doc) { return doc->blockBytes / 20; }
-
-ObxTable& tableOf(ObxDoc* doc, bool indirect) { return indirect ? doc->indirect : doc->direct; }
-
 ObxBlock& blockOf(ObxDoc* doc, bool indirect, uint32_t number) {
-  return tableOf(doc, indirect).blocks[number / perBlock(doc)];
+  return ObxDocTable(doc, indirect).blocks[number / ObxDocEntriesPerBlock(doc)];
 }
 
 uint32_t& headOf(ObxDoc* doc, bool indirect, uint32_t number) {
-  return blockOf(doc, indirect, number).heads[number % perBlock(doc)];
+  return blockOf(doc, indirect, number).heads[number % ObxDocEntriesPerBlock(doc)];
 }
 
 // The root's block is read in first: its heads come back with it.
 uint32_t headOrNone(ObxDoc* doc, bool indirect, uint32_t number) {
-  if (static_cast<int32_t>(number) >= tableOf(doc, indirect).count) return 0;
+  if (static_cast<int32_t>(number) >= ObxDocTable(doc, indirect).count) return 0;
   ObxDocEntry(doc, number, indirect);
   return blockOf(doc, indirect, number).heads ? headOf(doc, indirect, number) : 0;
 }
@@ -44,7 +40,7 @@ void releaseIfEmpty(ObxDoc* doc, bool indirect, uint32_t number) {
   if (block.heads == nullptr || block.headCount != 0) return;
   QKfree(block.heads);
   block.heads = nullptr;
-  doc->tableBytes -= perBlock(doc) * static_cast<int32_t>(sizeof(uint32_t));
+  doc->tableBytes -= ObxDocEntriesPerBlock(doc) * static_cast<int32_t>(sizeof(uint32_t));
 }
 
 uint32_t linkTo(const ObxEntry* e, uint32_t number) {
@@ -86,7 +82,7 @@ void ObxPosIndexReserve(ObxDoc* doc, bool rootIndirect, uint32_t root) {
   ObxDocEntry(doc, root, rootIndirect);
   if (blockOf(doc, rootIndirect, root).heads) return;
   if (gObx->purgeDepth > 1) QKRaise(genErrNoMemory);
-  const int32_t bytes = perBlock(doc) * static_cast<int32_t>(sizeof(uint32_t));
+  const int32_t bytes = ObxDocEntriesPerBlock(doc) * static_cast<int32_t>(sizeof(uint32_t));
   auto* heads = static_cast<uint32_t*>(QKcallocOrRaise(1, bytes));
   // The allocation may have purged this very table: the block is found again.
   blockOf(doc, rootIndirect, root).heads = heads;

@@ -12,10 +12,6 @@ namespace {
 
 int32_t heldBytes(const ObxDoc* doc) { return doc->contentBytes + doc->tableBytes; }
 
-int32_t perBlock(const ObxDoc* doc) { return doc->blockBytes / 20; }
-
-ObxTable& tableOf(ObxDoc* doc, bool indirect) { return indirect ? doc->indirect : doc->direct; }
-
 bool writeFailed(const ObxDoc* doc) { return doc->tempWrite != nullptr && doc->tempWrite->error; }
 
 // Whether an indirect object's contents are in memory, without reading its block back in.
@@ -23,8 +19,8 @@ bool containerLoaded(ObxDoc* doc, uint32_t word) {
   if (!(word & kIndirectTableBit)) return true;
   uint32_t number = word & kNumberMask;
   if (static_cast<int32_t>(number) >= doc->indirect.count) return false;
-  ObxEntry* entries = doc->indirect.blocks[number / perBlock(doc)].entries;
-  return entries != nullptr && (entries[number % perBlock(doc)].flags & kObxEntryLoaded);
+  ObxEntry* entries = doc->indirect.blocks[number / ObxDocEntriesPerBlock(doc)].entries;
+  return entries != nullptr && (entries[number % ObxDocEntriesPerBlock(doc)].flags & kObxEntryLoaded);
 }
 
 bool purgeable(ObxDoc* doc, const ObxEntry* e, bool indirect, bool spill) {
@@ -59,14 +55,14 @@ bool purgeEntry(ObxObj v, bool spill, bool* purgedAny) {
 
 // Purges one block's entries; false when an entry's purge raised.
 bool purgeBlockEntries(ObxDoc* doc, bool indirect, int32_t b, bool spill, bool* purgedAny) {
-  ObxTable& t = tableOf(doc, indirect);
-  for (int32_t i = 0; i < perBlock(doc); i++) {
+  ObxTable& t = ObxDocTable(doc, indirect);
+  for (int32_t i = 0; i < ObxDocEntriesPerBlock(doc); i++) {
     if (writeFailed(doc)) break;
     // Purging may grow the tables: the block is found again every time.
     ObxEntry* e = t.blocks[b].entries ? &t.blocks[b].entries[i] : nullptr;
     if (e == nullptr) break;
     if (!purgeable(doc, e, indirect, spill)) continue;
-    uint32_t number = static_cast<uint32_t>(b * perBlock(doc) + i);
+    uint32_t number = static_cast<uint32_t>(b * ObxDocEntriesPerBlock(doc) + i);
     ObxObj v = ObxMakeValue(e->type & 15, indirect, e->generation,
                             (indirect ? kIndirectTableBit : 0) | number | (static_cast<uint32_t>(doc->index) << 24));
     if (!purgeEntry(v, spill, purgedAny)) return false;
@@ -75,7 +71,7 @@ bool purgeBlockEntries(ObxDoc* doc, bool indirect, int32_t b, bool spill, bool* 
 }
 
 bool purgeTable(ObxDoc* doc, bool indirect, bool spill, bool mayWrite) {
-  ObxTable& t = tableOf(doc, indirect);
+  ObxTable& t = ObxDocTable(doc, indirect);
   uint32_t& resume = doc->resumeStamps[indirect][spill];
   const int32_t before = heldBytes(doc);
   for (int32_t b = nextBlock(t, resume); b >= 0; b = nextBlock(t, resume)) {

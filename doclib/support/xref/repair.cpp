@@ -14,7 +14,7 @@
 
 namespace {
 
-void readToken(ObxDoc* doc, ObxToken* t) { ObxReadTokenQuiet(nullptr, doc->source, true, t, nullptr); }
+void readTokenQuietly(ObxDoc* doc, ObxToken* t) { ObxReadTokenQuiet(nullptr, doc->source, true, t, nullptr); }
 
 ObxEntry* growAndGet(ObxDoc* doc, uint32_t number) {
   ObxDocGrowTable(doc, number, true);
@@ -24,21 +24,21 @@ ObxEntry* growAndGet(ObxDoc* doc, uint32_t number) {
 // The entries of an xref section met by the scan; the last token read is left in t.
 void scanXref(ObxDoc* doc, ObxToken* t) {
   for (;;) {
-    readToken(doc, t);
+    readTokenQuietly(doc, t);
     if (t->kind != kTokenInteger) return;
     int32_t first = t->value;
-    readToken(doc, t);
+    readTokenQuietly(doc, t);
     if (t->kind != kTokenInteger) return;
     int32_t count = t->value;
     if (first < 0 || count < 0 || static_cast<int64_t>(first) + count > kNumberMask + 1LL) return;
     for (int32_t i = 0; i < count; i++) {
-      readToken(doc, t);
+      readTokenQuietly(doc, t);
       if (t->kind != kTokenInteger) return;
       int32_t offset = t->value;
-      readToken(doc, t);
+      readTokenQuietly(doc, t);
       if (t->kind != kTokenInteger) return;
       uint16_t generation = static_cast<uint16_t>(t->value);
-      readToken(doc, t);
+      readTokenQuietly(doc, t);
       if (t->kind != kTokenName) return;
       ObxEntry* e = growAndGet(doc, static_cast<uint32_t>(first + i));
       if (ObxTokenIs(t, "n")) {
@@ -141,10 +141,10 @@ void scanLines(ObxDoc* doc, ScanFound& found) {
       streamFollows = false;
     } else if (t.kind == kTokenInteger) {
       int32_t number = t.value;
-      readToken(doc, &t);
+      readTokenQuietly(doc, &t);
       if (t.kind == kTokenInteger) {
         int32_t generation = t.value;
-        readToken(doc, &t);
+        readTokenQuietly(doc, &t);
         if (ObxTokenIs(&t, "obj") && number > 0 && static_cast<uint32_t>(number) <= kNumberMask && generation >= 0 &&
             generation < kGenLast)
           found.object(static_cast<uint32_t>(number), static_cast<uint16_t>(generation), p);
@@ -181,7 +181,7 @@ struct Rebuilt : ScanFound {
   void keyword(ObxToken* t) override {
     if (ObxTokenIs(t, "xref")) scanXref(doc, t);
     if (!ObxTokenIs(t, "trailer")) return;
-    readToken(doc, t);
+    readTokenQuietly(doc, t);
     if (!ObxTokenIs(t, "<<")) QKRaise(obxSynErrBadTrailerStart);
     ObxObj trailer = ObxParseInlineDict(doc, doc->source);
     // The objects a hybrid file keeps in its streams are beyond any scan of its lines.

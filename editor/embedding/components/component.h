@@ -75,6 +75,8 @@ public:
     // Runs the queued requests in the order they were posted, as the message loop would.
     void DispatchPosted();
     unsigned long GetComponentCount() const { return static_cast<unsigned long>(fComponents.size()); }
+    // A component of the name is registered.
+    bool HasComponent(const char* name) const { return Find(name) != nullptr; }
 
     // The host standing for the main window, NULL when there is none.
     static TComponentHost* Get();

@@ -21,15 +21,7 @@ CBitmap* LoadResourceBitmap(uint32_t id) {
     for (int y = 0; y < height; y++) {
         const char* row = resource->rows[y];
         for (int x = 0; row != nullptr && x < width && row[x] != 0; x++) {
-            uint32_t& pixel = pixels[size_t(y) * size_t(width) + size_t(x)];
-            switch (row[x]) {
-            case 'X': pixel = 0x000000; break;
-            case '.': pixel = 0xFFFFFF; break;
-            case 'o': pixel = 0x808080; break;
-            case 'r': pixel = 0xFF0000; break;
-            case 'g': pixel = 0x00FF00; break;
-            default: pixel = kClear; break;
-            }
+            pixels[size_t(y) * size_t(width) + size_t(x)] = AfxPicturePixel(row[x], kClear);
         }
     }
     auto* bitmap = new CBitmap;

@@ -97,11 +97,10 @@ int AddAppPathProgram(const char* programName, const char* menuName, TPreference
     CString path = FindProgramPath(programName);
     if (path.IsEmpty())
         return 0;
-    for (int i = 0; i < preferences.switchToPaths.GetSize(); ++i) {
-        if (preferences.switchToPaths[i] == path)
+    for (const TSwitchToApp& app : preferences.switchToApps) {
+        if (app.path == path)
             return 1;
     }
-    preferences.switchToPaths.Add(path);
-    preferences.switchToNames.Add(menuName);
+    preferences.AddSwitchToApp(path, menuName);
     return 1;
 }

@@ -21,6 +21,10 @@ public:
     TAlert(const char* text, int severity, int kind, int wrap);
     // The text of a string resource.
     TAlert(unsigned id, int severity, int kind, int wrap);
+    // The four texts joined in order (any of them NULL), cut to the first 255 bytes, short of a
+    // double-byte character that would be split.
+    TAlert(const char* text1, const char* text2, const char* text3, const char* text4, int severity, int kind,
+           int wrap);
 
     int GetAnswer() const { return fAnswer; }
 

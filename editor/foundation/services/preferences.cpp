@@ -112,11 +112,7 @@ TPreferences& TPreferences::operator=(const TPreferences& other)
     saveBeforePreview = other.saveBeforePreview;
     showToolbars = other.showToolbars;
     remoteBrowser = other.remoteBrowser;
-    ClearSwitchToApps();
-    for (int i = 0; i < other.switchToPaths.GetSize(); ++i)
-        switchToPaths.Add(other.switchToPaths[i]);
-    for (int i = 0; i < other.switchToNames.GetSize(); ++i)
-        switchToNames.Add(other.switchToNames[i]);
+    switchToApps = other.switchToApps;
     paletteFile = other.paletteFile;
     charset = other.charset;
     for (int i = 0; i < kScriptFontCount; ++i)
@@ -186,10 +182,11 @@ void TPreferences::FreeLocalAliases()
     localAliasCount = 0;
 }
 
-void TPreferences::ClearSwitchToApps()
+void TPreferences::ClearSwitchToApps() { switchToApps.clear(); }
+
+void TPreferences::AddSwitchToApp(const char* path, const char* name)
 {
-    switchToPaths.RemoveAll();
-    switchToNames.RemoveAll();
+    switchToApps.push_back(TSwitchToApp{path, name});
 }
 
 void TPreferences::SetLocalAliases(uint32_t count, const char* const* urls,
@@ -323,10 +320,10 @@ void TPreferences::SetSaveAutomaticallyBeforePreview(int save)
 int TPreferences::GetSaveBeforePreview() { return gPreferences.saveBeforePreview; }
 int TPreferences::GetShowToolbars() { return gPreferences.showToolbars; }
 void TPreferences::GetRemoteBrowser(CString& out) { out = gPreferences.remoteBrowser; }
-int TPreferences::GetSwitchToAppCount() { return gPreferences.switchToPaths.GetSize(); }
-int TPreferences::GetSwitchToAppNameCount() { return gPreferences.switchToNames.GetSize(); }
-void TPreferences::GetSwitchToAppPath(CString& out, int i) { out = gPreferences.switchToPaths[i]; }
-void TPreferences::GetSwitchToAppName(CString& out, int i) { out = gPreferences.switchToNames[i]; }
+int TPreferences::GetSwitchToAppCount() { return int(gPreferences.switchToApps.size()); }
+int TPreferences::GetSwitchToAppNameCount() { return GetSwitchToAppCount(); }
+void TPreferences::GetSwitchToAppPath(CString& out, int i) { out = gPreferences.switchToApps[i].path; }
+void TPreferences::GetSwitchToAppName(CString& out, int i) { out = gPreferences.switchToApps[i].name; }
 
 const COLORREF* TPreferences::GetCustomColors()
 {

@@ -4,11 +4,11 @@
 // accessors, which always act on gPreferences.
 
 #include <cstdint>
+#include <vector>
 
 #include "editor/foundation/urls/file_spec.h"
 #include "editor/foundation/drawing/geometry.h"
 #include "editor/foundation/drawing/rgb_color.h"
-#include "platform/mfc/cstring_array.h"
 #include "platform/win32/cstring.h"
 
 class TURL;
@@ -16,6 +16,13 @@ class TURL;
 // Indexed like the page colours: 0 text, 1 link, 2 active link, 3 visited link, 4 unused,
 // 5 tag and 6 comment of the HTML source view, 7 background.
 extern const TRGBColor gDefaultPageColors[8];
+
+// A program of the Switch To menu and the name the menu shows for it. The two are kept as one
+// entry, so that a menu index always names the program shown.
+struct TSwitchToApp {
+    CString path;
+    CString name;
+};
 
 class TPreferences {
 public:
@@ -32,6 +39,7 @@ public:
     void Reset();
     void FreeLocalAliases();
     void ClearSwitchToApps();
+    void AddSwitchToApp(const char* path, const char* name);
     // Takes a copy of each text; replaces the aliases held.
     void SetLocalAliases(uint32_t count, const char* const* urls, const char* const* folders);
     // Takes a copy of the path; NULL or "" clears it.
@@ -79,6 +87,7 @@ public:
     static int GetShowToolbars();
     static void GetRemoteBrowser(CString& out);
     static int GetSwitchToAppCount();
+    // Every program has its name: the same as GetSwitchToAppCount.
     static int GetSwitchToAppNameCount();
     static void GetSwitchToAppPath(CString& out, int i);
     static void GetSwitchToAppName(CString& out, int i);
@@ -129,8 +138,7 @@ public:
     int32_t saveBeforePreview;
     int32_t showToolbars;
     CString remoteBrowser;
-    CStringArray switchToPaths;
-    CStringArray switchToNames;
+    std::vector<TSwitchToApp> switchToApps;
     int32_t launched;
     COLORREF customColors[kCustomColorCount];
     CString paletteFile;

@@ -6,7 +6,7 @@
 
 namespace {
 
-std::unordered_map<std::string, int>& Kinds() {
+std::unordered_map<std::string, int>& ExtensionKinds() {
     static std::unordered_map<std::string, int> kinds(10);
     return kinds;
 }
@@ -20,11 +20,11 @@ std::string Key(const char* extension) {
 
 }  // namespace
 
-void RegisterExtensionKind(const char* extension, int kind) { Kinds()[Key(extension)] = kind; }
+void RegisterExtensionKind(const char* extension, int kind) { ExtensionKinds()[Key(extension)] = kind; }
 
 int GetExtensionKind(const char* extension) {
-    auto found = Kinds().find(Key(extension));
-    return found == Kinds().end() ? -1 : found->second;
+    auto found = ExtensionKinds().find(Key(extension));
+    return found == ExtensionKinds().end() ? -1 : found->second;
 }
 
 void InitExtensionKinds() {

@@ -44,9 +44,28 @@ private:
     std::string fPath;
 };
 
+// The rename itself on the disk: the folder's entry is synced too.
+void SyncFolderOf(const std::string& path) {
+    std::string::size_type slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+}
+
 }  // namespace
 
-int SaveThroughTempFile(const char* path, const std::function<void(TOutputStream& out)>& write) {
+int IsReadOnlyFile(const char* path) {
+    // The mode counts as well as access(), which lets root write anything.
+    struct stat existing;
+    return stat(path, &existing) == 0 && S_ISREG(existing.st_mode) &&
+           (!PathIsWritable(path) || (existing.st_mode & 0222) == 0);
+}
+
+int SaveThroughTempFile(const char* path, const std::function<void(TOutputStream& out)>& write,
+                        std::string* keptAt) {
     TPathName target(path);
     if (!*target.GetPath())
         return ENAMETOOLONG;
@@ -62,9 +81,7 @@ int SaveThroughTempFile(const char* path, const std::function<void(TOutputStream
         full = linked;
     }
     // A read-only file is not replaced: the save fails and the file stays as it is.
-    struct stat existing;
-    if (stat(full.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
-        (!PathIsWritable(full.c_str()) || (existing.st_mode & 0222) == 0))
+    if (IsReadOnlyFile(full.c_str()))
         return EACCES;
     TPathName temp(full.c_str());
     std::string title = temp.GetFileTitle();
@@ -98,6 +115,11 @@ int SaveThroughTempFile(const char* path, const std::function<void(TOutputStream
         mode_t mode;
         if (stat(full.c_str(), &old) == 0) {
             mode = old.st_mode & 07777;
+            // Owner first, as a change of owner clears the set-id bits; only root may give the
+            // file away, so a refusal leaves the saver as owner.
+            if ((old.st_uid != geteuid() || old.st_gid != getegid()) &&
+                chown(tempPath.c_str(), old.st_uid, old.st_gid) != 0)
+                (void)!chown(tempPath.c_str(), uid_t(-1), old.st_gid);
         } else {
             mode_t mask = umask(0);
             umask(mask);
@@ -106,9 +128,17 @@ int SaveThroughTempFile(const char* path, const std::function<void(TOutputStream
         if (chmod(tempPath.c_str(), mode) != 0)
             error = errno;
     }
-    if (!error && std::rename(tempPath.c_str(), full.c_str()) != 0)
+    if (!error && std::rename(tempPath.c_str(), full.c_str()) != 0) {
         error = errno;
-    if (!error)
+        if (keptAt) {
+            remover.Keep();
+            *keptAt = tempPath;
+        }
+        return error;
+    }
+    if (!error) {
         remover.Keep();
+        SyncFolderOf(full);
+    }
     return error;
 }

@@ -1,8 +1,8 @@
 #include "editor/foundation/urls/url_holder.h"
 
-#include "editor/WinUI/views/content_view.h"
-#include "editor/WinUI/views/element_view.h"
-#include "editor/WinUI/documents/url_doc.h"
+#include "editor/shell/views/content_view.h"
+#include "editor/shell/views/element_view.h"
+#include "editor/shell/documents/url_doc.h"
 
 const TURLHandle& TViewURLHolder::GetDocumentURL() const
 {

@@ -12,10 +12,9 @@
 #include "editor/images/jpeg/jpeg_decoder.h"
 #include "editor/images/jpeg/jpeg_idct.h"
 #include "editor/images/jpeg/jpeg_pixel_rows.h"
+#include "editor/images/jpeg/jpeg_markers.h"
 
 namespace {
-
-constexpr int32_t kRST0 = 0xD0;
 
 // ---- the bit stream
 

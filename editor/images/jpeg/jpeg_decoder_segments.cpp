@@ -10,33 +10,9 @@
 #include "editor/images/jpeg/jpeg_coefficient_store.h"
 #include "editor/images/jpeg/jpeg_decoder.h"
 #include "editor/images/jpeg/jpeg_vector.h"
+#include "editor/images/jpeg/jpeg_markers.h"
 
 namespace {
-
-enum {
-    kSOF0 = 0xC0,
-    kSOF1 = 0xC1,
-    kSOF2 = 0xC2,
-    kSOF3 = 0xC3,
-    kDHT = 0xC4,
-    kSOF5 = 0xC5,
-    kSOF7 = 0xC7,
-    kSOF9 = 0xC9,
-    kSOF15 = 0xCF,
-    kRST0 = 0xD0,
-    kRST7 = 0xD7,
-    kSOI = 0xD8,
-    kEOI = 0xD9,
-    kSOS = 0xDA,
-    kDQT = 0xDB,
-    kDRI = 0xDD,
-    kAPP0 = 0xE0,
-    kAPP14 = 0xEE,
-    kAPP15 = 0xEF,
-    kJPG0 = 0xF0,
-    kJPG13 = 0xFD,
-    kCOM = 0xFE
-};
 
 // The bytes of one marker segment; reading past its length reports it too short.
 struct TSegment {

@@ -9,19 +9,9 @@
 #include "doclib/support/filters/jpeg_tables.h"
 #include "editor/foundation/text/stream.h"
 #include "editor/images/jpeg/jpeg_encoder.h"
+#include "editor/images/jpeg/jpeg_markers.h"
 
 namespace {
-
-enum {
-    kSOF0 = 0xC0,
-    kSOF2 = 0xC2,
-    kDHT = 0xC4,
-    kSOI = 0xD8,
-    kEOI = 0xD9,
-    kSOS = 0xDA,
-    kDQT = 0xDB,
-    kAPP14 = 0xEE
-};
 
 // Base quantisation tables, zigzag order.
 const uint8_t kBaseTables[2][64] = {

@@ -203,9 +203,11 @@ void TBodyContext::PushStyle() {
     if (!fBuilder)
         return;
     TSavedStyle saved{fBuilder->GetCharValues(), nullptr};
+    // The link is counted, not copied: every change to a shared bundle changes a copy of it, and
+    // a copy per styled stretch inside a link held the link's attributes again for each.
     TAttributeBundle* link = fBuilder->GetLinkBundle();
     if (link && link->GetCount()) {
-        saved.link = new TAttributeBundle(*link);
+        saved.link = link;
         saved.link->AddReference();
     }
     fStyleStack.push_back(saved);

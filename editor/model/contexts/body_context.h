@@ -100,7 +100,7 @@ public:
 private:
     struct TSavedStyle {
         TCharStyleValues style;
-        TAttributeBundle* link;  // a counted copy, or NULL
+        TAttributeBundle* link;  // counted (shared with the builder), or NULL
     };
 
     // Keeps the tag at hand as raw HTML from its saved attribute text.

@@ -98,6 +98,17 @@ public:
     void WriteFrameSetDocument(THTMLWriter& writer, TFrameSet* frameSet);
     // Gives the writer this document's URL and form slot and lets the element write itself whole.
     void WriteWith(THTMLWriter& writer, THTMLElement* element);
+    // WriteDocument into the stream in the code page of charset (its encoder goes on the stream
+    // for the writing and comes off after), with lineEnd's line ends (kLineEndLF ...).
+    void WriteDocumentIn(TOutputStream& out, int32_t charset, int lineEnd, THTMLElement* bodyElement,
+                         TAttributeBundle* bodyBundle);
+    // Saves the document to the file at path as WriteDocumentIn writes it, straight into a
+    // temporary file beside it that takes the file's name once every byte is on the disk.
+    // Answers 0, or the C error number of the failure; the old file is then as it was and no
+    // temporary file is left, except that with keptAt a written file that could not take the
+    // name stays where keptAt says. Ask ConfirmSave first for a document read in part.
+    int SaveDocument(const char* path, int32_t charset, int lineEnd, THTMLElement* bodyElement,
+                     TAttributeBundle* bodyBundle, std::string* keptAt = nullptr);
 
     // The charset a META of the stream names (the stream is sought back to its start); the
     // default charset when none.

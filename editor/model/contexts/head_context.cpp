@@ -21,9 +21,6 @@ namespace {
 
 TCharsetAlert gCharsetAlert = nullptr;
 
-// The generator META's content.
-constexpr unsigned long kGeneratorString = 640;
-
 // The first n characters of the attribute's text, upper-cased, are word.
 bool StartsWithWord(const TAttribute* attribute, const char* word) {
     if (!attribute)

@@ -18,6 +18,9 @@ class TStringContext;
 using TCharsetAlert = void (*)(const char* name);
 TCharsetAlert SetCharsetAlert(TCharsetAlert alert);
 
+// The string whose text a written page's generator META holds (empty without the resources).
+constexpr unsigned long kGeneratorString = 640;
+
 class THeadContext : public TContext {
 public:
     explicit THeadContext(TContext* parent);

@@ -23,12 +23,37 @@ int32_t BitsOf(const TStyleRefPair& pair) {
 
 }  // namespace
 
-TStyleAction::TStyleAction(THTMLElement* target, long command, int32_t bits, int32_t mode, int32_t value,
-                           const TRangeSpecifier& range)
-    : TCommandAction(target, command), fMode(mode), fRange(range), fUndo(new TUndoList) {
+TStyleChangeAction::TStyleChangeAction(THTMLElement* target, long command, TAttribute* change,
+                                       const TRangeSpecifier& range)
+    : TCommandAction(target, command), fRange(range), fCommand(change), fUndo(new TUndoList) {}
+
+TStyleChangeAction::~TStyleChangeAction() {
+    delete fUndo;
+    delete fCommand;
+}
+
+void TStyleChangeAction::Do() {
+    if (fTarget)
+        fTarget->ApplyStyleChange(fCommand, fRange, fUndo);
+}
+
+void TStyleChangeAction::Undo() { fUndo->RestoreAll(); }
+
+void TStyleChangeAction::Redo() {
+    if (!fTarget)
+        return;
+    TRangeSpecifier range = fRange;
+    fTarget->ApplyStyleChange(fCommand, range, nullptr);
+}
+
+namespace {
+
+// The character change record of a style command, carried by its attribute (id 1, an object
+// value, which owns it).
+TAttribute* NewCharChange(long command, int32_t bits, int32_t mode, int32_t value) {
     auto* change = new TCharStyleChange;
     change->fSpec.fBits = bits;
-    if (mode == kChangeSize) {
+    if (mode == TStyleAction::kChangeSize) {
         if (command == kSizeSetCommand) {
             change->fKind = kRelativeSizeChange;
             change->fSpec.fSize = int16_t(value);
@@ -38,15 +63,16 @@ TStyleAction::TStyleAction(THTMLElement* target, long command, int32_t bits, int
     } else {
         change->fKind = kStyleBitsChange;
     }
-    if (mode == kClearBits && (bits & kColouringBits))
+    if (mode == TStyleAction::kClearBits && (bits & kColouringBits))
         change->fKind |= kColorChange;
-    fCommand = new TAttribute(kCharCommand, kObjectKind, reinterpret_cast<intptr_t>(change));
+    return new TAttribute(kCharCommand, kObjectKind, reinterpret_cast<intptr_t>(change));
 }
 
-TStyleAction::~TStyleAction() {
-    delete fUndo;
-    delete fCommand;
-}
+}  // namespace
+
+TStyleAction::TStyleAction(THTMLElement* target, long command, int32_t bits, int32_t mode, int32_t value,
+                           const TRangeSpecifier& range)
+    : TStyleChangeAction(target, command, NewCharChange(command, bits, mode, value), range), fMode(mode) {}
 
 TCharStyleChange* TStyleAction::Change() { return static_cast<TCharStyleChange*>(fCommand->GetObject()); }
 
@@ -101,15 +127,5 @@ void TStyleAction::Do() {
         spec.fMode = kClearMode;
         spec.fBits = ~kLinkStyle;
     }
-    if (fTarget)
-        fTarget->ApplyStyleChange(fCommand, fRange, fUndo);
-}
-
-void TStyleAction::Undo() { fUndo->RestoreAll(); }
-
-void TStyleAction::Redo() {
-    if (!fTarget)
-        return;
-    TRangeSpecifier range = fRange;
-    fTarget->ApplyStyleChange(fCommand, range, nullptr);
+    TStyleChangeAction::Do();
 }

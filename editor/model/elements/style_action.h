@@ -21,7 +21,28 @@ constexpr long kSizeSmallerCommand = StyleCommand(1001, 15);
 constexpr long kSizeSetCommand = StyleCommand(1001, 16);
 constexpr long kFontFaceCommand = StyleCommand(1005, 33);
 
-class TStyleAction : public TCommandAction {
+// The base of the actions that apply one change record over a range with an undo list: Do
+// applies with the list, Undo restores its records last first, Redo applies again without one.
+class TStyleChangeAction : public TCommandAction {
+public:
+    ~TStyleChangeAction() override;
+    void Do() override;
+    void Undo() override;
+    void Redo() override;
+
+    const TAttribute* GetChangeAttribute() const { return fCommand; }
+    const TRangeSpecifier& GetRange() const { return fRange; }
+
+protected:
+    // Takes the attribute that carries the change record.
+    TStyleChangeAction(THTMLElement* target, long command, TAttribute* change, const TRangeSpecifier& range);
+
+    TRangeSpecifier fRange;
+    TAttribute* fCommand;
+    TUndoList* fUndo;
+};
+
+class TStyleAction : public TStyleChangeAction {
 public:
     enum : int32_t { kToggleBits = 0, kSetBits = 1, kClearBits = 2, kChangeSize = 3, kBundleOnly = 4 };
 
@@ -29,18 +50,13 @@ public:
     // the size (the set-size command) or step by one.
     TStyleAction(THTMLElement* target, long command, int32_t bits, int32_t mode, int32_t value,
                  const TRangeSpecifier& range);
-    ~TStyleAction() override;
-
     void Do() override;
-    void Undo() override;
-    void Redo() override;
 
     // Takes the bundle (null for none), replacing the one held, with the attribute change kind.
     void SetBundle(TAttributeBundle* bundle, int32_t changeKind);
 
     int32_t GetMode() const { return fMode; }
     const TCharStyleChange* GetChange() const;
-    const TRangeSpecifier& GetRange() const { return fRange; }
 
 protected:
     TCharStyleChange* Change();
@@ -51,10 +67,6 @@ private:
     int32_t BitsAtRange() const;
 
     int32_t fMode;
-    TRangeSpecifier fRange;
-    // The change record, owned by the attribute (id 1, an object value).
-    TAttribute* fCommand;
     // The bundle the change applies (held by the change record), or null.
     TAttributeBundle* fBundle = nullptr;
-    TUndoList* fUndo;
 };

@@ -2,9 +2,11 @@
 
 #include "editor/model/managers/text_flow_element.h"
 #include "editor/model/text/run_array.h"
+#include "editor/model/html/attribute.h"
+#include "editor/model/text/style_change.h"
 #include "editor/model/text/structure_text.h"
 
-TUndoCharStyleChange::TUndoCharStyleChange(TTextFlowElement* element, TStyledText* text, long start, long end)
+TUndoCharStyleChange::TUndoCharStyleChange(TTextElement* element, TStyledText* text, long start, long end)
     : fElement(element), fText(text), fStart(start), fEnd(end) {
     if (start < end)
         fRuns = text->GetCharRuns()->CopyRange(start, end);
@@ -26,7 +28,7 @@ void TUndoCharStyleChange::Restore() {
     fElement->StylesChanged();
 }
 
-TUndoParaStyleChange::TUndoParaStyleChange(TTextFlowElement* element, TStyledText* text)
+TUndoParaStyleChange::TUndoParaStyleChange(TTextElement* element, TStyledText* text)
     : fElement(element), fText(text), fRuns(text->GetParaRuns()->CopyRange(0, text->GetLength())) {}
 
 TUndoParaStyleChange::~TUndoParaStyleChange() { delete fRuns; }
@@ -38,7 +40,7 @@ void TUndoParaStyleChange::Restore() {
     fElement->StylesChanged();
 }
 
-TUndoBaseFontChange::TUndoBaseFontChange(TTextFlowElement* element, TStructureText* text)
+TUndoBaseFontChange::TUndoBaseFontChange(TTextElement* element, TStructureText* text)
     : fElement(element), fText(text), fBaseSize(text->GetBaseSize()),
       fRuns(text->GetLength() > 1 ? text->GetCharRuns()->CopyRange(0, text->GetLength() - 1) : nullptr) {}
 
@@ -51,4 +53,24 @@ void TUndoBaseFontChange::Restore() {
     }
     fText->RestoreBaseSize(fBaseSize);
     fElement->StylesChanged();
+}
+
+void ApplyTextStyleChange(TTextElement* element, TText* text, const TAttribute* change, long start, long end,
+                          TUndoList* undo) {
+    auto* styled = static_cast<TStyledText*>(text);
+    if (undo) {
+        if (change->GetID() == kCharCommand)
+            undo->Add(new TUndoCharStyleChange(element, styled, start, end));
+        else if (change->GetID() == kParaCommand)
+            undo->Add(new TUndoParaStyleChange(element, styled));
+        else if (change->GetID() == kBaseFontCommand && text->IsClass(8))
+            undo->Add(new TUndoBaseFontChange(element, static_cast<TStructureText*>(text)));
+    }
+    if (text->IsClass(8)) {
+        static_cast<TStructureText*>(text)->DoStyleCommand(change, start, end, undo);
+    } else if (change->GetID() == kCharCommand && change->GetKind() == kObjectKind) {
+        TObject* object = change->GetObject();
+        if (object && object->IsClass(14))
+            static_cast<const TCharStyleChange*>(object)->ApplyTo(*text, start, end);
+    }
 }

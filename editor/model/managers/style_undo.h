@@ -9,16 +9,16 @@ class TLinkRunArray;
 class TRunArray;
 class TStructureText;
 class TStyledText;
-class TTextFlowElement;
+class TTextElement;
 
 class TUndoCharStyleChange : public TUndoChange {
 public:
-    TUndoCharStyleChange(TTextFlowElement* element, TStyledText* text, long start, long end);
+    TUndoCharStyleChange(TTextElement* element, TStyledText* text, long start, long end);
     ~TUndoCharStyleChange() override;
     void Restore() override;
 
 private:
-    TTextFlowElement* fElement;
+    TTextElement* fElement;
     TStyledText* fText;
     long fStart;
     long fEnd;
@@ -31,25 +31,33 @@ private:
 
 class TUndoParaStyleChange : public TUndoChange {
 public:
-    TUndoParaStyleChange(TTextFlowElement* element, TStyledText* text);
+    TUndoParaStyleChange(TTextElement* element, TStyledText* text);
     ~TUndoParaStyleChange() override;
     void Restore() override;
 
 private:
-    TTextFlowElement* fElement;
+    TTextElement* fElement;
     TStyledText* fText;
     TRunArray* fRuns;
 };
 
 class TUndoBaseFontChange : public TUndoChange {
 public:
-    TUndoBaseFontChange(TTextFlowElement* element, TStructureText* text);
+    TUndoBaseFontChange(TTextElement* element, TStructureText* text);
     ~TUndoBaseFontChange() override;
     void Restore() override;
 
 private:
-    TTextFlowElement* fElement;
+    TTextElement* fElement;
     TStructureText* fText;
     int fBaseSize;
     TRunArray* fRuns;
 };
+
+class TAttribute;
+class TText;
+class TUndoList;
+// Applies a style command (character, paragraph or base font) to start .. end of a styled text
+// of the element, first adding to the undo list, when given, the record that restores it.
+void ApplyTextStyleChange(TTextElement* element, TText* text, const TAttribute* change, long start, long end,
+                          TUndoList* undo);

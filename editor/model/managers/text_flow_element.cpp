@@ -4,6 +4,7 @@
 
 #include "editor/foundation/drawing/drawing_port.h"
 #include "editor/foundation/drawing/region.h"
+#include "editor/foundation/objects/iterator.h"
 #include "editor/model/elements/graphic_element.h"
 #include "editor/model/html/html_writer.h"
 #include "editor/model/fonts/font_face_action.h"
@@ -25,6 +26,19 @@ std::vector<TElementMark*> ElementMarks(TText* text) {
         if (static_cast<TObject*>(mark)->IsClass(11))
             marks.push_back(static_cast<TElementMark*>(mark));
     return marks;
+}
+
+// Hands each element mark of the text to use in text order, walking the marks where they are:
+// a long page's closing or adopting holds no list of them beside the page.
+template <class Use>
+void ForEachElementMark(TText* text, Use use) {
+    if (!text || !text->IsClass(7))
+        return;
+    TIterator* marks = static_cast<TEmbeddingText*>(text)->NewMarkIterator();
+    while (TObject* mark = marks->Next())
+        if (mark->IsClass(11))
+            use(static_cast<TElementMark*>(mark));
+    delete marks;
 }
 
 // The marks of a copied text still name the elements of the text it was copied from: each gets
@@ -51,13 +65,12 @@ TTextFlowElement::TTextFlowElement(const TTextFlowElement& source)
 }
 
 TTextFlowElement::~TTextFlowElement() {
-    for (TElementMark* mark : ElementMarks(fText))
-        delete mark->GetElement();
+    ForEachElementMark(fText, [](TElementMark* mark) { delete mark->GetElement(); });
     delete fText;
 }
 
 void TTextFlowElement::AdoptEmbeddedElements() {
-    for (TElementMark* mark : ElementMarks(fText))
+    ForEachElementMark(fText, [this](TElementMark* mark) {
         if (THTMLElement* element = mark->GetElement()) {
             element->SetContainer(this);
             TPoint size;
@@ -67,6 +80,7 @@ void TTextFlowElement::AdoptEmbeddedElements() {
                 element->SetBounds(TRect(0, 0, size.x, size.y));
             }
         }
+    });
 }
 
 template <typename F>
@@ -316,22 +330,7 @@ void TTextFlowElement::ApplyStyleChange(const TAttribute* change, const TRangeSp
     long last = fText->GetLength() - 1;
     long start = std::clamp<long>(range.start, 0, last);
     long end = std::clamp<long>(range.end, start, last);
-    auto* styled = static_cast<TStyledText*>(fText);
-    if (undo) {
-        if (change->GetID() == kCharCommand)
-            undo->Add(new TUndoCharStyleChange(this, styled, start, end));
-        else if (change->GetID() == kParaCommand)
-            undo->Add(new TUndoParaStyleChange(this, styled));
-        else if (change->GetID() == kBaseFontCommand && fText->IsClass(8))
-            undo->Add(new TUndoBaseFontChange(this, static_cast<TStructureText*>(fText)));
-    }
-    if (fText->IsClass(8)) {
-        static_cast<TStructureText*>(fText)->DoStyleCommand(change, start, end, undo);
-    } else if (change->GetID() == kCharCommand && change->GetKind() == kObjectKind) {
-        TObject* object = change->GetObject();
-        if (object && object->IsClass(14))
-            static_cast<const TCharStyleChange*>(object)->ApplyTo(*fText, start, end);
-    }
+    ApplyTextStyleChange(this, fText, change, start, end, undo);
     StylesChanged();
 }
 

@@ -1,11 +1,29 @@
 #include "editor/model/text/text.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "editor/foundation/text/string_utils.h"
+
+namespace {
+
+// The characters of a text of this many bytes or more live in a mapping of their own, which the
+// system grows in place or moves without copying and whose untouched end takes no memory: a
+// long text never holds its old block and a new one at once while it grows.
+constexpr size_t kMappedBytes = size_t(1) << 20;
+
+size_t MappedSize(size_t bytes) {
+    static const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    return (bytes + page - 1) / page * page;
+}
+
+}  // namespace
 
 TGapText::TGapText(long capacity) { Init(nullptr, 0, std::max(capacity, 64L)); }
 
@@ -28,7 +46,12 @@ TGapText::TGapText(const char* s, long n) {
     delete[] runes;
 }
 
-TGapText::~TGapText() { free(fChars); }
+TGapText::~TGapText() {
+    if (fMapped)
+        munmap(fChars, MappedSize(size_t(fCapacity) * sizeof(unsigned short)));
+    else
+        free(fChars);
+}
 
 void TGapText::Init(const unsigned short* s, long n, long capacity) {
     fCapacity = capacity;
@@ -46,15 +69,39 @@ void TGapText::MoveGap(long to) {
 }
 
 void TGapText::Reallocate(long capacity, long gapStart) {
-    unsigned short* chars = static_cast<unsigned short*>(malloc(capacity * sizeof(unsigned short)));
-    long before = std::min(gapStart, fLength);
-    CopyChars(chars, 0, before);
-    CopyChars(chars + capacity - (fLength - before), before, fLength);
-    free(fChars);
-    fChars = chars;
+    // The characters close up at the front, so that the block can change size in place.
+    MoveGap(fLength);
+    size_t bytes = size_t(capacity) * sizeof(unsigned short);
+    size_t used = size_t(fLength) * sizeof(unsigned short);
+    bool mapped = bytes >= kMappedBytes;
+    void* chars = nullptr;
+    if (mapped && fMapped) {
+        chars = mremap(fChars, MappedSize(size_t(fCapacity) * sizeof(unsigned short)), MappedSize(bytes), MREMAP_MAYMOVE);
+        if (chars == MAP_FAILED)
+            throw std::bad_alloc();
+    } else if (mapped) {
+        chars = mmap(nullptr, MappedSize(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (chars == MAP_FAILED)
+            throw std::bad_alloc();
+        if (fChars)
+            memcpy(chars, fChars, used);
+        free(fChars);
+    } else if (fMapped) {
+        chars = malloc(bytes);
+        if (!chars)
+            throw std::bad_alloc();
+        memcpy(chars, fChars, used);
+        munmap(fChars, MappedSize(size_t(fCapacity) * sizeof(unsigned short)));
+    } else {
+        chars = realloc(fChars, bytes);
+        if (!chars)
+            throw std::bad_alloc();
+    }
+    fChars = static_cast<unsigned short*>(chars);
+    fMapped = mapped;
     fCapacity = capacity;
-    fGapStart = before;
     fGapSize = capacity - fLength;
+    MoveGap(std::min(gapStart, fLength));
 }
 
 void TGapText::ShrinkIfSparse() {

@@ -119,6 +119,9 @@ TMarkList::~TMarkList() {
 
 std::vector<TMark*> TMarkList::Marks() const {
     std::vector<TMark*> marks;
+    // The list of a long page is held beside the page (as its index by position): no more room
+    // than it needs.
+    marks.reserve(size_t(std::max(fCollection->GetCount(), 0)));
     TIterator* it = fCollection->MakeIterator(0);
     while (TObject* obj = it->Next())
         marks.push_back(static_cast<TMark*>(obj));

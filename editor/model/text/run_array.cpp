@@ -5,7 +5,52 @@
 
 #include "editor/model/html/attribute_bundle.h"
 
-TRunArray::TRunArray(long capacity) : fCapacity(std::max(capacity, 0L)) { fRuns.reserve(fCapacity); }
+void TRunArray::TRunBlocks::PushBack(const TRun& run) {
+    if (fBlocks.empty() || long(fBlocks.back().size()) == kRuns) {
+        fBlocks.emplace_back();
+        // Blocks after the first are made whole at once; the first grows as a short array does.
+        if (fBlocks.size() > 1)
+            fBlocks.back().reserve(size_t(kRuns));
+    }
+    fBlocks.back().push_back(run);
+    ++fCount;
+}
+
+void TRunArray::TRunBlocks::PopBack() {
+    fBlocks.back().pop_back();
+    if (fBlocks.back().empty() && fBlocks.size() > 1)
+        fBlocks.pop_back();
+    --fCount;
+}
+
+void TRunArray::TRunBlocks::Insert(long at, const TRun* runs, long count) {
+    long old = fCount;
+    for (long i = 0; i < count; ++i)
+        PushBack(runs[i]);
+    if (at == old)
+        return;
+    for (long i = old - 1; i >= at; --i)
+        (*this)[i + count] = (*this)[i];
+    for (long i = 0; i < count; ++i)
+        (*this)[at + i] = runs[i];
+}
+
+void TRunArray::TRunBlocks::Erase(long first, long last) {
+    long count = last - first;
+    if (count <= 0)
+        return;
+    for (long i = last; i < fCount; ++i)
+        (*this)[i - count] = (*this)[i];
+    for (long i = 0; i < count; ++i)
+        PopBack();
+}
+
+void TRunArray::TRunBlocks::ShrinkIfSparse(long most) {
+    if (fBlocks.size() == 1 && long(fBlocks[0].capacity()) > most)
+        fBlocks[0].shrink_to_fit();
+}
+
+TRunArray::TRunArray(long capacity) : fCapacity(std::max(capacity, 0L)) {}
 
 TRunArray::~TRunArray() = default;
 
@@ -53,7 +98,6 @@ void TRunArray::Splice(long first, long last, std::vector<TRun>& pieces) {
     long needed = count - (last - first) + static_cast<long>(pieces.size());
     if (needed > fCapacity) {
         fCapacity = fCapacity == 0 ? std::max(16L, needed) : std::max(2 * fCapacity, needed);
-        fRuns.reserve(fCapacity);
     } else if (needed + 4 < fCapacity / 4 - 1) {
         fCapacity /= 2;
     }
@@ -61,11 +105,10 @@ void TRunArray::Splice(long first, long last, std::vector<TRun>& pieces) {
     for (long i = 0; i < common; ++i)
         fRuns[first + i] = pieces[i];
     if (last - first > common)
-        fRuns.erase(fRuns.begin() + first + common, fRuns.begin() + last);
+        fRuns.Erase(first + common, last);
     else if (static_cast<long>(pieces.size()) > common)
-        fRuns.insert(fRuns.begin() + first + common, pieces.begin() + common, pieces.end());
-    if (static_cast<long>(fRuns.capacity()) > 2 * fCapacity + 16)
-        fRuns.shrink_to_fit();
+        fRuns.Insert(first + common, pieces.data() + common, static_cast<long>(pieces.size()) - common);
+    fRuns.ShrinkIfSparse(2 * fCapacity + 16);
 }
 
 void TRunArray::Replace(long start, long end, long count, const long* lengths, MRefCounted* const* values,
@@ -239,8 +282,8 @@ long TRunArray::RunLengthAt(long offset) const {
 
 void TRunArray::CheckInvariant() const {
     long sum = 0;
-    for (const TRun& run : fRuns)
-        sum += run.length;
+    for (long i = 0; i < GetRunCount(); ++i)
+        sum += fRuns[i].length;
     if (sum != fTotal)
         printf("!!!TRunArray Invariant: length %ld sum-of-runs %ld\n", fTotal, sum);
 }

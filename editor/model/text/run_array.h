@@ -4,6 +4,7 @@
 // the run last visited keeps sequential access cheap. TLinkRunArray merges runs whose bundles
 // are separate but alike.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -70,6 +71,30 @@ private:
         TCountedRef value;
         TCountedRef bundle;
     };
+    // The runs in blocks of kRuns, each full but the last: an index finds its run at once, and a
+    // long array grows by a block, never by copying every run it holds into a store twice as big.
+    class TRunBlocks {
+    public:
+        static constexpr long kRuns = 512;
+
+        long size() const { return fCount; }
+        bool empty() const { return fCount == 0; }
+        TRun& operator[](long index) { return fBlocks[size_t(index / kRuns)][size_t(index % kRuns)]; }
+        const TRun& operator[](long index) const { return fBlocks[size_t(index / kRuns)][size_t(index % kRuns)]; }
+        // Puts count runs before at; the runs from at on move up.
+        void Insert(long at, const TRun* runs, long count);
+        // Takes out the runs first .. last - 1; the runs after them move down.
+        void Erase(long first, long last);
+        // The first block gives back its room beyond the runs it holds when more than most.
+        void ShrinkIfSparse(long most);
+
+    private:
+        void PushBack(const TRun& run);
+        void PopBack();
+
+        std::vector<std::vector<TRun>> fBlocks;
+        long fCount = 0;
+    };
 
     // Puts the cursor on the run holding offset, or past the last run.
     void Seek(long offset) const;
@@ -77,7 +102,7 @@ private:
     // Replaces the runs first .. last - 1 by pieces, keeping the capacity rules.
     void Splice(long first, long last, std::vector<TRun>& pieces);
 
-    std::vector<TRun> fRuns;
+    TRunBlocks fRuns;
     long fCapacity;
     long fTotal = 0;
     mutable long fCursorIndex = 0;

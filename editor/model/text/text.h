@@ -166,4 +166,6 @@ private:
     long fGapStart = 0;
     long fGapSize = 0;
     unsigned short* fChars = nullptr;
+    // The characters are a mapping of their own (a long text), not a block of the heap.
+    bool fMapped = false;
 };

@@ -1,5 +1,6 @@
 #include "platform/mfc/cursor.h"
 
+#include <atomic>
 #include <map>
 
 #include <QApplication>
@@ -7,6 +8,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMetaObject>
 #include <QWidget>
 
 #include "platform/mfc/src/window_widget_private.h"
@@ -104,3 +106,32 @@ void EndWaitCursor() {
 }
 
 int GetWaitCursorDepth() { return gWaitDepth; }
+
+namespace {
+
+std::atomic<bool> gBusyWanted{false};
+bool gBusyApplied = false;  // user-interface thread only
+
+// Brings the override cursor in step with the last wish.
+void ApplyBusyCursor()
+{
+    const bool wanted = gBusyWanted;
+    if (wanted == gBusyApplied)
+        return;
+    gBusyApplied = wanted;
+    if (wanted)
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    else
+        QGuiApplication::restoreOverrideCursor();
+}
+
+}  // namespace
+
+void AfxShowBusyCursor(BOOL show)
+{
+    gBusyWanted = show != FALSE;
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &ApplyBusyCursor, Qt::QueuedConnection);
+}
+
+BOOL AfxIsBusyCursorShown() { return gBusyWanted; }

@@ -447,7 +447,11 @@ BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo)
     const AFX_MSGMAP_ENTRY* entry = FindMessageEntry(GetMessageMap(), WM_COMMAND, UINT(nCode), nID);
     if (entry == nullptr)
         return FALSE;
-    entry->pfn(this, nID, 0);
+    if (pHandlerInfo != nullptr) {
+        static_cast<AFX_CMDHANDLERINFO*>(pHandlerInfo)->pTarget = this;
+        return TRUE;
+    }
+    entry->pfn(this, nID, reinterpret_cast<LPARAM>(pExtra));
     return TRUE;
 }
 
@@ -508,10 +512,15 @@ BOOL CWnd::DestroyWindow() {
         ::ReleaseCapture();
     SendMessage(WM_DESTROY, 0, 0);
     // Children go after their parent has heard of its destruction, as on the platform.
+    // By handle: destroying one child changes the list of children and may end others.
+    std::vector<HWND> children;
     for (QObject* object : fWidget->children())
         if (CWndWidget* child = dynamic_cast<CWndWidget*>(object))
             if (child->fOwner != nullptr)
-                child->fOwner->DestroyWindow();
+                children.push_back(child->fOwner->m_hWnd);
+    for (HWND child : children)
+        if (CWnd* wnd = CWnd::FromHandle(child))
+            wnd->DestroyWindow();
     SendMessage(WM_NCDESTROY, 0, 0);
     CWndPrivate::Unregister(hWnd);
     m_hWnd = nullptr;
@@ -627,9 +636,50 @@ BOOL CWnd::ShowWindow(int command) {
     if (fWidget == nullptr)
         return FALSE;
     BOOL wasVisible = fWidget->isVisible();
-    fWidget->setVisible(command != SW_HIDE);
+    fWidget->setAttribute(Qt::WA_ShowWithoutActivating, command == SW_SHOWNOACTIVATE || command == SW_SHOWNA);
+    switch (command) {
+    case SW_HIDE:
+        fWidget->hide();
+        break;
+    case SW_SHOWMAXIMIZED:
+        fWidget->showMaximized();
+        break;
+    case SW_SHOWMINIMIZED:
+        fWidget->showMinimized();
+        break;
+    case SW_SHOWNORMAL:
+    case SW_RESTORE:
+        fWidget->showNormal();
+        break;
+    default:
+        fWidget->show();
+        break;
+    }
     return wasVisible;
 }
+
+BOOL CWnd::IsZoomed() const { return fWidget != nullptr && fWidget->isMaximized(); }
+
+BOOL CWnd::IsIconic() const { return fWidget != nullptr && fWidget->isMinimized(); }
+
+void CWnd::SetWindowText(const char* text) {
+    if (fWidget != nullptr)
+        fWidget->setWindowTitle(QString::fromUtf8(text ? text : ""));
+}
+
+void CWnd::GetWindowText(CString& text) const {
+    text = fWidget ? fWidget->windowTitle().toUtf8().constData() : "";
+}
+
+BOOL CWnd::EnableWindow(BOOL enable) {
+    if (fWidget == nullptr)
+        return FALSE;
+    BOOL wasDisabled = !fWidget->isEnabled();
+    fWidget->setEnabled(enable != FALSE);
+    return wasDisabled;
+}
+
+BOOL CWnd::IsWindowEnabled() const { return fWidget != nullptr && fWidget->isEnabled(); }
 
 BOOL CWnd::IsWindowVisible() const { return fWidget != nullptr && fWidget->isVisible(); }
 

@@ -34,12 +34,6 @@ QSize DeviceSize(const DeviceContext& dc) {
     return QSize(1920, 1080);
 }
 
-int KindOf(const QRegion& region) {
-    if (region.isEmpty())
-        return NULLREGION;
-    return region.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
-}
-
 // Takes the bitmaps of a state into the context and out of the one it replaces.
 void MoveBitmapMark(DeviceContext& dc, const std::shared_ptr<GdiObject>& from,
                     const std::shared_ptr<GdiObject>& to) {
@@ -638,7 +632,7 @@ int CDC::SelectClipRgn(CRgn* region, int mode) {
     }
     dc->state.clipped = true;
     dc->state.clip = result;
-    return KindOf(result);
+    return RegionKind(result);
 }
 
 namespace {
@@ -680,7 +674,7 @@ int CDC::OffsetClipRgn(int dx, int dy) {
     if (!dc->state.clipped)
         return SIMPLEREGION;
     dc->state.clip.translate(dx, dy);
-    return KindOf(dc->state.clip);
+    return RegionKind(dc->state.clip);
 }
 
 int CDC::GetClipBox(RECT* rect) const {
@@ -698,7 +692,7 @@ int CDC::GetClipBox(RECT* rect) const {
         *rect = RECT{box.left(), box.top(), box.right() + 1, box.bottom() + 1};
     if (!visible.isEmpty())
         DPtoLP(rect);
-    return KindOf(visible);
+    return RegionKind(visible);
 }
 
 BOOL CDC::PtVisible(int x, int y) const {

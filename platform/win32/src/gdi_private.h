@@ -171,6 +171,8 @@ void DcDelete(HDC dc);
 bool DcSurface(const DeviceContext& dc, Surface& surface);
 // The area the context may draw into in device coordinates: the surface, cut by the clip.
 QRegion DcDrawable(const DeviceContext& dc);
+// NULLREGION, SIMPLEREGION or COMPLEXREGION.
+int RegionKind(const QRegion& region);
 QPoint DcToDevice(const DeviceContext& dc, int32_t x, int32_t y);
 // The pixel value of a colour in the context: palette-relative forms through its palette,
 // black or white on a monochrome surface.

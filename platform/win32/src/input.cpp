@@ -2,16 +2,25 @@
 
 #include <time.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QStyleHints>
 #include <QCursor>
+#include <QScreen>
 
 namespace {
 
 // Windows' factory settings, answered when no desktop is there to ask.
 constexpr int kDefaultKeyboardDelay = 1;
 constexpr UINT kDefaultDoubleClickTime = 500;
+constexpr int kDefaultScreenWidth = 1024;
+constexpr int kDefaultScreenHeight = 768;
+// What the desktop's window frames measure; Qt does not tell a frame's parts apart.
+constexpr int kSizingBorder = 4;
+constexpr int kSmallCaptionHeight = 17;
+constexpr int kCaptionHeight = 22;
 
 bool HaveGuiApplication()
 {
@@ -50,12 +59,33 @@ int16_t GetKeyState(int virtualKey)
     return (QGuiApplication::queryKeyboardModifiers() & modifier) ? int16_t(0x8000) : 0;
 }
 
+namespace {
+
+QScreen* PrimaryScreen()
+{
+    return HaveGuiApplication() ? QGuiApplication::primaryScreen() : nullptr;
+}
+
+}  // namespace
+
 BOOL SystemParametersInfo(UINT action, UINT param, void* out, UINT winIni)
 {
-    if (action != SPI_GETKEYBOARDDELAY || out == nullptr)
+    if (out == nullptr)
         return FALSE;
-    *static_cast<int*>(out) = kDefaultKeyboardDelay;
-    return TRUE;
+    if (action == SPI_GETKEYBOARDDELAY) {
+        *static_cast<int*>(out) = kDefaultKeyboardDelay;
+        return TRUE;
+    }
+    if (action == SPI_GETWORKAREA) {
+        RECT area = {0, 0, kDefaultScreenWidth, kDefaultScreenHeight};
+        if (QScreen* screen = PrimaryScreen()) {
+            const QRect r = screen->availableGeometry();
+            area = RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+        }
+        *static_cast<RECT*>(out) = area;
+        return TRUE;
+    }
+    return FALSE;
 }
 
 UINT GetDoubleClickTime()
@@ -111,5 +141,14 @@ BOOL SetCursorPos(int x, int y)
 
 int GetSystemMetrics(int index)
 {
-    return 0;
+    QScreen* screen = PrimaryScreen();
+    switch (index) {
+    case SM_CXSCREEN: return screen ? screen->geometry().width() : kDefaultScreenWidth;
+    case SM_CYSCREEN: return screen ? screen->geometry().height() : kDefaultScreenHeight;
+    case SM_CXFRAME: return kSizingBorder;
+    case SM_CYSMCAPTION: return kSmallCaptionHeight;
+    case SM_CYCAPTION: return kCaptionHeight;
+    case SM_CMONITORS: return HaveGuiApplication() ? int(std::max<qsizetype>(QGuiApplication::screens().size(), 1)) : 1;
+    default: return 0;
+    }
 }

@@ -12,12 +12,6 @@ namespace {
 
 std::shared_ptr<GdiRegion> RegionOf(HGDIOBJ handle) { return GdiLookupAs<GdiRegion>(handle, OBJ_REGION); }
 
-int KindOf(const QRegion& region) {
-    if (region.isEmpty())
-        return NULLREGION;
-    return region.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
-}
-
 QRect RectOf(int left, int top, int right, int bottom) {
     left = GdiClampCoordinate(left);
     top = GdiClampCoordinate(top);
@@ -39,6 +33,12 @@ BOOL Make(CRgn& wrapper, QRegion shape) {
 }
 
 }  // namespace
+
+int RegionKind(const QRegion& region) {
+    if (region.isEmpty())
+        return NULLREGION;
+    return region.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
 
 BOOL CRgn::CreateRectRgn(int left, int top, int right, int bottom) {
     return Make(*this, QRegion(RectOf(left, top, right, bottom)));
@@ -98,7 +98,7 @@ int CRgn::CombineRgn(const CRgn* a, const CRgn* b, int mode) {
     default: return ERROR;
     }
     target->region = result;
-    return KindOf(result);
+    return RegionKind(result);
 }
 
 int CRgn::CopyRgn(const CRgn* source) { return CombineRgn(source, nullptr, RGN_COPY); }
@@ -130,7 +130,7 @@ int CRgn::OffsetRgn(int dx, int dy) {
          std::abs(int64_t(box.right()) + dx) > kGdiCoordinateLimit || std::abs(int64_t(box.bottom()) + dy) > kGdiCoordinateLimit))
         return ERROR;
     region->region.translate(dx, dy);
-    return KindOf(region->region);
+    return RegionKind(region->region);
 }
 
 int CRgn::OffsetRgn(POINT delta) { return OffsetRgn(delta.x, delta.y); }
@@ -144,7 +144,7 @@ int CRgn::GetRgnBox(RECT* rect) const {
         *rect = RECT{0, 0, 0, 0};
     else
         *rect = RECT{box.left(), box.top(), box.right() + 1, box.bottom() + 1};
-    return KindOf(region->region);
+    return RegionKind(region->region);
 }
 
 BOOL CRgn::PtInRegion(int x, int y) const {

@@ -12,11 +12,23 @@ namespace {
 typedef const char* (*FindStringProc)(uint32_t);
 typedef const AFX_CURSOR_RESOURCE* (*FindCursorProc)(uint32_t);
 typedef const AFX_BITMAP_RESOURCE* (*FindBitmapProc)(uint32_t);
+typedef const void* (*FindRowsProc)(uint32_t, size_t*);
 
 void* gModule = nullptr;
 FindStringProc gFindString = nullptr;
 FindCursorProc gFindCursor = nullptr;
 FindBitmapProc gFindBitmap = nullptr;
+FindRowsProc gFindMenu = nullptr;
+FindRowsProc gFindAccelerators = nullptr;
+FindRowsProc gFindToolBar = nullptr;
+
+// The rows of a table the module looks up by id; NULL when it or the table is missing.
+const void* FindRows(FindRowsProc& proc, UINT id, size_t* count) {
+    *count = 0;
+    if (!gModule && !AfxLoadResourceModule())
+        return nullptr;
+    return proc ? proc(id, count) : nullptr;
+}
 
 }  // namespace
 
@@ -43,6 +55,9 @@ BOOL AfxLoadResourceModule() {
     gFindString = (FindStringProc)dlsym(gModule, "ZQLocalFindString");
     gFindCursor = (FindCursorProc)dlsym(gModule, "ZQLocalFindCursor");
     gFindBitmap = (FindBitmapProc)dlsym(gModule, "ZQLocalFindBitmap");
+    gFindMenu = (FindRowsProc)dlsym(gModule, "ZQLocalFindMenu");
+    gFindAccelerators = (FindRowsProc)dlsym(gModule, "ZQLocalFindAccelerators");
+    gFindToolBar = (FindRowsProc)dlsym(gModule, "ZQLocalFindToolBar");
     if (!gFindString) {
         dlclose(gModule);
         gModule = nullptr;
@@ -59,6 +74,9 @@ void AfxFreeResourceModule() {
     gFindString = nullptr;
     gFindCursor = nullptr;
     gFindBitmap = nullptr;
+    gFindMenu = nullptr;
+    gFindAccelerators = nullptr;
+    gFindToolBar = nullptr;
 }
 
 const char* AfxFindString(UINT id) {
@@ -78,4 +96,27 @@ const AFX_BITMAP_RESOURCE* AfxFindBitmap(UINT id) {
     if (!gModule && !AfxLoadResourceModule())
         return nullptr;
     return gFindBitmap ? gFindBitmap(id) : nullptr;
+}
+
+const AFX_MENU_ROW_RESOURCE* AfxFindMenu(UINT id, size_t* count) {
+    return static_cast<const AFX_MENU_ROW_RESOURCE*>(FindRows(gFindMenu, id, count));
+}
+
+const AFX_ACCEL_RESOURCE* AfxFindAccelerators(UINT id, size_t* count) {
+    return static_cast<const AFX_ACCEL_RESOURCE*>(FindRows(gFindAccelerators, id, count));
+}
+
+const AFX_TOOLBAR_BUTTON_RESOURCE* AfxFindToolBar(UINT id, size_t* count) {
+    return static_cast<const AFX_TOOLBAR_BUTTON_RESOURCE*>(FindRows(gFindToolBar, id, count));
+}
+
+uint32_t AfxPicturePixel(char code, uint32_t clear) {
+    switch (code) {
+    case 'X': return 0x000000;
+    case '.': return 0xFFFFFF;
+    case 'o': return 0x808080;
+    case 'r': return 0xFF0000;
+    case 'g': return 0x00FF00;
+    default: return clear;
+    }
 }

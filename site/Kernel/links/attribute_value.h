@@ -11,6 +11,9 @@
 
 inline namespace brevane {
 
+// The white space that separates a tag's name and attributes.
+inline bool IsTagSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
 class BREVANE_API TAttributeValue {
 public:
     // Decodes the value as written in the page. Numeric references give their character in

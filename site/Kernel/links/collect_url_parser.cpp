@@ -29,8 +29,6 @@ public:
     bool fFound = false;
 };
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
 }  // namespace
 
 const char* TCollectURLParser::Value(const char* upperName) {
@@ -145,12 +143,12 @@ void TCollectURLParser::CollectAttributes(int16_t code, const char* tagName) {
 }
 
 void TCollectURLParser::Comment(const char* text) {
-    while (IsSpace(*text))
+    while (IsTagSpace(*text))
         ++text;
     if (*text != '#')
         return;
     const char* word = ++text;
-    while (*text && !IsSpace(*text))
+    while (*text && !IsTagSpace(*text))
         ++text;
     std::string directive(word, size_t(text - word));
     if (!IsName(directive.c_str(), "EXEC") && !IsName(directive.c_str(), "INCLUDE"))

@@ -28,8 +28,6 @@ void AppendBytes(std::string& out, uint16_t c) {
     out += char(c);
 }
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
 // The value in quotes it cannot end. The tokenizer ends a tag at a ">" inside single quotes,
 // so single quotes serve only a value without one.
 std::string Quoted(const std::string& value, char quote) {
@@ -183,7 +181,7 @@ void TFeedthroughParser::ReplaceValue(const TAttributeSpan& span, const std::str
 
 void TFeedthroughParser::RemoveAttribute(const TAttributeSpan& span, std::vector<TEdit>& edits) const {
     int32_t start = span.nameStart;
-    while (start > 0 && IsSpace(fAttributes[size_t(start - 1)]))
+    while (start > 0 && IsTagSpace(fAttributes[size_t(start - 1)]))
         --start;
     // Stray quotes right after a value belong to no attribute; they go with it.
     int32_t end = span.valueEnd;

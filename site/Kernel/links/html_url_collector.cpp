@@ -3,6 +3,7 @@
 #include "site/Kernel/links/fixup_url_parser.h"
 #include "site/Kernel/links/map_url_collector.h"
 #include "site/Kernel/links/web_node_parser.h"
+#include "site/Kernel/pdf/pdf_url_collector.h"
 
 inline namespace brevane {
 
@@ -29,6 +30,7 @@ void THTMLURLCollector::DeleteURLs(int) {
 void InstallLinkCollectors() {
     delete SetURLCollector('html', new THTMLURLCollector);
     delete SetURLCollector('imap', new TMapURLCollector);
+    delete SetURLCollector('pdf ', new TPDFURLCollector);
 }
 
 }  // namespace brevane

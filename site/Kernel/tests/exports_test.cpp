@@ -58,7 +58,10 @@ TEST(BrevaneExportsTest, OnlyTheSiteCoresClassesArePublished) {
                                  "brevane::SVQMessage::SendUpdate(brevane::SVQMessage::EVQMessage, brevane::TURL*, "
                                  "brevane::TURL*, char const*)",
                                  "brevane::RewriteFile(char const*, std::function<void (TOutputStream&)> const&)",
-                                 "TZQArray<brevane::TURLHandle>::Append(brevane::TURLHandle const&)"})
+                                 "TZQArray<brevane::TURLHandle>::Append(brevane::TURLHandle const&)",
+                                 "brevane::TSiteMoveAction::Do(int)", "brevane::MoveToTrash(std::__cxx11::basic_string<"
+                                 "char, std::char_traits<char>, std::allocator<char> > const&, brevane::TTrashed*, "
+                                 "std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> >*)"})
         EXPECT_TRUE(published.count(expected)) << "not published: " << expected;
 }
 

@@ -49,17 +49,16 @@ int TSiteAction::RunLinkChange(int quiet, const TLinkChange& change) {
         return 0;
     }
     // The wait cursor from here to the end of the action, also when the operation throws.
-    struct TWait {
-        TWait() { BeginWaitCursor(); }
-        ~TWait() { EndWaitCursor(); }
-    } wait;
+    CWaitCursor wait;
     if (change.notify)
         change.notify();
     fLastStatus = change.operation(progress.get());
     progress.reset();
     // The warning names the files that could not be changed, and says that nothing was.
-    if ((fLastStatus == TURL::kSomeReferrersUnchanged || !GetOperationMessage().empty()) && !quiet) {
-        std::string text = Text(kSomeFilesUnchanged);
+    bool unchanged = fLastStatus == TURL::kSomeReferrersUnchanged ||
+                     (!change.reportsItsFailures && !GetOperationMessage().empty());
+    if (unchanged && !quiet) {
+        std::string text = Text(change.warning ? change.warning : kSomeFilesUnchanged);
         if (!GetOperationMessage().empty())
             text += "\n\n" + GetOperationMessage();
         TAlert(text.c_str(), 1, TAlert::kOKAlert, 1);

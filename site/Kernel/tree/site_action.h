@@ -39,6 +39,11 @@ protected:
         int pages = 1;
         // Moves and renames ask only with the site setting ConfirmMoveRename on.
         bool askOnlyWhenSet = false;
+        // The operation tells the user itself of what it could not do: only a file left
+        // unchanged (kSomeReferrersUnchanged) is warned of afterwards.
+        bool reportsItsFailures = false;
+        // The warning when some file stayed unchanged (a string id); 0 for the common one.
+        unsigned warning = 0;
         // Sends the change notice; may be empty.
         std::function<void()> notify;
         // The site-tree operation, given the progress display (null when quiet).

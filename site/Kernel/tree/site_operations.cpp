@@ -31,33 +31,9 @@ inline namespace brevane {
 
 namespace {
 
-std::string WithoutTrailingSlash(std::string path) {
-    if (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
-}
-
 std::string CurrentFolder() {
     char buffer[4096];
     return getcwd(buffer, sizeof buffer) ? buffer : "";
-}
-
-// A string resource with "^0" (a number) and "^1", "^2" (texts) filled in.
-std::string Message(unsigned id, unsigned long number, const char* first, const char* second) {
-    CString text;
-    text.LoadString(id);
-    std::string format = text.GetString(), out;
-    for (size_t i = 0; i < format.size(); ++i) {
-        if (format[i] == '^' && i + 1 < format.size() && format[i + 1] >= '0' && format[i + 1] <= '2') {
-            char which = format[++i];
-            out += which == '0'   ? std::to_string(number)
-                   : which == '1' ? (first ? first : "")
-                                  : (second ? second : "");
-        } else {
-            out += format[i];
-        }
-    }
-    return out;
 }
 
 // The progress step before a referring file; answers whether the work is to stop. An indicator
@@ -92,27 +68,6 @@ std::string StepText(const char* name, bool folder) {
     return std::string("./") + TURL::EscapeFilename(name) + (folder ? "/" : "");
 }
 
-// Makes the copy's files and folders durable; answers 0 or the error number.
-int SyncTree(const std::string& path) {
-    std::error_code error;
-    auto sync = [](const std::string& one, bool folder) {
-        int fd = open(one.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC | O_NOFOLLOW);
-        if (fd < 0)
-            return errno == ELOOP ? 0 : errno;
-        int answer = fsync(fd) == 0 ? 0 : errno;
-        close(fd);
-        return answer;
-    };
-    if (!std::filesystem::is_directory(std::filesystem::symlink_status(path)))
-        return sync(path, false);
-    for (auto it = std::filesystem::recursive_directory_iterator(path, error);
-         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
-        if (!it->is_symlink())
-            if (int failed = sync(it->path().string(), it->is_directory()))
-                return failed;
-    return error ? error.value() : sync(path, true);
-}
-
 // A move to another file system: a copy, made durable, then the original removed. A copy that
 // cannot be made whole goes again and leaves the original as it was.
 void MoveAcross(const std::string& from, const std::string& to) {
@@ -143,7 +98,6 @@ void MovePath(const std::string& from, const std::string& to) {
         throw static_cast<long>(errno);
     MoveAcross(from, to);
 }
-
 
 // What the last move or rename could not change.
 std::vector<std::string> gUnchanged;
@@ -176,6 +130,24 @@ namespace {
 }  // namespace
 
 // Helpers shared with the site actions.
+
+// A string resource with "^0" (a number) and "^1", "^2" (texts) filled in.
+std::string FormatString(unsigned id, unsigned long number, const char* first, const char* second) {
+    CString text;
+    text.LoadString(id);
+    std::string format = text.GetString(), out;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] == '^' && i + 1 < format.size() && format[i + 1] >= '0' && format[i + 1] <= '2') {
+            char which = format[++i];
+            out += which == '0'   ? std::to_string(number)
+                   : which == '1' ? (first ? first : "")
+                                  : (second ? second : "");
+        } else {
+            out += format[i];
+        }
+    }
+    return out;
+}
 
 TFolderGuard::TFolderGuard(TURL* folder, TURL* second) {
     if (!folder || folder->GetType() != 'dir ' || !folder->GetParent() || !second)
@@ -228,9 +200,9 @@ int ConfirmLinkChange(unsigned long count, const char* firstName, const char* se
     none.LoadString(447);
     std::string first = "\"" + std::string(firstName ? firstName : none.GetString()) + "\"";
     std::string second = secondName ? "\"" + WithoutTrailingSlash(secondName) + "\"" : "";
-    std::string text = Message(id, count, first.c_str(), second.c_str()) +
-                       Message(count == 1 ? 448 : 449, count, nullptr, nullptr) + "\n\n" +
-                       Message(452, 0, nullptr, nullptr);
+    std::string text = FormatString(id, count, first.c_str(), second.c_str()) +
+                       FormatString(count == 1 ? 448 : 449, count, nullptr, nullptr) + "\n\n" +
+                       FormatString(452, 0, nullptr, nullptr);
     return TAlert(text.c_str(), 1, TAlert::kOKCancelAlert, 1).GetAnswer() == TAlert::kOK;
 }
 
@@ -238,7 +210,7 @@ int CheckSourceExists(TSiteURL* url) {
     url->UpdateModDate();
     if (url->IsStatusOK(1))
         return 1;
-    std::string text = Message(475, 0, url->GetSiteString(0), nullptr);
+    std::string text = FormatString(475, 0, url->GetSiteString(0), nullptr);
     TAlert(text.c_str(), 1, TAlert::kOKAlert, 1);
     CString urlText(url->GetAsString(1));
     CallComponent("Vandrel", 6, 'fpRF', reinterpret_cast<intptr_t>(&urlText));
@@ -542,6 +514,8 @@ TURL::EStatus TSiteURL::Relocate(TSiteURL* target, TProgressIndicator* progress,
 }
 
 TURL::EStatus TSiteURL::MergeURLs(TSiteURL* target, TProgressIndicator* progress, int replaceHandles) {
+    // The target was there before: a merge that changes nothing leaves it in the model.
+    TURLHandle keep(target);
     return Relocate(target, progress, replaceHandles, nullptr, nullptr, "", "");
 }
 

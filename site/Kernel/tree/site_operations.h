@@ -32,6 +32,22 @@ BREVANE_API TSiteURL* CounterpartOf(TSiteURL* url, TSiteURL* source, TSiteURL* t
 BREVANE_API const std::vector<std::string>& GetUnchangedFiles();
 BREVANE_API const std::string& GetOperationMessage();
 
+// The path without its trailing "/" (the root keeps it).
+inline std::string WithoutTrailingSlash(std::string path) {
+    if (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+// The last name of the path, a folder's without its trailing "/".
+inline std::string LastComponent(const std::string& path) {
+    std::string stripped = WithoutTrailingSlash(path);
+    return stripped.substr(stripped.rfind('/') + 1);
+}
+
+// A string resource with "^0" (a number) and "^1", "^2" (texts) filled in.
+BREVANE_API std::string FormatString(unsigned id, unsigned long number, const char* first, const char* second);
+
 // Moves the file or folder into the folder on disk (under the folder guard); throws the error
 // number as a long.
 BREVANE_API void MoveOnDisk(TURL* url, TURL* folder);

@@ -8,21 +8,10 @@
 namespace parser_fuzz {
 
 void ParseAndWalk(const uint8_t* data, size_t size, bool repaired) {
-  QKStm* volatile source = QKMemStmRdOpen(data, static_cast<int32_t>(size));
-  ObxDoc* volatile doc = nullptr;
-  QK_TRY
-    doc = ObxDocAlloc(false);
-    doc->source = source;
-    doc->repaired = repaired;
-    ObxDocGrowTable(doc, dorrick_fuzz::kMaxObjects, true);
+  dorrick_fuzz::WithObject(data, size, repaired, [](ObxObj obj) {
     volatile int32_t budget = dorrick_fuzz::kMaxParts;
-    dorrick_fuzz::Walk(ObxDocLoadObjectAt(doc, kTypeUnknown, 0), &budget);
-  QK_CATCH
-  QK_END_TRY
-  if (doc)
-    ObxDocClose(doc);
-  else
-    QKStmClose(source);
+    dorrick_fuzz::Walk(obj, &budget);
+  });
 }
 
 int FuzzOne(const uint8_t* data, size_t size) {

@@ -126,9 +126,9 @@ TEST_F(Browser, InstalledProgramsAreAddedToTheSwitchToListOnce) {
     EXPECT_EQ(AddAppPathProgram("editor", "Editor", preferences), 1);
     EXPECT_EQ(AddAppPathProgram("editor", "Editor again", preferences), 1);
     EXPECT_EQ(AddAppPathProgram("missing", "Missing", preferences), 0);
-    ASSERT_EQ(preferences.switchToPaths.GetSize(), 1);
-    EXPECT_EQ(std::string(preferences.switchToPaths[0]), editor.Path());
-    EXPECT_EQ(std::string(preferences.switchToNames[0]), "Editor");
+    ASSERT_EQ(preferences.switchToApps.size(), 1u);
+    EXPECT_EQ(std::string(preferences.switchToApps[0].path), editor.Path());
+    EXPECT_EQ(std::string(preferences.switchToApps[0].name), "Editor");
 }
 
 TEST_F(Browser, FileURLsOfPaths) {

@@ -72,8 +72,7 @@ void Scramble(TPreferences& prefs)
     for (int32_t& visible : prefs.paletteVisible)
         visible = 5;
     prefs.remoteBrowser = "/usr/bin/somebrowser";
-    prefs.switchToPaths.Add("/usr/bin/gimp");
-    prefs.switchToNames.Add("GIMP");
+    prefs.AddSwitchToApp("/usr/bin/gimp", "GIMP");
     prefs.SetBackgroundImagePath("/tmp/tile.gif");
     const char* urls[] = {"/docs"};
     const char* folders[] = {"/srv/docs"};
@@ -102,8 +101,7 @@ TEST(TPreferencesTest, ConstructorGivesEveryInitialValue)
     EXPECT_EQ(prefs.localAliasURLs, nullptr);
     EXPECT_EQ(prefs.localAliasFolders, nullptr);
     EXPECT_TRUE(prefs.remoteBrowser.IsEmpty());
-    EXPECT_EQ(prefs.switchToPaths.GetSize(), 0);
-    EXPECT_EQ(prefs.switchToNames.GetSize(), 0);
+    EXPECT_TRUE(prefs.switchToApps.empty());
     EXPECT_TRUE(prefs.paletteFile.IsEmpty());
     EXPECT_STREQ(prefs.imageFolder.FullPath(), std::filesystem::current_path().c_str());
     for (const CString& font : prefs.scriptFonts)
@@ -138,8 +136,7 @@ TEST(TPreferencesTest, ResetWritesTheFactoryValues)
     EXPECT_EQ(prefs.localAliasCount, 0u);
     EXPECT_EQ(prefs.localAliasURLs, nullptr);
     EXPECT_TRUE(prefs.remoteBrowser.IsEmpty());
-    EXPECT_EQ(prefs.switchToPaths.GetSize(), 0);
-    EXPECT_EQ(prefs.switchToNames.GetSize(), 0);
+    EXPECT_TRUE(prefs.switchToApps.empty());
     EXPECT_EQ(std::string(prefs.imageFolder.FullPath()),
               std::string(AfxGetProgramFolder()) + "/Tessary_Resources");
     EXPECT_EQ(std::string(prefs.paletteFile),
@@ -173,7 +170,7 @@ TEST(TPreferencesTest, AssignmentCopiesAllButLaunchedAndCustomColours)
     const char* urls[] = {"/old", "/older"};
     const char* folders[] = {"/a", "/b"};
     target.SetLocalAliases(2, urls, folders);
-    target.switchToPaths.Add("/bin/stale");
+    target.AddSwitchToApp("/bin/stale", "stale");
     target = source;
 
     for (const Setting& s : kSettings) {
@@ -186,10 +183,9 @@ TEST(TPreferencesTest, AssignmentCopiesAllButLaunchedAndCustomColours)
     EXPECT_EQ(target.pageColors[4], TRGBColor(9, 9, 9));
     EXPECT_EQ(target.paletteVisible[3], 5);
     EXPECT_STREQ(target.remoteBrowser, "/usr/bin/somebrowser");
-    ASSERT_EQ(target.switchToPaths.GetSize(), 1);
-    EXPECT_STREQ(target.switchToPaths[0], "/usr/bin/gimp");
-    ASSERT_EQ(target.switchToNames.GetSize(), 1);
-    EXPECT_STREQ(target.switchToNames[0], "GIMP");
+    ASSERT_EQ(target.switchToApps.size(), 1u);
+    EXPECT_STREQ(target.switchToApps[0].path, "/usr/bin/gimp");
+    EXPECT_STREQ(target.switchToApps[0].name, "GIMP");
     EXPECT_STREQ(target.paletteFile, "/srv/palette.pal");
     EXPECT_STREQ(target.scriptFonts[4], "Gulim");
     EXPECT_STREQ(target.imageFolder.FullPath(), "/srv/images");
@@ -244,8 +240,7 @@ TEST(TPreferencesTest, AccessorsReadTheGlobalRecord)
     EXPECT_EQ(TPreferences::GetLocalAliasCount(), 0u);
     EXPECT_EQ(gPreferences.localAliasURLs, nullptr);
 
-    gPreferences.switchToPaths.Add("/usr/bin/gimp");
-    gPreferences.switchToNames.Add("GIMP");
+    gPreferences.AddSwitchToApp("/usr/bin/gimp", "GIMP");
     EXPECT_EQ(TPreferences::GetSwitchToAppCount(), 1);
     EXPECT_EQ(TPreferences::GetSwitchToAppNameCount(), 1);
     CString text;

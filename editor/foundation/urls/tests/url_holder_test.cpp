@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "editor/WinUI/views/content_view.h"
-#include "editor/WinUI/views/element_view.h"
-#include "editor/WinUI/documents/url_doc.h"
+#include "editor/shell/views/content_view.h"
+#include "editor/shell/views/element_view.h"
+#include "editor/shell/documents/url_doc.h"
 #include "editor/foundation/urls/tests/url_fixture.h"
 
 namespace {

@@ -8,16 +8,21 @@
 #include <benchmark/benchmark.h>
 #include <libxml/HTMLparser.h>
 #include <libxml/HTMLtree.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "editor/foundation/text/file_stream.h"
 #include "editor/foundation/text/memory_buffer.h"
 #include "editor/foundation/text/stream.h"
 #include "editor/foundation/text/stream_buffer.h"
+#include "editor/model/contexts/bench/heap_peak.h"
 #include "editor/model/contexts/file_context.h"
 #include "editor/model/elements/tests/square_icons.h"
 #include "editor/model/fonts/script_system.h"
@@ -189,60 +194,129 @@ void BM_LibxmlSerialisePages(benchmark::State& state) {
 }
 BENCHMARK(BM_LibxmlSerialisePages)->Apply(PageSets)->Unit(benchmark::kMillisecond);
 
-// The process's peak resident memory so far, in bytes (VmHWM).
-int64_t PeakResidentBytes() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stoll(line.substr(6)) * 1024;
-    return 0;
+// Large pages, args: the kind of page and its size in MB. A page file is opened, saved to a
+// file, and the saved file opened and saved again, as a user does; bytes per second stays level
+// as the page grows when reading and writing are linear. peakPerByte: the most heap the work
+// holds at once over the page's size, after a small page of the kind was opened and saved once.
+// Kind 0: the generated page (Latin-1), dense with links, rules and comments; kind 1: the
+// bodies of the English Debian Reference pages, one after the other (UTF-8).
+struct TLargePageKind {
+    const char* name;
+    const char* codePage;
+    std::string (*make)(size_t bytes);
+};
+
+// The bodies of the English reference pages, repeated until the page holds about bytes.
+std::string ReferenceBookHTML(size_t bytes) {
+    std::string html =
+        "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n<HTML><HEAD>"
+        "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\"><TITLE>Book</TITLE></HEAD><BODY>\n";
+    std::vector<std::string> bodies;
+    for (const std::string& page : DebianReferencePages("en")) {
+        size_t open = page.find("<body");
+        size_t start = open == std::string::npos ? open : page.find('>', open);
+        size_t end = page.rfind("</body>");
+        if (start != std::string::npos && end != std::string::npos && end > start)
+            bodies.push_back(page.substr(start + 1, end - start - 1));
+    }
+    for (size_t i = 0; !bodies.empty() && html.size() < bytes; ++i)
+        html += bodies[i % bodies.size()];
+    html += "</BODY></HTML>\n";
+    return html;
 }
 
-// Large pages, arg in MB, smallest first: opened, saved, the saved page opened and saved again,
-// as a user does; bytes per second stays level as the page grows when reading and writing are
-// linear. peakPerByte: the process's peak memory over the page's size (smaller pages ran first).
+const TLargePageKind kLargePageKinds[] = {{"generated", "ISO-8859-1", GeneratedHTML},
+                                          {"reference book", "UTF-8", ReferenceBookHTML}};
+
 void LargePages(benchmark::internal::Benchmark* benchmark) {
-    for (int64_t mb : {2, 8, 32})
-        benchmark->Arg(mb);
+    for (int64_t kind = 0; kind < int64_t(std::size(kLargePageKinds)); ++kind)
+        for (int64_t mb : {2, 8, 32})
+            benchmark->Args({kind, mb});
 }
 
-const std::string& LargePage(int64_t mb) {
-    static std::string pages[64];
-    std::string& page = pages[mb];
-    if (page.empty())
-        page = GeneratedHTML(size_t(mb) << 20);
-    return page;
+// A page of the kind of about bytes, written once to a file of the run's own folder.
+struct TLargePageFile {
+    TLargePageFile(const TLargePageKind& kind, size_t bytes) {
+        folder = std::filesystem::temp_directory_path() / ("tessary-large-pages-" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder);
+        path = (folder / ("page-" + std::to_string(bytes) + ".html")).string();
+        std::string page = kind.make(bytes);
+        size = int64_t(page.size());
+        std::ofstream(path, std::ios::binary) << page;
+    }
+    ~TLargePageFile() { std::filesystem::remove_all(folder); }
+    std::string Saved(int which) const {
+        return (folder / ("saved-" + std::to_string(which) + "-" + std::filesystem::path(path).filename().string()))
+            .string();
+    }
+
+    std::filesystem::path folder;
+    std::string path;
+    int64_t size;
+};
+
+// The page file read into its file context and body, and saved to path in the code page it was
+// read in; answers what failed, or an empty text.
+std::string OpenAndSavePageFile(const std::string& from, const std::string& to, const char*) {
+    TFileContext file(TURLHandle(("file://" + from).c_str(), nullptr));
+    SetCurrentCharset(kLatinCharset);
+    std::unique_ptr<TBodyElement> body;
+    {
+        TFileInputStream stream(from.c_str(), 0);
+        TPageParser parser;
+        body = std::make_unique<TBodyElement>(static_cast<TStructureText*>(parser.Parse(&stream, file.GetURL(), &file)));
+    }
+    std::unique_ptr<TAttributeBundle> bundle(file.TakeBodyAttributes());
+    int error = file.SaveDocument(to.c_str(), GetCurrentCharset(), kLineEndLF, body.get(), bundle.get());
+    return error ? "saving " + to + " failed: " + strerror(error) : "";
+}
+
+std::string LibxmlOpenAndSaveFile(const std::string& from, const std::string& to, const char* codePage) {
+    htmlDocPtr doc = htmlReadFile(from.c_str(), codePage, HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
+    int written = doc ? htmlSaveFileFormat(to.c_str(), doc, codePage, 0) : -1;
+    xmlFreeDoc(doc);
+    return written < 0 ? "libxml2 could not save " + to : "";
+}
+
+// The page of the arguments opened and saved, then the saved file opened and saved again.
+void OpenAndSaveTwice(benchmark::State& state,
+                      std::string (*openAndSave)(const std::string&, const std::string&, const char*)) {
+    const TLargePageKind& kind = kLargePageKinds[state.range(0)];
+    state.SetLabel(kind.name);
+    if (kind.make == ReferenceBookHTML && DebianReferencePages("en").empty()) {
+        state.SkipWithError("the Debian Reference pages are not installed (scripts/setup)");
+        return;
+    }
+    // What the program makes once, at its first page (fonts, tables), is made before measuring.
+    {
+        TLargePageFile small(kind, 64 << 10);
+        openAndSave(small.path, small.Saved(1), kind.codePage);
+    }
+    TLargePageFile page(kind, size_t(state.range(1)) << 20);
+    int64_t peak = 0;
+    for (auto _ : state) {
+        THeapPeak memory;
+        std::string failed = openAndSave(page.path, page.Saved(1), kind.codePage);
+        if (failed.empty())
+            failed = openAndSave(page.Saved(1), page.Saved(2), kind.codePage);
+        if (!failed.empty()) {
+            state.SkipWithError(failed.c_str());
+            return;
+        }
+        peak = std::max(peak, memory.Peak());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * page.size);
+    if (HeapIsCounted())
+        state.counters["peakPerByte"] = double(peak) / double(page.size);
 }
 
 void BM_OpenAndSaveTwiceLargePage(benchmark::State& state) {
     NeedPageServices();
-    const std::string& page = LargePage(state.range(0));
-    for (auto _ : state) {
-        std::string saved = TOpenPage(page).Saved();
-        benchmark::DoNotOptimize(TOpenPage(saved).Save());
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(page.size()));
-    state.counters["peakPerByte"] = double(PeakResidentBytes()) / double(page.size());
+    OpenAndSaveTwice(state, OpenAndSavePageFile);
 }
 BENCHMARK(BM_OpenAndSaveTwiceLargePage)->Apply(LargePages)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_LibxmlOpenAndSaveTwiceLargePage(benchmark::State& state) {
-    const std::string& page = LargePage(state.range(0));
-    auto openAndSave = [](const std::string& bytes) {
-        htmlDocPtr doc = htmlReadMemory(bytes.data(), int(bytes.size()), nullptr, "ISO-8859-1",
-                                        HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
-        xmlChar* out = nullptr;
-        int size = 0;
-        htmlDocDumpMemory(doc, &out, &size);
-        std::string saved(reinterpret_cast<const char*>(out), size_t(size));
-        xmlFree(out);
-        xmlFreeDoc(doc);
-        return saved;
-    };
-    for (auto _ : state)
-        benchmark::DoNotOptimize(openAndSave(openAndSave(page)).size());
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(page.size()));
-}
+void BM_LibxmlOpenAndSaveTwiceLargePage(benchmark::State& state) { OpenAndSaveTwice(state, LibxmlOpenAndSaveFile); }
 BENCHMARK(BM_LibxmlOpenAndSaveTwiceLargePage)->Apply(LargePages)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -53,18 +53,7 @@ std::string ReadAndWrite(const std::string& bytes, int32_t charset) {
         static_cast<TStructureText*>(parser.Parse(&in, file.GetURL(), &file)));
     std::unique_ptr<TAttributeBundle> bundle(file.TakeBodyAttributes());
     TOutputStream out(new TMemoryBuffer(4096));
-    if (charset != kLatinCharset)
-        out.PushBuffer(new TEncoderBuffer(charset));
-    {
-        THTMLWriter writer(&out);
-        writer.SetLineEnd(kLineEndLF);
-        file.WriteDocument(writer, body.get(), bundle.get());
-    }
-    if (charset != kLatinCharset) {
-        out.buffer->FinishOutput();
-        out.Flush();
-        delete out.PopBuffer();
-    }
+    file.WriteDocumentIn(out, charset, kLineEndLF, body.get(), bundle.get());
     out.Flush();
     auto* memory = static_cast<TMemoryBuffer*>(out.buffer);
     memory->Rewind();

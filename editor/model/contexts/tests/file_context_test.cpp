@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/foundation/text/string_utils.h"
 #include "editor/model/contexts/head_context.h"
 #include "editor/model/contexts/string_context.h"
 #include "editor/model/contexts/tests/page_reading.h"
@@ -33,9 +34,9 @@ TEST(FileContext, TextAloneGainsTheFrameOfAPage) {
     EXPECT_EQ(page.Chars(), "hello");
     EXPECT_EQ(page.file.GetFlags(), uint32_t(kBodyContentRead | kBodyClosed));
     const std::string written = WriteBack(page);
-    EXPECT_EQ(
-        written,
-        "<HTML>\n<HEAD>\n  <META NAME=\"GENERATOR\" CONTENT=\"\">\n</HEAD>\n<BODY>\n\n\n</BODY>\n</HTML>\n");
+    EXPECT_EQ(written, std::string("<HTML>\n<HEAD>\n  <META NAME=\"GENERATOR\" CONTENT=\"") +
+                           SStringUtils::GetCString(kGeneratorString) +
+                           "\">\n</HEAD>\n<BODY>\n\n\n</BODY>\n</HTML>\n");
     // Read back, the page is written the same.
     TReadPage again(written);
     EXPECT_EQ(WriteBack(again), written);

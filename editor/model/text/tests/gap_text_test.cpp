@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <random>
@@ -61,6 +62,40 @@ TEST(GapText, CapacityGrowsGeometricallyThenByHalvesAndShrinksWhenSparse) {
     text.Replace(0, 35, nullptr, 0);
     EXPECT_EQ(text.GetCapacity(), 33);
     EXPECT_EQ(Chars(text), U("xxxxx"));
+}
+
+// A text that grows past a megabyte moves its characters into a mapping of their own and back
+// into the heap when it shrinks: every character stays, wherever the gap stood at each move.
+TEST(GapText, ALongTextKeepsItsCharactersAsItGrowsAndShrinksAgain) {
+    NeedFonts();
+    std::mt19937 random(29);
+    TGapText text(0);
+    std::u16string model;
+    auto insert = [&](long at, long count) {
+        std::u16string piece;
+        for (long i = 0; i < count; ++i)
+            piece += static_cast<char16_t>('a' + random() % 26);
+        text.Replace(at, at, Runes(piece), count);
+        model.insert(size_t(at), piece);
+    };
+    // Appending as the page reader does, then inserting in the middle and at the front.
+    while (model.size() < 900000)
+        insert(long(model.size()), 4000);
+    for (int step = 0; step < 40; ++step)
+        insert(long(random() % (model.size() + 1)), 25000);
+    ASSERT_EQ(Chars(text), model);
+    EXPECT_GE(text.GetCapacity(), long(model.size()) + 1);
+    // Deleting nearly everything shrinks the text step by step back below the mapped size.
+    while (model.size() > 1000) {
+        long start = long(random() % (model.size() - 500));
+        long end = std::min(long(model.size()), start + long(model.size() / 3));
+        text.Replace(start, end, nullptr, 0);
+        model.erase(size_t(start), size_t(end - start));
+        ASSERT_EQ(Chars(text), model) << model.size();
+    }
+    EXPECT_LT(text.GetCapacity(), 20000);
+    insert(3, 10);
+    EXPECT_EQ(Chars(text), model);
 }
 
 TEST(GapText, NarrowCopiesWriteDoubleByteCharactersAsTheirTwoBytes) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 #include "editor/model/html/attribute_bundle.h"
 
 namespace {
@@ -91,4 +95,56 @@ TEST(RunArrays, ReplaceFromRunsCutsTheSourceAndTheCapacityHalvesLate) {
     runs.DeleteRange(0, 2);
     EXPECT_EQ(runs.GetCapacity(), 16);
     runs.CheckInvariant();
+}
+
+// Runs that span many storage blocks: seeded edits at the front, middle and end of a long array,
+// checked character by character against the value each character should carry.
+TEST(RunArrays, LongArraysKeepEveryRunThroughEditsAnywhere) {
+    TValue v[7];
+    TRunArray runs;
+    std::vector<MRefCounted*> model;
+    auto check = [&](int step) {
+        ASSERT_EQ(runs.GetTotal(), long(model.size())) << "step " << step;
+        long at = 0;
+        for (long i = 0; i < runs.GetRunCount(); ++i) {
+            ASSERT_GT(runs.LengthAt(i), 0) << "step " << step;
+            if (i > 0)
+                ASSERT_NE(runs.ValueAt(i), runs.ValueAt(i - 1)) << "equal neighbours stay apart, step " << step;
+            for (long n = 0; n < runs.LengthAt(i); ++n, ++at)
+                ASSERT_EQ(runs.ValueAt(i), model[size_t(at)]) << "step " << step << " offset " << at;
+        }
+    };
+    // Alternating values keep neighbours apart: 3,000 runs fill several blocks.
+    for (int i = 0; i < 3000; ++i) {
+        long length = 1 + i % 3;
+        runs.SetRun(runs.GetTotal(), runs.GetTotal(), length, &v[i % 2], nullptr);
+        model.insert(model.end(), size_t(length), &v[i % 2]);
+    }
+    check(-1);
+    uint32_t seed = 12345;
+    auto next = [&seed](long below) {
+        seed = seed * 1103515245u + 12345u;
+        return long((seed >> 8) % uint32_t(below));
+    };
+    for (int step = 0; step < 400; ++step) {
+        long total = runs.GetTotal();
+        long start = next(total + 1);
+        long end = std::min(total, start + next(step % 5 == 0 ? 900 : 12));
+        if (step % 3 == 2) {
+            runs.DeleteRange(start, end);
+            model.erase(model.begin() + start, model.begin() + end);
+        } else {
+            long length = 1 + next(20);
+            MRefCounted* value = &v[next(7)];
+            runs.SetRun(start, end, length, value, nullptr);
+            model.erase(model.begin() + start, model.begin() + end);
+            model.insert(model.begin() + start, size_t(length), value);
+        }
+        check(step);
+    }
+    runs.CheckInvariant();
+    runs.DeleteRange(0, runs.GetTotal());
+    EXPECT_EQ(runs.GetRunCount(), 0);
+    for (TValue& value : v)
+        EXPECT_EQ(value.GetReferenceCount(), 0);
 }

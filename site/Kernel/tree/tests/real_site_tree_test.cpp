@@ -17,6 +17,8 @@
 #include "site/Kernel/tests/editor_host.h"
 #include "site/Kernel/tests/site_records.h"
 #include "site/Kernel/tree/tests/linkchecker.h"
+#include "site/Kernel/tree/tests/loaded_site.h"
+#include "site/Kernel/tree/tests/site_oracles.h"
 #include "site/Kernel/tree/url_collector.h"
 #include "site/Kernel/url_handle.h"
 #include "testing/command_output.h"
@@ -54,15 +56,7 @@ public:
         TURLHandle::NukeTable();
         TURL::ResetURLTable();
     }
-    TSiteURL* Load(const std::string& folder) {
-        TURL::SetUseCache(1);
-        TSiteURL* root = TSiteURL::CreateURL(("file://" + folder + "/").c_str(), nullptr);
-        long count = 0;
-        int locked = 0;
-        root->LoadLinksByDirectory(count, locked, nullptr, 0);
-        TURL::SetUseCache(0);
-        return root;
-    }
+    TSiteURL* Load(const std::string& folder) { return LoadSiteFolder(folder); }
     TSiteURL* Page(const std::string& path) {
         return TSiteURL::CreateURL(("file://" + path).c_str(), nullptr);
     }
@@ -182,28 +176,6 @@ protected:
             broken.insert("file://" + record[0] + " -> " + record[1]);
         EXPECT_EQ(status, 0);
         return broken;
-    }
-    // Where the two texts differ, each difference lies inside a quoted link value.
-    static std::string ChangedOnlyInLinkValues(const std::string& old, const std::string& now) {
-        size_t a = 0, b = 0;
-        while (a < old.size() || b < now.size()) {
-            if (a < old.size() && b < now.size() && old[a] == now[b]) {
-                ++a, ++b;
-                continue;
-            }
-            size_t open = old.rfind('"', a ? a - 1 : 0);
-            if (open == std::string::npos || now.compare(b - (a - open), a - open, old, open, a - open) != 0)
-                return "a change outside a value at byte " + std::to_string(a);
-            size_t name = old.rfind(' ', open);
-            std::string attribute = old.substr(name + 1, open - name - 1);
-            if (attribute != "href=" && attribute != "src=" && attribute != "name=")
-                return "a change of " + attribute + " at byte " + std::to_string(a);
-            size_t oldEnd = old.find('"', a), nowEnd = now.find('"', b);
-            if (oldEnd == std::string::npos || nowEnd == std::string::npos)
-                return "an unterminated value at byte " + std::to_string(a);
-            a = oldEnd, b = nowEnd;
-        }
-        return "";
     }
     void ExpectOnlyLinkValuesChanged(const std::map<std::string, std::string>& after) {
         for (const auto& [name, bytes] : after) {

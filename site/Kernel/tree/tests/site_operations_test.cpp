@@ -10,6 +10,7 @@
 #include "editor/foundation/services/alert.h"
 #include "site/Kernel/file_replace.h"
 #include "site/Kernel/tests/editor_host.h"
+#include "site/Kernel/tests/disk_faults.h"
 #include "site/Kernel/tree/site_operations.h"
 #include "site/Kernel/tree/tests/site_oracles.h"
 #include "site/Kernel/tree/tests/site_tree_fixture.h"
@@ -525,17 +526,11 @@ TEST_F(SiteWithDocs, UnlinkingWithAReferrerThatCannotChangeChangesNothing) {
     EXPECT_EQ(Read("docs/guide.html"), Edited(kGuide, {{R"( href="pic.gif")", ""}}));
 }
 
-namespace {
-
-int NoSpace(const char*) { return ENOSPC; }
-
-}  // namespace
-
 // On a small file system that fills up while the referring pages are written, a rename and a
 // move leave every file as it was; with room again, both go through.
 TEST_F(SiteOperations, AFileSystemThatFillsUpLeavesTheSiteAsItWas) {
     const std::string site = scratch.Path("");
-    bool mounted = geteuid() == 0 && mount("tmpfs", site.c_str(), "tmpfs", 0, "size=256k") == 0;
+    TFullDisk disk(site, "256k");
     std::string links;
     for (int i = 0; i < 1500; ++i)
         links += "<a href=\"docs/page.html\">" + std::to_string(i) + "</a>\n";
@@ -544,30 +539,17 @@ TEST_F(SiteOperations, AFileSystemThatFillsUpLeavesTheSiteAsItWas) {
     std::filesystem::create_directories(scratch.Path("archive"));
     Load();
     // What is left is less than one new index page.
-    std::string filler = scratch.Path("filler");
-    if (mounted) {
-        FILE* out = std::fopen(filler.c_str(), "w");
-        std::string block(4096, 'x');
-        while (out && std::fwrite(block.data(), 1, block.size(), out) == block.size() && std::fflush(out) == 0) {
-        }
-        if (out)
-            std::fclose(out);
-    } else {
-        SetReplacementFault(NoSpace);
-    }
+    disk.FillUp();
     const auto before = Snapshot(site);
     EXPECT_EQ(URL("docs/page.html")->RenameFile("guide.html", nullptr), TURL::kMissing);
     EXPECT_EQ(Snapshot(site), before);
     EXPECT_EQ(URL("docs/")->MoveDirectory(URL("archive/"), nullptr), TURL::kMissing);
     EXPECT_EQ(Snapshot(site), before);
     EXPECT_NE(GetOperationMessage().find(std::strerror(ENOSPC)), std::string::npos) << GetOperationMessage();
-    SetReplacementFault(nullptr);
-    std::remove(filler.c_str());
+    disk.Room();
     EXPECT_EQ(URL("docs/")->MoveDirectory(URL("archive/"), nullptr), TURL::kOK);
     EXPECT_EQ(Read("archive/docs/page.html"), "<a href=\"../../index.html\">i</a>");
     EXPECT_EQ(Texts(URL("index.html")), (std::set<std::string>{"archive/docs/page.html"}));
-    if (mounted)
-        umount2(site.c_str(), MNT_DETACH);
 }
 
 // A translated manual made of symbolic links: each language folder's pages are links to the

@@ -84,3 +84,26 @@ inline std::vector<std::string> SiteFaults(const std::string& site) {
         faults.push_back(name + ": dangling");
     return faults;
 }
+
+// Where the two texts differ, each difference lies inside a quoted link value.
+inline std::string ChangedOnlyInLinkValues(const std::string& old, const std::string& now) {
+    size_t a = 0, b = 0;
+    while (a < old.size() || b < now.size()) {
+        if (a < old.size() && b < now.size() && old[a] == now[b]) {
+            ++a, ++b;
+            continue;
+        }
+        size_t open = old.rfind('"', a ? a - 1 : 0);
+        if (open == std::string::npos || now.compare(b - (a - open), a - open, old, open, a - open) != 0)
+            return "a change outside a value at byte " + std::to_string(a);
+        size_t name = old.rfind(' ', open);
+        std::string attribute = old.substr(name + 1, open - name - 1);
+        if (attribute != "href=" && attribute != "src=" && attribute != "name=")
+            return "a change of " + attribute + " at byte " + std::to_string(a);
+        size_t oldEnd = old.find('"', a), nowEnd = now.find('"', b);
+        if (oldEnd == std::string::npos || nowEnd == std::string::npos)
+            return "an unterminated value at byte " + std::to_string(a);
+        a = oldEnd, b = nowEnd;
+    }
+    return "";
+}
