@@ -38,30 +38,43 @@ void EndTextClip(PDContentMachine* m) {
 // Sums of values from the file are kept wide and clamped to what a Fixed holds.
 Fixed Clamp(int64_t v) { return v > INT32_MAX ? INT32_MAX : v < -INT32_MAX ? -INT32_MAX : static_cast<Fixed>(v); }
 
+struct TAdvanceSum {
+  int64_t total = 0;
+  int32_t codes = 0;
+};
+
+// Keeps its setjmp in a frame of its own: the sums live behind the pointer, never in a register
+// across it. The iterator is released when a width raises.
+void SumAdvances(PDWidthEntry* entry, const uint8_t* bytes, int32_t length, TAdvanceSum* sum) {
+  QK_TRY
+    const uint8_t* cursor = bytes;
+    int32_t remaining = length;
+    while (remaining > 0) {
+      int32_t before = remaining;
+      sum->total += entry->widths->advance(entry, &cursor, &remaining);
+      if (remaining == before) break;
+      sum->codes++;
+    }
+  QK_CATCH
+    PDWidthIteratorRelease(entry);
+    QK_RERAISE();
+  QK_END_TRY
+}
+
 }  // namespace
 
 Fixed PDContentTextAdvance(PDFont font, const uint8_t* bytes, int32_t length, Fixed charSpacing, Fixed wordSpacing,
                            Fixed fontSize) {
-  int64_t total = 0;
-  int32_t codes = length;
+  TAdvanceSum sum;
+  sum.codes = length;
   if (font != nullptr && length > 0) {
     PDWidthEntry* entry = PDFontAcquireWidthIterator(font);
-    const uint8_t* cursor = bytes;
-    int32_t remaining = length;
-    codes = 0;
-    QK_TRY
-      while (remaining > 0) {
-        int32_t before = remaining;
-        total += entry->widths->advance(entry, &cursor, &remaining);
-        if (remaining == before) break;
-        codes++;
-      }
-    QK_CATCH
-      PDWidthIteratorRelease(entry);
-      QK_RERAISE();
-    QK_END_TRY
+    sum.codes = 0;
+    SumAdvances(entry, bytes, length, &sum);
     PDWidthIteratorRelease(entry);
   }
+  int64_t total = sum.total;
+  const int32_t codes = sum.codes;
   if (fontSize != 0 && charSpacing != 0) total += int64_t(FixedDiv(charSpacing, fontSize)) * codes;
   if (fontSize != 0 && wordSpacing != 0 && (font == nullptr || PDFontGetBytesPerCode(font) <= 1)) {
     Fixed step = FixedDiv(wordSpacing, fontSize);

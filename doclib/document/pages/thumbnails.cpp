@@ -317,6 +317,33 @@ void PDPageDeleteThumb(ObxObj pageDict) {
   if (PDDoc doc = PDDocFromObxObj(pageDict)) PDThumbCacheTrim(doc, 0);
 }
 
+namespace {
+
+// The page loops keep their setjmp in these small frames, so that the loops' own variables
+// (the normalized page range among them) are never live across it.
+QKErrorCode TryMakePageThumb(Run* run, int32_t n, bool* goOn) {
+  QKErrorCode error = 0;
+  QK_TRY
+    *goOn = MakePageThumb(run, n);
+  QK_CATCH
+    error = QK_ERROR_CODE;
+  QK_END_TRY
+  return error;
+}
+
+QKErrorCode TryRemovePageThumb(PDDoc doc, int32_t n) {
+  QKErrorCode error = 0;
+  QK_TRY
+    ObxObj dict = PDPageTreeFindPage(doc->pagesRoot, n);
+    if (ObxDictKnown(dict, kQKAtomThumb)) ObxDictRemove(dict, kQKAtomThumb);
+  QK_CATCH
+    error = QK_ERROR_CODE;
+  QK_END_TRY
+  return error;
+}
+
+}  // namespace
+
 void PDDocCreateThumbs(PDDoc doc, int32_t firstPage, int32_t lastPage, const PDThumbCreationServer* server,
                        void* serverData, QKAtom colorSpace, int32_t bitsPerComponent, int32_t highestIndex,
                        const uint8_t* lookup, ObxProgressMonitor* monitor, void* monitorClientData,
@@ -334,17 +361,12 @@ void PDDocCreateThumbs(PDDoc doc, int32_t firstPage, int32_t lastPage, const PDT
   }
   Run run{doc, server, serverData, colorSpace, bitsPerComponent, highestIndex, lookup, {}, false, 0};
   run.color.colorSpace = ObxNewNull();
-  Run* volatile state = &run;
-  QKErrorCode volatile error = 0;
+  QKErrorCode error = 0;
   for (int32_t n = firstPage; n <= lastPage; n++) {
     if (server->continueProc && !server->continueProc(n, serverData)) break;
     if (cancelProc && cancelProc(cancelClientData)) break;
-    volatile bool goOn = false;
-    QK_TRY
-      goOn = MakePageThumb(state, n);
-    QK_CATCH
-      error = QK_ERROR_CODE;
-    QK_END_TRY
+    bool goOn = false;
+    error = TryMakePageThumb(&run, n, &goOn);
     if (error || !goOn) break;
     if (several) PDProgressSetCurrValue(monitor, n, monitorClientData);
   }
@@ -367,14 +389,9 @@ void PDDocDeleteThumbs(PDDoc doc, int32_t firstPage, int32_t lastPage, ObxProgre
     PDProgressBegin(monitor, monitorClientData);
     PDProgressSetDuration(monitor, lastPage - firstPage + 1, monitorClientData);
   }
-  QKErrorCode volatile error = 0;
+  QKErrorCode error = 0;
   for (int32_t n = firstPage; n <= lastPage && error == 0; n++) {
-    QK_TRY
-      ObxObj dict = PDPageTreeFindPage(doc->pagesRoot, n);
-      if (ObxDictKnown(dict, kQKAtomThumb)) ObxDictRemove(dict, kQKAtomThumb);
-    QK_CATCH
-      error = QK_ERROR_CODE;
-    QK_END_TRY
+    error = TryRemovePageThumb(doc, n);
     if (several) PDProgressSetCurrValue(monitor, n, monitorClientData);
   }
   if (several) PDProgressEnd(monitor, monitorClientData);

@@ -188,17 +188,29 @@ TEST(DesktopScreen, TheMainWindowShowsItsMenusAndThePalettesWhereThePreferencesP
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    // Let the windows paint before the picture is taken.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     std::filesystem::path kept = std::filesystem::path(AfxGetProgramFolder()).parent_path() / "screenshots";
     std::filesystem::create_directories(kept);
     std::string shot = (kept / "main_window.png").string();
     int status = 0;
-    std::string grabbed = Capture("import -display " + display + " -window root " + Quote(shot) + " 2>&1", &status);
-    ASSERT_EQ(status, 0) << grabbed;
-
     ASSERT_EQ(windows.count("Tessary"), 1u);
     const TGeometry main = windows["Tessary"];
+    const std::string barCrop = std::to_string(main.width) + "x22+" + std::to_string(main.x) + "+" + std::to_string(main.y);
+    // A loaded machine may take seconds to paint: grab until every palette shows its face and
+    // the menu bar holds more than its background.
+    auto painted = [&] {
+        for (const TPlace& place : places)
+            if (PixelAt(shot, place.shownX + 5, place.y + 5) == "#000000")
+                return false;
+        return std::stoi("0" + Capture("convert " + Quote(shot) + " -crop " + barCrop + " -format %k info:")) > 2;
+    };
+    for (int i = 0; i < 60; ++i) {
+        std::string grabbed = Capture("import -display " + display + " -window root " + Quote(shot) + " 2>&1", &status);
+        ASSERT_EQ(status, 0) << grabbed;
+        if (painted())
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+
     for (const TPlace& place : places) {
         ASSERT_EQ(windows.count(place.title), 1u) << place.title;
         EXPECT_EQ(windows[place.title].x, place.shownX) << place.title;
@@ -210,8 +222,7 @@ TEST(DesktopScreen, TheMainWindowShowsItsMenusAndThePalettesWhereThePreferencesP
 
     // The menu bar, read back from the picture.
     std::string bar = home.Path("menubar.png");
-    Capture("convert " + Quote(shot) + " -crop " + std::to_string(main.width) + "x22+" + std::to_string(main.x) + "+" +
-            std::to_string(main.y) + " +repage -resize 400% " + Quote(bar));
+    Capture("convert " + Quote(shot) + " -crop " + barCrop + " +repage -resize 400% " + Quote(bar));
     std::string read = Capture("tesseract " + Quote(bar) + " stdout --psm 7 2>/dev/null", &status);
     ASSERT_EQ(status, 0) << "tesseract (Debian tesseract-ocr) must be installed";
     std::vector<std::string> menus = {"File", "Edit", "View", "Site", "Help"};
