@@ -170,8 +170,18 @@ void TUndoableTableAction::Commit(int) { DropSaved(); }
 TInsertCellsAction::TInsertCellsAction(TTable* table, long command, int rows)
     : TUndoableTableAction(table, command), fRows(rows) {}
 
+TInsertCellsAction::~TInsertCellsAction() { delete fTableBundle; }
+
+void TInsertCellsAction::Commit(int undone) {
+    delete fTableBundle;
+    fTableBundle = nullptr;
+    TUndoableTableAction::Commit(undone);
+}
+
 void TInsertCellsAction::Redo(TRangeSpecifier& range) {
     SaveAll();
+    delete fTableBundle;
+    fTableBundle = CopyOfTableBundle(fTable);
     if (fRows) {
         fFirst = std::min(OffsetRow(range.end), fTable->Rows());
         fCount = std::max(1, OffsetRow(range.end) - OffsetRow(range.start));
@@ -199,6 +209,7 @@ void TInsertCellsAction::Undo(TRangeSpecifier& range) {
     for (int32_t i = fFirst + fCount - 1; i >= fFirst; --i)
         fRows ? fTable->DeleteRow(i) : fTable->DeleteColumn(i);
     RestoreAll();
+    RestoreTableBundle(fTable, fTableBundle);
     fTable->UpdateSize();
     SelectInTable(fTable, range);
 }

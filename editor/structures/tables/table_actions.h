@@ -72,10 +72,15 @@ public:
     void Redo(TRangeSpecifier& range) override;
     void Undo(TRangeSpecifier& range) override;
 
+    ~TInsertCellsAction() override;
+    void Commit(int undone) override;
+
 private:
     int fRows;
     int32_t fFirst = 0;
     int32_t fCount = 0;
+    // Freezing the sizes rewrites the table's WIDTH or HEIGHT too.
+    TAttributeBundle* fTableBundle = nullptr;
 };
 
 class TInsertRowAction : public TInsertCellsAction {

@@ -276,35 +276,28 @@ void TTableCellText::ReadAttributes(TAttributeBundle* bundle) {
 }
 
 void TTableCellText::WriteAttributesToBundle(TAttributeBundle* bundle) {
+    // Taken out and put back in one order, so that a cell writes the same however its
+    // attributes were last changed.
+    for (uint16_t id : {kAttrWIDTH, kAttrHEIGHT, kAttrROWSPAN, kAttrCOLSPAN, kAttrNOWRAP, kAttrVALIGN, kAttrALIGN,
+                        kAttrBGCOLOR})
+        bundle->RemoveAttribute(id);
     WriteSize(bundle, kAttrWIDTH, width, widthIsPercent);
     WriteSize(bundle, kAttrHEIGHT, height, heightIsPercent);
-    auto span = [&](uint16_t id, int32_t n) {
-        if (n == 1)
-            bundle->RemoveAttribute(id);
-        else
-            bundle->SetAttribute(id, kIntegerKind, n);
-    };
-    span(kAttrROWSPAN, rowSpan);
-    span(kAttrCOLSPAN, columnSpan);
+    if (rowSpan != 1)
+        bundle->SetAttribute(kAttrROWSPAN, kIntegerKind, rowSpan);
+    if (columnSpan != 1)
+        bundle->SetAttribute(kAttrCOLSPAN, kIntegerKind, columnSpan);
     if (noWrap)
         bundle->SetAttribute(kAttrNOWRAP, kNoValueKind, 0);
-    else
-        bundle->RemoveAttribute(kAttrNOWRAP);
-    if (verticalAlignment == kAlignMiddle)
-        bundle->RemoveAttribute(kAttrVALIGN);
-    else
+    if (verticalAlignment != kAlignMiddle)
         bundle->SetAttribute(kAttrVALIGN, kIntegerKind, verticalAlignment);
-    if (horizontalAlignment == (cellType == kHeaderCell ? kAlignCenter : kAlignLeft))
-        bundle->RemoveAttribute(kAttrALIGN);
-    else
+    if (horizontalAlignment != (cellType == kHeaderCell ? kAlignCenter : kAlignLeft))
         bundle->SetAttribute(kAttrALIGN, kIntegerKind, horizontalAlignment);
     if (background) {
         char text[8];
-        snprintf(text, sizeof text, "#%02x%02x%02x", background->red >> 8, background->green >> 8,
-                 background->blue >> 8);
+        snprintf(text, sizeof text, "#%02x%02x%02x", background->red & 0xFF, background->green & 0xFF,
+                 background->blue & 0xFF);
         bundle->SetText(kAttrBGCOLOR, text, kCopyText);
-    } else {
-        bundle->RemoveAttribute(kAttrBGCOLOR);
     }
 }
 

@@ -350,8 +350,14 @@ int TTableContext::EndTag(int16_t code) {
 }
 
 void TTableContext::Text(const char* text) {
-    if (text && !IsBlank(text))
-        Keep(EscapedText(text));
+    if (!text || IsBlank(text))
+        return;
+    // The line ends and indents the writer puts around kept text read back as blanks at its
+    // ends: kept without them, the text reads back the same.
+    std::string kept(text);
+    kept.erase(kept.find_last_not_of(" \t\r\n") + 1);
+    kept.erase(0, kept.find_first_not_of(" \t\r\n"));
+    Keep(EscapedText(kept.c_str()));
 }
 
 void TTableContext::UnknownTag(int isEnd, const char* name, const char* attributeText) {

@@ -3,6 +3,7 @@
 // to whole rows or columns, and the table's answers to the table commands.
 
 #include <algorithm>
+#include <map>
 
 #include "editor/model/html/attribute_bundle.h"
 #include "editor/model/html/attribute_names.h"
@@ -98,6 +99,8 @@ TTableElement* TTable::DeleteRangeElement(const TRangeSpecifier& range) {
     fragment->fUpdating = 1;
     int updating = fUpdating;
     fUpdating = 1;
+    // The cells moved so far, by the index their empty stand-ins keep here.
+    std::map<uint32_t, TTableCell*> moved;
     for (int32_t row = r.r0; row < r.r1; ++row) {
         fragment->fRowAttributes.push_back(new TAttributeBundle(*fRowAttributes[size_t(row)]));
         for (int32_t column = r.c0; column < r.c1; ++column) {
@@ -115,9 +118,10 @@ TTableElement* TTable::DeleteRangeElement(const TRangeSpecifier& range) {
                 InsertChildBefore(empty, cell);
                 RemoveChild(cell);
                 fLastCell = nullptr;
+                moved[code] = cell;
                 delete fragment->SetCell(fr, fc, cell);
-            } else if (cell->GetContainer() == fragment) {
-                delete fragment->SetCell(fr, fc, cell);
+            } else if (moved.count(code)) {
+                delete fragment->SetCell(fr, fc, moved[code]);
             } else {
                 int32_t originRow = row, originColumn = column;
                 while (originRow > 0 && !IsTopOfCell(originRow, column))
@@ -517,7 +521,7 @@ TCommandAction* TTable::DoCommand(long command, const TRangeSpecifier& range, in
         if (argument) {
             const auto* colour = reinterpret_cast<const TRGBColor*>(argument);
             char text[8];
-            snprintf(text, sizeof text, "#%02x%02x%02x", colour->red >> 8, colour->green >> 8, colour->blue >> 8);
+            snprintf(text, sizeof text, "#%02x%02x%02x", colour->red & 0xFF, colour->green & 0xFF, colour->blue & 0xFF);
             bundle->SetText(kAttrBGCOLOR, text, kCopyText);
         } else {
             bundle->SetAttribute(kAttrBGCOLOR, kNoValueKind, 0);

@@ -14,12 +14,14 @@ namespace {
 
 constexpr int32_t kLargestTableSize = 5000;
 constexpr size_t kBytesPerCell = 3000;
+constexpr size_t kLargestCellCount = size_t(1) << 20;
 
 }  // namespace
 
 TTableElement::TTableElement(const TTableDescriptor& descriptor) : TManagerElement(nullptr, 6) {
     size_t rows = size_t(std::max(1, descriptor.rows)), columns = size_t(std::max(1, descriptor.columns));
-    if (!CanAllocate(rows * columns * kBytesPerCell))
+    // A grid past any memory is refused before it is probed for.
+    if (rows * columns > kLargestCellCount || !CanAllocate(rows * columns * kBytesPerCell))
         throw kThrownTableTooLarge;
     auto* table = new TTable;
     AddChild(table);

@@ -53,6 +53,8 @@ void TTable::ReadAttributes(TAttributeBundle* bundle) {
 }
 
 void TTable::WriteAttributesToBundle(TAttributeBundle* bundle) {
+    for (uint16_t id : {kAttrWIDTH, kAttrHEIGHT, kAttrBORDER, kAttrCELLSPACING, kAttrCELLPADDING})
+        bundle->RemoveAttribute(id);
     WriteTableSize(bundle, kAttrWIDTH, fWidth, fWidthIsPercent);
     WriteTableSize(bundle, kAttrHEIGHT, fHeight, fHeightIsPercent);
     bundle->SetAttribute(kAttrBORDER, kIntegerKind, fBorder);
