@@ -135,6 +135,8 @@ void TUndoableTableAction::DropSaved() {
     for (TAttributeBundle* bundle : fSaved)
         delete bundle;
     fSaved.clear();
+    delete fTableBundle;
+    fTableBundle = nullptr;
 }
 
 void TUndoableTableAction::SaveCellAttributes(int32_t row0, int32_t column0, int32_t row1, int32_t column1) {
@@ -159,9 +161,15 @@ void TUndoableTableAction::RestoreCellAttributes(int32_t row0, int32_t column0, 
     fSaved.clear();
 }
 
-void TUndoableTableAction::SaveAll() { SaveCellAttributes(0, 0, fTable->Rows(), fTable->Columns()); }
+void TUndoableTableAction::SaveAll() {
+    SaveCellAttributes(0, 0, fTable->Rows(), fTable->Columns());
+    fTableBundle = CopyOfTableBundle(fTable);
+}
 
-void TUndoableTableAction::RestoreAll() { RestoreCellAttributes(0, 0, fTable->Rows(), fTable->Columns()); }
+void TUndoableTableAction::RestoreAll() {
+    RestoreCellAttributes(0, 0, fTable->Rows(), fTable->Columns());
+    RestoreTableBundle(fTable, fTableBundle);
+}
 
 void TUndoableTableAction::Commit(int) { DropSaved(); }
 
@@ -170,18 +178,9 @@ void TUndoableTableAction::Commit(int) { DropSaved(); }
 TInsertCellsAction::TInsertCellsAction(TTable* table, long command, int rows)
     : TUndoableTableAction(table, command), fRows(rows) {}
 
-TInsertCellsAction::~TInsertCellsAction() { delete fTableBundle; }
-
-void TInsertCellsAction::Commit(int undone) {
-    delete fTableBundle;
-    fTableBundle = nullptr;
-    TUndoableTableAction::Commit(undone);
-}
 
 void TInsertCellsAction::Redo(TRangeSpecifier& range) {
     SaveAll();
-    delete fTableBundle;
-    fTableBundle = CopyOfTableBundle(fTable);
     if (fRows) {
         fFirst = std::min(OffsetRow(range.end), fTable->Rows());
         fCount = std::max(1, OffsetRow(range.end) - OffsetRow(range.start));
@@ -209,7 +208,6 @@ void TInsertCellsAction::Undo(TRangeSpecifier& range) {
     for (int32_t i = fFirst + fCount - 1; i >= fFirst; --i)
         fRows ? fTable->DeleteRow(i) : fTable->DeleteColumn(i);
     RestoreAll();
-    RestoreTableBundle(fTable, fTableBundle);
     fTable->UpdateSize();
     SelectInTable(fTable, range);
 }
@@ -409,14 +407,11 @@ void TChangeCellTypeAction::Undo(TRangeSpecifier& range) {
 TMoveRowDividerAction::TMoveRowDividerAction(TTable* table, int32_t divider, int32_t delta)
     : TUndoableTableAction(table, kResizeCommand), fDivider(divider), fDelta(delta) {}
 
-TMoveRowDividerAction::~TMoveRowDividerAction() { delete fTableBundle; }
 
 void TMoveRowDividerAction::Redo(TRangeSpecifier& range) {
     if (fDivider <= 0 || fDivider > fTable->Rows())
         return;
     SaveAll();
-    delete fTableBundle;
-    fTableBundle = CopyOfTableBundle(fTable);
     fTable->FreezeRowHeights();
     SelectInTable(fTable, TRangeSpecifier(0, 0));
     fTable->ResizeRow(fDivider, fDelta);
@@ -431,29 +426,19 @@ void TMoveRowDividerAction::Undo(TRangeSpecifier& range) {
         return;
     SelectInTable(fTable, TRangeSpecifier(0, 0));
     RestoreAll();
-    RestoreTableBundle(fTable, fTableBundle);
     SelectInTable(fTable, range);
     fTable->UpdateSize();
     fTable->Invalidate();
 }
 
-void TMoveRowDividerAction::Commit(int undone) {
-    delete fTableBundle;
-    fTableBundle = nullptr;
-    TUndoableTableAction::Commit(undone);
-}
-
 TMoveColumnDividerAction::TMoveColumnDividerAction(TTable* table, int32_t divider, int32_t delta)
     : TUndoableTableAction(table, kResizeCommand), fDivider(divider), fDelta(delta) {}
 
-TMoveColumnDividerAction::~TMoveColumnDividerAction() { delete fTableBundle; }
 
 void TMoveColumnDividerAction::Redo(TRangeSpecifier& range) {
     if (fDivider <= 0 || fDivider >= fTable->Columns())
         return;
     SaveAll();
-    delete fTableBundle;
-    fTableBundle = CopyOfTableBundle(fTable);
     TPoint maximum;
     fTable->GetMaxSize(maximum);
     fTable->FreezeColumnWidths(maximum.x);
@@ -470,29 +455,18 @@ void TMoveColumnDividerAction::Undo(TRangeSpecifier& range) {
         return;
     SelectInTable(fTable, TRangeSpecifier(0, 0));
     RestoreAll();
-    // The freeze rewrote the table's WIDTH too.
-    RestoreTableBundle(fTable, fTableBundle);
     SelectInTable(fTable, range);
     fTable->UpdateSize();
     fTable->Invalidate();
 }
 
-void TMoveColumnDividerAction::Commit(int undone) {
-    delete fTableBundle;
-    fTableBundle = nullptr;
-    TUndoableTableAction::Commit(undone);
-}
-
 TInsertRowDividerAction::TInsertRowDividerAction(TTable* table, int32_t divider, int32_t height)
     : TUndoableTableAction(table, kInsertRowCommand), fDivider(divider), fHeight(std::abs(height)) {}
 
-TInsertRowDividerAction::~TInsertRowDividerAction() { delete fTableBundle; }
 
 void TInsertRowDividerAction::Redo(TRangeSpecifier& range) {
     fDivider = std::clamp(fDivider, 0, fTable->Rows());
     SaveAll();
-    delete fTableBundle;
-    fTableBundle = CopyOfTableBundle(fTable);
     TTable* fragment = NewFragment(1, fTable->Columns());
     fTable->CopyColumnSizes(fragment, fHeight);
     auto* element = new TTableElement(fragment);
@@ -509,28 +483,18 @@ void TInsertRowDividerAction::Undo(TRangeSpecifier& range) {
     SelectInTable(fTable, TRangeSpecifier(0, 0));
     fTable->DeleteRow(fDivider);
     RestoreAll();
-    RestoreTableBundle(fTable, fTableBundle);
     fTable->UpdateSize();
     SelectInTable(fTable, range);
-}
-
-void TInsertRowDividerAction::Commit(int undone) {
-    delete fTableBundle;
-    fTableBundle = nullptr;
-    TUndoableTableAction::Commit(undone);
 }
 
 TInsertColumnDividerAction::TInsertColumnDividerAction(TTable* table, int32_t divider, int32_t width)
     : TUndoableTableAction(table, kInsertColumnCommand), fDivider(divider), fWidth(width) {}
 
-TInsertColumnDividerAction::~TInsertColumnDividerAction() { delete fTableBundle; }
 
 void TInsertColumnDividerAction::Redo(TRangeSpecifier& range) {
     fDivider = std::clamp(fDivider, 0, fTable->Columns());
     int32_t shared = fWidth < 0 ? fDivider - 1 : fDivider;
     SaveAll();
-    delete fTableBundle;
-    fTableBundle = CopyOfTableBundle(fTable);
     TTable* fragment = NewFragment(fTable->Rows(), 1);
     fTable->SplitColumnSize(fragment, std::max(0, shared), fWidth);
     auto* element = new TTableElement(fragment);
@@ -549,15 +513,8 @@ void TInsertColumnDividerAction::Undo(TRangeSpecifier& range) {
     SelectInTable(fTable, TRangeSpecifier(0, 0));
     fTable->DeleteColumn(fDivider);
     RestoreAll();
-    RestoreTableBundle(fTable, fTableBundle);
     fTable->UpdateSize();
     SelectInTable(fTable, range);
-}
-
-void TInsertColumnDividerAction::Commit(int undone) {
-    delete fTableBundle;
-    fTableBundle = nullptr;
-    TUndoableTableAction::Commit(undone);
 }
 
 TCommandAction* MakeDividerAction(TTable* table, int columnDivider, int32_t divider, int32_t distance, int control) {

@@ -56,6 +56,7 @@ public:
     void Commit(int undone) override;
     virtual void SaveCellAttributes(int32_t row0, int32_t column0, int32_t row1, int32_t column1);
     virtual void RestoreCellAttributes(int32_t row0, int32_t column0, int32_t row1, int32_t column1);
+    // All the cells' bundles and the table's own: freezing sizes rewrites its WIDTH or HEIGHT.
     void SaveAll();
     void RestoreAll();
 
@@ -64,6 +65,7 @@ protected:
 
     TTable* fTable;
     std::vector<TAttributeBundle*> fSaved;
+    TAttributeBundle* fTableBundle = nullptr;
 };
 
 class TInsertCellsAction : public TUndoableTableAction {
@@ -72,15 +74,10 @@ public:
     void Redo(TRangeSpecifier& range) override;
     void Undo(TRangeSpecifier& range) override;
 
-    ~TInsertCellsAction() override;
-    void Commit(int undone) override;
-
 private:
     int fRows;
     int32_t fFirst = 0;
     int32_t fCount = 0;
-    // Freezing the sizes rewrites the table's WIDTH or HEIGHT too.
-    TAttributeBundle* fTableBundle = nullptr;
 };
 
 class TInsertRowAction : public TInsertCellsAction {
@@ -155,57 +152,45 @@ private:
 class TMoveRowDividerAction : public TUndoableTableAction {
 public:
     TMoveRowDividerAction(TTable* table, int32_t divider, int32_t delta);
-    ~TMoveRowDividerAction() override;
     void Redo(TRangeSpecifier& range) override;
     void Undo(TRangeSpecifier& range) override;
-    void Commit(int undone) override;
 
 private:
     int32_t fDivider;
     int32_t fDelta;
-    TAttributeBundle* fTableBundle = nullptr;
 };
 
 class TMoveColumnDividerAction : public TUndoableTableAction {
 public:
     TMoveColumnDividerAction(TTable* table, int32_t divider, int32_t delta);
-    ~TMoveColumnDividerAction() override;
     void Redo(TRangeSpecifier& range) override;
     void Undo(TRangeSpecifier& range) override;
-    void Commit(int undone) override;
 
 private:
     int32_t fDivider;
     int32_t fDelta;
-    TAttributeBundle* fTableBundle = nullptr;
 };
 
 class TInsertRowDividerAction : public TUndoableTableAction {
 public:
     TInsertRowDividerAction(TTable* table, int32_t divider, int32_t height);
-    ~TInsertRowDividerAction() override;
     void Redo(TRangeSpecifier& range) override;
     void Undo(TRangeSpecifier& range) override;
-    void Commit(int undone) override;
 
 private:
     int32_t fDivider;
     int32_t fHeight;
-    TAttributeBundle* fTableBundle = nullptr;
 };
 
 class TInsertColumnDividerAction : public TUndoableTableAction {
 public:
     TInsertColumnDividerAction(TTable* table, int32_t divider, int32_t width);
-    ~TInsertColumnDividerAction() override;
     void Redo(TRangeSpecifier& range) override;
     void Undo(TRangeSpecifier& range) override;
-    void Commit(int undone) override;
 
 private:
     int32_t fDivider;
     int32_t fWidth;
-    TAttributeBundle* fTableBundle = nullptr;
 };
 
 // One swap each time: the grid's caption comes out and the held one goes in.

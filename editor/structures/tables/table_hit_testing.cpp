@@ -2,6 +2,7 @@
 // moving between cells with the keys.
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "editor/foundation/drawing/drawing_port.h"
@@ -13,6 +14,17 @@
 #include "editor/structures/tables/table_element.h"
 
 namespace {
+
+// The column (or row) whose band, cells apart by the spacing, first ends after the coordinate;
+// the last when none does.
+int32_t HitBandAt(int32_t start, int32_t count, int32_t spacing, int32_t at, const std::function<int32_t(int32_t)>& size) {
+    for (int32_t i = 0; i < count; ++i) {
+        start += size(i) + (i ? spacing : 0);
+        if (start > at)
+            return i;
+    }
+    return std::max(0, count - 1);
+}
 
 bool HitHolds(const TRect& rect, const TPoint& point) {
     return point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom;
@@ -132,24 +144,8 @@ void TTable::PointToRange(const TPoint& point, TRangeSpecifier& range) {
 void TTable::PointToSlot(const TPoint& point, int32_t& column, int32_t& row) const {
     TRect inner = fGridRect;
     inner.Inset(TPoint(fCellSpacing + fBorder, fCellSpacing + fBorder));
-    column = std::max(0, fColumns - 1);
-    int32_t x = inner.left;
-    for (int32_t i = 0; i < fColumns; ++i) {
-        x += GetColumnWidth(i) + (i ? fCellSpacing : 0);
-        if (x > point.x) {
-            column = i;
-            break;
-        }
-    }
-    row = std::max(0, fRows - 1);
-    int32_t y = inner.top;
-    for (int32_t j = 0; j < fRows; ++j) {
-        y += GetRowHeight(j) + (j ? fCellSpacing : 0);
-        if (y > point.y) {
-            row = j;
-            break;
-        }
-    }
+    column = HitBandAt(inner.left, fColumns, fCellSpacing, point.x, [this](int32_t i) { return GetColumnWidth(i); });
+    row = HitBandAt(inner.top, fRows, fCellSpacing, point.y, [this](int32_t j) { return GetRowHeight(j); });
 }
 
 int32_t TTable::DividerAt(const TPoint& point, int control) const {

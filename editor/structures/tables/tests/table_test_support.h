@@ -24,6 +24,19 @@ struct TTableMakerScope {
     TSubContextMaker saved;
 };
 
+// Each cell once, at its first slot, row-major.
+inline void ForEachCell(TTable* table, const std::function<void(int32_t, int32_t, TTableCell*)>& visit) {
+    std::vector<bool> seen(size_t(table->GetChildCount()), false);
+    for (int32_t r = 0; r < table->Rows(); ++r)
+        for (int32_t c = 0; c < table->Columns(); ++c) {
+            uint32_t code = table->GetSlot(r, c);
+            if (code > kLastCellIndex || seen[code])
+                continue;
+            seen[code] = true;
+            visit(r, c, table->GetCell(r, c));
+        }
+}
+
 // Every table element of the text and of the cells inside it, in document order.
 inline void CollectTables(TText* text, std::vector<TTableElement*>& out) {
     if (!text || !text->IsClass(7))
@@ -37,16 +50,8 @@ inline void CollectTables(TText* text, std::vector<TTableElement*>& out) {
         if (!element)
             continue;
         out.push_back(element);
-        TTable* table = element->GetTable();
-        std::vector<bool> seen(size_t(table->GetChildCount()), false);
-        for (int32_t r = 0; r < table->Rows(); ++r)
-            for (int32_t c = 0; c < table->Columns(); ++c) {
-                uint32_t code = table->GetSlot(r, c);
-                if (code > kLastCellIndex || seen[code])
-                    continue;
-                seen[code] = true;
-                CollectTables(table->GetCell(r, c)->GetText()->GetText(), out);
-            }
+        ForEachCell(element->GetTable(),
+                    [&](int32_t, int32_t, TTableCell* cell) { CollectTables(cell->GetText()->GetText(), out); });
     }
 }
 
@@ -59,17 +64,10 @@ inline std::vector<TTableElement*> TablesOf(const TReadPage& page) {
 // "T", then "row column rowspan colspan" for each cell at its first slot, row-major.
 inline std::string GridListing(TTable* table) {
     std::string out = "T\n";
-    std::vector<bool> seen(size_t(table->GetChildCount()), false);
-    for (int32_t r = 0; r < table->Rows(); ++r)
-        for (int32_t c = 0; c < table->Columns(); ++c) {
-            uint32_t code = table->GetSlot(r, c);
-            if (code > kLastCellIndex || seen[code])
-                continue;
-            seen[code] = true;
-            TTableCell* cell = table->GetCell(r, c);
-            out += std::to_string(r) + " " + std::to_string(c) + " " + std::to_string(cell->GetRowSpan()) + " " +
-                   std::to_string(cell->GetColumnSpan()) + "\n";
-        }
+    ForEachCell(table, [&](int32_t r, int32_t c, TTableCell* cell) {
+        out += std::to_string(r) + " " + std::to_string(c) + " " + std::to_string(cell->GetRowSpan()) + " " +
+               std::to_string(cell->GetColumnSpan()) + "\n";
+    });
     return out;
 }
 
