@@ -349,7 +349,7 @@ void TTable::InsertRowAttributes(int32_t row, TAttributeBundle* bundle) {
     fRowAttributes.insert(fRowAttributes.begin() + row, bundle ? bundle : new TAttributeBundle);
 }
 
-void TTable::InitFromDescriptor(const TTableDescriptor& d) {
+void TTable::InitFromDescriptor(const TTableDescriptor& d, int withCells) {
     int32_t rows = d.rows ? d.rows : 1, columns = d.columns ? d.columns : 1;
     SetGridSize(rows, columns);
     fCellSpacing = d.cellSpacing;
@@ -362,7 +362,7 @@ void TTable::InitFromDescriptor(const TTableDescriptor& d) {
         uint32_t percent = 100;
         for (int32_t i = 0; i < columns; ++i) {
             SetSlot(row, i, kEmptySlot);
-            if (!CanAllocate(kCellProbe))
+            if (!withCells || !CanAllocate(kCellProbe))
                 continue;
             auto* cell = new TTableCell(doubleByte ? "" : "\xA0", 1, 1);
             cell->SetPadding(fCellPadding);
@@ -390,6 +390,17 @@ void TTable::InitFromDescriptor(const TTableDescriptor& d) {
     }
     fUpdating = 0;
     UpdateSize();
+}
+
+void TTable::FillEmptySlots() {
+    const bool doubleByte = IsDoubleByteScript() != 0;
+    int updating = fUpdating;
+    fUpdating = 1;
+    for (int32_t row = 0; row < fRows; ++row)
+        for (int32_t column = 0; column < fColumns; ++column)
+            if (!IsCellCode(GetSlot(row, column)) && CanAllocate(kCellProbe))
+                SetCell(row, column, new TTableCell(doubleByte ? "" : "\xA0", 1, 1));
+    fUpdating = updating;
 }
 
 void TTable::SetCaption(TTableCaption* caption) {

@@ -81,7 +81,10 @@ public:
     ~TTable() override;
 
     // The grid.
-    void InitFromDescriptor(const TTableDescriptor& descriptor);
+    // withCells 0 leaves every slot empty, for a parse to place its cells and then fill the holes.
+    void InitFromDescriptor(const TTableDescriptor& descriptor, int withCells = 1);
+    // A new 1x1 cell of the table's padding in each empty slot.
+    void FillEmptySlots();
     int32_t GetRowCount() override { return fRows; }
     int32_t GetColumnCount() override { return fColumns; }
     int32_t Rows() const { return fRows; }

@@ -379,7 +379,7 @@ TObject* TTableContext::Flush() {
     TTableDescriptor descriptor(fLastRow + 1, fLastColumn + 1);
     TTable* grid = fGrid;
     fGrid = nullptr;
-    grid->InitFromDescriptor(descriptor);
+    grid->InitFromDescriptor(descriptor, 0);
     TAttributeBundle* attributes = fTableAttributes;
     fTableAttributes = nullptr;
     grid->SetUpdating(1);
@@ -393,6 +393,7 @@ TObject* TTableContext::Flush() {
         delete cell;
     }
     fCells.clear();
+    grid->FillEmptySlots();
     grid->SetUpdating(0);
     grid->UpdateSize();
     fBody->InsertElement(new TTableElement(grid), 1);
