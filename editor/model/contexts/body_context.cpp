@@ -108,6 +108,11 @@ void TBodyContext::Begin() {
     fParser = fParent ? fParent->GetParser() : nullptr;
 }
 
+void TBodyContext::SetDefaultAlignment(int32_t alignment) {
+    fDefaultAlignment = fCurrentAlignment = alignment;
+    SetBuilderAlignment(alignment);
+}
+
 void TBodyContext::NewText() {
     fTextCharset = GetCurrentCharset();
     fBaseFontSize = fCurrentFontSize = 3;

@@ -86,6 +86,9 @@ public:
     int GetCurrentFontSize() const { return fCurrentFontSize; }
     int32_t GetCurrentAlignment() const { return fCurrentAlignment; }
     int32_t GetDefaultAlignment() const { return fDefaultAlignment; }
+    // The alignment paragraphs take where nothing aligns them (a header cell's are centred);
+    // the paragraph being built takes it too.
+    void SetDefaultAlignment(int32_t alignment);
     int GetCentreDepth() const { return fCentreDepth; }
     int IsContentStarted() const { return fContentStarted; }
     // The attribute text of the tag at hand as written, kept before its attributes were split.

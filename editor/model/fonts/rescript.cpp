@@ -57,16 +57,16 @@ void RescriptEmbedded(THTMLElement* element, int sameScript) {
         RescriptElementText(text, sameScript);
         return;
     }
-    auto* table = dynamic_cast<TTable*>(managed);
+    auto* table = dynamic_cast<MTableGrid*>(managed);
     if (table == nullptr)
         return;
     // A spanning cell stands at several grid positions; its text is rescripted once.
     std::set<TTextElement*> texts;
     for (int32_t row = 0; row < table->GetRowCount(); ++row)
         for (int32_t column = 0; column < table->GetColumnCount(); ++column)
-            if (auto* cell = dynamic_cast<TTextElement*>(table->GetCell(row, column)))
+            if (auto* cell = dynamic_cast<TTextElement*>(table->GetCellText(row, column)))
                 texts.insert(cell);
-    if (auto* caption = dynamic_cast<TTextElement*>(table->GetCaption()))
+    if (auto* caption = dynamic_cast<TTextElement*>(table->GetCaptionText()))
         texts.insert(caption);
     for (TTextElement* text : texts)
         RescriptElementText(text, sameScript);

@@ -182,7 +182,7 @@ void TContextInfo::UpdateTextInfo() {
 void TContextInfo::UpdateTableInfo() {
     colour = nullptr;
     mixedColours = 0;
-    auto* table = dynamic_cast<TTable*>(current->GetSubTree());
+    auto* table = dynamic_cast<MTableGrid*>(current->GetSubTree());
     if (!table || selection.end <= selection.start)
         return;
     int32_t rows = table->GetRowCount(), columns = table->GetColumnCount();
@@ -194,7 +194,7 @@ void TContextInfo::UpdateTableInfo() {
     for (int32_t row = first(rows, rowOf(selection.start)); row < std::min(rows, rowOf(selection.end)); ++row)
         for (int32_t column = first(columns, columnOf(selection.start));
              column < std::min(columns, columnOf(selection.end)); ++column) {
-            THTMLElement* cell = table->GetCell(row, column);
+            THTMLElement* cell = table->GetCellText(row, column);
             if (!cell || !seen.insert(cell).second)
                 continue;
             TColorEntry* cellColour = nullptr;

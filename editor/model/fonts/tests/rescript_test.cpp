@@ -105,17 +105,17 @@ namespace {
 
 // A table of two rows and one column whose second row's cell spans the first too, and a
 // caption: every text a table shows.
-class TTwoCellTable : public TTable {
+class TTwoCellTable : public THTMLElement, public MTableGrid {
 public:
     TTwoCellTable(THTMLElement* cell, THTMLElement* caption) : fCell(cell), fCaption(caption) {}
     ~TTwoCellTable() override {
         delete fCell;
         delete fCaption;
     }
-    THTMLElement* GetCell(int32_t, int32_t) override { return fCell; }
+    THTMLElement* GetCellText(int32_t, int32_t) override { return fCell; }
     int32_t GetRowCount() override { return 2; }
     int32_t GetColumnCount() override { return 1; }
-    THTMLElement* GetCaption() override { return fCaption; }
+    THTMLElement* GetCaptionText() override { return fCaption; }
     THTMLElement* Clone() const override { return nullptr; }
     THTMLElement* CopyRange(const TRangeSpecifier&) override { return nullptr; }
     int32_t DeleteRange(TRangeSpecifier&) override { return 0; }

@@ -47,11 +47,11 @@ public:
 };
 
 // A grid of cells, each given by the test; one cell may stand at several positions.
-class TGridTable : public TTable {
+class TGridTable : public THTMLElement, public MTableGrid {
 public:
     TGridTable(int32_t inRows, int32_t inColumns) : rows(inRows), columns(inColumns), grid(rows * columns) {}
 
-    THTMLElement* GetCell(int32_t row, int32_t column) override {
+    THTMLElement* GetCellText(int32_t row, int32_t column) override {
         EXPECT_TRUE(row >= 0 && row < rows && column >= 0 && column < columns) << row << "," << column;
         return row >= 0 && row < rows && column >= 0 && column < columns ? grid[row * columns + column]
                                                                          : nullptr;
