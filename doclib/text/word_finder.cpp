@@ -2,6 +2,8 @@
 // counts, enumeration, the accessors of words and styles, the page upkeep and the string
 // utilities that filter and split text by character type.
 
+#include "doclib/text/text_layer.h"
+
 #include <string.h>
 
 #include "doclib/document/documents/doc_record.h"
@@ -216,8 +218,6 @@ void WfGive(PDWordFinderRec* wf, PDWord* first, PDWord** xy, PDWord** content, i
   *first = *count > 0 ? (*wf->words)[0] : nullptr;
 }
 
-bool gWfReceiving;
-
 void WfDocWillClose(PDDoc doc, void*) {
   PDWordFinderRec* wf = static_cast<PDWordFinderRec*>(doc->wordFinder);
   if (wf == nullptr) return;
@@ -246,16 +246,6 @@ void WfContentsDidChange(PDPage page, void*) {
   if (wf != nullptr && wf->useCount == 0 && wf->currentPage == PDPageGetNumber(page)) WfFreeList(wf);
 }
 
-void WfReceive() {
-  if (gWfReceiving) return;
-  QVExtensionMgrRegisterNotification(QVNotifyWillCloseDoc, nullptr, reinterpret_cast<QVNotificationProc>(WfDocWillClose),
-                                     nullptr);
-  QVExtensionMgrRegisterNotification(QVNotifyPagesDidChange, nullptr,
-                                     reinterpret_cast<QVNotificationProc>(WfPagesDidChange), nullptr);
-  QVExtensionMgrRegisterNotification(QVNotifyPageContentsDidChange, nullptr,
-                                     reinterpret_cast<QVNotificationProc>(WfContentsDidChange), nullptr);
-  gWfReceiving = true;
-}
 
 bool WfTextual(uint16_t attributes) {
   return !(attributes & WXE_HAS_DIGIT) || (attributes & (WXE_HAS_LIGATURE | WXE_HAS_UNMAPPED_TYPE | WXE_HAS_LETTER));
@@ -266,15 +256,22 @@ bool WfDigit(uint8_t b) { return b >= '0' && b <= '9'; }
 
 }  // namespace
 
-void WFStopReceiving() {
-  if (!gWfReceiving) return;
+void WFLayerInit() {
+  QVExtensionMgrRegisterNotification(QVNotifyWillCloseDoc, nullptr, reinterpret_cast<QVNotificationProc>(WfDocWillClose),
+                                     nullptr);
+  QVExtensionMgrRegisterNotification(QVNotifyPagesDidChange, nullptr,
+                                     reinterpret_cast<QVNotificationProc>(WfPagesDidChange), nullptr);
+  QVExtensionMgrRegisterNotification(QVNotifyPageContentsDidChange, nullptr,
+                                     reinterpret_cast<QVNotificationProc>(WfContentsDidChange), nullptr);
+}
+
+void WFLayerTerm() {
   QVExtensionMgrUnregisterNotification(QVNotifyWillCloseDoc, nullptr,
                                        reinterpret_cast<QVNotificationProc>(WfDocWillClose), nullptr);
   QVExtensionMgrUnregisterNotification(QVNotifyPagesDidChange, nullptr,
                                        reinterpret_cast<QVNotificationProc>(WfPagesDidChange), nullptr);
   QVExtensionMgrUnregisterNotification(QVNotifyPageContentsDidChange, nullptr,
                                        reinterpret_cast<QVNotificationProc>(WfContentsDidChange), nullptr);
-  gWfReceiving = false;
 }
 
 DORRICK_API PDWordFinder PDDocCreateWordFinder(PDDoc doc, const uint16_t* charTypes, const char** outputVector,
@@ -297,7 +294,6 @@ DORRICK_API int16_t PDWordFinderGetLatestAlgVersion(PDWordFinder) { return kWFLa
 DORRICK_API PDWordFinder PDDocGetWordFinder(PDDoc doc, int16_t version) {
   PDDocCheckValid(doc);
   if (doc->wordFinder == nullptr) {
-    WfReceive();
     PDWordFinderRec* wf = WfCreate(doc, nullptr, nullptr, nullptr, 0, WXE_XY_SORT | WXE_CONTENT_ORDER | 0x2, nullptr,
                                    false);
     wf->ownFinder = true;

@@ -343,3 +343,88 @@ TEST_F(WordFinder, WordsAgreeWithPdftotext) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string SelectedText(PDTextSelect s) {
+  std::string text;
+  PDTextSelectEnumText(
+      s,
+      [](void* data, PDFont, Fixed, const PDStyleColor*, const char* t, int32_t n) -> QKBool {
+        static_cast<std::string*>(data)->append(t, static_cast<size_t>(n));
+        return true;
+      },
+      &text);
+  return text;
+}
+
+// Two columns of two lines each, shown column by column.
+const char* kColumns =
+    "BT /F1 10 Tf 10 250 Td (a1 a2) Tj 0 -14 Td (a3 a4) Tj ET "
+    "BT /F1 10 Tf 160 250 Td (b1 b2) Tj 0 -14 Td (b3 b4) Tj ET";
+
+TEST_F(WordFinder, SelectionByRectangleKeepsContentOrder) {
+  OpenPages({kColumns});
+  FixedRect none{200 * fixedOne, 40 * fixedOne, 220 * fixedOne, 20 * fixedOne};
+  EXPECT_EQ(PDDocCreateTextSelect(doc_, 0, &none), nullptr);
+  FixedRect empty{10 * fixedOne, 10 * fixedOne, 10 * fixedOne, 20 * fixedOne};
+  EXPECT_EQ(PDDocCreateTextSelect(doc_, 0, &empty), nullptr);
+  // The first line of both columns: words 0-1 and 4-5 of the content order.
+  FixedRect top{5 * fixedOne, 256 * fixedOne, 250 * fixedOne, 249 * fixedOne};
+  PDTextSelect s = PDDocCreateTextSelect(doc_, 0, &top);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(PDTextSelectGetPage(s), 0);
+  ASSERT_EQ(PDTextSelectGetRangeCount(s), 2);
+  PDTextSelectRange r;
+  PDTextSelectGetRange(s, 0, &r);
+  EXPECT_EQ((std::vector<int32_t>{r.start, r.end}), (std::vector<int32_t>{0, 2}));
+  PDTextSelectGetRange(s, 1, &r);
+  EXPECT_EQ((std::vector<int32_t>{r.start, r.end}), (std::vector<int32_t>{4, 6}));
+  EXPECT_EQ(CodeRaisedBy([&] { PDTextSelectGetRange(s, 3, &r); }), genErrBadParm);
+  EXPECT_EQ(SelectedText(s), "a1 a2\r\nb1 b2");
+  int quads = 0;
+  PDTextSelectEnumQuads(
+      s, [](void* n, int32_t, const FixedQuad*) -> QKBool { return ++*static_cast<int*>(n) < 3; }, &quads);
+  EXPECT_EQ(quads, 3) << "a false result ends the enumeration";
+  FixedRect bounds;
+  PDTextSelectGetBoundingRect(s, &bounds);
+  EXPECT_NEAR(bounds.left / 65536.0, 10, 0.01);
+  EXPECT_GT(bounds.right, 160 * fixedOne);
+  EXPECT_GT(bounds.top, bounds.bottom);
+  PDTextSelectDestroy(s);
+  // From a point in the left column's first line to one in its second: the column's text.
+  FixedRect column{5 * fixedOne, 256 * fixedOne, 40 * fixedOne, 235 * fixedOne};
+  s = PDDocCreateTextSelect(doc_, 0, &column);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(SelectedText(s), "a1 a2\r\na3 a4");
+  PDTextSelectDestroy(s);
+}
+
+TEST_F(WordFinder, SelectionByHighlights) {
+  OpenPages({"BT /F1 10 Tf 10 250 Td (w0 w1 w2 w3 w4 w5 w6 w7) Tj ET"});
+  PDPage page = PDDocAcquirePage(doc_, 0);
+  auto ranges = [&](PDTextSelect s) {
+    std::vector<int32_t> v;
+    for (int32_t i = 0; i < PDTextSelectGetRangeCount(s); i++) {
+      PDTextSelectRange r;
+      PDTextSelectGetRange(s, i, &r);
+      v.push_back(r.start), v.push_back(r.end);
+    }
+    PDTextSelectDestroy(s);
+    return v;
+  };
+  PDHiliteEntry joined[] = {{3, 2}, {5, 1}}, apart[] = {{3, 2}, {6, 1}};
+  EXPECT_EQ(ranges(PDTextSelectCreateWordHilite(page, joined, 2)), (std::vector<int32_t>{3, 6}));
+  EXPECT_EQ(ranges(PDTextSelectCreateWordHilite(page, apart, 2)), (std::vector<int32_t>{3, 5, 6, 7}));
+  // Character offsets: word n starts at 3n; a highlight ending in a space ends before the next.
+  PDHiliteEntry chars[] = {{3, 3}};
+  EXPECT_EQ(ranges(PDTextSelectCreatePageHilite(page, chars, 1)), (std::vector<int32_t>{1, 2}));
+  EXPECT_EQ(PDTextSelectCreatePageHilite(page, nullptr, 1), nullptr);
+  PDTextSelectRange given[] = {{2, 4, 0, 0}};
+  PDTextSelect s = PDTextSelectCreateRanges(page, given, 1);
+  EXPECT_EQ(SelectedText(s), "w2 w3");
+  PDTextSelectDestroy(s);
+  PDPageRelease(page);
+}
+
+}  // namespace
