@@ -256,31 +256,39 @@ DORRICK_API void PDTextSelectGetRange(PDTextSelect selection, int32_t n, PDTextS
   *range = r;
 }
 
+namespace {
+
+// One selection's quads; false when the procedure ended the enumeration.
+bool TsQuadsOf(PDTextSelectRec* s, PDTextSelectQuadProc proc, void* clientData) {
+  TsList l;
+  int32_t page = TsPageNum(s);
+  if (!TsAcquire(s->doc, page, &l)) return true;
+  volatile bool stop = false;
+  QK_TRY
+    for (const PDTextSelectRange& r : *s->ranges) {
+      for (int32_t i = std::max(r.start, 0); i < TsLast(l, r) && !stop; i++) {
+        PDWordRec* w = TsWord(l, i);
+        FixedQuad q;
+        for (int16_t k = 0; PDWordGetNthQuad(w, k, &q) && !stop; k++)
+          if (!proc(clientData, page, &q)) stop = true;
+      }
+      if (stop) break;
+    }
+  QK_CATCH
+    TsRelease(&l);
+    QK_RERAISE();
+  QK_END_TRY
+  TsRelease(&l);
+  return !stop;
+}
+
+}  // namespace
+
 DORRICK_API void PDTextSelectEnumQuads(PDTextSelect selection, PDTextSelectQuadProc proc, void* clientData) {
   if (selection == nullptr) return;
   if (proc == nullptr) QKRaise(genErrBadParm);
-  for (PDTextSelectRec* s = selection; s != nullptr; s = s->next) {
-    TsList l;
-    int32_t page = TsPageNum(s);
-    if (!TsAcquire(s->doc, page, &l)) continue;
-    volatile bool stop = false;
-    QK_TRY
-      for (const PDTextSelectRange& r : *s->ranges) {
-        for (int32_t i = std::max(r.start, 0); i < TsLast(l, r) && !stop; i++) {
-          PDWordRec* w = TsWord(l, i);
-          FixedQuad q;
-          for (int16_t k = 0; PDWordGetNthQuad(w, k, &q) && !stop; k++)
-            if (!proc(clientData, page, &q)) stop = true;
-        }
-        if (stop) break;
-      }
-    QK_CATCH
-      TsRelease(&l);
-      QK_RERAISE();
-    QK_END_TRY
-    TsRelease(&l);
-    if (stop) return;
-  }
+  for (PDTextSelectRec* s = selection; s != nullptr; s = s->next)
+    if (!TsQuadsOf(s, proc, clientData)) return;
 }
 
 DORRICK_API void PDTextSelectGetBoundingRect(PDTextSelect selection, FixedRect* rect) {
@@ -325,99 +333,107 @@ Fixed TsAbs(Fixed v) { return v < 0 ? -v : v; }
 
 }  // namespace
 
-DORRICK_API void PDTextSelectEnumText(PDTextSelect selection, PDTextSelectTextProc proc, void* clientData) {
-  if (selection == nullptr) return;
-  if (proc == nullptr) QKRaise(genErrBadParm);
-  for (PDTextSelectRec* s = selection; s != nullptr; s = s->next) {
-    TsList l;
-    if (!TsAcquire(s->doc, TsPageNum(s), &l)) continue;
-    char* volatile buffer = nullptr;
-    uint8_t* volatile marked = nullptr;
-    volatile bool stop = false;
-    PDFont volatile lastFont = nullptr;
-    volatile Fixed lastSize = 0;
-    PDStyleColor lastColor{};
-    QK_TRY
-      bool composite = false;
-      for (int32_t i = 0; i < l.count && !composite; i++) {
-        PDFont f = PDStyleGetFont(WFWordFirstStyle(l.wf, TsWord(l, i)));
-        composite = f != nullptr && PDFontIsComposite(f);
+namespace {
+
+// One selection's text; false when the procedure ended the enumeration.
+bool TsTextOf(PDTextSelectRec* s, PDTextSelectTextProc proc, void* clientData) {
+  TsList l;
+  if (!TsAcquire(s->doc, TsPageNum(s), &l)) return true;
+  char* volatile buffer = nullptr;
+  uint8_t* volatile marked = nullptr;
+  volatile bool stop = false;
+  PDFont volatile lastFont = nullptr;
+  volatile Fixed lastSize = 0;
+  PDStyleColor lastColor{};
+  QK_TRY
+    bool composite = false;
+    for (int32_t i = 0; i < l.count && !composite; i++) {
+      PDFont f = PDStyleGetFont(WFWordFirstStyle(l.wf, TsWord(l, i)));
+      composite = f != nullptr && PDFontIsComposite(f);
+    }
+    marked = static_cast<uint8_t*>(QKcalloc(static_cast<size_t>(l.count) + 1, 1));
+    if (marked == nullptr) QKRaise(genErrNoMemory);
+    int32_t lastSelected = -1;
+    for (const PDTextSelectRange& r : *s->ranges)
+      for (int32_t i = std::max(r.start, 0); i < TsLast(l, r); i++) marked[i] = 1, lastSelected = std::max(lastSelected, i);
+    size_t capacity = 0;
+    for (int32_t i = 0; i < l.count && !stop; i++) {
+      if (!marked[i]) continue;
+      PDWordRec* w = TsWord(l, i);
+      size_t need = static_cast<size_t>(w->length) + 2;
+      if (need > capacity) {
+        capacity = (need + 31) / 32 * 32;
+        char* grown = static_cast<char*>(QKrealloc(buffer, capacity));
+        if (grown == nullptr) QKRaise(genErrNoMemory);
+        buffer = grown;
       }
-      marked = static_cast<uint8_t*>(QKcalloc(static_cast<size_t>(l.count) + 1, 1));
-      if (marked == nullptr) QKRaise(genErrNoMemory);
-      int32_t lastSelected = -1;
-      for (const PDTextSelectRange& r : *s->ranges)
-        for (int32_t i = std::max(r.start, 0); i < TsLast(l, r); i++) marked[i] = 1, lastSelected = std::max(lastSelected, i);
-      size_t capacity = 0;
-      for (int32_t i = 0; i < l.count && !stop; i++) {
-        if (!marked[i]) continue;
-        PDWordRec* w = TsWord(l, i);
-        size_t need = static_cast<size_t>(w->length) + 2;
-        if (need > capacity) {
-          capacity = (need + 31) / 32 * 32;
-          char* grown = static_cast<char*>(QKrealloc(buffer, capacity));
-          if (grown == nullptr) QKRaise(genErrNoMemory);
-          buffer = grown;
+      const WFEntry* e = WFWordEntries(w);
+      for (int32_t k = 0; k < w->length; k++) buffer[k] = static_cast<char>(e[k].byte);
+      // The separator after the word.
+      const char* separator = "";
+      if (i != lastSelected) {
+        PDWordRec* next = i + 1 < l.count ? TsWord(l, i + 1) : nullptr;
+        bool lineChange = false;
+        FixedRect a = TsUpright(w);
+        if (next != nullptr) {
+          FixedRect b = TsUpright(next);
+          Fixed h = std::min(TsAbs(a.top - a.bottom), TsAbs(b.top - b.bottom));
+          lineChange = h - h / 4 < TsAbs(b.bottom - a.bottom);
         }
-        const WFEntry* e = WFWordEntries(w);
-        for (int32_t k = 0; k < w->length; k++) buffer[k] = static_cast<char>(e[k].byte);
-        // The separator after the word.
-        const char* separator = "";
-        if (i != lastSelected) {
-          PDWordRec* next = i + 1 < l.count ? TsWord(l, i + 1) : nullptr;
-          bool lineChange = false;
-          FixedRect a = TsUpright(w);
-          if (next != nullptr) {
-            FixedRect b = TsUpright(next);
-            Fixed h = std::min(TsAbs(a.top - a.bottom), TsAbs(b.top - b.bottom));
-            lineChange = h - h / 4 < TsAbs(b.bottom - a.bottom);
-          }
-          bool punct = (w->attributes & WXE_LAST_PUNCTUATION) != 0;
-          bool gap = (w->attributes & WXE_ADJACENT_TO_SPACE) != 0;
-          if (!punct) {
-            if (next == nullptr) separator = " ";
-            else if (lineChange) separator = "\r\n";
-            else if (!composite || gap) separator = " ";
-          } else if (next != nullptr) {
-            if (lineChange) separator = "\r\n";
-            else if (gap) separator = " ";
-            else if (TsUpright(next).bottom < a.bottom - TsAbs(a.top - a.bottom) / 2) separator = " ";
-          }
-        }
-        size_t sepLength = strlen(separator);
-        memcpy(buffer + w->length, separator, sepLength);
-        // One call per style run; the last run carries the separator.
-        int32_t position = 0;
-        PDStyleRec* style = WFWordFirstStyle(l.wf, w);
-        PDStyleRec* following = w->styles;
-        while (!stop) {
-          int32_t end = following != nullptr ? std::min<int32_t>(following->position, w->length) : w->length;
-          int32_t length = end - position + (following == nullptr ? static_cast<int32_t>(sepLength) : 0);
-          PDStyleColor color{};
-          PDStyleGetColor(style, &color);
-          lastFont = PDStyleGetFont(style);
-          lastSize = PDStyleGetFontSize(style);
-          lastColor = color;
-          if (!proc(clientData, lastFont, lastSize, &color, buffer + position, length)) stop = true;
-          if (following == nullptr) break;
-          position = end;
-          style = following;
-          following = following->next;
+        bool punct = (w->attributes & WXE_LAST_PUNCTUATION) != 0;
+        bool gap = (w->attributes & WXE_ADJACENT_TO_SPACE) != 0;
+        if (!punct) {
+          if (next == nullptr) separator = " ";
+          else if (lineChange) separator = "\r\n";
+          else if (!composite || gap) separator = " ";
+        } else if (next != nullptr) {
+          if (lineChange) separator = "\r\n";
+          else if (gap) separator = " ";
+          else if (TsUpright(next).bottom < a.bottom - TsAbs(a.top - a.bottom) / 2) separator = " ";
         }
       }
-      if (!stop && s->next != nullptr) {
-        PDStyleColor color = lastColor;
-        if (!proc(clientData, lastFont, lastSize, &color, "\r\n", 2)) stop = true;
+      size_t sepLength = strlen(separator);
+      memcpy(buffer + w->length, separator, sepLength);
+      // One call per style run; the last run carries the separator.
+      int32_t position = 0;
+      PDStyleRec* style = WFWordFirstStyle(l.wf, w);
+      PDStyleRec* following = w->styles;
+      while (!stop) {
+        int32_t end = following != nullptr ? std::min<int32_t>(following->position, w->length) : w->length;
+        int32_t length = end - position + (following == nullptr ? static_cast<int32_t>(sepLength) : 0);
+        PDStyleColor color{};
+        PDStyleGetColor(style, &color);
+        lastFont = PDStyleGetFont(style);
+        lastSize = PDStyleGetFontSize(style);
+        lastColor = color;
+        if (!proc(clientData, lastFont, lastSize, &color, buffer + position, length)) stop = true;
+        if (following == nullptr) break;
+        position = end;
+        style = following;
+        following = following->next;
       }
-    QK_CATCH
-      QKfree(buffer);
-      QKfree(marked);
-      TsRelease(&l);
-      QK_RERAISE();
-    QK_END_TRY
+    }
+    if (!stop && s->next != nullptr) {
+      PDStyleColor color = lastColor;
+      if (!proc(clientData, lastFont, lastSize, &color, "\r\n", 2)) stop = true;
+    }
+  QK_CATCH
     QKfree(buffer);
     QKfree(marked);
     TsRelease(&l);
-    if (stop) return;
-  }
+    QK_RERAISE();
+  QK_END_TRY
+  QKfree(buffer);
+  QKfree(marked);
+  TsRelease(&l);
+  return !stop;
+}
+
+}  // namespace
+
+DORRICK_API void PDTextSelectEnumText(PDTextSelect selection, PDTextSelectTextProc proc, void* clientData) {
+  if (selection == nullptr) return;
+  if (proc == nullptr) QKRaise(genErrBadParm);
+  for (PDTextSelectRec* s = selection; s != nullptr; s = s->next)
+    if (!TsTextOf(s, proc, clientData)) return;
 }

@@ -399,117 +399,132 @@ bool WbTouchesCrop(const PDWordFinderRec* wf, const PDWordRec* w) {
   return left <= c.right && right >= c.left && bottom <= c.top && top >= c.bottom;
 }
 
+
+// What building a word reached.
+struct WbFill {
+  bool started, rotated;
+  int32_t lastGlyph;
+  WFRun* lastRun;
+};
+
+// Builds the word's characters and rectangles from the head run at the word start.
+void WbFillWord(PDWordFinderRec* wf, PDWordRec* w, size_t base, WbFill* f) {
+  WFBuilder& b = wf->builder;
+  std::vector<WFEntry>& out = *wf->text;
+  WFRun* r = b.head;
+  int16_t lastStyle = r->styleIndex;
+  bool full = false, ended = false;
+  int32_t i = b.wordStart;
+  int32_t quadStart = i;
+  f->rotated = WbSkewed(r);
+  f->started = false;
+  f->lastGlyph = -1;
+  f->lastRun = r;
+  while (!ended) {
+    if (i >= r->count) {
+      // The run ended without a break.
+      if (r->next == nullptr || r == b.cursor->next) break;
+      if (f->started) {
+        if (f->rotated) WbAddQuad(w, WbRunQuad(r, quadStart, f->lastGlyph), 0);
+        else if (f->lastGlyph >= 0) WbRectEnd(w, r, f->lastGlyph);
+      }
+      bool afterHyphen = f->lastGlyph >= 0 && (r->glyphs[f->lastGlyph].flags & kGlyphLineEndHyphen);
+      WFRun* n = r->next;
+      if (n->styleIndex != lastStyle) {
+        WbAddStyle(wf, w, n->styleIndex, static_cast<int16_t>(out.size() - base));
+        lastStyle = n->styleIndex;
+      }
+      if (WbSkewed(n) && !f->rotated) {
+        f->rotated = true;
+        if (f->started) WbAddQuad(w, WbRectQuad(w->left, w->top, w->right, w->bottom), 0);
+      }
+      if (afterHyphen && f->started && !f->rotated) {
+        // The word goes on in a rectangle of its own on the next line.
+        PDWordRec part{};
+        WbRectStart(&part, n, 0);
+        WbAddQuad(w, WbRectQuad(part.left, part.top, part.left, part.bottom), static_cast<int16_t>(out.size() - base));
+      }
+      r = n;
+      f->lastRun = r;
+      i = 0;
+      quadStart = 0;
+      f->lastGlyph = -1;
+      continue;
+    }
+    WFGlyph& g = r->glyphs[i];
+    if (r->composite && r->charLengths[i] == 0) {
+      i++;
+      continue;
+    }
+    int32_t n = WbCharLength(r, i);
+    if (g.flags & kGlyphSqueezed) {
+      b.charOffset += n;
+      i += n;
+      continue;
+    }
+    if (WbIsBlank(r, i)) break;
+    const WFGlyph& last = r->glyphs[i + n - 1];
+    if (last.flags & kGlyphWordEnd) {
+      ended = true;
+      if (last.flags & kGlyphGap) w->attributes |= WXE_ADJACENT_TO_SPACE;
+    }
+    if (!f->started) {
+      f->started = true;
+      quadStart = i;
+      if (!f->rotated) WbRectStart(w, r, i);
+    }
+    if (!full) {
+      size_t before = out.size();
+      WFOutputChar(wf, r, i, n, w, out);
+      if (out.size() - base > 255) {
+        out.resize(before);
+        full = true;
+      } else {
+        w->length = static_cast<uint8_t>(out.size() - base);
+      }
+    }
+    b.charOffset += n;
+    f->lastGlyph = i + n - 1;
+    f->lastRun = r;
+    i += n;
+  }
+  if (f->started && f->lastGlyph >= 0) {
+    if (f->rotated) WbAddQuad(w, WbRunQuad(f->lastRun, quadStart, f->lastGlyph), 0);
+    else WbRectEnd(w, f->lastRun, f->lastGlyph);
+  }
+  // A hyphen's further rectangle closes at the word's end.
+  if (!f->rotated && w->quads != nullptr) {
+    WFQuadNode* q = w->quads;
+    while (q->next != nullptr) q = q->next;
+    q->quad.tr.h = q->quad.br.h = w->right;
+  }
+}
+
 PDWordRec* gWbLastMade;
 
 // Makes a word from the head run at the word start; true when one was listed.
 bool WbMakeWord(PDWordFinderRec* wf, uint16_t extra) {
   WFBuilder& b = wf->builder;
-  WFRun* r = b.head;
-  if (r == nullptr) return false;
-  PDWordRec* w = new PDWordRec{};
+  if (b.head == nullptr) return false;
+  PDWordRec* volatile made = new PDWordRec{};
+  PDWordRec* w = made;
   w->finder = wf;
   w->text = wf->text;
-  w->firstStyle = r->styleIndex;
+  w->firstStyle = b.head->styleIndex;
   w->charOffset = static_cast<int16_t>(b.charOffset);
-  bool rotated = WbSkewed(r);
   std::vector<WFEntry>& out = *wf->text;
-  size_t base = out.size();
-  int16_t lastStyle = r->styleIndex;
-  bool started = false, full = false, ended = false;
-  int32_t i = b.wordStart;
-  int32_t quadStart = i;
-  int32_t lastGlyph = -1;
-  WFRun* lastRun = r;
+  const size_t base = out.size();
+  WbFill fill{};
   QK_TRY
-    while (!ended) {
-      if (i >= r->count) {
-        // The run ended without a break.
-        if (r->next == nullptr || r == b.cursor->next) break;
-        if (started) {
-          if (rotated) WbAddQuad(w, WbRunQuad(r, quadStart, lastGlyph), 0);
-          else if (lastGlyph >= 0) WbRectEnd(w, r, lastGlyph);
-        }
-        bool afterHyphen = lastGlyph >= 0 && (r->glyphs[lastGlyph].flags & kGlyphLineEndHyphen);
-        WFRun* n = r->next;
-        if (n->styleIndex != lastStyle) {
-          WbAddStyle(wf, w, n->styleIndex, static_cast<int16_t>(out.size() - base));
-          lastStyle = n->styleIndex;
-        }
-        if (WbSkewed(n) && !rotated) {
-          rotated = true;
-          if (started) WbAddQuad(w, WbRectQuad(w->left, w->top, w->right, w->bottom), 0);
-        }
-        if (afterHyphen && started && !rotated) {
-          // The word goes on in a rectangle of its own on the next line.
-          PDWordRec part{};
-          WbRectStart(&part, n, 0);
-          WFQuadNode* node = static_cast<WFQuadNode*>(QKcalloc(1, sizeof(WFQuadNode)));
-          if (node == nullptr) QKRaise(genErrNoMemory);
-          node->quad = WbRectQuad(part.left, part.top, part.left, part.bottom);
-          node->start = static_cast<int16_t>(out.size() - base);
-          WFQuadNode** at = &w->quads;
-          while (*at != nullptr) at = &(*at)->next;
-          *at = node;
-        }
-        r = n;
-        lastRun = r;
-        i = 0;
-        quadStart = 0;
-        lastGlyph = -1;
-        continue;
-      }
-      WFGlyph& g = r->glyphs[i];
-      if (r->composite && r->charLengths[i] == 0) {
-        i++;
-        continue;
-      }
-      int32_t n = WbCharLength(r, i);
-      if (g.flags & kGlyphSqueezed) {
-        b.charOffset += n;
-        i += n;
-        continue;
-      }
-      if (WbIsBlank(r, i)) break;
-      const WFGlyph& last = r->glyphs[i + n - 1];
-      if (last.flags & kGlyphWordEnd) {
-        ended = true;
-        if (last.flags & kGlyphGap) w->attributes |= WXE_ADJACENT_TO_SPACE;
-      }
-      if (!started) {
-        started = true;
-        quadStart = i;
-        if (!rotated) WbRectStart(w, r, i);
-      }
-      if (!full) {
-        size_t before = out.size();
-        WFOutputChar(wf, r, i, n, w, out);
-        if (out.size() - base > 255) {
-          out.resize(before);
-          full = true;
-        } else {
-          w->length = static_cast<uint8_t>(out.size() - base);
-        }
-      }
-      b.charOffset += n;
-      lastGlyph = i + n - 1;
-      lastRun = r;
-      i += n;
-    }
-    if (started && lastGlyph >= 0) {
-      if (rotated) WbAddQuad(w, WbRunQuad(lastRun, quadStart, lastGlyph), 0);
-      else WbRectEnd(w, lastRun, lastGlyph);
-    }
-    // A hyphen's further rectangle closes at the word's end.
-    if (!rotated && w->quads != nullptr) {
-      WFQuadNode* q = w->quads;
-      while (q->next != nullptr) q = q->next;
-      q->quad.tr.h = q->quad.br.h = w->right;
-    }
+    WbFillWord(wf, made, base, &fill);
   QK_CATCH
-    out.resize(base);
-    WFFreeWord(w);
+    wf->text->resize(base);
+    WFFreeWord(made);
     QK_RERAISE();
   QK_END_TRY
+  bool started = fill.started, rotated = fill.rotated;
+  int32_t lastGlyph = fill.lastGlyph;
+  WFRun* lastRun = fill.lastRun;
   b.endRun = lastRun;
   w->chars = static_cast<uint32_t>(base);
   if (w->length == 0 || !started) {

@@ -296,7 +296,13 @@ TEST_F(WordFinder, WordsAgreeWithPdftotext) {
     int status = 0;
     auto oracle = word_oracle::PdftotextWords(path, kPages, &status);
     char producer[128] = {};
-    PDDocGetInfo(doc, "Producer", producer, sizeof producer);
+    int32_t n = PDDocGetInfo(doc, "Producer", producer, sizeof producer - 1);
+    // A UTF-16 text string: its ASCII letters.
+    if (n >= 2 && uint8_t(producer[0]) == 0xFE && uint8_t(producer[1]) == 0xFF) {
+      int32_t k = 0;
+      for (int32_t i = 3; i < n; i += 2) producer[k++] = producer[i];
+      producer[k] = 0;
+    }
     std::string key = std::string(producer).substr(0, std::string(producer).find_first_of("0123456789(-"));
     while (!key.empty() && key.back() == ' ') key.pop_back();
     PDWordFinder wf = PDDocCreateWordFinder(doc, nullptr, nullptr, nullptr, 0, 0, nullptr);
