@@ -1,5 +1,7 @@
 #include "doclib/document/documents/pd_layer.h"
 
+#include <filesystem>
+
 #include "doclib/document/documents/doc_record.h"
 #include "doclib/document/documents/obj_cache.h"
 #include "doclib/document/security/security_handlers.h"
@@ -51,19 +53,41 @@ QKBool PDPageCachePurge(int32_t wanted, void*) {
   return released && total >= 0;
 }
 
+// Whether a platform path lies in the folder of the document's file or below it, after links
+// and dot segments are resolved.
+bool InDocFolder(const char* docPath, const char* path) {
+  std::error_code error;
+  std::filesystem::path folder = std::filesystem::weakly_canonical(std::filesystem::path(docPath).parent_path(), error);
+  if (error) return false;
+  std::filesystem::path target = std::filesystem::weakly_canonical(path, error);
+  if (error) return false;
+  auto f = folder.begin(), t = target.begin();
+  for (; f != folder.end(); ++f, ++t)
+    if (t == target.end() || *f != *t) return false;
+  return t != target.end();
+}
+
 // The file a stream's F entry names, relative to its document's file. The object layer calls
-// it only for a reader that asked for external data.
+// it only for a reader that asked for external data; a document reads another file only when
+// its caller allowed it, and only from the document's own folder on the platform's file system.
 void ExternalPath(PDFileSpec fileRef, QKFileSys** outFileSys, QKPathName* outPath) {
   PDDoc doc = PDFileSpecGetDoc(PDFileSpecFromObxObj(fileRef));
+  if (doc == nullptr || !doc->externalFiles) QKRaise(fileErrPerm);
   QKFile* file = PDDocGetFile(doc);
   QKFileSys* docFileSys = QKFileGetFileSys(file);
   QKFileSys* fileSys = PDFileSpecGetFileSys(fileRef);
   if (fileSys == nullptr) fileSys = docFileSys;
+  if (fileSys != docFileSys || docFileSys != QKGetDefaultFileSys()) QKRaise(fileErrPerm);
   QKPathName docPath = QKFileAcquirePathName(file);
+  QKPathName volatile path = nullptr;
   QK_TRY
-    *outPath = PDFileSpecAcquireQKPath(fileRef, fileSys == docFileSys ? docPath : nullptr);
+    path = PDFileSpecAcquireQKPath(fileRef, docPath);
+    if (path == nullptr || !InDocFolder(static_cast<const char*>(docPath), static_cast<const char*>(path)))
+      QKRaise(fileErrPerm);
+    *outPath = path;
     *outFileSys = fileSys;
   QK_CATCH
+    if (path != nullptr) QKFileSysReleasePathName(fileSys, path);
     QKFileSysReleasePathName(docFileSys, docPath);
     QK_RERAISE();
   QK_END_TRY
