@@ -329,7 +329,7 @@ FixedRect TsUpright(PDWordRec* w) {
   return r;
 }
 
-Fixed TsAbs(Fixed v) { return v < 0 ? -v : v; }
+int64_t TsAbs(int64_t v) { return v < 0 ? -v : v; }
 
 }  // namespace
 
@@ -377,8 +377,8 @@ bool TsTextOf(PDTextSelectRec* s, PDTextSelectTextProc proc, void* clientData) {
         FixedRect a = TsUpright(w);
         if (next != nullptr) {
           FixedRect b = TsUpright(next);
-          Fixed h = std::min(TsAbs(a.top - a.bottom), TsAbs(b.top - b.bottom));
-          lineChange = h - h / 4 < TsAbs(b.bottom - a.bottom);
+          int64_t h = std::min(TsAbs(int64_t(a.top) - a.bottom), TsAbs(int64_t(b.top) - b.bottom));
+          lineChange = h - h / 4 < TsAbs(int64_t(b.bottom) - a.bottom);
         }
         bool punct = (w->attributes & WXE_LAST_PUNCTUATION) != 0;
         bool gap = (w->attributes & WXE_ADJACENT_TO_SPACE) != 0;
@@ -389,7 +389,7 @@ bool TsTextOf(PDTextSelectRec* s, PDTextSelectTextProc proc, void* clientData) {
         } else if (next != nullptr) {
           if (lineChange) separator = "\r\n";
           else if (gap) separator = " ";
-          else if (TsUpright(next).bottom < a.bottom - TsAbs(a.top - a.bottom) / 2) separator = " ";
+          else if (TsUpright(next).bottom < int64_t(a.bottom) - TsAbs(int64_t(a.top) - a.bottom) / 2) separator = " ";
         }
       }
       size_t sepLength = strlen(separator);

@@ -49,7 +49,7 @@ int32_t WbCharLength(const WFRun* r, int32_t i) {
   return n;
 }
 
-Fixed WbHeight(const WFRun* r) { return r->top - r->bottom; }
+Fixed WbHeight(const WFRun* r) { return FixedWrapSub(r->top, r->bottom); }
 
 bool WbIsDigit(uint16_t code) { return code >= '0' && code <= '9'; }
 
@@ -296,7 +296,7 @@ int WbTest1(PDWordFinderRec* wf) {
   bool hyphen = (c->glyphs[c->count - 1].flags & kGlyphLineEndHyphen) != 0;
   if (WbSkewed(c) || WbSkewed(n)) {
     Fixed u = c->ul.v, v = n->ul.v;
-    Fixed k = (c->ll.v - u) / 8;
+    int64_t k = (int64_t(c->ll.v) - u) / 8;
     if (k < 0) k = -k;
     if (u == v || (int64_t(u) + k >= v && v >= int64_t(u) - k)) {
       if (WbGapEnds(wf, c, n, true)) return WbEndAtRunEnd(wf, c, true);
@@ -308,7 +308,7 @@ int WbTest1(PDWordFinderRec* wf) {
     b.cursorIndex = c->count;
     return kWbFound;
   }
-  Fixed diff = c->bottom - n->bottom;
+  int64_t diff = int64_t(c->bottom) - n->bottom;
   if (diff < 0) diff = -diff;
   if (diff <= WbHeight(c) / 8) {
     if (WbGapEnds(wf, c, n, true)) return WbEndAtRunEnd(wf, c, true);
@@ -349,8 +349,8 @@ void WbRectEnd(PDWordRec* w, const WFRun* r, int32_t i) {
 
 // A rotated word's quadrilateral over glyphs a..z of the run.
 FixedQuad WbRunQuad(const WFRun* r, int32_t a, int32_t z) {
-  FixedPoint up{r->ul.h - r->ll.h, r->ul.v - r->ll.v};
-  FixedPoint along{r->lr.h - r->ll.h, r->lr.v - r->ll.v};
+  FixedPoint up{FixedWrapSub(r->ul.h, r->ll.h), FixedWrapSub(r->ul.v, r->ll.v)};
+  FixedPoint along{FixedWrapSub(r->lr.h, r->ll.h), FixedWrapSub(r->lr.v, r->ll.v)};
   double length = sqrt(double(along.h) * along.h + double(along.v) * along.v);
   const WFGlyph& s = r->glyphs[a];
   const WFGlyph& e = r->glyphs[z];
@@ -820,10 +820,10 @@ void WFOrderWords(PDWordFinderRec* wf) {
       PDWordRec* q = xy[end];
       bool same;
       if (WbVertical(p) || WbVertical(q)) {
-        Fixed t = (q->right - q->left) / 3;
+        int64_t t = (int64_t(q->right) - q->left) / 3;
         same = p->left == q->left || (q->left <= p->right - t && p->left <= q->right - t);
       } else {
-        Fixed t = (q->top - q->bottom) / 3;
+        int64_t t = (int64_t(q->top) - q->bottom) / 3;
         same = p->bottom == q->bottom || (q->bottom <= p->top - t && p->bottom <= q->top - t);
       }
       if (!same) break;

@@ -1,6 +1,8 @@
 #include "doclib/document/documents/pd_layer.h"
 
-#include <filesystem>
+#include <limits.h>
+#include <stdlib.h>
+#include <string.h>
 
 #include "doclib/document/documents/doc_record.h"
 #include "doclib/document/documents/obj_cache.h"
@@ -54,17 +56,20 @@ QKBool PDPageCachePurge(int32_t wanted, void*) {
 }
 
 // Whether a platform path lies in the folder of the document's file or below it, after links
-// and dot segments are resolved.
+// and dot segments are resolved; a file that is not there is not in it.
 bool InDocFolder(const char* docPath, const char* path) {
-  std::error_code error;
-  std::filesystem::path folder = std::filesystem::weakly_canonical(std::filesystem::path(docPath).parent_path(), error);
-  if (error) return false;
-  std::filesystem::path target = std::filesystem::weakly_canonical(path, error);
-  if (error) return false;
-  auto f = folder.begin(), t = target.begin();
-  for (; f != folder.end(); ++f, ++t)
-    if (t == target.end() || *f != *t) return false;
-  return t != target.end();
+  char folder[PATH_MAX], resolvedFolder[PATH_MAX], resolved[PATH_MAX];
+  size_t n = strlen(docPath);
+  if (n >= sizeof folder) return false;
+  memcpy(folder, docPath, n + 1);
+  char* slash = strrchr(folder, '/');
+  if (slash == nullptr) strcpy(folder, ".");
+  else if (slash == folder) folder[1] = 0;
+  else *slash = 0;
+  if (realpath(folder, resolvedFolder) == nullptr || realpath(path, resolved) == nullptr) return false;
+  size_t k = strlen(resolvedFolder);
+  if (k == 1) return resolved[0] == '/' && resolved[1] != 0;
+  return strncmp(resolvedFolder, resolved, k) == 0 && resolved[k] == '/';
 }
 
 // The file a stream's F entry names, relative to its document's file. The object layer calls
