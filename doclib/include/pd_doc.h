@@ -65,6 +65,10 @@ DORRICK_API void PDDocClearFlags(PDDoc doc, uint32_t flags);
 DORRICK_API uint32_t PDDocGetPermissions(PDDoc doc);
 DORRICK_API void PDDocGetVersion(PDDoc doc, int16_t* outMajor, int16_t* outMinor);
 DORRICK_API int32_t PDDocGetNumPages(PDDoc doc);
+/* Whether streams of the document may read the other files their F entries name (off until
+   the caller allows it). Such a file is read only from the document's own folder or below it. */
+DORRICK_API void PDDocSetExternalFilesAllowed(PDDoc doc, QKBool allowed);
+DORRICK_API QKBool PDDocGetExternalFilesAllowed(PDDoc doc);
 DORRICK_API QKFile* PDDocGetFile(PDDoc doc);
 DORRICK_API ObxDoc* PDDocGetObxDoc(PDDoc doc);
 DORRICK_API ObxObj PDDocGetCatalog(PDDoc doc);

@@ -18,6 +18,7 @@
 #include "doclib/support/core/notifications.h"
 #include "doclib/support/core/strings.h"
 #include "doclib/support/core/support_layer.h"
+#include "doclib/text/text_layer.h"
 
 namespace {
 
@@ -116,6 +117,7 @@ void UndoStages(int32_t stage) {
       PDCopyFormFieldsUnregister();
       // Documents still open are closed with their will-close notification heard.
       PDLayerTerm();
+      WFLayerTerm();
       QVExtensionMgrTermNotifications();
       [[fallthrough]];
     case 1:
@@ -156,6 +158,7 @@ QKErrorCode XPKInit(XPKInitRecord* record) {
     QVExtensionMgrInitNotifications();
     PDFormAtomsInit();
     PDCopyFormFieldsRegister();
+    WFLayerInit();
     if (record->size < XPKInitRecordMinSize || record->size > XPKInitRecordMaxSize) QKRaise(genErrBadParm);
     CopyStartConfig(record);
     stage = 5;
@@ -189,6 +192,7 @@ int32_t XPKTerm() {
     ReleaseStartConfig();
     PDCopyFormFieldsUnregister();
     PDLayerTerm();
+    WFLayerTerm();
     QVExtensionMgrTermNotifications();
     QKSupportTerm();
     gInstance = nullptr;
@@ -212,6 +216,7 @@ QKErrorCode PDFToolKitInit() {
     PDFormAtomsInit();
     QVExtensionMgrInitNotifications();
     PDCopyFormFieldsRegister();
+    WFLayerInit();
   QK_CATCH
     return QK_ERROR_CODE;
   QK_END_TRY
@@ -222,6 +227,7 @@ void PDFToolKitTerm() {
   PDCMapCacheTerm();
   PDFileSpecHandlersTerm();
   PDLayerTerm();
+  WFLayerTerm();
   QKSupportTerm();
 }
 

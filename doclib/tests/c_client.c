@@ -26,6 +26,7 @@
 #include "pd_sys_fonts.h"
 #include "pd_text_xlate.h"
 #include "pd_trans.h"
+#include "pd_word_finder.h"
 #include "pde_edit.h"
 #include "qk_atoms.h"
 #include "qk_configuration.h"

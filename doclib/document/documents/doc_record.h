@@ -39,6 +39,7 @@ struct PDDocRec {
   void* wordFinder;
   void* saveRecord;
   void* fontMergeTable;
+  QKBool externalFiles;  // the caller lets streams read the files their F entries name
 };
 
 constexpr uint32_t kPDAllPermissions = 0xFFFF7FFF;

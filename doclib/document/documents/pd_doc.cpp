@@ -611,3 +611,13 @@ void PDDocForgetPageFlags(PDDoc doc, int32_t page) {
 }
 
 PDDoc PDDocFromObxObj(ObxObj obj) { return static_cast<PDDoc>(ObxDocGetClientData(ObxObjGetDoc(obj))); }
+
+DORRICK_API void PDDocSetExternalFilesAllowed(PDDoc doc, QKBool allowed) {
+  PDDocCheckValid(doc);
+  doc->externalFiles = allowed ? 1 : 0;
+}
+
+DORRICK_API QKBool PDDocGetExternalFilesAllowed(PDDoc doc) {
+  PDDocCheckValid(doc);
+  return doc->externalFiles;
+}

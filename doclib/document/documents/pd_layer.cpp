@@ -1,5 +1,9 @@
 #include "doclib/document/documents/pd_layer.h"
 
+#include <limits.h>
+#include <stdlib.h>
+#include <string.h>
+
 #include "doclib/document/documents/doc_record.h"
 #include "doclib/document/documents/obj_cache.h"
 #include "doclib/document/security/security_handlers.h"
@@ -51,19 +55,44 @@ QKBool PDPageCachePurge(int32_t wanted, void*) {
   return released && total >= 0;
 }
 
+// Whether a platform path lies in the folder of the document's file or below it, after links
+// and dot segments are resolved; a file that is not there is not in it.
+bool InDocFolder(const char* docPath, const char* path) {
+  char folder[PATH_MAX], resolvedFolder[PATH_MAX], resolved[PATH_MAX];
+  size_t n = strlen(docPath);
+  if (n >= sizeof folder) return false;
+  memcpy(folder, docPath, n + 1);
+  char* slash = strrchr(folder, '/');
+  if (slash == nullptr) strcpy(folder, ".");
+  else if (slash == folder) folder[1] = 0;
+  else *slash = 0;
+  if (realpath(folder, resolvedFolder) == nullptr || realpath(path, resolved) == nullptr) return false;
+  size_t k = strlen(resolvedFolder);
+  if (k == 1) return resolved[0] == '/' && resolved[1] != 0;
+  return strncmp(resolvedFolder, resolved, k) == 0 && resolved[k] == '/';
+}
+
 // The file a stream's F entry names, relative to its document's file. The object layer calls
-// it only for a reader that asked for external data.
+// it only for a reader that asked for external data; a document reads another file only when
+// its caller allowed it, and only from the document's own folder on the platform's file system.
 void ExternalPath(PDFileSpec fileRef, QKFileSys** outFileSys, QKPathName* outPath) {
   PDDoc doc = PDFileSpecGetDoc(PDFileSpecFromObxObj(fileRef));
+  if (doc == nullptr || !doc->externalFiles) QKRaise(fileErrPerm);
   QKFile* file = PDDocGetFile(doc);
   QKFileSys* docFileSys = QKFileGetFileSys(file);
   QKFileSys* fileSys = PDFileSpecGetFileSys(fileRef);
   if (fileSys == nullptr) fileSys = docFileSys;
+  if (fileSys != docFileSys || docFileSys != QKGetDefaultFileSys()) QKRaise(fileErrPerm);
   QKPathName docPath = QKFileAcquirePathName(file);
+  QKPathName volatile path = nullptr;
   QK_TRY
-    *outPath = PDFileSpecAcquireQKPath(fileRef, fileSys == docFileSys ? docPath : nullptr);
+    path = PDFileSpecAcquireQKPath(fileRef, docPath);
+    if (path == nullptr || !InDocFolder(static_cast<const char*>(docPath), static_cast<const char*>(path)))
+      QKRaise(fileErrPerm);
+    *outPath = path;
     *outFileSys = fileSys;
   QK_CATCH
+    if (path != nullptr) QKFileSysReleasePathName(fileSys, path);
     QKFileSysReleasePathName(docFileSys, docPath);
     QK_RERAISE();
   QK_END_TRY

@@ -173,7 +173,8 @@ TEST_F(FileSpecs, RegisteredHandlersTakeOver) {
 }
 
 // A stream whose F names another file: that file is read only for a reader that asks for
-// external data. Otherwise the stored bytes are what is copied and saved, and decoding refuses.
+// external data of a document whose caller allowed outside files. Otherwise the stored bytes are
+// what is copied and saved, and decoding refuses.
 TEST_F(FileSpecs, AnotherFileIsReadOnlyWhenExternalDataIsAsked) {
   const std::string secret = "the bytes of a file beside the document";
   Put("beside.txt", secret);
@@ -188,6 +189,10 @@ TEST_F(FileSpecs, AnotherFileIsReadOnlyWhenExternalDataIsAsked) {
   int32_t n = QKStmRead(bytes, 1, sizeof bytes, stored);
   QKStmClose(stored);
   EXPECT_EQ(std::string(bytes, n), "stored");
+  // The other file stays shut until the caller allows outside files for this document.
+  EXPECT_EQ(CodeRaisedBy([&] { ObxStreamOpenStm(stream, 2 | ObxStmExternalData); }), fileErrPerm);
+  PDDocSetExternalFilesAllowed(doc, true);
+  EXPECT_TRUE(PDDocGetExternalFilesAllowed(doc));
   QKStm* external = ObxStreamOpenStm(stream, 2 | ObxStmExternalData);
   n = QKStmRead(bytes, 1, sizeof bytes, external);
   QKStmClose(external);
@@ -201,6 +206,43 @@ TEST_F(FileSpecs, AnotherFileIsReadOnlyWhenExternalDataIsAsked) {
   int status = -1;
   std::string report = Capture("qpdf --check " + Quote(saved) + " 2>&1", &status);
   EXPECT_EQ(status, 0) << report;
+}
+
+// Even when allowed, a document reads outside files only from its own folder or below it.
+TEST_F(FileSpecs, OutsideFilesStayInTheDocumentsFolder) {
+  std::filesystem::create_directories(folder_ + "/doc/sub");
+  Put("doc/beside.txt", "beside");
+  Put("doc/sub/inner.txt", "inner");
+  Put("outside.txt", "outside");
+  std::filesystem::create_symlink(folder_ + "/outside.txt", folder_ + "/doc/link.txt");
+  struct Case {
+    const char* name;
+    const char* expected;  // null: refused
+  } cases[] = {
+      {"beside.txt", "beside"},      {"sub/inner.txt", "inner"},  {"sub/../beside.txt", "beside"},
+      {"../outside.txt", nullptr},   {"link.txt", nullptr},       {"/etc/hostname", nullptr},
+      {"sub/../../outside.txt", nullptr},
+  };
+  for (const Case& c : cases) {
+    std::string body = std::string("<< /Length 6 /F (") + c.name + ") >>\nstream\nstored\nendstream";
+    std::string path = Write("doc/pulls.pdf", "/Data 10 0 R", {body});
+    PDDoc doc = Open(path);
+    ASSERT_NE(doc, nullptr);
+    PDDocSetExternalFilesAllowed(doc, true);
+    ObxObj stream = Entry(doc, "Data");
+    QKStm* volatile stm = nullptr;
+    QKErrorCode code = CodeRaisedBy([&] { stm = ObxStreamOpenStm(stream, 2 | ObxStmExternalData); });
+    if (c.expected == nullptr) {
+      EXPECT_EQ(code, fileErrPerm) << c.name;
+    } else {
+      ASSERT_EQ(code, 0) << c.name;
+      char bytes[64] = {};
+      int32_t n = QKStmRead(bytes, 1, sizeof bytes, stm);
+      EXPECT_EQ(std::string(bytes, n), c.expected) << c.name;
+    }
+    if (stm != nullptr) QKStmClose(stm);
+    PDDocClose(doc);
+  }
 }
 
 }  // namespace
