@@ -246,6 +246,38 @@ int32_t writeFormTable(const Measures& m, ObxHintBuffer* buffer, uint32_t* scrat
   return putArray(buffer, bits, count, scratch);
 }
 
+// Out of line, so that none of its variables is live across the caller's setjmp.
+[[gnu::noinline]] int32_t writeTables(const Measures& m, ObxHintBuffer* buffer, uint32_t* scratch,
+                                      ObxHintOffsets* offsets) {
+  const ObxLinearPlan* plan = m.plan;
+  const int32_t start = ObxHintBufferLength(buffer);
+  int32_t packed = writePageTable(m, buffer, scratch);
+  offsets->shared = ObxHintBufferLength(buffer) - start;
+  packed = packed + writeSharedTable(m, buffer, scratch);
+  if (hasThumbnails(plan)) {
+    offsets->thumbnails = ObxHintBufferLength(buffer) - start;
+    packed = packed + writeThumbnailTable(m, buffer, scratch);
+  }
+  const struct {
+    ObxLinearGroup group;
+    int32_t* offset;
+  } generic[] = {{plan->outlines, &offsets->outlines}, {plan->threadInfo, &offsets->threads}};
+  for (const auto& g : generic) {
+    if (g.group.count == 0) continue;
+    *g.offset = ObxHintBufferLength(buffer) - start;
+    putGroupHeader(buffer, m, g.group);
+  }
+  if (plan->forms.count > 0 || (plan->formList && QKPtrListCount(plan->formList) > 0)) {
+    offsets->forms = ObxHintBufferLength(buffer) - start;
+    packed = packed + writeFormTable(m, buffer, scratch);
+  }
+  if (plan->namedDests.count > 0) {
+    offsets->dests = ObxHintBufferLength(buffer) - start;
+    putGroupHeader(buffer, m, plan->namedDests);
+  }
+  return packed;
+}
+
 }  // namespace
 
 int32_t ObxHintsWrite(const ObxLinearPlan* plan, const QKSegArray* renumber, ObxHintBuffer* buffer,
@@ -260,31 +292,7 @@ int32_t ObxHintsWrite(const ObxLinearPlan* plan, const QKSegArray* renumber, Obx
   ObxHintOffsets offsets = {-1, -1, -1, -1, -1, -1};
   volatile int32_t packed = 0;
   QK_TRY
-    const int32_t start = ObxHintBufferLength(buffer);
-    packed = writePageTable(m, buffer, scratch);
-    offsets.shared = ObxHintBufferLength(buffer) - start;
-    packed = packed + writeSharedTable(m, buffer, scratch);
-    if (hasThumbnails(plan)) {
-      offsets.thumbnails = ObxHintBufferLength(buffer) - start;
-      packed = packed + writeThumbnailTable(m, buffer, scratch);
-    }
-    const struct {
-      ObxLinearGroup group;
-      int32_t* offset;
-    } generic[] = {{plan->outlines, &offsets.outlines}, {plan->threadInfo, &offsets.threads}};
-    for (const auto& g : generic) {
-      if (g.group.count == 0) continue;
-      *g.offset = ObxHintBufferLength(buffer) - start;
-      putGroupHeader(buffer, m, g.group);
-    }
-    if (plan->forms.count > 0 || (plan->formList && QKPtrListCount(plan->formList) > 0)) {
-      offsets.forms = ObxHintBufferLength(buffer) - start;
-      packed = packed + writeFormTable(m, buffer, scratch);
-    }
-    if (plan->namedDests.count > 0) {
-      offsets.dests = ObxHintBufferLength(buffer) - start;
-      putGroupHeader(buffer, m, plan->namedDests);
-    }
+    packed = writeTables(m, buffer, scratch, &offsets);
   QK_CATCH
     QKfree(scratch);
     QK_RERAISE();
