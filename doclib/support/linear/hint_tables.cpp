@@ -59,6 +59,37 @@ void putGroupHeader(ObxHintBuffer* buffer, const Measures& m, ObxLinearGroup g) 
   ObxHintPut32(buffer, uint32_t(m.groupLength(g)));
 }
 
+// The page table's header, patched in once the arrays are written.
+struct PageHeader {
+  uint32_t leastObjects, firstPageOffset, objectBits, leastLength, lengthBits, refBits, identifierBits, numeratorBits;
+};
+
+// A frame of its own (a function that calls setjmp is never inlined), so that the table
+// writer's variables are never live across the setjmp.
+void patchPageHeader(ObxHintBuffer* buffer, const PageHeader& h) {
+  ObxHintBuffer* volatile header = ObxHintBufferNew();
+  QK_TRY
+    ObxHintPut32(header, h.leastObjects);
+    ObxHintPut32(header, h.firstPageOffset);
+    ObxHintPut16(header, uint16_t(h.objectBits));
+    ObxHintPut32(header, h.leastLength);
+    ObxHintPut16(header, uint16_t(h.lengthBits));
+    ObxHintPut32(header, 0);
+    ObxHintPut16(header, 0);
+    ObxHintPut32(header, 0);
+    ObxHintPut16(header, uint16_t(h.lengthBits));
+    ObxHintPut16(header, uint16_t(h.refBits));
+    ObxHintPut16(header, uint16_t(h.identifierBits));
+    ObxHintPut16(header, uint16_t(h.numeratorBits));
+    ObxHintPut16(header, kDenominator);
+    ObxHintBufferPatch(buffer, header, kPageHeaderBytes);
+  QK_CATCH
+    ObxHintBufferFree(header);
+    QK_RERAISE();
+  QK_END_TRY
+  ObxHintBufferFree(header);
+}
+
 int32_t writePageTable(const Measures& m, ObxHintBuffer* buffer, uint32_t* scratch) {
   const ObxLinearPlan* plan = m.plan;
   const int32_t n = plan->pageCount;
@@ -114,27 +145,8 @@ int32_t writePageTable(const Measures& m, ObxHintBuffer* buffer, uint32_t* scrat
   packed += putArray(buffer, 0, n, scratch);  // content offsets: none
   packed += putArray(buffer, lengthBits, n, lengthDeltas);
 
-  ObxHintBuffer* volatile header = ObxHintBufferNew();
-  QK_TRY
-    ObxHintPut32(header, uint32_t(leastObjects));
-    ObxHintPut32(header, uint32_t(m.offset(plan->docLevelCount)));
-    ObxHintPut16(header, uint16_t(objectBits));
-    ObxHintPut32(header, uint32_t(leastLength));
-    ObxHintPut16(header, uint16_t(lengthBits));
-    ObxHintPut32(header, 0);
-    ObxHintPut16(header, 0);
-    ObxHintPut32(header, 0);
-    ObxHintPut16(header, uint16_t(lengthBits));
-    ObxHintPut16(header, uint16_t(refBits));
-    ObxHintPut16(header, uint16_t(identifierBits));
-    ObxHintPut16(header, uint16_t(numeratorBits));
-    ObxHintPut16(header, kDenominator);
-    ObxHintBufferPatch(buffer, header, kPageHeaderBytes);
-  QK_CATCH
-    ObxHintBufferFree(header);
-    QK_RERAISE();
-  QK_END_TRY
-  ObxHintBufferFree(header);
+  patchPageHeader(buffer, {uint32_t(leastObjects), uint32_t(m.offset(plan->docLevelCount)), objectBits,
+                           uint32_t(leastLength), lengthBits, refBits, identifierBits, numeratorBits});
   return packed;
 }
 
@@ -246,38 +258,6 @@ int32_t writeFormTable(const Measures& m, ObxHintBuffer* buffer, uint32_t* scrat
   return putArray(buffer, bits, count, scratch);
 }
 
-// Out of line, so that none of its variables is live across the caller's setjmp.
-[[gnu::noinline]] int32_t writeTables(const Measures& m, ObxHintBuffer* buffer, uint32_t* scratch,
-                                      ObxHintOffsets* offsets) {
-  const ObxLinearPlan* plan = m.plan;
-  const int32_t start = ObxHintBufferLength(buffer);
-  int32_t packed = writePageTable(m, buffer, scratch);
-  offsets->shared = ObxHintBufferLength(buffer) - start;
-  packed = packed + writeSharedTable(m, buffer, scratch);
-  if (hasThumbnails(plan)) {
-    offsets->thumbnails = ObxHintBufferLength(buffer) - start;
-    packed = packed + writeThumbnailTable(m, buffer, scratch);
-  }
-  const struct {
-    ObxLinearGroup group;
-    int32_t* offset;
-  } generic[] = {{plan->outlines, &offsets->outlines}, {plan->threadInfo, &offsets->threads}};
-  for (const auto& g : generic) {
-    if (g.group.count == 0) continue;
-    *g.offset = ObxHintBufferLength(buffer) - start;
-    putGroupHeader(buffer, m, g.group);
-  }
-  if (plan->forms.count > 0 || (plan->formList && QKPtrListCount(plan->formList) > 0)) {
-    offsets->forms = ObxHintBufferLength(buffer) - start;
-    packed = packed + writeFormTable(m, buffer, scratch);
-  }
-  if (plan->namedDests.count > 0) {
-    offsets->dests = ObxHintBufferLength(buffer) - start;
-    putGroupHeader(buffer, m, plan->namedDests);
-  }
-  return packed;
-}
-
 }  // namespace
 
 int32_t ObxHintsWrite(const ObxLinearPlan* plan, const QKSegArray* renumber, ObxHintBuffer* buffer,
@@ -292,7 +272,31 @@ int32_t ObxHintsWrite(const ObxLinearPlan* plan, const QKSegArray* renumber, Obx
   ObxHintOffsets offsets = {-1, -1, -1, -1, -1, -1};
   volatile int32_t packed = 0;
   QK_TRY
-    packed = writeTables(m, buffer, scratch, &offsets);
+    const int32_t start = ObxHintBufferLength(buffer);
+    packed = writePageTable(m, buffer, scratch);
+    offsets.shared = ObxHintBufferLength(buffer) - start;
+    packed = packed + writeSharedTable(m, buffer, scratch);
+    if (hasThumbnails(plan)) {
+      offsets.thumbnails = ObxHintBufferLength(buffer) - start;
+      packed = packed + writeThumbnailTable(m, buffer, scratch);
+    }
+    const struct {
+      ObxLinearGroup group;
+      int32_t* offset;
+    } generic[] = {{plan->outlines, &offsets.outlines}, {plan->threadInfo, &offsets.threads}};
+    for (const auto& g : generic) {
+      if (g.group.count == 0) continue;
+      *g.offset = ObxHintBufferLength(buffer) - start;
+      putGroupHeader(buffer, m, g.group);
+    }
+    if (plan->forms.count > 0 || (plan->formList && QKPtrListCount(plan->formList) > 0)) {
+      offsets.forms = ObxHintBufferLength(buffer) - start;
+      packed = packed + writeFormTable(m, buffer, scratch);
+    }
+    if (plan->namedDests.count > 0) {
+      offsets.dests = ObxHintBufferLength(buffer) - start;
+      putGroupHeader(buffer, m, plan->namedDests);
+    }
   QK_CATCH
     QKfree(scratch);
     QK_RERAISE();
