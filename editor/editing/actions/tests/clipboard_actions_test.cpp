@@ -5,17 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "editor/editing/commands/command_context.h"
-#include "editor/editing/commands/command_processor.h"
-#include "editor/editing/commands/html_command.h"
-#include "editor/editing/text_element/edit_text_element.h"
-#include "editor/foundation/text/memory_buffer.h"
-#include "editor/foundation/text/stream.h"
-#include "editor/model/contexts/tests/page_reading.h"
+#include "editor/editing/actions/tests/page_window.h"
 #include "editor/model/managers/drag_support.h"
 #include "editor/model/managers/manager_element.h"
-#include "editor/model/managers/tests/page_test_support.h"
-#include "editor/model/managers/text_manager.h"
 #include "editor/model/text/text.h"
 
 namespace {
@@ -52,48 +44,13 @@ std::string Chars(THTMLElement* element) {
     return chars;
 }
 
-class TClipWindow {
+// The page window with the clipboard actions installed, running manager commands.
+class TClipWindow : public TPageWindow {
 public:
-    explicit TClipWindow(const std::string& page) : read(page), view(340, 400) {
-        InstallClipboardActions();
-        view.root.reset(manager = new TTextManager(new TDragViewPort(&view)));
-        manager->SetBounds(TRect(0, 0, 340, 400));
-        element = new TEditTextElement(read.text.release(), 1);
-        manager->AddChild(element);
-        element->SetBounds(TRect(10, 10, 330, 390));
-        manager->Activate();
-    }
-    ~TClipWindow() { processor.CommitCommand(); }
-
-    std::string Html() {
-        TOutputStream stream(new TMemoryBuffer(256));
-        {
-            THTMLWriter writer(&stream);
-            writer.SetLineEnd(kLineEndLF);
-            writer.WriteStyledText(static_cast<TStyledText*>(element->GetText()), nullptr);
-        }
-        auto* memory = static_cast<TMemoryBuffer*>(stream.buffer);
-        memory->Rewind();
-        return std::string(memory->GetData(), size_t(memory->GetLength()));
-    }
-    TRangeSpecifier Selection() {
-        TRangeSpecifier range;
-        manager->GetSelection(range);
-        return range;
-    }
+    explicit TClipWindow(const std::string& page) : TPageWindow((InstallClipboardActions(), page)) {}
     void Run(long command, int32_t start, int32_t end) {
-        manager->SetSelection(TRangeSpecifier(start, end));
-        TCommandAction* action = manager->DoCommand(command, TRangeSpecifier(start, end), 0);
-        ASSERT_NE(action, nullptr) << command;
-        processor.PostCommand(new THTMLCommand(&context, action));
+        TPageWindow::Run(manager->DoCommand(command, TRangeSpecifier(start, end), 0), start, end);
     }
-
-    TReadPage read;
-    TPageView view;
-    TTextManager* manager = nullptr;
-    TEditTextElement* element = nullptr;
-    TSimpleCommandContext context;
-    TCommandProcessor processor;
 };
 
 const char kClipPage[] = "<HTML><BODY><P>one <B>two</B> three</P></BODY></HTML>";
