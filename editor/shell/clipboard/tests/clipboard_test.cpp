@@ -10,6 +10,7 @@
 #include "editor/shell/clipboard/clipboard_formats.h"
 #include "editor/shell/clipboard/ext_ole_data_src.h"
 #include "editor/shell/clipboard/ole_data_extractor.h"
+#include "editor/shell/clipboard/ole_drag_info.h"
 #include "editor/shell/clipboard/program_scrap.h"
 #include "platform/win32/device_context.h"
 #include "platform/win32/resources.h"
@@ -142,6 +143,35 @@ TEST_F(ClipboardTest, TakingWithAnotherNumberLeavesTheElementButMovesTheTime) {
     EXPECT_EQ(taken.get(), element);
     EXPECT_EQ(scrap.PeekScrapElement(ClipboardFormats().localHTML), nullptr);
     COleDataSource::FlushClipboard();
+}
+
+TEST_F(ClipboardTest, ADragOfThisProcessNamesItsElementAndAnotherOnlyShowsBytes) {
+    CExtOleDataSrc source;
+    THTMLElement* element = TextElement("dragged");
+    source.SetElement(element);
+    COleDataObject inside, outside;
+    inside.Attach(source);
+    outside.AttachAsOtherProcess(source);
+    TOleDragInfo own(&inside, kDragLeftButton | kDragControl, DROPEFFECT_COPY, POINT{5, 6}, POINT{50, 60});
+    TOleDragInfo other(&outside, kDragShift, DROPEFFECT_MOVE, POINT{5, 6}, POINT{50, 60});
+    EXPECT_EQ(own.IsFromThisProcess(), 1);
+    EXPECT_EQ(own.OffersFormat(TDragFormat::kLocalHTML, 1), 1);
+    EXPECT_EQ(own.GetData(TDragFormat::kLocalHTML), element);
+    EXPECT_EQ(other.IsFromThisProcess(), 0);
+    ASSERT_NE(other.GetTag(), nullptr);  // the tag travels, but names this process only from here
+    EXPECT_EQ(other.OffersFormat(TDragFormat::kLocalHTML, 1), 0);
+    EXPECT_EQ(other.OffersFormat(TDragFormat::kLocalHTML, 0), 1);
+    EXPECT_EQ(other.GetData(TDragFormat::kLocalHTML), nullptr);
+    EXPECT_EQ(other.OffersFormat(TDragFormat::kText, 0), 1);
+    const void* data = nullptr;
+    size_t length = other.GetData(CF_TEXT, data);
+    ASSERT_EQ(length, 8u);
+    EXPECT_STREQ(static_cast<const char*>(data), "dragged");
+    other.ReleaseData();
+    EXPECT_EQ(own.CountFormats(), other.CountFormats());
+    EXPECT_TRUE(own.IsControlDown() && !own.IsShiftDown() && own.IsCopyEffect());
+    EXPECT_TRUE(other.IsShiftDown() && other.IsMoveEffect() && !other.IsCopyEffect());
+    ReleaseDataSourceElement();
 }
 
 }  // namespace
