@@ -6,7 +6,7 @@
 // in the forms other programs read: CF_TEXT as text/plain;charset=utf-8 (the text in code page
 // 1252, CR LF made LF), CF_DIB as image/png, CF_HDROP as text/uri-list, and the registered
 // format "HTML" also as text/html (UTF-8). Data coming from other programs is turned back into
-// those formats.
+// those formats; their HTML keeps only ASCII, every other character a numeric reference.
 //
 // No address crosses a process border: a data source keeps, per format, the block it shows
 // inside this process (which may hold addresses, CacheLocalData) apart from the bytes it shows

@@ -4,6 +4,13 @@
 #include <filesystem>
 
 #include "editor/editing/text_element/edit_text_element.h"
+#include "editor/foundation/objects/iterator.h"
+#include "editor/foundation/text/stream.h"
+#include "editor/foundation/text/stream_buffer.h"
+#include "editor/model/contexts/file_context.h"
+#include "editor/model/html/page_parser.h"
+#include "editor/model/text/embedding_text.h"
+#include "editor/model/text/structure_text.h"
 #include "editor/model/text/styled_text.h"
 #include "platform/win32/process.h"
 
@@ -27,6 +34,29 @@ std::string ExtractorText(const char* bytes, size_t most) {
 
 bool ExtractorLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// Page text read from HTML another program offered. Markup that makes elements of their own
+// (images, tables, form fields) is left to the plain text: only styled text comes this way.
+THTMLElement* ExtractorStyledText(const std::vector<char>& html) {
+    std::string bytes(html.data(), strnlen(html.data(), html.size()));
+    if (bytes.empty())
+        return nullptr;
+    TFileContext file{TURLHandle()};
+    TPageParser parser;
+    TInputStream stream(new TStreamBuffer(int(bytes.size()), bytes.data(), int(bytes.size()), 1));
+    std::unique_ptr<TStructureText> text(static_cast<TStructureText*>(parser.Parse(&stream, TURLHandle(), &file)));
+    if (!text || text->GetLength() <= 1)
+        return nullptr;
+    bool elements = false;
+    TIterator* marks = text->NewMarkIterator();
+    while (TObject* mark = marks->Next())
+        if (auto* element = dynamic_cast<TElementMark*>(mark)) {
+            delete element->GetElement();
+            elements = true;
+        }
+    delete marks;
+    return elements ? nullptr : new TEditTextElement(text.release(), 1);
 }
 
 }  // namespace
@@ -157,6 +187,10 @@ int COleDataExtractor::GetURL(std::string& url, std::string& title) {
 }
 
 THTMLElement* COleDataExtractor::CreateElement() {
+    std::vector<char> html;
+    if (CopyBlock(ClipboardFormats().html, html))
+        if (THTMLElement* styled = ExtractorStyledText(html))
+            return styled;
     std::string text;
     if (!Offers(CF_TEXT) || !GetText(text))
         return nullptr;

@@ -93,7 +93,8 @@ const std::unordered_map<char32_t, uint8_t>& OleNarrowBytes() {
     return *table;
 }
 
-// A character the code page lacks becomes '?', or in HTML a numeric character reference.
+// A character the code page lacks becomes '?'; in HTML every character beyond ASCII becomes a
+// numeric character reference.
 std::vector<uint8_t> OleTextToNarrow(const QString& text, bool html) {
     std::vector<uint8_t> bytes;
     for (char32_t code : text.toUcs4()) {
@@ -102,13 +103,12 @@ std::vector<uint8_t> OleTextToNarrow(const QString& text, bool html) {
             continue;
         }
         auto found = OleNarrowBytes().find(code);
-        if (found != OleNarrowBytes().end()) {
-            bytes.push_back(found->second);
-        } else if (html) {
+        if (html) {
+            // Plain ASCII, whatever charset the markup itself declares.
             std::string reference = "&#" + std::to_string(uint32_t(code)) + ";";
             bytes.insert(bytes.end(), reference.begin(), reference.end());
         } else {
-            bytes.push_back('?');
+            bytes.push_back(found != OleNarrowBytes().end() ? found->second : uint8_t('?'));
         }
     }
     return bytes;

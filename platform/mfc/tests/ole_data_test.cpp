@@ -159,7 +159,7 @@ TEST_F(OleDataTest, TheClipboardHoldsTheSourceUntilAnotherProgramsDataComes) {
     COleDataObject other;
     ASSERT_TRUE(other.AttachClipboard());
     EXPECT_FALSE(other.IsLocal());
-    EXPECT_EQ(Bytes(other.GetGlobalData(html)), std::string("<p>\x80 &#26085;</p>\0", 18));
+    EXPECT_EQ(Bytes(other.GetGlobalData(html)), std::string("<p>&#8364; &#26085;</p>\0", 24));
     EXPECT_EQ(Bytes(other.GetGlobalData(CF_TEXT)), std::string("a\tb\r\nc\0", 7));
     EXPECT_EQ(Bytes(other.GetGlobalData(fileName)), std::string("/srv/office/a.htm\0", 18));
     std::string drop = Bytes(other.GetGlobalData(CF_HDROP));

@@ -2,7 +2,7 @@
 //   clipboard_peer copy   puts a page's styled text on the clipboard through the scrap and serves
 //                         it for up to 20 seconds
 //   clipboard_peer paste  re-reads the clipboard into the scrap and prints what the scrap holds:
-//                         "own" or "foreign", then a line of its plain text
+//                         "own" or "foreign", a line of its plain text, then its HTML
 
 #include <chrono>
 #include <cstdio>
@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
     THTMLElement* element = scrap.PeekScrapElement(TDragFormat::kLocalHTML);
     if (!element)
         return 1;
-    std::printf("%s\n%s\n", own ? "own" : "foreign", ElementPlainText(element).c_str());
+    std::printf("%s\n%s\n%s\n", own ? "own" : "foreign", ElementPlainText(element).c_str(),
+                ElementHTML(element).c_str());
     return 0;
 }
