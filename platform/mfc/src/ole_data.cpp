@@ -68,7 +68,7 @@ void COleDataSource::SetClipboard() {
 }
 
 COleDataSource* COleDataSource::GetClipboardOwner() {
-    if (!QCoreApplication::instance())
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return nullptr;
     return OleMimeDataSource(QGuiApplication::clipboard()->mimeData());
 }
