@@ -151,7 +151,16 @@ bool CPageDoc::OnSaveDocument(const char* path) {
 
 bool CPageDoc::DoSave(const char* path, bool replace) {
     std::string name = path && *path ? path : fPathName;
-    if (name.empty() || !OnSaveDocument(name.c_str()))
+    if (name.empty() || (replace && !(path && *path))) {
+        // Save As, or a first save: ask, starting at the proposed name.
+        const TURLHandle& url = GetURL();
+        name = ProposedSaveName(url.IsValid() ? url.GetAsFilename(1) : nullptr, fTitle, replace);
+        if (!PromptForSaveName(name, replace ? 61441 : 61444))
+            return false;
+    }
+    // A failed save leaves whatever file was there as it was (the page goes through a temporary
+    // file), so nothing is removed after it.
+    if (!OnSaveDocument(name.c_str()))
         return false;
     if (replace)
         fPathName = name;

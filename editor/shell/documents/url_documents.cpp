@@ -12,6 +12,7 @@
 #include "editor/model/html/page_parser.h"
 #include "editor/model/text/structure_text.h"
 #include "editor/shell/documents/japanese_detection.h"
+#include "platform/mfc/file_dialog.h"
 #include "platform/win32/cstring.h"
 
 std::vector<CURLDoc*>& URLDocList() {
@@ -91,4 +92,30 @@ TReadDocument ReadURLDocument(const TURLHandle& url, int mode) {
         TAlert(FormatString(196, path).c_str(), 0, TAlert::kOKAlert, 1);
     }
     return read;
+}
+
+std::string ProposedSaveName(const char* url, const std::string& title, bool replace) {
+    std::string proposal = url ? url : "";
+    if (proposal.size() >= 4 && proposal.compare(proposal.size() - 4, 4, ".tmp") == 0)
+        proposal.clear();
+    if (replace && proposal.empty())
+        proposal = title.substr(0, title.find_first_of(" #%;/\\"));
+    if (proposal.empty()) {
+        CString untitled;
+        untitled.LoadString(129);
+        proposal = static_cast<const char*>(untitled);
+    }
+    return proposal.substr(0, 258);
+}
+
+bool PromptForSaveName(std::string& name, int titleString) {
+    CString all;
+    all.LoadString(61442);
+    std::string filter = std::string(static_cast<const char*>(all)) + "|*.*||";
+    CFileDialog dialog(FALSE, nullptr, name.c_str(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter.c_str());
+    (void)titleString;  // the dialog of the platform shows its own title
+    if (dialog.DoModal() != IDOK)
+        return false;
+    name = static_cast<const char*>(dialog.GetPathName());
+    return !name.empty();
 }

@@ -19,6 +19,15 @@ std::vector<CURLDoc*>& URLDocList();
 // The first open document of the URL (TURLHandle::operator==); null when none.
 CURLDoc* FindURLDoc(const TURLHandle& url);
 
+// The file name Save As proposes: the document's file (url is its file form, null or empty
+// without one) unless it is a ".tmp" file; else, when the document takes the new name
+// (replace), its title cut before the first blank, '#', '%', ';', '/' or '\'; else string 129;
+// at most 258 characters.
+std::string ProposedSaveName(const char* url, const std::string& title, bool replace);
+// Asks for the file to save under with the save dialog titled by the string (61441 Save As,
+// 61444 a copy), starting at name; false when the user cancels.
+bool PromptForSaveName(std::string& name, int titleString);
+
 // What a document wants of the context its commands run in.
 class MModifiable {
 public:

@@ -15,6 +15,8 @@
 
 #include "editor/shell/documents/page_doc.h"
 #include "editor/shell/documents/tests/document_test_support.h"
+#include "editor/shell/documents/url_documents.h"
+#include "platform/win32/resources.h"
 #include "testing/reference_pages.h"
 
 namespace fs = std::filesystem;
@@ -188,6 +190,33 @@ TEST_F(PageDocTest, FailedRenameTellsWhereTheContentIs) {
             EXPECT_NE(gAlerts[0].find(FormatString(137, entry.path().string())), std::string::npos) << gAlerts[0];
             EXPECT_EQ(ReadFile(entry.path()), saved);
         }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SaveAsName, TheProposalIsTheFileElseTheTitleCutAtItsFirstSeparator) {
+    ASSERT_TRUE(AfxLoadResourceModule());
+    struct Case {
+        const char* url;
+        std::string title;
+        bool replace;
+        std::string proposal;
+    } cases[] = {
+        {"/srv/office/a.htm", "Anything", true, "/srv/office/a.htm"},
+        {nullptr, "Page#2", true, "Page"},
+        {nullptr, "My page", true, "My"},
+        {nullptr, "a;b", true, "a"},
+        {nullptr, "x%y", true, "x"},
+        {nullptr, " leading", true, "Untitled"},
+        {"/srv/office/draft.tmp", "Draft one", true, "Draft"},
+        {"/srv/office/draft.tmp", "Draft one", false, "Untitled"},
+        {"/srv/office/draft.TMP", "Draft", true, "/srv/office/draft.TMP"},
+        {nullptr, std::string(300, 't'), true, std::string(258, 't')},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ProposedSaveName(c.url, c.title, c.replace), c.proposal) << c.title;
 }
 
 }  // namespace
