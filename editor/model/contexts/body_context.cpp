@@ -1,7 +1,9 @@
 #include "editor/model/contexts/body_context.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <string_view>
 #include <strings.h>
 
 #include "editor/foundation/drawing/color_table.h"
@@ -97,7 +99,7 @@ void TBodyContext::Begin() {
     fLastBreakPosition = -1;
     fLastBreakType = kBlockClosed;
     memset(fTagCounters, 0, sizeof fTagCounters);
-    fContentStarted = fCentreDepth = fSelectionSeen = 0;
+    fContentStarted = fCentreDepth = fSelectionSeen = fSvgDepth = 0;
     for (TSavedStyle& saved : fStyleStack)
         if (saved.link)
             saved.link->RemoveReference();
@@ -284,6 +286,8 @@ void TBodyContext::UnknownTag(int isEnd, const char* name, const char* attribute
     if (commentLike)
         text += "--";
     text += ">";
+    if (strcasecmp(name, "svg") == 0 && !(attributeText && std::string_view(attributeText).ends_with("/")))
+        fSvgDepth = isEnd ? std::max(fSvgDepth - 1, 0) : fSvgDepth + 1;
     auto* element = new TUnknownElement;
     element->SetContent(new TCheapText(text.c_str(), long(text.size())));
     InsertElement(element, 1);
@@ -761,7 +765,12 @@ int TBodyContext::StartTag(int16_t code) {
     case kH4Tag:
     case kH5Tag:
     case kH6Tag: HandleBlock(code); break;
-    case kTitleTag: PushContext(new TStringContext(kTitleTag, 1)); break;
+    case kTitleTag:
+        if (fSvgDepth > 0)
+            KeepTagRawWithEnd(kTitleTag);
+        else
+            PushContext(new TStringContext(kTitleTag, 1));
+        break;
     case kFormTag: HandleForm(); break;
     case kScriptTag:
         PushContext(new TRawBlockContext(this, kScriptTag, fParser->GetTagName(), attributes));

@@ -153,6 +153,7 @@ private:
     int32_t fDefaultAlignment;
     std::vector<TSavedStyle> fStyleStack;
     int fCentreDepth;
+    int fSvgDepth = 0;  // kept SVG elements open: a TITLE in them is the drawing's, kept as written
     int fSelectionSeen;
     int32_t fTextCharset;
 };

@@ -10,8 +10,9 @@
 
 void TFileContext::WriteDocumentIn(TOutputStream& out, int32_t charset, int lineEnd, THTMLElement* bodyElement,
                                    TAttributeBundle* bodyBundle) {
-    // Latin runes are the bytes of the page.
-    bool encoded = charset != kLatinCharset;
+    // Latin runes are the bytes of the page; on a UTF-8 page the writer puts out UTF-8 itself,
+    // and an encoder behind it would encode each of those bytes once more.
+    bool encoded = charset != kLatinCharset && charset != kUTF8Charset;
     if (encoded)
         out.PushBuffer(new TEncoderBuffer(charset));
     {

@@ -30,6 +30,8 @@ int16_t FamilyOfFace(const TAttribute* face) {
     return family ? family->GetID() : GetFontManager()->GetDefaultFamily();
 }
 
+bool EndsOnlyWhatIsOpen(int16_t code) { return code == kATag || (code >= kTableTag && code <= kTDTag); }
+
 int CurrentHTMLSize(TTextBuilder* builder) {
     TFont* font = builder->GetCharValues().GetFont();
     return font ? PointsToHTMLSize(font->GetPointSize()) : 3;
@@ -172,8 +174,10 @@ int TFontContext::EndTag(int16_t code) {
             passOn = 0;
         }
     } else if ((code < kCiteTag || code > kBaseFontTag) && code != kSelectionTag &&
-               !(parent && code == parent->GetTag())) {
-        // A block ends: the font changes end with it, before the block sees its end tag.
+               !(parent && code == parent->GetTag()) && !(EndsOnlyWhatIsOpen(code) && !FindEnclosing(code))) {
+        // A block ends: the font changes end with it, before the block sees its end tag. The end
+        // of a table part with no context open here is kept as written and ends nothing, as when
+        // a link inside the font meets it; the end of an anchor (A NAME) ends nothing either.
         ends = true;
     }
     if (!ends && code >= kCiteTag && code <= kUTag && fBody->GetStyleTop() <= fStyleMark && fStyleMark > 0) {

@@ -104,6 +104,7 @@ void THeadContext::Begin() {
     fItems.FreeAll();
     SetBaseTarget(nullptr);
     fBaseURL = TURLHandle();
+    fBaseHrefAsRead.clear();
 }
 
 int THeadContext::StartTag(int16_t code) {
@@ -118,6 +119,7 @@ int THeadContext::StartTag(int16_t code) {
         if (TAttribute* href = bundle.GetAttribute(kAttrHREF); href && href->IsText()) {
             char* text = SStringUtils::strdup(href->GetText(), 0);
             fBaseURL = TURLHandle(text, nullptr);
+            fBaseHrefAsRead = text ? text : "";
             delete[] text;
         }
         if (TAttribute* target = bundle.GetAttribute(kAttrTARGET); target && target->IsText())
@@ -326,7 +328,10 @@ void THeadContext::Write(THTMLWriter& writer) {
         writer.Write("<BASE", -1, 0);
         if (fBaseURL.IsValid()) {
             writer.Write(" HREF=", -1, 0);
-            writer.Write(fBaseURL.GetURL()->GetEscapedString(1), -1, kQuoted);
+            if (!fBaseHrefAsRead.empty())
+                writer.Write(fBaseHrefAsRead.c_str(), -1, kQuoted | kEscaped);
+            else
+                writer.Write(fBaseURL.GetURL()->GetEscapedString(1), -1, kQuoted);
         }
         if (fBaseTarget) {
             char* target = SStringUtils::strdup(fBaseTarget->GetText(), 0);

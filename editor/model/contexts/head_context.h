@@ -3,6 +3,7 @@
 // target, character set) and every other head item as kept HTML, written back in order.
 
 #include <cstdint>
+#include <string>
 
 #include "editor/foundation/objects/object_list.h"
 #include "editor/foundation/urls/url_handle.h"
@@ -59,6 +60,7 @@ private:
     TStringContext* fTitle;
     TStringContext* fOpenScript;
     TURLHandle fBaseURL;
+    std::string fBaseHrefAsRead;  // written back as read: "/docs/" is no file URL on a server
     TAttribute* fBaseTarget;
     int fImplicit;
 };

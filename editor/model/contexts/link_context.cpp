@@ -6,6 +6,7 @@
 #include "editor/model/html/attribute_names.h"
 #include "editor/model/html/page_parser.h"
 #include "editor/model/html/tag_codes.h"
+#include "editor/model/text/structure_text.h"
 #include "editor/model/text/text_builder.h"
 
 namespace {
@@ -49,7 +50,13 @@ void TLinkContext::Text(const char* text) {
 TObject* TLinkContext::Flush() {
     fBody->PopStyle();
     TTextBuilder* builder = fBody->GetBuilder();
-    if (fTagName.empty() || !builder || builder->GetPosition() != fStart)
+    if (fTagName.empty() || !builder)
+        return nullptr;
+    // A link closed by a block that holds only the white space before it holds nothing: the
+    // space at the block's edge would go with the paragraph's end, and the link with it.
+    if (!fEndTagRead && builder->GetPosition() == fStart + 1 && builder->GetText()->GetChar(fStart) == ' ')
+        builder->RemoveLastChar();
+    if (builder->GetPosition() != fStart)
         return nullptr;
     // No character carries the link: its tags are kept as written. One closed by a block keeps
     // its end tag, met later, as written too.
@@ -73,6 +80,17 @@ int TLinkContext::StartTag(int16_t code) {
     return current ? current->StartTag(code) : 1;
 }
 
+bool TLinkContext::EndsAroundLink(int16_t code) {
+    if (FindEnclosing(code))
+        return true;
+    // An item's end goes to the list the item stands in.
+    if (code >= kLITag && code <= kDDTag)
+        for (TContext* c = fParent; c; c = c->GetParent())
+            if (c->GetTag() >= kDirTag && c->GetTag() <= kDLTag)
+                return true;
+    return false;
+}
+
 int TLinkContext::EndTag(int16_t code) {
     if (code == kATag) {
         fEndTagRead = true;
@@ -80,5 +98,14 @@ int TLinkContext::EndTag(int16_t code) {
     }
     if (code >= kCiteTag && code <= kBaseFontTag && code != kFontTag && fBody->GetStyleTop() <= fStyleMark)
         return fBody->EndTag(kATag);
+    if ((code < kCiteTag || code > kBaseFontTag) && code != kSelectionTag && EndsAroundLink(code)) {
+        // The end of a block or item opened around the link (</LI>) ends the link first, as a
+        // block's start does: kept inside it, the end tag would stand in the link.
+        TBodyContext* body = fBody;
+        body->CloseLink(this);
+        TPageParser* parser = body->GetParser();
+        TContext* current = parser ? parser->GetCurrentContext() : nullptr;
+        return current ? current->EndTag(code) : 1;
+    }
     return fBody->EndTag(code);
 }

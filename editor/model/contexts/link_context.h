@@ -21,6 +21,9 @@ public:
     TObject* Flush() override;
 
 private:
+    // The end tag closes a context opened around the link (an item, a block).
+    bool EndsAroundLink(int16_t code);
+
     std::string fTagName;
     std::string fAttributeText;
     long fStart = 0;  // the builder's position at Begin

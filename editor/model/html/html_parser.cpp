@@ -205,18 +205,16 @@ void THTMLParser::ReadEntity() {
     if (!fDecodeEntities) return;
     int c;
     while ((c = ReadChar()) >= 0 && IsEntityChar(c) && fCursor < fCapacity) Put(char(c));
-    if (c < 0) {
-        // The & and its name stay as written; the end is handled by the loop.
-        Unread(c);
-        return;
-    }
-    if (c != ';' && !IsSpace(c)) {
+    // A name ends at ";", at white space or at the end of the page (as a browser reads "&amp"
+    // there); anything else leaves the & and its name as written.
+    if (c >= 0 && c != ';' && !IsSpace(c)) {
         Unread(c);
         return;
     }
     fBuffer[fCursor] = 0;
-    // Whitespace that ends a name is no part of it: it is read again as the text's own space.
-    if (IsSpace(c))
+    // Whitespace that ends a name is no part of it: it is read again as the text's own space;
+    // the end is met again by the loop.
+    if (c != ';')
         Unread(c);
     int value = ResolveCharacterReference(fBuffer + amp + 1);
     // A carriage return shows as a space (a line end is "&#10;"); as a character of the text it
@@ -229,6 +227,9 @@ void THTMLParser::ReadEntity() {
         fLastWasSpace = IsSpace(value);
         return;
     }
+    // An unknown name at the end stays in the text, handed on with it by the loop.
+    if (c < 0)
+        return;
     if (c == ';')
         Put(char(c));
     fBuffer[fCursor] = 0;

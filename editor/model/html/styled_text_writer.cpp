@@ -145,6 +145,9 @@ void THTMLWriter::WriteStyledText(TStyledText* inText, TTextElement* element) {
             long limit = std::min(runEnd, BlockEnd(text, offset));
             for (long i = offset + 1; breaksOnly && i < limit; ++i)
                 breaksOnly = IsLineBreakChar(text->GetChar(i));
+            // A paragraph's end opens nothing: the next paragraph opens its own markup.
+            if (IsParaSeparator(c))
+                breaksOnly = 1;
             WriteStyleChange(run, breaksOnly, textFlags);
         }
         WriteSelectionStart(element);
@@ -358,7 +361,11 @@ void THTMLWriter::WriteParagraphChange(const TStyleRefPair& pair, int& textFlags
             PushContext(new THeaderContext(int16_t(format + 34), nullptr, alignment), pair);
         break;
     }
-    if (offset != 0) {
+    // An empty paragraph opens no character markup, nor does one that begins with an element
+    // standing outside it (an anchor): the empty tags would read back as nothing.
+    unsigned short first = text->GetChar(offset);
+    THTMLElement* leading = first == embeddingChar ? ElementAt(text, offset) : nullptr;
+    if (offset != 0 && !IsParaSeparator(first) && !(leading && StandsOutsideMarkup(leading))) {
         TStyleRefPair chars;
         text->GetCharStyleRefs(chars, offset);
         WriteStyleChange(chars, 0, textFlags);

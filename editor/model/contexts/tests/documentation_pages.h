@@ -51,7 +51,9 @@ inline std::string MissingDocumentationFolders() {
     return missing;
 }
 
-// The first pages of each folder of the set, in path order, its sub-folders included.
+// A few pages of each folder of the set, its sub-folders included: spread evenly over the folder
+// in path order, so that every machine reads the same pages (the whole set takes minutes under the
+// sanitizers).
 inline std::vector<std::filesystem::path> DocumentationPages(size_t perFolder = 4) {
     namespace fs = std::filesystem;
     std::vector<fs::path> pages;
@@ -64,9 +66,8 @@ inline std::vector<std::filesystem::path> DocumentationPages(size_t perFolder = 
             if (entry.path().extension() == ".html" && entry.is_regular_file() && entry.file_size() < 150000)
                 own.push_back(entry.path());
         std::sort(own.begin(), own.end());
-        if (own.size() > perFolder)
-            own.resize(perFolder);
-        pages.insert(pages.end(), own.begin(), own.end());
+        for (size_t i = 0; i < std::min(perFolder, own.size()); i++)
+            pages.push_back(own[i * own.size() / std::min(perFolder, own.size())]);
     }
     return pages;
 }

@@ -68,6 +68,9 @@ TEST(FileContextSave, TheSavedFileHoldsWhatTheWriterWritesInThePagesCodePage) {
         TReadPage read(c.page, TURLHandle(("file://" + folder.Path("page.html")).c_str(), nullptr));
         ASSERT_EQ(GetCurrentCharset(), c.charset) << c.name;
         const std::string written = read.WriteBack(c.charset);
+        // UTF-8 goes out once: the writer's own bytes are not encoded again.
+        if (c.charset == kUTF8Charset)
+            EXPECT_NE(written.find("caf&eacute; \xE2\x80\x94 <A HREF=\"b.html\">\xE6\x97\xA5"), std::string::npos) << written;
         const std::string path = folder.Path("page.html");
         ScratchFolder::Put(path, "old");
         ASSERT_EQ(read.file.SaveDocument(path.c_str(), c.charset, kLineEndLF, read.body.get(), read.bodyBundle.get()),

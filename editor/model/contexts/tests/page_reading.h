@@ -124,14 +124,7 @@ struct TReadPage {
         if (!bodyBundle)
             bodyBundle.reset(file.TakeBodyAttributes());
         TWrittenPage out;
-        if (charset != kLatinCharset)
-            out.stream.PushBuffer(new TEncoderBuffer(charset));
-        file.WriteDocument(out.writer, body.get(), bodyBundle.get());
-        if (charset != kLatinCharset) {
-            out.stream.buffer->FinishOutput();
-            out.stream.Flush();
-            delete out.stream.PopBuffer();
-        }
+        file.WriteDocumentIn(out.stream, charset, kLineEndLF, body.get(), bodyBundle.get());
         return out.Text();
     }
 

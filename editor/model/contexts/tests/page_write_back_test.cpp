@@ -135,3 +135,64 @@ TEST(PageWriteBack, ASecondSaveWritesTheBytesOfTheFirst) {
         EXPECT_EQ(SaveAt(second, "file:///site/page.html"), second) << page;
     }
 }
+
+TEST(PageWriteBack, UTF8PagesSavedInTheirCodePageKeepEveryCharacter) {
+    // Saved as the editor saves a UTF-8 page, in its own code page: a LINK's title read before
+    // or after the charset's META, the title and the text keep their characters, save after save.
+    const std::string chars = "Chapter\u00A06 \u2013 \u201Cq\u201D \u4E2D";
+    const std::string heads[] = {
+        "<META CHARSET=\"utf-8\"><LINK REL=\"prev\" HREF=\"a.html\" TITLE=\"" + chars + "\">",
+        "<LINK REL=\"stylesheet\" HREF=\"s.css\"><META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; "
+        "charset=UTF-8\"><LINK REL=\"prev\" HREF=\"a.html\" TITLE=\"" + chars + "\">",
+    };
+    for (const std::string& head : heads) {
+        std::string page = "<HTML><HEAD>" + head + "<TITLE>" + chars + "</TITLE></HEAD><BODY><P>" + chars +
+                           " <A HREF=\"b.html\" TITLE=\"" + chars + "\">" + chars + "</A></BODY></HTML>\n";
+        std::string saved = page;
+        for (int round = 0; round < 2; round++) {
+            TReadPage read(saved, TURLHandle("file:///site/page.html", nullptr));
+            ASSERT_EQ(GetCurrentCharset(), kUTF8Charset) << head;
+            std::string again = read.WriteBack(kUTF8Charset);
+            SetCurrentCharset(kLatinCharset);
+            EXPECT_NE(again.find("TITLE=\"" + chars + "\">"), std::string::npos) << head << "\n" << again;
+            // Text writes a no-break space by its name, and the rest as it stands.
+            EXPECT_NE(again.find("Chapter&nbsp;" + chars.substr(9) + " <A"), std::string::npos) << head << "\n" << again;
+            EXPECT_EQ(again.find("&acirc;"), std::string::npos) << head << "\n" << again;
+            if (round == 1)
+                EXPECT_EQ(again, saved) << head;
+            saved = again;
+        }
+    }
+}
+
+TEST(PageWriteBack, MarkupTheModelHoldsLooselyComesBackTheSame) {
+    const TWriteBackCase cases[] = {
+        // An empty line of a PRE inside a phrase opens no empty phrase.
+        {"<PRE><CODE>one\n\ntwo</CODE></PRE><P>after</P>", "<CODE>one</CODE>\n\n<CODE>two", "<CODE></CODE>"},
+        {"<P>x</P><PRE class=\"h\"><CODE>\none\n</CODE></PRE>", "<PRE class=\"h\">\n<CODE>one</CODE>", "<CODE></CODE>"},
+        // An anchor at a paragraph's start stands outside its font, and its end ends no font.
+        {"<P>a</P><P><font size=\"-1\"><a name=\"x\"></a>back</font> c</P>",
+         "<A NAME=\"x\"></A><FONT SIZE=\"-1\">back</FONT> c", "<FONT SIZE=\"-1\"></FONT>"},
+        // A link closed by a block holding only the white space before it is kept as written.
+        {"<DL><DT><a href=\"m.html\"/>\n  <DD>d</DL>", "<DT><a href=\"m.html\"/>", nullptr},
+        // The end of a table cell kept as written ends no font, with or without a link inside.
+        {"<table><tr><td><font size=\"-1\">a <a href=\"x.html\"/> y <i>z</i></font></td> <td>n</td></tr></table>",
+         "HREF=\"x.html\"", nullptr},
+        {"<table><tr><td><font size=\"-1\">a <i>z</i></font></td> <td>n</td></tr></table>",
+         "<FONT SIZE=\"-1\">a <I>z</I></FONT></td>", nullptr},
+        // A reference cut by the end of the page is read as a browser reads it.
+        {"<P>fish &amp", "fish &amp;", "&amp;amp"},
+        {"<P>&copy 2020 &#169", "&copy; 2020 &copy;", "&amp;"},
+        // An item's end ends the link in it.
+        {"<UL><LI><a href=\"x.html\"></li><LI>b</UL>", "<a href=\"x.html\">", "</li>"},
+        {"<UL><LI>a <a href=\"x.html\">link</li><LI>b</UL>", "<A HREF=\"x.html\">link</A>\n", "</li>"},
+        // A root-relative BASE stays root-relative.
+        {"<HEAD><BASE HREF=\"/docs/\"></HEAD><P><a href=\"a.html\">a</a>", "<BASE HREF=\"/docs/\">", "file:"},
+        // An SVG drawing's TITLE is the drawing's, not the page's.
+        {"<HEAD><TITLE>Page</TITLE></HEAD><P>x <svg><title>Icon</title></svg> y", "<svg><title>Icon</title></svg>",
+         "<TITLE>Icon"},
+        {"<HEAD><TITLE>Page</TITLE></HEAD><P>x <svg><title>Icon</title></svg> y", "<TITLE>Page</TITLE>", nullptr},
+    };
+    for (const auto& c : cases)
+        ExpectKeptAndStable(c, "http://example.org/site/page.html");
+}
