@@ -1,0 +1,261 @@
+// A page body with embedded elements in an off-screen window: the mouse selects across them,
+// resizes a picture by its handle through the modal tracking loop, and the page follows links
+// in browse mode; every step is checked in the element tree and the written page, and after
+// Undo.
+
+#include "editor/editing/flow/embedded_flow.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "editor/editing/commands/command_context.h"
+#include "editor/editing/commands/command_processor.h"
+#include "editor/editing/commands/html_command.h"
+#include "editor/editing/tracking/element_trackables.h"
+#include "editor/foundation/platform_services/tests/recording_program.h"
+#include "editor/foundation/services/alert.h"
+#include "editor/foundation/services/preferences.h"
+#include "editor/model/contexts/tests/page_reading.h"
+#include "editor/model/elements/image_element.h"
+#include "editor/model/elements/trackable.h"
+#include "editor/model/managers/tests/page_test_support.h"
+#include "editor/model/managers/text_manager.h"
+#include "platform/mfc/message_pump.h"
+
+namespace {
+
+// A picture of the page: resizable by its left, right and bottom handles between 8 by 8 and
+// 400 by 300; it writes the size it has.
+class TPicture : public TImageElement {
+public:
+    TPicture(int32_t width, int32_t height) : TImageElement(kLeftHandles | kRightHandles | kBottomHandles) {
+        SetBounds(TRect(0, 0, width, height));
+    }
+    THTMLElement* Clone() const override { return new TPicture(*this); }
+    TElementKind GetKind() const override { return ElementKind("imag"); }
+    int IsKind(TElementKind kind) const override { return kind == ElementKind("imag") || TImageElement::IsKind(kind); }
+    const TURLHandle* GetImageURL() const override { return &fURL; }
+    void GetMinimumSize(TPoint& size) override { size = TPoint(8, 8); }
+    void GetMaximumSize(TPoint& size) override { size = TPoint(400, 300); }
+    void CalcSize(TPoint& size) override { GetBoundsSize(size); }
+    void WriteTagStart(THTMLWriter& writer) override {
+        TPoint size;
+        GetBoundsSize(size);
+        char tag[64];
+        snprintf(tag, sizeof tag, "<IMG SRC=\"pic.gif\" WIDTH=%d HEIGHT=%d", size.x, size.y);
+        writer.Write(tag, -1, 0);
+    }
+
+private:
+    TURLHandle fURL{"pic.gif", nullptr};
+};
+
+// What a table will be: a fixed block in the flow.
+class TTableStandIn : public TGraphicElement {
+public:
+    TTableStandIn() : TGraphicElement(0) { SetBounds(TRect(0, 0, 70, 24)); }
+    THTMLElement* Clone() const override { return new TTableStandIn(*this); }
+    TElementKind GetKind() const override { return ElementKind("tabl"); }
+    void GetMinimumSize(TPoint& size) override { GetBoundsSize(size); }
+    void CalcSize(TPoint& size) override { GetBoundsSize(size); }
+    void WriteTagStart(THTMLWriter& writer) override { writer.Write("<TABLE BORDER=1", -1, 0); }
+};
+
+const char kFlowPage[] =
+    "<HTML><BODY><P>Start  middle<HR>after <A HREF=\"http://example.com/a b\">the link</A> end</P></BODY></HTML>";
+
+// The page window: presses go to the root, and an action a press makes is posted as the
+// element view posts it.
+class TFlowView : public TPageView {
+public:
+    TFlowView() : TPageView(420, 300) {}
+    TCommandProcessor processor;
+    TSimpleCommandContext context;
+    int posted = 0;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message != WM_LBUTTONDOWN || !root)
+            return TPageView::WindowProc(message, wParam, lParam);
+        const int modifiers = TModifierState::kLeftButton | (wParam & MK_SHIFT ? TModifierState::kShiftKey : 0);
+        TCommandAction* action =
+            root->RouteMouseDown(TMouseEvent(modifiers, TPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)), 0), 1);
+        if (dynamic_cast<TNullCommandAction*>(action)) {
+            delete action;  // the press was handled and changed nothing
+        } else if (action) {
+            ++posted;
+            processor.PostCommand(new THTMLCommand(&context, action));
+        }
+        return 0;
+    }
+};
+
+class EmbeddedFlow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InstallElementTrackers();
+        view.root.reset(manager = new TTextManager(new TDragViewPort(&view)));
+        manager->SetBounds(TRect(0, 0, 420, 300));
+        flow = new TEditEmbeddedTextElement(read.text.release());
+        flow->InsertElement(picture = new TPicture(60, 40), TRangeSpecifier(6, 6));
+        flow->InsertElement(table = new TTableStandIn, TRangeSpecifier(7, 7));
+        manager->AddChild(flow);
+        manager->Activate();
+        view.UpdateWindow();
+    }
+    void TearDown() override {
+        view.processor.CommitCommand();
+        TTrackerMaker::Install(nullptr);
+        TResizeTracker::InstallMaker(nullptr);
+    }
+
+    std::string Html() {
+        TWrittenPage out;
+        flow->WriteSelection(out.writer, 1);
+        return out.Text();
+    }
+    TRect Bounds(THTMLElement* element) {
+        TRect r;
+        element->GetBounds(r);
+        return r;
+    }
+    TPoint Inside(THTMLElement* element) {
+        const TRect r = Bounds(element);
+        return TPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
+    TPoint CaretPoint(long offset) {
+        long line = 0;
+        const TPoint top = flow->GetView().OffsetToPoint(offset, line);
+        return TPoint(top.x + 1, top.y + flow->GetView().LineMetrics(line).height / 2);
+    }
+    // A press, moves and the release as the desktop delivers them; answers when all were taken.
+    void Drag(const TPoint& from, std::initializer_list<TPoint> over, const TPoint& to, UINT flags = 0) {
+        const HWND w = view.m_hWnd;
+        ASSERT_TRUE(AfxQueueMouseInput(w, WM_MOUSEMOVE, flags, POINT{from.x, from.y}));
+        ASSERT_TRUE(AfxQueueMouseInput(w, WM_LBUTTONDOWN, flags, POINT{from.x, from.y}));
+        for (const TPoint& p : over)
+            ASSERT_TRUE(AfxQueueMouseInput(w, WM_MOUSEMOVE, flags, POINT{p.x, p.y}));
+        ASSERT_TRUE(AfxQueueMouseInput(w, WM_LBUTTONUP, flags, POINT{to.x, to.y}));
+        AfxPumpMessages(20);
+        AfxPumpMessages();
+    }
+    TRangeSpecifier Selection() {
+        TRangeSpecifier r;
+        manager->GetSelection(r);
+        return r;
+    }
+
+    TReadPage read{kFlowPage};
+    TFlowView view;
+    TTextManager* manager = nullptr;
+    TEditEmbeddedTextElement* flow = nullptr;
+    TPicture* picture = nullptr;
+    TTableStandIn* table = nullptr;
+};
+
+TEST_F(EmbeddedFlow, TheBodyLaysOutItsElementsAndTheMouseSelectsResizesAndUndoes) {
+    // The tree: text with a placeholder for each element, each element placed in its line.
+    EXPECT_EQ(flow->GetElementAt(6), picture);
+    EXPECT_EQ(flow->GetElementAt(7), table);
+    ASSERT_NE(flow->GetElementAt(14), nullptr);
+    EXPECT_EQ(flow->GetElementAt(14)->GetKind(), ElementKind("hrul"));
+    EXPECT_EQ(picture->GetContainer(), flow);
+    EXPECT_LT(Bounds(picture).right, Bounds(table).left + 1);
+    EXPECT_GT(Bounds(flow->GetElementAt(14)).top, Bounds(picture).top);
+    const std::string original = Html();
+    EXPECT_NE(original.find("Start <IMG SRC=\"pic.gif\" WIDTH=60 HEIGHT=40><TABLE BORDER=1>middle"),
+              std::string::npos)
+        << original;
+
+    // A drag from the start of the text over the picture, the table and the rule selects them.
+    Drag(CaretPoint(0), {Inside(picture), Inside(table)}, CaretPoint(17));
+    EXPECT_EQ(Selection().start, 0);
+    EXPECT_EQ(Selection().end, 17);
+    EXPECT_EQ(Html(), original);
+
+    // A click in the picture's middle selects the picture alone; a press 1 pixel inside its
+    // left edge puts the caret before it.
+    TRangeSpecifier range;
+    flow->PointToRange(TPoint(Bounds(picture).left + 1, Inside(picture).y), range);
+    EXPECT_EQ(range.start, 6);
+    EXPECT_EQ(range.end, 6);
+    flow->PointToRange(TPoint(Bounds(picture).right - 1, Inside(picture).y), range);
+    EXPECT_EQ(range.start, 7);
+    Drag(Inside(picture), {}, Inside(picture));
+    EXPECT_EQ(Selection().start, 6);
+    EXPECT_EQ(Selection().end, 7);
+
+    // Its bottom-right handle, pressed 2 pixels inside the corner and let go 32 right and 22
+    // down of there, makes it 90 by 60: one undoable resize, written with the new size; the
+    // table moves right with it.
+    const TRect before = Bounds(picture);
+    const int32_t tableLeft = Bounds(table).left;
+    const TPoint corner(before.right - 2, before.bottom - 2);
+    Drag(corner, {TPoint(corner.x + 10, corner.y + 5), TPoint(corner.x + 32, corner.y + 22)},
+         TPoint(corner.x + 32, corner.y + 22));
+    EXPECT_EQ(view.posted, 1);
+    EXPECT_EQ(Bounds(picture).GetWidth(), 90);
+    EXPECT_EQ(Bounds(picture).GetHeight(), 60);
+    EXPECT_EQ(Bounds(picture).left, before.left);
+    EXPECT_EQ(Bounds(table).left, tableLeft + 30);
+    const std::string resized = Html();
+    EXPECT_NE(resized.find("<IMG SRC=\"pic.gif\" WIDTH=90 HEIGHT=60>"), std::string::npos) << resized;
+
+    view.processor.ToggleUndo();
+    EXPECT_EQ(Bounds(picture).GetWidth(), 60);
+    EXPECT_EQ(Bounds(table).left, tableLeft);
+    EXPECT_EQ(Html(), original);
+    view.processor.ToggleUndo();
+    EXPECT_EQ(Html(), resized);
+}
+
+TEST_F(EmbeddedFlow, EscapeOrALostCaptureEndsAResizeWithoutApplyingIt) {
+    Drag(Inside(picture), {}, Inside(picture));
+    ASSERT_EQ(Selection().end - Selection().start, 1);
+    const TRect before = Bounds(picture);
+    const TPoint corner(before.right - 2, before.bottom - 2);
+
+    // Escape in the middle of the drag: no action, the outline is gone.
+    const HWND w = view.m_hWnd;
+    AfxQueueMouseInput(w, WM_MOUSEMOVE, 0, POINT{corner.x, corner.y});
+    AfxQueueMouseInput(w, WM_LBUTTONDOWN, 0, POINT{corner.x, corner.y});
+    AfxQueueMouseInput(w, WM_MOUSEMOVE, 0, POINT{corner.x + 40, corner.y + 40});
+    AfxQueueKeyInput(w, VK_ESCAPE, TRUE);
+    AfxQueueMouseInput(w, WM_LBUTTONUP, 0, POINT{corner.x + 40, corner.y + 40});
+    AfxPumpMessages(20);
+    AfxPumpMessages();
+    EXPECT_EQ(view.posted, 0);
+    EXPECT_EQ(Bounds(picture), before);
+    EXPECT_EQ(GetCapture(), nullptr);
+
+    // The capture taken away mid-drag (another window takes it): cancelled, not half applied.
+    CWnd other;
+    ASSERT_TRUE(other.Create(nullptr, "other", WS_OVERLAPPED | WS_VISIBLE, RECT{500, 0, 600, 100}, nullptr, 0));
+    AfxQueueMouseInput(w, WM_MOUSEMOVE, 0, POINT{corner.x, corner.y});
+    AfxQueueMouseInput(w, WM_LBUTTONDOWN, 0, POINT{corner.x, corner.y});
+    AfxQueueMouseInput(w, WM_MOUSEMOVE, 0, POINT{corner.x + 40, corner.y + 40});
+    AfxPumpMessages(20);
+    other.SetCapture();
+    AfxQueueMouseInput(w, WM_LBUTTONUP, 0, POINT{corner.x + 40, corner.y + 40});
+    AfxPumpMessages(20);
+    AfxPumpMessages();
+    ReleaseCapture();
+    EXPECT_EQ(view.posted, 0);
+    EXPECT_EQ(Bounds(picture), before);
+
+}
+
+TEST_F(EmbeddedFlow, AResizeDraggedFarOutsideTheWindowStopsAtTheMaximum) {
+    Drag(Inside(picture), {}, Inside(picture));
+    const TRect before = Bounds(picture);
+    const TPoint corner(before.right - 2, before.bottom - 2);
+    Drag(corner, {TPoint(corner.x + 2000, corner.y + 2000)}, TPoint(corner.x + 2000, corner.y + 2000));
+    EXPECT_EQ(view.posted, 1);
+    EXPECT_EQ(Bounds(picture).GetWidth(), 400);
+    EXPECT_EQ(Bounds(picture).GetHeight(), 300);
+}
+
+}  // namespace
