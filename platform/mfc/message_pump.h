@@ -20,6 +20,9 @@ BOOL GetMessage(MSG* message, HWND hWnd, UINT filterMin, UINT filterMax);
 LRESULT DispatchMessage(const MSG* message);
 // Ends the innermost GetMessage loop: its next GetMessage answers FALSE.
 void PostQuitMessage(int exitCode);
+// A loop of its own that stops taking messages gives back what it left: those messages reach
+// their windows from the event loop, in the order they came.
+void AfxReturnHeldMessages();
 
 // message: WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN or WM_RBUTTONUP; flags
 // the MK_SHIFT and MK_CONTROL bits held; point in the window's client coordinates. FALSE when

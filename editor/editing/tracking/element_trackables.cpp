@@ -322,6 +322,8 @@ int THTMLResizer::Track(const TMouseEvent& event) {
 
 const TRegion& THTMLResizer::GetShownOutline() const { return fLoop->fShown; }
 
+int THTMLResizer::WasCancelled() const { return fLoop->IsCancelled(); }
+
 // What the element tree runs.
 
 namespace {
@@ -345,15 +347,15 @@ public:
     }
 };
 
-TResizeTracker* MakeEditingResizer(TGraphicElement* element, int handle, const TMouseEvent& event,
+}  // namespace
+
+TResizeTracker* MakeElementResizer(TGraphicElement* element, int handle, const TMouseEvent& event,
                                    TDrawingPort* port, const TRect& oldBounds) {
     return new THTMLResizer(new THTMLResizable(element, uint8_t(handle), 0), event, port, oldBounds);
 }
 
-}  // namespace
-
 void InstallElementTrackers() {
     static TEditingTrackerMaker maker;
     TTrackerMaker::Install(&maker);
-    TResizeTracker::InstallMaker(&MakeEditingResizer);
+    TResizeTracker::InstallMaker(&MakeElementResizer);
 }

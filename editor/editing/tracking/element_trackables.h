@@ -100,12 +100,18 @@ public:
 
     // The outline drawn now (empty when none is shown).
     const TRegion& GetShownOutline() const;
+    // Escape, a lost capture or a closed window ended the drag.
+    int WasCancelled() const;
 
 private:
     class TLoop;
     TLoop* fLoop;
     TRect fFinal;
 };
+
+// The resize tracker the element tree installs; the caller owns it.
+TResizeTracker* MakeElementResizer(TGraphicElement* element, int handle, const TMouseEvent& event,
+                                   TDrawingPort* port, const TRect& oldBounds);
 
 // The element tree's presses run these trackers from now on.
 void InstallElementTrackers();

@@ -140,6 +140,8 @@ int TrackMouse(TMouseTracker* tracker, const TMouseEvent& event) {
         }
     }
 done:
+    // What came after the drag's end belongs to the windows again (a release after Escape).
+    AfxReturnHeldMessages();
     const bool alive = IsWindow(hWnd) != FALSE;
     if (alive) {
         wnd->KillTimer(kTrackingTimerId);

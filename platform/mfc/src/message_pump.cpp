@@ -120,6 +120,14 @@ void PostQuitMessage(int exitCode) {
         QCoreApplication::instance()->thread()->eventDispatcher()->wakeUp();
 }
 
+void AfxReturnHeldMessages() {
+    std::deque<MSG> held;
+    held.swap(Pump().held);
+    for (const MSG& message : held)
+        if (message.hwnd != nullptr && message.message != WM_NULL)
+            PostMessage(message.hwnd, message.message, message.wParam, message.lParam);
+}
+
 BOOL AfxQueueMouseInput(HWND hWnd, UINT message, UINT flags, POINT point) {
     CWndWidget* widget = AfxWidgetOf(hWnd);
     QWindow* window = widget ? widget->window()->windowHandle() : nullptr;

@@ -68,6 +68,16 @@ TEST(MessagePump, PostedMessagesAndQuitEndTheLoop) {
     }
     EXPECT_EQ(m.message, UINT(WM_USER + 7));
     EXPECT_EQ(m.wParam, WPARAM(3));
+    // What a loop leaves untaken goes on to its window.
+    window.PostMessage(WM_USER + 8, 1, 2);
+    window.PostMessage(WM_USER + 9, 1, 2);
+    while (NextOfInterest(&m) && m.message != WM_USER + 8) {
+    }
+    AfxReturnHeldMessages();
+    window.SetTimer(1, 500);  // stands watch: the given-back message comes before it
+    ASSERT_TRUE(NextOfInterest(&m));
+    EXPECT_EQ(m.message, UINT(WM_USER + 9));
+    window.KillTimer(1);
     PostQuitMessage(5);
     EXPECT_FALSE(GetMessage(&m, nullptr, 0, 0));
     EXPECT_EQ(m.message, UINT(WM_QUIT));

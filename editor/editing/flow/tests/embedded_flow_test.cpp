@@ -212,14 +212,66 @@ TEST_F(EmbeddedFlow, TheBodyLaysOutItsElementsAndTheMouseSelectsResizesAndUndoes
     EXPECT_EQ(Html(), resized);
 }
 
+// The resizer the press makes, watched: how its drag ended.
+struct TResizeWatch {
+    static TResizeWatch*& Current() {
+        static TResizeWatch* watch = nullptr;
+        return watch;
+    }
+    int runs = 0, result = -1, cancelled = 0;
+    bool outlineLeft = false;
+};
+
+class TWatchedResizer : public THTMLResizer {
+public:
+    using THTMLResizer::THTMLResizer;
+    int Track(const TMouseEvent& event) override {
+        TResizeWatch* watch = TResizeWatch::Current();
+        const int result = THTMLResizer::Track(event);
+        ++watch->runs;
+        watch->result = result;
+        watch->cancelled = WasCancelled();
+        watch->outlineLeft = !GetShownOutline().IsEmpty();
+        return result;
+    }
+};
+
+TResizeTracker* MakeWatchedResizer(TGraphicElement* element, int handle, const TMouseEvent& event, TDrawingPort* port,
+                                   const TRect& oldBounds) {
+    return new TWatchedResizer(new THTMLResizable(element, uint8_t(handle), 0), event, port, oldBounds);
+}
+
+// A window that takes the mouse from whoever holds it, at the first tick of its timer that finds
+// it held.
+class TCaptureThief : public CWnd {
+public:
+    HWND heldBefore = nullptr;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_TIMER && !heldBefore && ::GetCapture()) {
+            heldBefore = ::GetCapture();
+            SetCapture();
+            KillTimer(UINT_PTR(wParam));
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
 TEST_F(EmbeddedFlow, EscapeOrALostCaptureEndsAResizeWithoutApplyingIt) {
+    TResizeWatch watch;
+    TResizeWatch::Current() = &watch;
+    TResizeTracker::InstallMaker(&MakeWatchedResizer);
+    TCaptureThief thief;
+    ASSERT_TRUE(thief.Create(nullptr, "thief", WS_OVERLAPPED, RECT{500, 0, 600, 100}, nullptr, 0));
     Drag(Inside(picture), {}, Inside(picture));
     ASSERT_EQ(Selection().end - Selection().start, 1);
     const TRect before = Bounds(picture);
     const TPoint corner(before.right - 2, before.bottom - 2);
-
-    // Escape in the middle of the drag: no action, the outline is gone.
     const HWND w = view.m_hWnd;
+
+    // Escape in the middle of the drag: cancelled, nothing applied, the outline taken away.
     AfxQueueMouseInput(w, WM_MOUSEMOVE, 0, POINT{corner.x, corner.y});
     AfxQueueMouseInput(w, WM_LBUTTONDOWN, 0, POINT{corner.x, corner.y});
     AfxQueueMouseInput(w, WM_MOUSEMOVE, 0, POINT{corner.x + 40, corner.y + 40});
@@ -227,25 +279,34 @@ TEST_F(EmbeddedFlow, EscapeOrALostCaptureEndsAResizeWithoutApplyingIt) {
     AfxQueueMouseInput(w, WM_LBUTTONUP, 0, POINT{corner.x + 40, corner.y + 40});
     AfxPumpMessages(20);
     AfxPumpMessages();
+    EXPECT_EQ(watch.runs, 1);
+    EXPECT_EQ(watch.result, 0);
+    EXPECT_EQ(watch.cancelled, 1);
+    EXPECT_FALSE(watch.outlineLeft);
     EXPECT_EQ(view.posted, 0);
     EXPECT_EQ(Bounds(picture), before);
     EXPECT_EQ(GetCapture(), nullptr);
 
-    // The capture taken away mid-drag (another window takes it): cancelled, not half applied.
-    CWnd other;
-    ASSERT_TRUE(other.Create(nullptr, "other", WS_OVERLAPPED | WS_VISIBLE, RECT{500, 0, 600, 100}, nullptr, 0));
+    // Another window takes the capture while the button is still down: the loop ends there,
+    // cancelled, and the release that follows changes nothing either.
+    thief.SetTimer(5, 10);
     AfxQueueMouseInput(w, WM_MOUSEMOVE, 0, POINT{corner.x, corner.y});
     AfxQueueMouseInput(w, WM_LBUTTONDOWN, 0, POINT{corner.x, corner.y});
     AfxQueueMouseInput(w, WM_MOUSEMOVE, 0, POINT{corner.x + 40, corner.y + 40});
     AfxPumpMessages(20);
-    other.SetCapture();
+    AfxPumpMessages();
+    EXPECT_EQ(thief.heldBefore, w) << "the loop held the mouse when the capture was taken";
+    EXPECT_EQ(GetCapture(), thief.m_hWnd);
+    ReleaseCapture();
     AfxQueueMouseInput(w, WM_LBUTTONUP, 0, POINT{corner.x + 40, corner.y + 40});
     AfxPumpMessages(20);
-    AfxPumpMessages();
-    ReleaseCapture();
+    EXPECT_EQ(watch.runs, 2);
+    EXPECT_EQ(watch.result, 0);
+    EXPECT_EQ(watch.cancelled, 1);
+    EXPECT_FALSE(watch.outlineLeft);
     EXPECT_EQ(view.posted, 0);
     EXPECT_EQ(Bounds(picture), before);
-
+    TResizeWatch::Current() = nullptr;
 }
 
 TEST_F(EmbeddedFlow, AResizeDraggedFarOutsideTheWindowStopsAtTheMaximum) {
