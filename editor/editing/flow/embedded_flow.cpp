@@ -9,6 +9,7 @@
 #include "editor/editing/commands/html_command.h"
 #include "editor/editing/tracking/element_trackables.h"
 #include "editor/editing/tracking/mouse_tracking.h"
+#include "editor/foundation/objects/iterator.h"
 #include "editor/foundation/objects/thrown_codes.h"
 #include "editor/foundation/platform_services/link_target.h"
 #include "editor/foundation/services/alert.h"
@@ -424,20 +425,22 @@ THTMLElement* MakeWYSIWYGBody(THTMLElement* element, const TURLHandle& documentU
         if (encoded)
             delete stream.PopBuffer();
     }
+    if (!failure && parser.WasReadInPart())
+        failure = parser.GetStopCode() ? parser.GetStopCode() : -1;
     if (failure) {
         // What the parser read before it stopped is not the page: the source stays.
-        if (TBodyContext* context = file.GetBodyContext()) {
-            std::unique_ptr<TStructureText> partial(context->DetachResult());
-            if (partial) {
-                TIterator* marks = partial->NewMarkIterator();
-                while (TObject* mark = marks->Next())
-                    if (auto* held = dynamic_cast<TElementMark*>(mark))
-                        delete held->GetElement();
-                delete marks;
-            }
+        if (!body)
+            if (TBodyContext* context = file.GetBodyContext())
+                body.reset(context->DetachResult());
+        if (body) {
+            TIterator* marks = body->NewMarkIterator();
+            while (TObject* mark = marks->Next())
+                if (auto* held = dynamic_cast<TElementMark*>(mark))
+                    delete held->GetElement();
+            delete marks;
         }
         if (error)
-            *error = "the page source stops at byte " + std::to_string(bytes.size()) + " (code " + std::to_string(failure) + ")";
+            *error = "the page source stops before its end (code " + std::to_string(failure) + ")";
         TAlert(kSourceNotRead, 0, TAlert::kOKAlert, 1);
         return nullptr;
     }

@@ -319,4 +319,76 @@ TEST_F(EmbeddedFlow, AResizeDraggedFarOutsideTheWindowStopsAtTheMaximum) {
     EXPECT_EQ(Bounds(picture).GetHeight(), 300);
 }
 
+TEST_F(EmbeddedFlow, BrowseModeFollowsALinkByHandingItsURLToTheBrowserAsOneArgument) {
+    ScratchFolder folder;
+    RecordingProgram browser(folder, "browser");
+    gPreferences.remoteBrowser = browser.Path().c_str();
+    // Three clicks take the whole link run in edit mode.
+    std::string chars;
+    for (long i = 0; i < flow->GetLength(); ++i)
+        chars += char(flow->GetText()->GetChar(i));
+    const long linkStart = long(chars.find("the link"));
+    TRangeSpecifier range;
+    flow->TrackPointToRange(CaretPoint(linkStart + 2), 3, range);
+    TURLHandle url;
+    std::string target;
+    EXPECT_TRUE(flow->LinkAt(range.start, url, target));
+    EXPECT_EQ(range.end - range.start, 8) << "\"the link\"";
+
+    manager->SetBrowseMode(1);
+    const std::string before = Html();
+    Drag(CaretPoint(range.start + 3), {}, CaretPoint(range.start + 3));
+    EXPECT_EQ(browser.Arguments(), "http://example.com/a%20b\n");
+    EXPECT_EQ(view.posted, 0);
+    EXPECT_EQ(Html(), before);
+    gPreferences.remoteBrowser.Empty();
+}
+
+// Raw page source as the source view holds it.
+class TRawSource : public TEditTextElement {
+public:
+    explicit TRawSource(const std::string& source) : TEditTextElement(1) {
+        TRangeSpecifier all(0, 0);
+        std::vector<unsigned short> runes(source.begin(), source.end());
+        ReplaceWithRunes(runes.data(), long(runes.size()), all);
+    }
+    THTMLElement* Clone() const override { return new TRawSource(*this); }
+    TElementKind GetKind() const override { return ElementKind("hsrc"); }
+};
+
+std::string Written(THTMLElement* element) {
+    TWrittenPage out;
+    element->WriteSelection(out.writer, 1);
+    return out.Text();
+}
+
+TEST(WYSIWYGBody, SourceBecomesAFlowAndSourceThatStopsShortIsReportedAndKept) {
+    EnsureGuiApplication();
+    TPageIcons icons;
+    static std::vector<std::string> alerts;
+    SetAlertPresenter([](const char* text, int, int, int) { alerts.push_back(text); });
+    TRawSource good("<HTML><BODY><P>one <B>two</B></P><HR></BODY></HTML>");
+    std::string error;
+    std::unique_ptr<THTMLElement> body(MakeWYSIWYGBody(&good, TURLHandle(), &error));
+    ASSERT_NE(body, nullptr);
+    EXPECT_NE(dynamic_cast<TEditEmbeddedTextElement*>(body.get()), nullptr);
+    EXPECT_EQ(Written(body.get()), "<P>one <B>two</B></P>\n\n<HR ALIGN=LEFT>\n");
+    EXPECT_TRUE(alerts.empty());
+
+    // The source stops inside a tag: nothing of it is silently dropped; the user is told and
+    // the caller keeps the source.
+    TRawSource cut("<HTML><BODY><P>one</P><P>two <IMG SRC=\"x.gif");
+    EXPECT_EQ(MakeWYSIWYGBody(&cut, TURLHandle(), &error), nullptr);
+    EXPECT_FALSE(error.empty());
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_NE(alerts[0].find("stays in source form"), std::string::npos);
+
+    // Any other element answers a copy of itself.
+    std::unique_ptr<THTMLElement> copy(MakeWYSIWYGBody(body.get(), TURLHandle(), &error));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy.get(), body.get());
+    EXPECT_EQ(Written(copy.get()), Written(body.get()));
+    SetAlertPresenter(static_cast<TAlertPresenter>(nullptr));
+}
+
 }  // namespace
