@@ -1,15 +1,32 @@
 #include "editor/editing/actions/flow_style_commands.h"
 
 #include "editor/editing/actions/attribute_actions.h"
+#include "editor/editing/actions/page_actions.h"
 #include "editor/editing/actions/style_actions.h"
 #include "editor/editing/text_element/edit_text_element.h"
+#include "editor/model/html/attribute.h"
 #include "editor/model/html/attribute_bundle.h"
+#include "editor/model/html/attribute_names.h"
 
 TCommandAction* DoFlowStyleCommand(TEditTextElement* element, long code, const TRangeSpecifier& range,
                                    intptr_t argument) {
     const long group = code >> 16, item = code & 0xFFFF;
     if (group == 1003 && item >= 1 && item <= 3)
         return new TAlignmentStyleAction(element, code, range);
+    if (group == 1003 && item >= 4 && item <= 8)
+        return new TAlignGraphicAction(element, code);
+    if (code == kChangeBreakClearCommand)
+        return new TChangeMarginBreakAction(element, int32_t(argument));
+    if (code == kChangeBaseFontCommand) {
+        if (!element->IsKind(ElementKind("body")))
+            return nullptr;
+        const TAttributeBundle* own = element->GetAttributes();
+        const TAttribute* index = own ? own->GetAttribute(kAttrBASEFONTINDEX) : nullptr;
+        const int32_t oldSize = index ? int32_t(index->GetInteger()) : 3;
+        return new TChangeBaseFontAttributeAction(
+            element, TChangeBaseFontAttributeAction::BundleForSize(element, int32_t(argument)), oldSize,
+            TRangeSpecifier(0, element->GetLength()));
+    }
     auto* bundle = reinterpret_cast<TAttributeBundle*>(argument);
     if (code == kChangeAttributesCommand)
         return new TChangeAttributeAction(element, bundle, code);

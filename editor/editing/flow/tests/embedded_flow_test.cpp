@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "editor/editing/actions/flow_style_commands.h"
 #include "editor/editing/commands/command_context.h"
 #include "editor/editing/commands/command_processor.h"
 #include "editor/editing/commands/html_command.h"
@@ -21,6 +22,9 @@
 #include "editor/model/contexts/tests/page_reading.h"
 #include "editor/model/elements/image_element.h"
 #include "editor/model/elements/trackable.h"
+#include "editor/model/html/attribute.h"
+#include "editor/model/html/attribute_bundle.h"
+#include "editor/model/html/attribute_names.h"
 #include "editor/model/managers/tests/page_test_support.h"
 #include "editor/model/managers/text_manager.h"
 #include "platform/mfc/message_pump.h"
@@ -33,6 +37,7 @@ class TPicture : public TImageElement {
 public:
     TPicture(int32_t width, int32_t height) : TImageElement(kLeftHandles | kRightHandles | kBottomHandles) {
         SetBounds(TRect(0, 0, width, height));
+        SetAlignment(0);
     }
     THTMLElement* Clone() const override { return new TPicture(*this); }
     TElementKind GetKind() const override { return ElementKind("imag"); }
@@ -47,6 +52,9 @@ public:
         char tag[64];
         snprintf(tag, sizeof tag, "<IMG SRC=\"pic.gif\" WIDTH=%d HEIGHT=%d", size.x, size.y);
         writer.Write(tag, -1, 0);
+        static const char* const kAligns[10] = {"", " ALIGN=TOP", "", " ALIGN=MIDDLE", "", "", " ALIGN=BOTTOM", "", " ALIGN=LEFT", " ALIGN=RIGHT"};
+        if (GetAlignment() > 0 && GetAlignment() < 10)
+            writer.Write(kAligns[GetAlignment()], -1, 0);
     }
 
 private:
@@ -65,7 +73,7 @@ public:
 };
 
 const char kFlowPage[] =
-    "<HTML><BODY><P>Start  middle<HR>after <A HREF=\"http://example.com/a b\">the link</A> end</P></BODY></HTML>";
+    "<HTML><BODY><P>Start  middle<HR>after <A HREF=\"http://example.com/a b\">the link</A> end<BR CLEAR=LEFT>last</P></BODY></HTML>";
 
 // The page window: presses go to the root, and an action a press makes is posted as the
 // element view posts it.
@@ -390,5 +398,59 @@ TEST(WYSIWYGBody, SourceBecomesAFlowAndSourceThatStopsShortIsReportedAndKept) {
     EXPECT_EQ(Written(copy.get()), Written(body.get()));
     SetAlertPresenter(static_cast<TAlertPresenter>(nullptr));
 }
+
+struct TFlowCommandCase {
+    const char* name;
+    long code;
+    intptr_t argument;
+    const char* selects;  // "picture", "break" or "all"
+    const char* markup;   // in the page after the command ("" when the page text stays)
+    int32_t baseFont;     // BASEFONTINDEX of the body after it (0: not asked)
+};
+
+class FlowCommands : public EmbeddedFlow, public ::testing::WithParamInterface<TFlowCommandCase> {};
+
+TEST_P(FlowCommands, ApplyToTheSelectionAndUndoToTheSameBytes) {
+    const TFlowCommandCase& c = GetParam();
+    long breakAt = -1;
+    for (long i = 0; i < flow->GetLength(); ++i)
+        if (flow->GetElementAt(i) && flow->GetElementAt(i)->GetKind() == ElementKind("brek"))
+            breakAt = i;
+    ASSERT_GE(breakAt, 0);
+    const std::string name = c.selects;
+    const TRangeSpecifier range = name == "picture" ? TRangeSpecifier(6, 7)
+                                  : name == "break" ? TRangeSpecifier(int32_t(breakAt), int32_t(breakAt) + 1)
+                                                    : TRangeSpecifier(0, flow->GetLength());
+    const std::string original = Html();
+    TCommandAction* action = DoFlowStyleCommand(flow, c.code, range, c.argument);
+    ASSERT_NE(action, nullptr);
+    manager->SetSelection(range);
+    view.processor.PostCommand(new THTMLCommand(&view.context, action));
+    const std::string changed = Html();
+    if (*c.markup)
+        EXPECT_NE(changed.find(c.markup), std::string::npos) << changed;
+    if (c.baseFont) {
+        ASSERT_NE(flow->GetAttributes(), nullptr);
+        ASSERT_NE(flow->GetAttributes()->GetAttribute(kAttrBASEFONTINDEX), nullptr);
+        EXPECT_EQ(flow->GetAttributes()->GetAttribute(kAttrBASEFONTINDEX)->GetInteger(), c.baseFont);
+    }
+    view.processor.ToggleUndo();
+    EXPECT_EQ(Html(), original);
+    if (c.baseFont)
+        EXPECT_TRUE(!flow->GetAttributes() || !flow->GetAttributes()->GetAttribute(kAttrBASEFONTINDEX));
+    view.processor.ToggleUndo();
+    EXPECT_EQ(Html(), changed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, FlowCommands,
+    ::testing::Values(
+        TFlowCommandCase{"PictureRight", (1003L << 16) | 8, 0, "picture", "WIDTH=60 HEIGHT=40 ALIGN=RIGHT>", 0},
+        TFlowCommandCase{"PictureMiddle", (1003L << 16) | 5, 0, "picture", "WIDTH=60 HEIGHT=40 ALIGN=MIDDLE>", 0},
+        TFlowCommandCase{"BreakClearsBoth", (1005L << 16) | 28, 13, "break", "<BR CLEAR=\"ALL\">", 0},
+        TFlowCommandCase{"BaseFontFive", (1005L << 16) | 32, 5, "all", "", 5},
+        TFlowCommandCase{"BaseFontAboveSevenIsSeven", (1005L << 16) | 32, 12, "all", "", 7},
+        TFlowCommandCase{"BaseFontBelowOneIsOne", (1005L << 16) | 32, -3, "all", "", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
