@@ -3,6 +3,7 @@
 #include <deque>
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QPointer>
@@ -157,6 +158,9 @@ BOOL AfxQueueMouseInput(HWND hWnd, UINT message, UINT flags, POINT point) {
                 buttons |= button;
             else if (type == QEvent::MouseButtonRelease)
                 buttons &= ~Qt::MouseButtons(button);
+            // The pointer is where the input puts it, as GetCursorPos then answers.
+            if (QCursor::pos() != global)
+                QCursor::setPos(global);
             qt_handleMouseEvent(target, local, global, buttons, button, type, modifiers, NextInputTime());
         },
         Qt::QueuedConnection);
