@@ -5,12 +5,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "editor/editing/flow/embedded_flow.h"
 #include "editor/model/elements/graphic_element.h"
+#include "editor/model/elements/tests/square_icons.h"
 #include "editor/model/fonts/script_system.h"
 #include "editor/model/html/html_writer.h"
 #include "editor/model/text/embedding_text.h"
@@ -65,12 +67,17 @@ std::string ChapterSource(int copies) {
 std::unique_ptr<TEditEmbeddedTextElement> ChapterFlow(int copies) {
     EnsureGuiApplication();
     SetCurrentCharset(kLatinCharset);
+    // The page's comments and unknown tags show as icons.
+    static TSixteenSquareIcons icons;
+    TIconBitmapSource::Install(&icons);
     TBenchSource source(ChapterSource(copies));
     std::string error;
     std::unique_ptr<TEditEmbeddedTextElement> flow(
         static_cast<TEditEmbeddedTextElement*>(MakeWYSIWYGBody(&source, TURLHandle(), &error)));
-    if (!flow)
+    if (!flow) {
+        fprintf(stderr, "the chapter was not read: %s\n", error.c_str());
         return flow;
+    }
     flow->SetBounds(TRect(0, 0, 600, 30000));
     const int pictures = kPicturesPerPage * copies;
     const long step = flow->GetLength() / (pictures + 1);
