@@ -3,7 +3,11 @@
 #include <algorithm>
 
 #include "editor/editing/text_element/edit_text_element.h"
+#include <cstring>
+
 #include "editor/foundation/objects/thrown_codes.h"
+#include "editor/model/contexts/file_context.h"
+#include "editor/model/contexts/head_context.h"
 #include "editor/model/elements/graphic_element.h"
 #include "editor/model/html/attribute.h"
 #include "editor/model/html/attribute_bundle.h"
@@ -23,6 +27,14 @@ TGraphicElement* PageSoleElement(THTMLElement* flow, const TRangeSpecifier& rang
 void PageRelayout(THTMLElement* flow, const TRangeSpecifier& range) {
     if (auto* text = dynamic_cast<TEditTextElement*>(flow))
         text->Restyled(range.start, std::min<long>(range.start + 1, text->GetLength()));
+}
+
+char* PageCopyText(const char* text) {
+    if (!text)
+        return nullptr;
+    char* copy = new char[strlen(text) + 1];
+    strcpy(copy, text);
+    return copy;
 }
 
 TAttribute* PageBaseFontChange(TAttributeBundle* bundle, int32_t oldSize) {
@@ -153,5 +165,60 @@ void TChangeBaseFontAttributeAction::Redo() {
 void TChangeBaseFontAttributeAction::Commit(int undone) {
     TStyleChangeAction::Commit(undone);
     delete fHeld;
+    fHeld = nullptr;
+}
+
+// Base target.
+
+TChangeBaseTargetAttributeAction::TChangeBaseTargetAttributeAction(THTMLElement* body, THeadContext* head,
+                                                                   const char* target)
+    : TCommandAction(body, kChangeBaseTargetCommand), fHead(head), fHeld(PageCopyText(target)) {}
+
+TChangeBaseTargetAttributeAction::~TChangeBaseTargetAttributeAction() { delete[] fHeld; }
+
+void TChangeBaseTargetAttributeAction::Swap() {
+    if (!fHead)
+        return;
+    TAttribute* current = fHead->TakeBaseTarget();
+    char* now = current && current->GetKind() != kNoValueKind ? PageCopyText(current->GetText()) : nullptr;
+    delete current;
+    if (fHeld) {
+        auto* target = new TAttribute(kAttrTARGET);
+        target->SetText(fHeld, kCopyText);
+        fHead->SetBaseTarget(target);
+    }
+    delete[] fHeld;
+    fHeld = now;
+}
+
+void TChangeBaseTargetAttributeAction::Commit(int) {
+    delete[] fHeld;
+    fHeld = nullptr;
+}
+
+// Form attributes.
+
+TChangeFormAttributeAction::TChangeFormAttributeAction(THTMLElement* body, TFileContext* file, TAttributeBundle* bundle)
+    : TCommandAction(body, kChangeFormCommand), fFile(file), fHeld(bundle) {
+    if (!bundle)
+        throw kThrownMissingOrBadState;
+}
+
+// The file context counts its references to the form bundle: a bundle let go is released.
+TChangeFormAttributeAction::~TChangeFormAttributeAction() {
+    if (fHeld)
+        fHeld->RemoveReference();
+}
+
+void TChangeFormAttributeAction::Swap() {
+    if (!fFile)
+        return;
+    TAttributeBundle** slot = fFile->GetFormSlot();
+    std::swap(*slot, fHeld);
+}
+
+void TChangeFormAttributeAction::Commit(int) {
+    if (fHeld)
+        fHeld->RemoveReference();
     fHeld = nullptr;
 }

@@ -13,9 +13,13 @@
 class TAttribute;
 class TAttributeBundle;
 class TEditTextElement;
+class TFileContext;
+class THeadContext;
 
 constexpr long kChangeBreakClearCommand = (1005L << 16) | 28;
 constexpr long kChangeBaseFontCommand = (1005L << 16) | 32;
+constexpr long kChangeFormCommand = (1005L << 16) | 24;
+constexpr long kChangeBaseTargetCommand = (1005L << 16) | 45;
 
 // 1003/4 to 1003/8: the alignment of the element the range selects alone.
 class TAlignGraphicAction : public TCommandAction {
@@ -77,5 +81,43 @@ public:
 private:
     void Swap();
 
+    TAttributeBundle* fHeld;
+};
+
+// The page's base target (TARGET of its BASE), kept by the head of the page's file context; a
+// null text removes it. Do, Undo and Redo are one swap.
+class TChangeBaseTargetAttributeAction : public TCommandAction {
+public:
+    TChangeBaseTargetAttributeAction(THTMLElement* body, THeadContext* head, const char* target);
+    ~TChangeBaseTargetAttributeAction() override;
+
+    void Do() override { Swap(); }
+    void Undo() override { Swap(); }
+    void Redo() override { Swap(); }
+    void Commit(int) override;
+
+private:
+    void Swap();
+
+    THeadContext* fHead;
+    char* fHeld;
+};
+
+// The attributes of the page's form, which the file context keeps for the writer; takes the
+// bundle (a null one throws kThrownMissingOrBadState). Without a file context nothing changes.
+class TChangeFormAttributeAction : public TCommandAction {
+public:
+    TChangeFormAttributeAction(THTMLElement* body, TFileContext* file, TAttributeBundle* bundle);
+    ~TChangeFormAttributeAction() override;
+
+    void Do() override { Swap(); }
+    void Undo() override { Swap(); }
+    void Redo() override { Swap(); }
+    void Commit(int) override;
+
+private:
+    void Swap();
+
+    TFileContext* fFile;
     TAttributeBundle* fHeld;
 };
