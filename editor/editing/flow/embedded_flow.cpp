@@ -107,15 +107,17 @@ TEditEmbeddedTextElement::~TEditEmbeddedTextElement() {
 }
 
 void TEditEmbeddedTextElement::AdoptElements() {
-    for (TElementMark* mark : FlowMarks(FlowText(this))) {
-        TGraphicElement* element = mark->GetElement();
-        element->SetContainer(this);
-        TPoint size;
-        element->GetBoundsSize(size);
-        if (size.x == 0 && size.y == 0) {
-            element->CalcSize(size);
-            element->SetBounds(TRect(0, 0, size.x, size.y));
-        }
+    for (TElementMark* mark : FlowMarks(FlowText(this)))
+        AdoptElement(mark->GetElement());
+}
+
+void TEditEmbeddedTextElement::AdoptElement(TGraphicElement* element) {
+    element->SetContainer(this);
+    TPoint size;
+    element->GetBoundsSize(size);
+    if (size.x == 0 && size.y == 0) {
+        element->CalcSize(size);
+        element->SetBounds(TRect(0, 0, size.x, size.y));
     }
 }
 
@@ -314,10 +316,11 @@ int32_t TEditEmbeddedTextElement::InsertElement(THTMLElement* element, const TRa
     TEmbeddingText* text = FlowText(this);
     const unsigned short hash[] = {'#', 0};
     text->Replace(at, at, hash, 1);
-    auto* mark = new TElementMark(static_cast<TGraphicElement*>(element));
+    auto* graphic = static_cast<TGraphicElement*>(element);
+    auto* mark = new TElementMark(graphic);
     mark->fPosition = at;
     text->GetMarkList()->Add(mark);
-    AdoptElements();
+    AdoptElement(graphic);
     fView->AdjustForEdit(at, at, 1);
     fView->Reflow(at, at + 1);
     fCaretRectValid = false;

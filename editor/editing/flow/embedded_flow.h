@@ -67,6 +67,8 @@ public:
 
 private:
     void AdoptElements();
+    // The flow becomes the element's container; an element without a size takes the one it asks.
+    void AdoptElement(TGraphicElement* element);
     // The element alone in the range, when the range is exactly its character.
     TGraphicElement* SoleElement(const TRangeSpecifier& range);
     TCommandAction* FollowLink(const TMouseEvent& event, long offset);

@@ -123,6 +123,9 @@ void BM_FlowKeystrokeInAParagraph(benchmark::State& state) {
         delete flow->ReplaceText(nullptr, typed);
     }
     state.counters["bytes"] = double(flow->GetLength());
+    // Every embedded element of the page (the pictures, and the icons of its comments and
+    // unknown tags) has a mark that each edit moves.
+    state.counters["marks"] = double(flow->GetText()->CountMarks());
 }
 BENCHMARK(BM_FlowKeystrokeInAParagraph)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
 
