@@ -13,6 +13,10 @@ struct MSG {
     UINT message;
     WPARAM wParam;
     LPARAM lParam;
+    // For the messages of a window's queue: when the message was queued (AfxGetProcessMilliseconds)
+    // and where the mouse was then, in screen coordinates.
+    DWORD time;
+    POINT pt;
 };
 
 class CWinThread {

@@ -3,6 +3,7 @@
 #include "editor/editing/actions/attribute_actions.h"
 #include "editor/editing/actions/clipboard_actions.h"
 #include "editor/editing/actions/link_actions.h"
+#include "editor/editing/actions/page_actions.h"
 #include "editor/editing/actions/style_actions.h"
 #include "editor/editing/text_element/edit_text_element.h"
 #include "editor/foundation/services/platform_probes.h"
@@ -44,6 +45,20 @@ TCommandAction* DoFlowStyleCommand(TEditTextElement* element, long code, const T
         // The same target as now changes nothing: a null action.
         TCommandAction* retarget = MakeLinkTargetAction(element, reinterpret_cast<const char*>(argument), range);
         return retarget ? retarget : new TNullCommandAction;
+    }
+    if (group == 1003 && item >= 4 && item <= 8)
+        return new TAlignGraphicAction(element, code);
+    if (code == kChangeBreakClearCommand)
+        return new TChangeMarginBreakAction(element, int32_t(argument));
+    if (code == kChangeBaseFontCommand) {
+        if (!element->IsKind(ElementKind("body")))
+            return nullptr;
+        const TAttributeBundle* own = element->GetAttributes();
+        const TAttribute* index = own ? own->GetAttribute(kAttrBASEFONTINDEX) : nullptr;
+        const int32_t oldSize = index ? int32_t(index->GetInteger()) : 3;
+        return new TChangeBaseFontAttributeAction(
+            element, TChangeBaseFontAttributeAction::BundleForSize(element, int32_t(argument)), oldSize,
+            TRangeSpecifier(0, element->GetLength()));
     }
     auto* bundle = reinterpret_cast<TAttributeBundle*>(argument);
     if (code == kChangeAttributesCommand)

@@ -1,10 +1,12 @@
 #pragma once
 // The style and attribute codes a page body, cell or caption answers beyond the text element's:
 // paragraph alignment 1003/1 to 1003/3 (a null action where the paragraphs have it already),
-// inserting a given element (1004/7, 1014/2), an element's attributes (1005/5) and the page colours
-// (1005/8 + 3n), make link (1005/2, the argument a TURLHandle*) and link target (1005/41, the
-// argument the new TARGET text, null to remove it). The argument is the new bundle for the
-// attribute codes (taken by the action).
+// picture alignment 1003/4 to 1003/8, inserting a given element (1004/7, 1014/2), an element's
+// attributes (1005/5), the page colours (1005/8 + 3n), make link (1005/2, the argument a
+// TURLHandle*), link target (1005/41, the argument the new TARGET text, null to remove it), a
+// break's CLEAR (1005/28, the argument the value) and the base font size (1005/32, the argument
+// the size; page bodies only). The argument is the new bundle for the attribute codes (taken by
+// the action).
 
 #include <cstdint>
 

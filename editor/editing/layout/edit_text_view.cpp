@@ -120,11 +120,15 @@ void TEditTextView::SetFrame(const TRect& frame) {
     if (frame == fFrame)
         return;
     const bool sameWidth = frame.right - frame.left == fFrame.right - fFrame.left;
+    const bool moved = frame.left != fFrame.left || frame.top != fFrame.top;
     const int32_t height = fFrame.bottom - fFrame.top;
     fFrame = frame;
     if (sameWidth) {
         fFrame.bottom = fFrame.top + height;
-        PlaceElements(*this, 0, CountLines() - 1);
+        // Only a move of the top-left moves the elements: a new height leaves every line where
+        // it was, so a keystroke that changes the height places nothing beyond its own lines.
+        if (moved)
+            PlaceElements(*this, 0, CountLines() - 1);
         return;
     }
     fAutowidth = fFrame.right == fFrame.left - 1;

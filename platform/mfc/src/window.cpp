@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QTimer>
 
+#include "platform/mfc/src/message_pump_private.h"
 #include "platform/mfc/src/window_widget_private.h"
 #include "platform/win32/src/qt_gdi.h"
 #include "platform/mfc/cursor.h"
@@ -334,7 +335,11 @@ void SendMouse(CWnd* wnd, QWidget* widget, UINT message, QMouseEvent* event) {
         if (!IsWindow(hWnd))
             return;
     }
-    wnd->SendMessage(message, MouseFlags(event->buttons(), event->modifiers()), MAKELPARAM(at.x(), at.y()));
+    const WPARAM flags = MouseFlags(event->buttons(), event->modifiers());
+    const QPoint global = event->globalPosition().toPoint();
+    MSG queued{hWnd, message, flags, MAKELPARAM(at.x(), at.y()), 0, POINT{global.x(), global.y()}};
+    if (!AfxHoldWhileWaiting(queued))
+        wnd->SendMessage(message, flags, MAKELPARAM(at.x(), at.y()));
 }
 
 void SendKey(CWnd* wnd, QKeyEvent* event) {
@@ -347,6 +352,8 @@ void SendKey(CWnd* wnd, QKeyEvent* event) {
         DWORD info = 1 | (alt ? 1u << 29 : 0) | (!down || event->isAutoRepeat() ? 1u << 30 : 0) |
                      (down ? 0 : 1u << 31);
         UINT message = alt || vk == VK_MENU ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
+        if (AfxHoldWhileWaiting(MSG{hWnd, message, WPARAM(vk), LPARAM(info), 0, POINT{0, 0}}))
+            return;  // a loop of its own takes the key untranslated: no WM_CHAR
         wnd->SendMessage(message, WPARAM(vk), LPARAM(info));
     }
     if (!down || alt)
@@ -404,8 +411,15 @@ bool AfxTranslateEvent(CWnd* wnd, QWidget* widget, QEvent* event) {
         wnd->SendMessage(WM_CLOSE, 0, 0);
         return true;
     case QEvent::ActivationChange:
-        if (widget->isWindow())
-            wnd->SendMessage(WM_ACTIVATE, widget->isActiveWindow() ? WA_ACTIVE : WA_INACTIVE, 0);
+        if (widget->isWindow()) {
+            HWND hWnd = wnd->m_hWnd;
+            const bool active = widget->isActiveWindow();
+            wnd->SendMessage(WM_ACTIVATE, active ? WA_ACTIVE : WA_INACTIVE, 0);
+            // A window that is no longer active keeps no hold on the mouse, as on the desktop.
+            CWndWidget* capture = CWndPrivate::WidgetOf(GetCapture());
+            if (!active && capture != nullptr && IsWindow(hWnd) && capture->window() == widget)
+                ReleaseCapture();
+        }
         return false;
     case QEvent::Paint:
         if (own != nullptr && !own->fUpdate.isEmpty())
@@ -414,7 +428,8 @@ bool AfxTranslateEvent(CWnd* wnd, QWidget* widget, QEvent* event) {
     default:
         if (event->type() == TPostedMessage::Type()) {
             TPostedMessage* posted = static_cast<TPostedMessage*>(event);
-            wnd->SendMessage(posted->fMessage, posted->fWParam, posted->fLParam);
+            if (!AfxHoldWhileWaiting(MSG{wnd->m_hWnd, posted->fMessage, posted->fWParam, posted->fLParam, 0, POINT{0, 0}}))
+                wnd->SendMessage(posted->fMessage, posted->fWParam, posted->fLParam);
             return true;
         }
         return false;
@@ -854,8 +869,10 @@ CWnd* CWnd::SetCapture() {
     // it has one, adds the moves outside the program's windows.
     if (QGuiApplication::platformName() != "offscreen")
         fWidget->grabMouse();
-    if (previous != nullptr && previous != m_hWnd)
+    if (previous != nullptr && previous != m_hWnd) {
         ::SendMessage(previous, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(m_hWnd));
+        AfxWakeWaitingLoop();
+    }
     return FromHandle(previous);
 }
 
@@ -877,7 +894,10 @@ UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapse, void*) {
     if (timer == nullptr) {
         timer = new QTimer(fWidget);
         HWND hWnd = m_hWnd;
-        QObject::connect(timer, &QTimer::timeout, fWidget, [hWnd, id] { ::SendMessage(hWnd, WM_TIMER, id, 0); });
+        QObject::connect(timer, &QTimer::timeout, fWidget, [hWnd, id] {
+            if (!AfxHoldWhileWaiting(MSG{hWnd, WM_TIMER, id, 0, 0, POINT{0, 0}}))
+                ::SendMessage(hWnd, WM_TIMER, id, 0);
+        });
     }
     timer->start(int(elapse));
     return id;
@@ -970,6 +990,7 @@ BOOL ReleaseCapture() {
         CWndPrivate::ReleaseMouse(wnd);
         wnd->SendMessage(WM_CAPTURECHANGED, 0, 0);
     }
+    AfxWakeWaitingLoop();
     return TRUE;
 }
 
