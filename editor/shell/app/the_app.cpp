@@ -8,6 +8,7 @@
 #include <chrono>
 #include <thread>
 
+#include "editor/editing/keys/text_key_handler.h"
 #include "editor/embedding/components/component.h"
 #include "editor/foundation/drawing/cursor_shapes.h"
 #include "editor/foundation/services/alert.h"
@@ -148,6 +149,8 @@ BOOL CTheApp::InitInstance() {
     m_pMainWnd = fMainFrame;
     AfxSetMainWnd(fMainFrame);
     TShellIconBitmaps::InstallForProgram();
+    // Every manager made from here on moves its caret by the text key handlers.
+    InstallTextKeyHandlers();
     CMainFrame::sEndBusyAtIdle = EndBusyAtIdle;
     fListening = StartHandOverListener(*this) != FALSE;
     // 21. The palettes.

@@ -279,7 +279,13 @@ int CElementViewWnd::PostKernelAction(TCommandAction* action) {
         return 0;
     }
     processor->PostCommand(new THTMLCommand(GetDocumentContext(), action));
+    NoteDocumentChanged();
     return 1;
+}
+
+void CElementViewWnd::NoteDocumentChanged() {
+    if (auto* frame = dynamic_cast<CFrameWnd*>(GetParent()))
+        frame->OnUpdateFrameTitle(TRUE);
 }
 
 int CElementViewWnd::DoKernelCommand(long code, intptr_t argument) {
@@ -359,6 +365,7 @@ BOOL CElementViewWnd::RunCommand(UINT id) {
         TCommandProcessor* processor = GetCommandProcessor();
         if (processor && (id == kUndo ? processor->CanUndoMenu() : processor->CanRedoMenu()))
             processor->ToggleUndo();
+        NoteDocumentChanged();
         return TRUE;
     }
     case kOffscreenToggle:
@@ -482,6 +489,7 @@ void CElementViewWnd::OnChar(UINT character, UINT, UINT) {
     auto* command = new THTMLCommand(GetDocumentContext(), action);
     processor->PostCommand(command);
     command->TypeKey(key);
+    NoteDocumentChanged();
 }
 
 void CElementViewWnd::HandleMouseDown(UINT flags, int x, int y, int clickCount) {

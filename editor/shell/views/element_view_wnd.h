@@ -105,6 +105,8 @@ protected:
     void OnPaint();
     void OnSize(int width, int height);
     void OnActivate(bool active);
+    // The frame's title follows the page's modified state.
+    void NoteDocumentChanged();
     // The composition goes where the caret of the current text element is.
     bool PlaceComposition();
     // In browse mode, follows the link under the point; true when there was one.
