@@ -6,8 +6,10 @@
 #include "editor/editing/commands/command_codes.h"
 #include "editor/editing/commands/command_processor.h"
 #include "editor/editing/commands/html_command.h"
+#include "editor/foundation/drawing/color_table.h"
 #include "editor/foundation/drawing/region.h"
 #include "editor/foundation/drawing/view_port.h"
+#include "editor/foundation/services/alert.h"
 #include "editor/foundation/services/input_event.h"
 #include "editor/foundation/services/platform_probes.h"
 #include "editor/foundation/urls/url_holder.h"
@@ -147,6 +149,8 @@ const TViewCommand kViewCommands[] = {
 };
 
 constexpr long kTextColourCode = CommandCode(1001, 13);
+// A command that failed while it ran: the page is left as it was.
+constexpr unsigned kCommandFailedAlert = 4894;
 
 enum : UINT {
     kDefaultTextColour = 40407,
@@ -278,7 +282,22 @@ int CElementViewWnd::PostKernelAction(TCommandAction* action) {
         delete action;
         return 0;
     }
-    processor->PostCommand(new THTMLCommand(GetDocumentContext(), action));
+    return PostReported(new THTMLCommand(GetDocumentContext(), action));
+}
+
+int CElementViewWnd::PostReported(THTMLCommand* command) {
+    TCommandProcessor* processor = GetCommandProcessor();
+    const bool modified = fDocument != nullptr && fDocument->IsModified();
+    try {
+        processor->PostCommand(command);
+    } catch (...) {
+        // The processor abandoned the command: the page is as it was, and so is its state.
+        if (fDocument != nullptr && fDocument->IsModified() != modified)
+            fDocument->SetModifiedAndNotify(modified);
+        TAlert(kCommandFailedAlert, 0, TAlert::kOKAlert, 1);
+        NoteDocumentChanged();
+        return 0;
+    }
     NoteDocumentChanged();
     return 1;
 }
@@ -291,12 +310,14 @@ void CElementViewWnd::NoteDocumentChanged() {
 int CElementViewWnd::DoKernelCommand(long code, intptr_t argument) {
     if (!fRoot)
         return 0;
+    TCommandAction* action = nullptr;
     try {
-        return PostKernelAction(fRoot->DoCommandInCurrent(code, argument));
+        action = fRoot->DoCommandInCurrent(code, argument);
     } catch (...) {
         // A command its target cannot build is simply not done.
         return 0;
     }
+    return PostKernelAction(action);
 }
 
 int CElementViewWnd::QueryKernelCommand(long code) {
@@ -325,7 +346,8 @@ void CElementViewWnd::UpdateCommand(UINT id, CCmdUI* ui) {
     if (id == kDefaultTextColour) {
         const bool enabled = QueryKernelCommand(kTextColourCode);
         ui->Enable(enabled);
-        ui->SetCheck(enabled && !fContext->mixedColours && fContext->colour == nullptr);
+        ui->SetCheck(enabled && !fContext->mixedColours &&
+                     (fContext->colour == nullptr || fContext->colour == TColorTable::GetEntry()));
         return;
     }
     const TViewCommand* row = FindViewCommand(id);
@@ -487,9 +509,8 @@ void CElementViewWnd::OnChar(UINT character, UINT, UINT) {
         return;
     }
     auto* command = new THTMLCommand(GetDocumentContext(), action);
-    processor->PostCommand(command);
-    command->TypeKey(key);
-    NoteDocumentChanged();
+    if (PostReported(command))
+        command->TypeKey(key);
 }
 
 void CElementViewWnd::HandleMouseDown(UINT flags, int x, int y, int clickCount) {

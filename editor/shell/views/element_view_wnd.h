@@ -18,6 +18,7 @@
 class CCmdUI;
 class CPageDoc;
 class TCommandAction;
+class THTMLCommand;
 class TContextInfo;
 class TPageBody;
 class TPageManager;
@@ -82,6 +83,7 @@ public:
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
 
     // Posts the action as an undoable command; 1 when posted (a null or empty action is deleted).
+    // A command that throws while it runs is reported (alert 4894) and leaves the page as it was.
     int PostKernelAction(TCommandAction* action);
     // The key-down table: a navigation key becomes its key code for the character handler.
     void OnKeyDown(UINT key, UINT repeat, UINT flags);
@@ -105,6 +107,7 @@ protected:
     void OnPaint();
     void OnSize(int width, int height);
     void OnActivate(bool active);
+    int PostReported(THTMLCommand* command);
     // The frame's title follows the page's modified state.
     void NoteDocumentChanged();
     // The composition goes where the caret of the current text element is.
