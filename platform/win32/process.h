@@ -18,3 +18,6 @@ CString FindProgramPath(const char* name);
 // script does, or is of a kind the desktop runs or installs when asked to open it (launchers,
 // Java archives, installer packages).
 BOOL IsExecutableFile(const char* path);
+
+// The id of the running process.
+DWORD GetCurrentProcessId();

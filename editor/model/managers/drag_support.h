@@ -95,6 +95,14 @@ public:
     virtual ~TScrap() = default;
     // The element the scrap holds under the format, or null.
     virtual THTMLElement* PeekScrapElement(TDragFormat format) = 0;
+    // The element under the format, handed to the caller (the scrap then holds nothing), or null
+    // and the scrap unchanged; either way the scrap's time moves on.
+    virtual THTMLElement* TakeScrapElement(TDragFormat) { return nullptr; }
+    // Deletes what the scrap held and holds the element under the format; answers whether it
+    // reached the desktop's clipboard too. A scrap that holds nothing leaves it to the caller.
+    virtual int SetScrapElement(TDragFormat, THTMLElement*) { return 0; }
+    // The stamp of the scrap's last change; every change gets a later one.
+    virtual uint32_t GetScrapTime() { return 0; }
 
     static TScrap* Get() { return Slot(); }
     static void Install(TScrap* scrap) { Slot() = scrap; }

@@ -135,3 +135,7 @@ BOOL IsExecutableFile(const char* path) {
     bool windows = got >= 2 && start[0] == 'M' && start[1] == 'Z';
     return program || script || windows || IsRunByDesktop(path) ? TRUE : FALSE;
 }
+
+DWORD GetCurrentProcessId() {
+    return static_cast<DWORD>(getpid());
+}

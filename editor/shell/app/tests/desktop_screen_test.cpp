@@ -22,8 +22,8 @@
 
 #include "editor/shell/app/tests/program_under_test.h"
 #include "editor/shell/app/tests/x_display.h"
+#include "testing/child_process.h"
 
-extern char** environ;
 
 namespace {
 

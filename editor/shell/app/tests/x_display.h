@@ -1,7 +1,6 @@
 #pragma once
-// What the tests on a real X display share: child processes started with an argument vector,
-// a display number no server holds, the top-level windows the server knows and the colour of a
-// picture's pixel.
+// What the tests on a real X display share beside the child processes and displays of the test
+// kit: the top-level windows the server knows and the colour of a picture's pixel.
 
 #include <signal.h>
 #include <spawn.h>
@@ -17,63 +16,9 @@
 #include <vector>
 
 #include "editor/shell/app/tests/program_under_test.h"
-
-extern char** environ;
+#include "testing/child_process.h"
 
 namespace xdisplay {
-
-// A child process started with an argument vector and extra environment, ended by the test.
-class TChild {
-public:
-    TChild(const std::vector<std::string>& argv, const std::map<std::string, std::string>& environment) {
-        std::vector<std::string> env;
-        for (char** e = environ; *e != nullptr; ++e) {
-            std::string entry = *e;
-            std::string name = entry.substr(0, entry.find('='));
-            if (environment.count(name) == 0)
-                env.push_back(entry);
-        }
-        for (const auto& [name, value] : environment)
-            if (!value.empty())
-                env.push_back(name + "=" + value);
-        std::vector<char*> args, envs;
-        for (const std::string& a : argv)
-            args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        for (const std::string& e : env)
-            envs.push_back(const_cast<char*>(e.c_str()));
-        envs.push_back(nullptr);
-        if (posix_spawn(&fPid, argv[0].c_str(), nullptr, nullptr, args.data(), envs.data()) != 0)
-            fPid = -1;
-    }
-    ~TChild() {
-        if (fPid > 0) {
-            kill(fPid, SIGKILL);
-            waitpid(fPid, nullptr, 0);
-        }
-    }
-    bool Started() const { return fPid > 0; }
-    // Sends SIGTERM and waits for the end; the exit status, -1 for an end by a signal.
-    int Terminate() {
-        if (fPid <= 0)
-            return -1;
-        kill(fPid, SIGTERM);
-        int status = 0;
-        for (int i = 0; i < 300 && waitpid(fPid, &status, WNOHANG) == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (waitpid(fPid, &status, WNOHANG) == 0 && kill(fPid, 0) == 0) {
-            kill(fPid, SIGKILL);
-            waitpid(fPid, &status, 0);
-            fPid = -1;
-            return -1;
-        }
-        fPid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-private:
-    pid_t fPid = -1;
-};
 
 struct TGeometry {
     int width = 0, height = 0, x = 0, y = 0;
@@ -97,20 +42,8 @@ inline std::string PixelAt(const std::string& picture, int x, int y) {
     return std::regex_search(out, colour, std::regex("#[0-9A-Fa-f]{6}")) ? colour.str() : std::string();
 }
 
-// A display number no server holds.
-inline int FreeDisplay() {
-    for (int n = 140 + int(getpid() % 200); n < 1000; ++n)
-        if (!std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) &&
-            !std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
-            return n;
-    return -1;
-}
-
-
 }  // namespace xdisplay
 
-using xdisplay::FreeDisplay;
 using xdisplay::PixelAt;
-using xdisplay::TChild;
 using xdisplay::TGeometry;
 using xdisplay::TopLevelWindows;
