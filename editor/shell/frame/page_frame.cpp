@@ -1,5 +1,7 @@
 #include "editor/shell/frame/page_frame.h"
 
+#include "editor/shell/dragdrop/page_drop_target.h"
+
 #include <algorithm>
 
 #include "editor/editing/commands/command_processor.h"
@@ -59,6 +61,7 @@ CPageFrame::CPageFrame(CPageDoc* document, CHTMLDocTemplate* pages) : fDocument(
 CPageFrame::~CPageFrame() {
     if (m_hWnd != nullptr)
         DestroyWindow();
+    fDropTarget.reset();
     fView.reset();
     auto& frames = PageFrames();
     frames.erase(std::remove(frames.begin(), frames.end(), this), frames.end());
@@ -124,6 +127,8 @@ BOOL CPageFrame::OnCreateClient(LPCREATESTRUCT createStruct) {
         const char* argv[] = {"xdg-open", text.c_str(), nullptr};
         StartDetachedProcess(FindProgramPath("xdg-open"), argv, nullptr);
     });
+    fDropTarget = std::make_unique<TPageDropTarget>(fView.get());
+    fDropTarget->Register(fView.get());
     fClient = fView.get();
     return TRUE;
 }

@@ -13,6 +13,7 @@
 #include "platform/mfc/frame.h"
 
 class CElementViewWnd;
+class TPageDropTarget;
 class CHTMLDocTemplate;
 class CPageDoc;
 
@@ -86,6 +87,7 @@ private:
     CPageDoc* fDocument;
     CHTMLDocTemplate* fPages;
     std::unique_ptr<CElementViewWnd> fView;
+    std::unique_ptr<TPageDropTarget> fDropTarget;  // revoked before the view goes
     int32_t fBrowseMode = 0;
     int32_t fShowToolbars = 1;
     int32_t fUseBrowserControl = 0;

@@ -14,12 +14,16 @@
 #include "editor/model/managers/context_info.h"
 #include "editor/model/managers/body_element.h"
 #include "editor/model/managers/page_manager.h"
+#include "editor/model/text/text.h"
 #include "editor/shell/documents/page_doc.h"
 #include "editor/shell/documents/tests/document_test_support.h"
+#include "editor/shell/dragdrop/page_drop_target.h"
 #include "editor/shell/frame/page_frame.h"
 #include "editor/shell/views/element_view_wnd.h"
 #include "editor/shell/views/page_body.h"
+#include "platform/mfc/ole_data.h"
 #include "platform/mfc/window.h"
+#include "platform/win32/global_memory.h"
 #include "testing/window_image.h"
 
 namespace {
@@ -211,6 +215,32 @@ TEST_F(ElementViewTest, InBrowseModeAClickOnALinkFollowsItAndInEditModeItPlacesT
     View()->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
     View()->SendMessage(WM_LBUTTONUP, 0, at);
     EXPECT_EQ(gFollowed, "");
+}
+
+TEST_F(ElementViewTest, DroppedTextGoesInWhereThePointerLetGoAsOneUndoStep) {
+    Open("<HTML><BODY><P>Drop here please</P></BODY></HTML>\n");
+    TRect word;
+    View()->GetBody()->RangeToRect(TRangeSpecifier(5, 6), word);
+    const POINT at{word.left + 1, (word.top + word.bottom) / 2};
+    COleDataSource source;
+    const char dragged[] = "dragged ";
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof dragged);
+    memcpy(GlobalLock(block), dragged, sizeof dragged);
+    GlobalUnlock(block);
+    source.CacheGlobalData(CF_TEXT, block);
+    COleDataObject data;
+    data.AttachAsOtherProcess(source);
+    TPageDropTarget target(View());
+    EXPECT_EQ(target.OnDragOver(View(), &data, 0, at), DROPEFFECT(DROPEFFECT_COPY));
+    EXPECT_TRUE(target.OnDrop(View(), &data, DROPEFFECT_COPY, at));
+    const std::string text = View()->GetBody()->GetText()->GetNarrowText();
+    EXPECT_EQ(text.substr(0, 24), "Drop dragged here please");
+    document->GetCommandProcessor()->ToggleUndo();
+    EXPECT_EQ(std::string(View()->GetBody()->GetText()->GetNarrowText()).substr(0, 16), "Drop here please");
+    // In browse mode nothing is offered.
+    frame->SetBrowseMode(TRUE);
+    EXPECT_EQ(target.OnDragOver(View(), &data, 0, at), DROPEFFECT(DROPEFFECT_NONE));
+    EXPECT_FALSE(target.OnDrop(View(), &data, DROPEFFECT_COPY, at));
 }
 
 TEST(PageFrameCascade, ANewWindowOpensAtTheCornerFewestWindowsStandAt) {
