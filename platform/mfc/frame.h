@@ -166,6 +166,9 @@ public:
     // Runs the command of the item of the menu bar's popups as a click on it would (the state of
     // the item decides whether it runs); FALSE when the item is not there or is disabled.
     BOOL ChooseMenuCommand(UINT id);
+    // The menu bar shows the menu of source (this frame's own when NULL), whose commands then go
+    // to source: an MDI frame shows its active child's menu this way.
+    void ShowMenuOf(CFrameWnd* source);
 
 protected:
     // Makes the client area; CMDIFrameWnd makes its MDI client.
@@ -181,7 +184,12 @@ protected:
 
 private:
     friend struct CFramePrivate;
+    friend class CMDIFrameWnd;
+    friend class CMDIChildWnd;
     std::unique_ptr<CMenu> fMenu;
+    HWND fMenuSource = nullptr;  // the frame whose menu the bar shows; NULL: this one
+    bool fNoMenuBar = false;     // an MDI child shows its menu in its MDI frame's bar
+    CFrameWnd* MenuSource();
     struct TPrivate;
     std::unique_ptr<TPrivate> fPrivate;
 };
@@ -193,12 +201,42 @@ public:
     // The active MDI child window; NULL when there is none.
     CFrameWnd* MDIGetActive(BOOL* maximized = nullptr) const;
     CWnd* GetMDIClient() const { return fClient; }
+    // Commands go to the active child first (its view, then the child), then to the frame.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
+    // The menu bar and keys follow the active child: its menu shows, and the frame's own keys
+    // that the child also has give way to the child's.
+    void OnChildActivated();
 
 protected:
     BOOL OnCreateClient(LPCREATESTRUCT createStruct) override;
 
 private:
     std::unique_ptr<CWnd> fMDIClient;
+};
+
+// A frame inside the MDI client of the program's main window when that is an MDI frame (a
+// top-level window otherwise): its menu shows in the main window's menu bar while it is active,
+// and its keys work while the focus is inside it.
+class CMDIChildWnd : public CFrameWnd {
+public:
+    ~CMDIChildWnd() override;
+    // rect, when not empty, is where the frame goes in the MDI client.
+    BOOL LoadFrame(UINT resourceId, DWORD style = DWORD(WS_OVERLAPPEDWINDOW) | FWS_ADDTOTITLE,
+                   CWnd* parent = nullptr) override;
+    BOOL DestroyWindow() override;
+    // Makes the frame the active child (the focus goes into it).
+    void MDIActivate();
+    // The MDI frame the child lives in; NULL for a top-level one.
+    CMDIFrameWnd* GetMDIFrame() const;
+    // The view commands go to first; NULL: none.
+    virtual CWnd* GetActiveView() const { return nullptr; }
+    // The view first, then the frame's own map, then the application's.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
+    // Where LoadFrame places the frame in the MDI client; empty: Qt's choice.
+    RECT m_rectInitial = {0, 0, 0, 0};
+
+private:
+    void* fSubWindow = nullptr;  // the MDI area's window around the frame
 };
 
 // A small floating frame with a thin caption, kept above its owner window.

@@ -36,3 +36,8 @@ BOOL ImmSetCandidateWindow(HIMC context, const CANDIDATEFORM* form);
 BOOL ImmGetCompositionFontA(HIMC context, LOGFONT* font);
 BOOL ImmGetCompositionWindow(HIMC context, COMPOSITIONFORM* form);
 BOOL ImmGetCandidateWindow(HIMC context, DWORD index, CANDIDATEFORM* form);
+
+// The code page the window takes committed text in (1252 until set): each character of a
+// commit reaches the window as WM_CHAR, a double-byte one as its lead byte, then its trail byte.
+BOOL ImmSetInputCodePage(HWND hWnd, int codePage);
+int ImmGetInputCodePage(HWND hWnd);

@@ -22,6 +22,8 @@ constexpr int32_t kLayoutRoom = 30000;
 // Below the line, for the link's underline.
 constexpr int32_t kExtraHeight = 4;
 
+}  // namespace
+
 void LinkWholeText(TStyledText& text, TURL* url) {
     TAttributeBundle* bundle = new TAttributeBundle;
     TCountedRef hold(bundle);
@@ -33,8 +35,6 @@ void LinkWholeText(TStyledText& text, TURL* url) {
     long end = text.HasTerminator() ? text.GetLength() - 1 : text.GetLength();
     text.ApplyCharStyleChange(kStyleBitsChange, 0, end, spec, &change);
 }
-
-}  // namespace
 
 THTMLElement* MakeAnchorElement(TURL* url) {
     if (!url || url->GetType() != 'html')

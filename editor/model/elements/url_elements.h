@@ -23,6 +23,9 @@ struct TLinkTextServices {
 };
 void SetLinkTextServices(const TLinkTextServices& services);
 
+// Makes the whole text (its terminator left out) a link to the URL.
+void LinkWholeText(TStyledText& text, TURL* url);
+
 // A text element showing a link to the URL: its full text with useURLText set, else its title
 // when it has one. The text is in the current script's second font at 12 points, and the
 // element is just large enough for it.

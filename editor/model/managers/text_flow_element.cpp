@@ -56,6 +56,18 @@ void CopyEmbeddedElements(TText* text) {
 
 }  // namespace
 
+TText* CopyFlowText(const TText* text) {
+    if (text == nullptr)
+        return nullptr;
+    auto* copy = static_cast<TText*>(text->Clone());
+    CopyEmbeddedElements(copy);
+    return copy;
+}
+
+void DeleteFlowElements(TText* text) {
+    ForEachElementMark(text, [](TElementMark* mark) { delete mark->GetElement(); });
+}
+
 TTextFlowElement::TTextFlowElement(TText* text) : fText(text), fView(text) { AdoptEmbeddedElements(); }
 
 TTextFlowElement::TTextFlowElement(const TTextFlowElement& source)
@@ -65,7 +77,7 @@ TTextFlowElement::TTextFlowElement(const TTextFlowElement& source)
 }
 
 TTextFlowElement::~TTextFlowElement() {
-    ForEachElementMark(fText, [](TElementMark* mark) { delete mark->GetElement(); });
+    DeleteFlowElements(fText);
     delete fText;
 }
 

@@ -11,6 +11,12 @@
 
 class TText;
 
+// A copy of a flow's text whose marks name copies of its embedded elements; the caller owns it
+// and, through DeleteFlowElements, the copies.
+TText* CopyFlowText(const TText* text);
+// Deletes the elements the marks of the text name.
+void DeleteFlowElements(TText* text);
+
 class TTextFlowElement : public TTextElement {
 public:
     // Takes the text.

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <thread>
 
+#include "editor/editing/keys/text_key_handler.h"
 #include "editor/embedding/components/component.h"
 #include "editor/foundation/drawing/cursor_shapes.h"
 #include "editor/foundation/services/alert.h"
@@ -18,7 +19,12 @@
 #include "editor/inspector/palette_frame.h"
 #include "editor/shell/alerts/alert_box.h"
 #include "editor/shell/app/busy_cursor.h"
+#include "editor/shell/documents/html_doc_template.h"
+#include "editor/shell/documents/page_doc.h"
 #include "editor/shell/frame/main_frame.h"
+#include "editor/shell/frame/page_frame.h"
+#include "editor/shell/views/icon_bitmaps.h"
+#include "platform/mfc/file_dialog.h"
 #include "editor/shell/prefs/preference_store.h"
 #include "editor/shell/prefs/stored_settings.h"
 #include "editor/shell/resources/shell_resources.h"
@@ -73,11 +79,32 @@ bool ReadFramePlacement(TFramePlacement& placement) {
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CTheApp, CWinApp)
+    ON_COMMAND(57600, OnFileNew)
+    ON_COMMAND(57601, OnFileOpen)
 END_MESSAGE_MAP()
 
-CTheApp::CTheApp() : CWinApp("Tessary") {}
+CTheApp::CTheApp() : CWinApp("Tessary"), fPages(new CHTMLDocTemplate("\nPage\n\nHTML Files\n.html;.htm;.shtml")) {}
 
 CTheApp::~CTheApp() = default;
+
+void CTheApp::OnFileNew() {
+    if (GetOpenWindowCount() >= GetOpenWindowLimit()) {
+        Alert(382, 1);
+        return;
+    }
+    CPageFrame::OpenPage("", fPages.get());
+}
+
+void CTheApp::OnFileOpen() {
+    if (GetOpenWindowCount() >= GetOpenWindowLimit()) {
+        Alert(382, 1);
+        return;
+    }
+    CFileDialog dialog(TRUE, "html", nullptr, OFN_HIDEREADONLY | 0x1000u,
+                       "HTML Files (*.html;*.htm)|*.html;*.htm|All Files (*.*)|*.*||");
+    if (dialog.DoModal() == IDOK)
+        CPageFrame::OpenPage(dialog.GetPathName(), fPages.get());
+}
 
 void CTheApp::Alert(UINT id, int severity) { TAlert alert(id, severity, TAlert::kOKAlert, 0); }
 
@@ -121,6 +148,9 @@ BOOL CTheApp::InitInstance() {
     }
     m_pMainWnd = fMainFrame;
     AfxSetMainWnd(fMainFrame);
+    TShellIconBitmaps::InstallForProgram();
+    // Every manager made from here on moves its caret by the text key handlers.
+    InstallTextKeyHandlers();
     CMainFrame::sEndBusyAtIdle = EndBusyAtIdle;
     fListening = StartHandOverListener(*this) != FALSE;
     // 21. The palettes.
@@ -143,8 +173,8 @@ BOOL CTheApp::InitInstance() {
     if (fCommandLine.m_nShellCommand == CZQCmdLineInfo::FileOpen && !openFolder) {
         if (fCommandLine.m_strFileName.IsEmpty())
             Alert(kFileNotOpenedString, 1);
-        else
-            CheckDocumentName(fCommandLine.m_strFileName);
+        else if (CheckDocumentName(fCommandLine.m_strFileName))
+            CPageFrame::OpenPage(fCommandLine.m_strFileName, fPages.get(), false);
     }
     // 29. Each palette shows without activation, or stays hidden, as it was left.
     for (CPaletteFrame* palette : fPalettes)
@@ -270,7 +300,10 @@ bool CTheApp::HandOverToRunningCopy() {
 
 BOOL CTheApp::OpenDocumentFile(const char* pathOrURL) {
     BringToFront();
-    return CheckDocumentName(pathOrURL) ? TRUE : FALSE;
+    if (!CheckDocumentName(pathOrURL))
+        return FALSE;
+    // Opens from the command line and hand-overs are not held to the window limit.
+    return CPageFrame::OpenPage(pathOrURL, fPages.get(), false) != nullptr ? TRUE : FALSE;
 }
 
 void CTheApp::OpenFolderAsSite(const char* folder) {

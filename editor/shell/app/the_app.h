@@ -9,6 +9,7 @@
 #include "editor/shell/app/hand_over.h"
 #include "platform/mfc/app.h"
 
+class CHTMLDocTemplate;
 class CMainFrame;
 class CPaletteFrame;
 class TComponentHost;
@@ -29,9 +30,13 @@ public:
     // the name may be opened.
     bool CheckDocumentName(const char* name);
 
-    // What a later start hands over: a page (checked as every open is; page windows are not
-    // made yet, so it opens nothing), a folder as a site, and the window to the front.
+    // What a later start hands over: a page (checked as every open is, then shown in a page
+    // window), a folder as a site, and the window to the front.
     BOOL OpenDocumentFile(const char* pathOrURL) override;
+    // File New and File Open: refused with alert 382 at the window limit.
+    void OnFileNew();
+    void OnFileOpen();
+    CHTMLDocTemplate* GetPageTemplate() const { return fPages.get(); }
     void OpenFolderAsSite(const char* folder) override;
     void BringToFront() override;
 
@@ -63,6 +68,7 @@ private:
     CMainFrame* fMainFrame = nullptr;
     CPaletteFrame* fPalettes[3] = {nullptr, nullptr, nullptr};
     std::unique_ptr<TComponentHost> fHost;
+    std::unique_ptr<CHTMLDocTemplate> fPages;
     void* fSiteCore = nullptr;  // libbrevane.so
     HANDLE fInstanceLock = nullptr;
     bool fListening = false;

@@ -83,10 +83,14 @@ bool CPageDoc::OnOpenDocument(const char* path) {
     return true;
 }
 
+THTMLElement* CPageDoc::GetWrittenPage() const {
+    return fEditedPage ? fEditedPage : static_cast<THTMLElement*>(fPage.get());
+}
+
 std::string CPageDoc::WriteAsSource() {
     TCharsetSetter charset(fCharset);
     TOutputStream stream(new TMemoryBuffer(2000));
-    fFileContext->WriteDocumentIn(stream, fCharset, kLineEndLF, fPage.get(), fBodyBundle.get());
+    fFileContext->WriteDocumentIn(stream, fCharset, kLineEndLF, GetWrittenPage(), fBodyBundle.get());
     stream.Flush();
     auto* memory = static_cast<TMemoryBuffer*>(stream.buffer);
     memory->Rewind();
@@ -116,7 +120,7 @@ void CPageDoc::WriteToFile(const char* path, std::string* keptAt) {
     TURLHandle newURL = FileURL(path);
     TURLHandle before = GetURL();
     TCharsetSetter charset(fCharset);
-    int error = fFileContext->SaveDocument(path, fCharset, kLineEndLF, fPage.get(), fBodyBundle.get(), keptAt);
+    int error = fFileContext->SaveDocument(path, fCharset, kLineEndLF, GetWrittenPage(), fBodyBundle.get(), keptAt);
     if (error)
         throw long(error);
     if (newURL != before) {

@@ -11,6 +11,7 @@
 class TAttributeBundle;
 class TBodyElement;
 class TCommandProcessor;
+class THTMLElement;
 class TFileContext;
 
 class CPageDoc : public CURLDoc, public MModifiable {
@@ -49,6 +50,10 @@ public:
     bool IsModified() const override { return fModified; }
 
     TBodyElement* GetPageElement() const { return fPage.get(); }
+    // The body a window edits the page in (not owned; null: the page element): what saves and
+    // the source write from then on.
+    void SetEditedPage(THTMLElement* page) { fEditedPage = page; }
+    THTMLElement* GetWrittenPage() const;
     // The charset the page was read in and is written in.
     int32_t GetCharset() const { return fCharset; }
     TAttributeBundle* GetBodyBundle() const { return fBodyBundle.get(); }
@@ -65,6 +70,7 @@ private:
 
     std::unique_ptr<TFileContext> fFileContext;
     std::unique_ptr<TBodyElement> fPage;
+    THTMLElement* fEditedPage = nullptr;
     std::unique_ptr<TAttributeBundle> fBodyBundle;
     std::unique_ptr<TCommandProcessor> fProcessor;
     TDocumentContext fContext;

@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QToolBar>
 
+#include <algorithm>
 #include <string>
 #include <QGuiApplication>
 
@@ -413,23 +414,38 @@ void CFrameWnd::SetMenu(CMenu* menu) {
     DrawMenuBar();
 }
 
+CFrameWnd* CFrameWnd::MenuSource() {
+    CFrameWnd* source = fMenuSource ? dynamic_cast<CFrameWnd*>(CWnd::FromHandle(fMenuSource)) : nullptr;
+    return source ? source : this;
+}
+
+void CFrameWnd::ShowMenuOf(CFrameWnd* source) {
+    HWND handle = source && source != this ? source->GetSafeHwnd() : nullptr;
+    if (handle == fMenuSource)
+        return;
+    fMenuSource = handle;
+    DrawMenuBar();
+}
+
 void CFrameWnd::DrawMenuBar() {
     QMenuBar* bar = fPrivate->menuBar;
     if (bar == nullptr)
         return;
     bar->clear();
-    fPrivate->shown = CFramePrivate::TopLevel(fMenu.get());
-    HWND self = GetSafeHwnd();
-    for (int i = 0; fMenu != nullptr && i < fMenu->GetMenuItemCount(); ++i) {
+    CFrameWnd* source = MenuSource();
+    CMenu* menu = source->fMenu.get();
+    fPrivate->shown = CFramePrivate::TopLevel(menu);
+    HWND self = source->GetSafeHwnd();
+    for (int i = 0; menu != nullptr && i < menu->GetMenuItemCount(); ++i) {
         CString text;
-        fMenu->GetMenuString(UINT(i), text, MF_BYPOSITION);
-        UINT state = fMenu->GetMenuState(UINT(i), MF_BYPOSITION);
-        if (fMenu->GetSubMenu(i) != nullptr) {
+        menu->GetMenuString(UINT(i), text, MF_BYPOSITION);
+        UINT state = menu->GetMenuState(UINT(i), MF_BYPOSITION);
+        if (menu->GetSubMenu(i) != nullptr) {
             QMenu* shown = bar->addMenu(ToQString(text));
             shown->setEnabled(!(state & (MF_GRAYED | MF_DISABLED)));
-            CFramePrivate::Connect(this, shown, {i});
+            CFramePrivate::Connect(source, shown, {i});
         } else if (!(state & MF_SEPARATOR)) {
-            UINT command = fMenu->GetMenuItemID(i);
+            UINT command = menu->GetMenuItemID(i);
             QObject::connect(bar->addAction(ToQString(text)), &QAction::triggered, [self, command]() {
                 if (CWnd* wnd = CWnd::FromHandle(self))
                     wnd->PostMessage(WM_COMMAND, command, 0);
@@ -493,7 +509,7 @@ BOOL CFrameWnd::ChooseMenuCommand(UINT id) {
 }
 
 int CFrameWnd::OnCreate(LPCREATESTRUCT createStruct) {
-    if (fMenu != nullptr) {
+    if (fMenu != nullptr && !fNoMenuBar) {
         fPrivate->menuBar = new QMenuBar(WidgetOf(this));
         fPrivate->menuBar->setNativeMenuBar(false);
         fPrivate->menuBar->show();
@@ -551,7 +567,9 @@ void CFrameWnd::OnIdleUpdateCmdUI() {
     CWndWidget* widget = WidgetOf(this);
     if (widget == nullptr)
         return;
-    if (CFramePrivate::TopLevel(fMenu.get()) != fPrivate->shown)
+    if (fMenuSource != nullptr && !IsWindow(fMenuSource))
+        fMenuSource = nullptr;
+    if (CFramePrivate::TopLevel(MenuSource()->fMenu.get()) != fPrivate->shown)
         DrawMenuBar();
     for (QObject* object : widget->children()) {
         CWndWidget* child = dynamic_cast<CWndWidget*>(object);
@@ -623,13 +641,119 @@ CFrameWnd* CMDIFrameWnd::MDIGetActive(BOOL* maximized) const {
         *maximized = FALSE;
     CWndWidget* client = WidgetOf(fClient);
     QMdiArea* area = client ? client->findChild<QMdiArea*>() : nullptr;
-    QMdiSubWindow* active = area ? area->activeSubWindow() : nullptr;
+    // The current child stays the active one while the main window itself is not active.
+    QMdiSubWindow* active = area ? area->currentSubWindow() : nullptr;
     if (active == nullptr)
         return nullptr;
     if (maximized != nullptr)
         *maximized = active->isMaximized();
     CWndWidget* own = dynamic_cast<CWndWidget*>(active->widget());
     return own ? dynamic_cast<CFrameWnd*>(own->fOwner) : nullptr;
+}
+
+namespace {
+
+QMdiArea* MDIAreaOf(const CWnd* client) {
+    CWndWidget* widget = WidgetOf(client);
+    return widget ? widget->findChild<QMdiArea*>() : nullptr;
+}
+
+}  // namespace
+
+BOOL CMDIFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
+    if (CFrameWnd* child = MDIGetActive())
+        if (child->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+            return TRUE;
+    return CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+void CMDIFrameWnd::OnChildActivated() {
+    CFrameWnd* child = MDIGetActive();
+    ShowMenuOf(child && child->GetMenu() ? child : nullptr);
+    std::vector<QKeySequence> taken;
+    if (CWndWidget* widget = child ? WidgetOf(child) : nullptr)
+        for (QShortcut* shortcut : widget->findChildren<QShortcut*>(Qt::FindDirectChildrenOnly))
+            taken.push_back(shortcut->key());
+    for (QShortcut* shortcut : fPrivate->shortcuts)
+        shortcut->setEnabled(std::find(taken.begin(), taken.end(), shortcut->key()) == taken.end());
+}
+
+CMDIChildWnd::~CMDIChildWnd() {
+    if (m_hWnd != nullptr)
+        DestroyWindow();
+}
+
+CMDIFrameWnd* CMDIChildWnd::GetMDIFrame() const {
+    return fSubWindow ? dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd()) : nullptr;
+}
+
+BOOL CMDIChildWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent) {
+    auto* frame = dynamic_cast<CMDIFrameWnd*>(parent ? parent : AfxGetMainWnd());
+    QMdiArea* area = frame ? MDIAreaOf(frame->GetMDIClient()) : nullptr;
+    fNoMenuBar = area != nullptr;
+    if (!CFrameWnd::LoadFrame(resourceId, style & ~DWORD(WS_VISIBLE), nullptr))
+        return FALSE;
+    CWndWidget* widget = WidgetOf(this);
+    // Its keys work while the focus is inside it; the MDI frame lets them win over its own.
+    for (QShortcut* shortcut : fPrivate->shortcuts)
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    if (area == nullptr) {
+        if (style & WS_VISIBLE)
+            ShowWindow(SW_SHOW);
+        return TRUE;
+    }
+    QMdiSubWindow* sub = area->addSubWindow(widget);
+    sub->setAttribute(Qt::WA_DeleteOnClose, false);
+    fSubWindow = sub;
+    HWND mdi = frame->GetSafeHwnd();
+    if (!area->property("tessaryFollowsChildren").toBool()) {
+        area->setProperty("tessaryFollowsChildren", true);
+        QObject::connect(area, &QMdiArea::subWindowActivated, area, [mdi](QMdiSubWindow*) {
+            if (auto* owner = dynamic_cast<CMDIFrameWnd*>(CWnd::FromHandle(mdi)))
+                owner->OnChildActivated();
+        });
+    }
+    if (m_rectInitial.right > m_rectInitial.left && m_rectInitial.bottom > m_rectInitial.top)
+        sub->setGeometry(m_rectInitial.left, m_rectInitial.top, m_rectInitial.right - m_rectInitial.left,
+                         m_rectInitial.bottom - m_rectInitial.top);
+    widget->show();
+    if (style & WS_VISIBLE)
+        sub->show();
+    return TRUE;
+}
+
+BOOL CMDIChildWnd::DestroyWindow() {
+    auto* sub = static_cast<QMdiSubWindow*>(fSubWindow);
+    fSubWindow = nullptr;
+    CMDIFrameWnd* frame = sub ? dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd()) : nullptr;
+    BOOL done = CFrameWnd::DestroyWindow();
+    if (sub != nullptr) {
+        sub->setWidget(nullptr);
+        sub->close();
+        sub->deleteLater();
+    }
+    if (frame != nullptr && frame->GetSafeHwnd() != nullptr)
+        frame->OnChildActivated();
+    return done;
+}
+
+void CMDIChildWnd::MDIActivate() {
+    auto* sub = static_cast<QMdiSubWindow*>(fSubWindow);
+    if (sub != nullptr) {
+        sub->show();
+        if (QMdiArea* area = sub->mdiArea())
+            area->setActiveSubWindow(sub);
+    } else if (CWndWidget* widget = WidgetOf(this)) {
+        widget->show();
+        widget->activateWindow();
+    }
+}
+
+BOOL CMDIChildWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
+    if (CWnd* view = GetActiveView())
+        if (view->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+            return TRUE;
+    return CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
 // --- mini frames ---

@@ -110,3 +110,16 @@ QVariant CWndWidget::inputMethodQuery(Qt::InputMethodQuery query) const {
     default: return QWidget::inputMethodQuery(query);
     }
 }
+
+BOOL ImmSetInputCodePage(HWND hWnd, int codePage) {
+    CWndWidget* widget = AfxWidgetOf(hWnd);
+    if (widget == nullptr)
+        return FALSE;
+    widget->fInputCodePage = codePage;
+    return TRUE;
+}
+
+int ImmGetInputCodePage(HWND hWnd) {
+    CWndWidget* widget = AfxWidgetOf(hWnd);
+    return widget ? widget->fInputCodePage : 1252;
+}

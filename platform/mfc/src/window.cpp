@@ -1,11 +1,13 @@
 #include "platform/mfc/window.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -15,6 +17,7 @@
 
 #include "platform/mfc/src/message_pump_private.h"
 #include "platform/mfc/src/window_widget_private.h"
+#include "platform/win32/src/code_page.h"
 #include "platform/win32/src/qt_gdi.h"
 #include "platform/mfc/cursor.h"
 #include "platform/win32/device_context.h"
@@ -366,6 +369,39 @@ void SendKey(CWnd* wnd, QKeyEvent* event) {
     }
 }
 
+// A composition shows from its first preedit text to its commit or its cancel, which the window
+// hears as WM_IME_STARTCOMPOSITION and WM_IME_ENDCOMPOSITION; the committed text arrives in
+// between as characters of the window's input code page.
+void SendInputMethod(CWnd* wnd, CWndWidget* own, QInputMethodEvent* event) {
+    HWND hWnd = wnd->m_hWnd;
+    bool preedit = !event->preeditString().isEmpty();
+    if (own != nullptr && preedit && !own->fComposing) {
+        own->fComposing = true;
+        wnd->SendMessage(WM_IME_STARTCOMPOSITION, 0, 0);
+    }
+    const QString commit = event->commitString();
+    const int codePage = own ? own->fInputCodePage : 1252;
+    for (int i = 0; i < commit.size() && IsWindow(hWnd); ++i) {
+        std::string bytes;
+        if (codePage == 1252) {
+            int byte = CodePageByte(commit[i].unicode());
+            if (byte >= 0)
+                bytes.push_back(char(byte));
+        } else {
+            int length = commit[i].isHighSurrogate() && i + 1 < commit.size() ? 2 : 1;
+            bytes = EncodeText(codePage, commit.mid(i, length));
+            i += length - 1;
+        }
+        for (unsigned char byte : bytes)
+            if (IsWindow(hWnd))
+                wnd->SendMessage(WM_CHAR, WPARAM(byte), 1);
+    }
+    if (own != nullptr && !preedit && own->fComposing && IsWindow(hWnd)) {
+        own->fComposing = false;
+        wnd->SendMessage(WM_IME_ENDCOMPOSITION, 0, 0);
+    }
+}
+
 }  // namespace
 
 bool AfxTranslateEvent(CWnd* wnd, QWidget* widget, QEvent* event) {
@@ -394,6 +430,9 @@ bool AfxTranslateEvent(CWnd* wnd, QWidget* widget, QEvent* event) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
         SendKey(wnd, static_cast<QKeyEvent*>(event));
+        return true;
+    case QEvent::InputMethod:
+        SendInputMethod(wnd, own, static_cast<QInputMethodEvent*>(event));
         return true;
     case QEvent::FocusIn:
         wnd->SendMessage(WM_SETFOCUS, 0, 0);

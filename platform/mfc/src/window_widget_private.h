@@ -58,6 +58,9 @@ public:
     std::optional<LOGFONT> fCompositionLogFont;
     std::optional<COMPOSITIONFORM> fCompositionForm;
     std::optional<CANDIDATEFORM> fCandidateForms[4];
+    // The code page commits are sent in, and whether a composition is showing.
+    int fInputCodePage = 1252;
+    bool fComposing = false;
     // Has the input method ask again after one of them changed.
     void CompositionChanged();
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;

@@ -56,7 +56,9 @@ int16_t GetKeyState(int virtualKey)
     case VK_MENU: modifier = Qt::AltModifier; break;
     default: return 0;
     }
-    return (QGuiApplication::queryKeyboardModifiers() & modifier) ? int16_t(0x8000) : 0;
+    // As of the input event being handled, not as the keyboard is now: a key pressed and let go
+    // before its event is handled still counts.
+    return (QGuiApplication::keyboardModifiers() & modifier) ? int16_t(0x8000) : 0;
 }
 
 namespace {
@@ -117,6 +119,14 @@ int16_t GetAsyncKeyState(int virtualKey)
     case VK_LBUTTON: button = Qt::LeftButton; break;
     case VK_RBUTTON: button = Qt::RightButton; break;
     case VK_MBUTTON: button = Qt::MiddleButton; break;
+    case VK_SHIFT:
+    case VK_CONTROL:
+    case VK_MENU: {
+        const Qt::KeyboardModifier modifier = virtualKey == VK_SHIFT     ? Qt::ShiftModifier
+                                              : virtualKey == VK_CONTROL ? Qt::ControlModifier
+                                                                         : Qt::AltModifier;
+        return (QGuiApplication::queryKeyboardModifiers() & modifier) ? int16_t(0x8000) : 0;
+    }
     default: return GetKeyState(virtualKey);
     }
     return (QGuiApplication::mouseButtons() & button) ? int16_t(0x8000) : 0;
