@@ -1,6 +1,5 @@
 #include "editor/shell/app/the_app.h"
 
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -46,11 +45,6 @@ constexpr TPaletteRow kPaletteRows[] = {
 // The main frame's style: an overlapped window whose title names its document.
 constexpr DWORD kMainFrameStyle = 0xCF8000;
 
-// The site core's library beside the program, made a component of this program's host.
-void* LoadSiteCore() {
-    std::string path = std::string(AfxGetProgramFolder()) + "/libbrevane.so";
-    return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-}
 
 void StoreFramePlacement(const TFramePlacement& placement) {
     WINDOWPLACEMENT block{};
@@ -156,8 +150,11 @@ BOOL CTheApp::InitInstance() {
         AfxCloseInstanceLock(fInstanceLock);
     fInstanceLock = nullptr;
     fStarted = true;
-    // 32. The site core joins the components; it learns the case-sensitivity preference.
-    fSiteCore = LoadSiteCore();
+    // 32. The site core beside the program, then the libraries of "Components", join the
+    // components by their full paths; the site core learns the case-sensitivity preference.
+    const std::string folder = AfxGetProgramFolder();
+    fHost->LoadComponentLibrary((folder + "/libbrevane.so").c_str());
+    fHost->LoadComponentLibraries((folder + "/Components").c_str());
     CallComponent("Brevane", 0, TPreferences::GetCaseSensitive());
     // 36. The folder of the command line opens as a site.
     if (openFolder)
@@ -192,10 +189,8 @@ int CTheApp::ExitInstance() {
         // The palettes have stored their places while the main window closed; now the record.
         SavePreferences();
         QuitBusyCursorThread();
+        fHost->FreeComponentLibraries();
         fHost.reset();
-        if (fSiteCore != nullptr)
-            dlclose(fSiteCore);
-        fSiteCore = nullptr;
     }
     CMainFrame::sReadPlacement = nullptr;
     CMainFrame::sWritePlacement = nullptr;

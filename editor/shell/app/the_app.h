@@ -63,7 +63,6 @@ private:
     CMainFrame* fMainFrame = nullptr;
     CPaletteFrame* fPalettes[3] = {nullptr, nullptr, nullptr};
     std::unique_ptr<TComponentHost> fHost;
-    void* fSiteCore = nullptr;  // libbrevane.so
     HANDLE fInstanceLock = nullptr;
     bool fListening = false;
     bool fStarted = false;
