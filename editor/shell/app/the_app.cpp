@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "editor/embedding/components/component.h"
+#include "editor/embedding/editor/tessary_component.h"
 #include "editor/foundation/drawing/cursor_shapes.h"
 #include "editor/foundation/services/alert.h"
 #include "editor/foundation/services/component_call.h"
@@ -17,6 +18,7 @@
 #include "editor/inspector/palette_frame.h"
 #include "editor/shell/alerts/alert_box.h"
 #include "editor/shell/app/busy_cursor.h"
+#include "editor/shell/app/editor_component_services.h"
 #include "editor/shell/frame/main_frame.h"
 #include "editor/shell/prefs/preference_store.h"
 #include "editor/shell/prefs/stored_settings.h"
@@ -123,6 +125,9 @@ BOOL CTheApp::InitInstance() {
         return FALSE;
     }
     fMainFrame->SetPalettes(fPalettes[0], fPalettes[2], fPalettes[1]);
+    // The editor's own component, before the main window shows.
+    InstallEditorComponentServices();
+    CreateEditorComponent();
     // 24. Back to the directory the program started in.
     GWinUtil::RestoreCurrentDirectory();
     // 25. The main window shows as it was left.
@@ -207,6 +212,7 @@ int CTheApp::ExitInstance() {
     if (fInstanceLock != nullptr)
         AfxCloseInstanceLock(fInstanceLock);
     fInstanceLock = nullptr;
+    DeleteEditorComponent();
     // The resource library goes last.
     if (fHasResources)
         AfxFreeResourceModule();
