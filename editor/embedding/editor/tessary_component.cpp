@@ -44,7 +44,8 @@ CString CountName() { return CString("Num") + kRecentSitesName; }
 
 CString& TextArgument(intptr_t argument) { return *reinterpret_cast<CString*>(argument); }
 
-// The URL of a text the caller gives; NULL for one that makes no URL.
+}  // namespace
+
 TURL* URLOfComponentText(const char* text) {
     if (!text || !*text)
         return nullptr;
@@ -54,8 +55,6 @@ TURL* URLOfComponentText(const char* text) {
         return nullptr;
     }
 }
-
-}  // namespace
 
 void SetEditorServices(const TEditorServices& services) { gEditorServices = services; }
 

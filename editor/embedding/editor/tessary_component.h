@@ -43,6 +43,10 @@ private:
     static intptr_t GetImageFolder(CString* inOut);
 };
 
+// The table's URL of a text a component passes, with no parent; NULL for an empty text or one
+// that makes no URL.
+TURL* URLOfComponentText(const char* text);
+
 // Made at start-up before the main frame shows, deleted near the exit.
 void CreateEditorComponent();
 void DeleteEditorComponent();

@@ -1,6 +1,7 @@
 #include "editor/shell/app/editor_component_services.h"
 
 #include "editor/embedding/editor/editor_services.h"
+#include "editor/embedding/editor/tessary_component.h"
 #include "editor/foundation/urls/url.h"
 #include "editor/foundation/urls/url_handle.h"
 #include "editor/shell/app/the_app.h"
@@ -46,14 +47,6 @@ std::unique_ptr<MSiteKey> OpenSiteKey(int create) {
     return key;
 }
 
-TURL* URLOfEditorText(const char* text) {
-    try {
-        return TURL::CreateURL(text, nullptr);
-    } catch (long) {
-        return nullptr;
-    }
-}
-
 }  // namespace
 
 void InstallEditorComponentServices() {
@@ -67,7 +60,7 @@ void InstallEditorComponentServices() {
             CTheApp::DecrementComponentWindowCount();
     };
     services.IsURLOpen = [](const char* url) {
-        TURL* page = URLOfEditorText(url);
+        TURL* page = URLOfComponentText(url);
         return page && FindURLDoc(TURLHandle(page)) ? 1 : 0;
     };
     services.AccessDetailsPlacement = [](WINDOWPLACEMENT* placement, int store) {

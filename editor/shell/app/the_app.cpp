@@ -155,11 +155,9 @@ BOOL CTheApp::InitInstance() {
         AfxCloseInstanceLock(fInstanceLock);
     fInstanceLock = nullptr;
     fStarted = true;
-    // 32. The site core beside the program, then the libraries of "Components", join the
-    // components by their full paths; the site core learns the case-sensitivity preference.
-    const std::string folder = AfxGetProgramFolder();
-    fHost->LoadComponentLibrary((folder + "/libbrevane.so").c_str());
-    fHost->LoadComponentLibraries((folder + "/Components").c_str());
+    // 32. The site core beside the program joins the components by its full path; it learns
+    // the case-sensitivity preference. (The libraries of "Components" wait for the site window.)
+    fHost->LoadComponentLibrary((std::string(AfxGetProgramFolder()) + "/libbrevane.so").c_str());
     CallComponent("Brevane", 0, TPreferences::GetCaseSensitive());
     // 36. The folder of the command line opens as a site.
     if (openFolder)

@@ -11,9 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/mfc/message_map.h"
-#include "platform/mfc/window.h"
-#include "platform/win32/component_message.h"
+#include "editor/embedding/components/tests/host_window.h"
 #include "platform/win32/log.h"
 #include "platform/win32/resources.h"
 #include "testing/scratch_folder.h"
@@ -50,25 +48,6 @@ public:
     std::vector<std::string> senders;
     std::vector<std::string> notices;
 };
-
-// A main window that hands the component message to the host and counts its kinds.
-class CHostWindow : public CWnd {
-public:
-    std::vector<WPARAM> kinds;
-
-protected:
-    LRESULT OnComponent(WPARAM kind, LPARAM request) {
-        kinds.push_back(kind);
-        if (TComponentHost* host = TComponentHost::Get())
-            host->OnComponentMessage(static_cast<unsigned>(kind), reinterpret_cast<TComponentRequest*>(request));
-        return 0;
-    }
-    DECLARE_MESSAGE_MAP()
-};
-
-BEGIN_MESSAGE_MAP(CHostWindow, CWnd)
-    ON_MESSAGE(kComponentMessage, OnComponent)
-END_MESSAGE_MAP()
 
 class ComponentHostTest : public testing::Test {
 protected:
