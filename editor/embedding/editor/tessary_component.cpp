@@ -161,14 +161,14 @@ intptr_t CTessaryComponent::GetImageFolder(CString* inOut) {
             return 0;
         return std::filesystem::create_directories(folder, failed) && !failed ? 1 : 0;
     }
-    TFileSpec spec;
+    TFileSpec preferred;
     try {
-        const int made = TPreferences::GetImageFolder(spec);
-        *inOut = spec.FullPath();
+        const int made = TPreferences::GetImageFolder(preferred);
+        *inOut = preferred.FullPath();
         return made;
     } catch (long) {
         // The preference's folder cannot be made: the caller gets its path and no folder.
-        *inOut = spec.FullPath();
+        *inOut = preferred.FullPath();
         return 0;
     }
 }
