@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "editor/foundation/services/component_call.h"
@@ -41,6 +42,8 @@ public:
 
     // A synchronous call with this component's name as sender.
     intptr_t Call(const char* target, int command, intptr_t a1 = 0, intptr_t a2 = 0, intptr_t a3 = 0);
+    // A queued call with this component's name as sender; the answer is lost.
+    void Post(const char* target, int command, intptr_t a1 = 0, intptr_t a2 = 0, intptr_t a3 = 0);
     const CString& GetName() const { return fName; }
 
 private:
@@ -52,13 +55,24 @@ private:
 // synchronous one.
 void PostComponent(const char* target, int command, intptr_t a1 = 0, intptr_t a2 = 0, intptr_t a3 = 0);
 
+// The entry point every component library exports: called with 1 after the library is loaded
+// (it builds its components, which register) and with 0 before it is unloaded (it deletes them).
+// At attach it answers non-zero when its components stand.
+typedef int (*TComponentLibraryEntry)(int attach);
+constexpr const char* kComponentLibraryEntry = "TessaryComponentEntry";
+// 1 when the process's host has a component of the name registered.
+int IsComponentRegistered(const char* name);
+
 // Sends the component message to the main window and answers its result: the one road every
 // request takes. While the program has no main window the host made in this process stands
 // for it.
 intptr_t SendComponentMessage(unsigned kind, TComponentRequest* request);
 
-// The host side: the registered components in registration order and the handling of the
-// component message. One host at a time; while it lives it is the component transport.
+// The host side: the registered components in registration order, the handling of the
+// component message and the component libraries. One host in the process at a time (the
+// platform layer keeps it for every library); while it lives it is the component transport.
+// A component that throws out of its Dispatch is stopped at the host: the failure is logged and
+// the request answers 0, so nothing unwinds through the window procedure or a library border.
 class TComponentHost {
 public:
     TComponentHost();
@@ -78,6 +92,16 @@ public:
     // A component of the name is registered.
     bool HasComponent(const char* name) const { return Find(name) != nullptr; }
 
+    // Loads every ".so" file of the folder by its full path, in name order, and runs its entry;
+    // a file that does not load, has no entry or whose components do not stand is logged,
+    // unloaded and skipped. The current folder is left as it is. Answers how many were loaded.
+    int LoadComponentLibraries(const char* folder);
+    // Loads one component library by its full path as above; non-zero when it was kept.
+    int LoadComponentLibrary(const char* path);
+    // Runs each loaded library's entry with 0 and unloads it, once, the last loaded first.
+    void FreeComponentLibraries();
+    unsigned long GetLibraryCount() const { return static_cast<unsigned long>(fLibraries.size()); }
+
     // The host standing for the main window, NULL when there is none.
     static TComponentHost* Get();
 
@@ -85,6 +109,10 @@ private:
     // The first component of the name, in registration order (names compared byte for byte).
     CVorrelsComponent* Find(const char* name) const;
 
+    // The target's Dispatch behind the host's border.
+    intptr_t DispatchTo(const TComponentRequest& request);
+
     std::vector<CVorrelsComponent*> fComponents;
+    std::vector<void*> fLibraries;
     std::deque<std::unique_ptr<TComponentRequest>> fPosted;
 };

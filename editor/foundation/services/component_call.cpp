@@ -3,13 +3,13 @@
 #include <map>
 #include <string>
 
+#include "platform/win32/component_message.h"
+
 namespace {
 std::map<std::string, TComponentDispatch>& Components() {
     static std::map<std::string, TComponentDispatch> components;
     return components;
 }
-
-TComponentTransport gTransport = nullptr;
 }  // namespace
 
 void RegisterComponent(const char* name, TComponentDispatch dispatch) {
@@ -23,12 +23,14 @@ void UnregisterComponent(const char* name) {
 }
 
 intptr_t CallComponent(const char* target, long command, intptr_t a, intptr_t b, intptr_t c) {
-    if (gTransport)
-        return gTransport("_none_", target, command, a, b, c, 0);
+    if (TComponentTransport transport = GetComponentTransport())
+        return transport("_none_", target, command, a, b, c, 0);
     auto found = target ? Components().find(target) : Components().end();
     return found == Components().end() ? 0 : found->second(command, a, b, c);
 }
 
-void SetComponentTransport(TComponentTransport transport) { gTransport = transport; }
+// The transport is the process's, kept by the platform layer that every library shares: a
+// library's calls reach the program's host.
+void SetComponentTransport(TComponentTransport transport) { AfxSetComponentTransport(transport); }
 
-TComponentTransport GetComponentTransport() { return gTransport; }
+TComponentTransport GetComponentTransport() { return AfxGetComponentTransport(); }

@@ -1,6 +1,5 @@
 #include "editor/shell/app/the_app.h"
 
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -10,6 +9,7 @@
 
 #include "editor/editing/keys/text_key_handler.h"
 #include "editor/embedding/components/component.h"
+#include "editor/embedding/editor/tessary_component.h"
 #include "editor/foundation/drawing/cursor_shapes.h"
 #include "editor/foundation/services/alert.h"
 #include "editor/foundation/services/component_call.h"
@@ -19,6 +19,7 @@
 #include "editor/inspector/palette_frame.h"
 #include "editor/shell/alerts/alert_box.h"
 #include "editor/shell/app/busy_cursor.h"
+#include "editor/shell/app/editor_component_services.h"
 #include "editor/shell/documents/html_doc_template.h"
 #include "editor/shell/documents/page_doc.h"
 #include "editor/shell/frame/main_frame.h"
@@ -52,11 +53,6 @@ constexpr TPaletteRow kPaletteRows[] = {
 // The main frame's style: an overlapped window whose title names its document.
 constexpr DWORD kMainFrameStyle = 0xCF8000;
 
-// The site core's library beside the program, made a component of this program's host.
-void* LoadSiteCore() {
-    std::string path = std::string(AfxGetProgramFolder()) + "/libbrevane.so";
-    return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-}
 
 void StoreFramePlacement(const TFramePlacement& placement) {
     WINDOWPLACEMENT block{};
@@ -159,6 +155,9 @@ BOOL CTheApp::InitInstance() {
         return FALSE;
     }
     fMainFrame->SetPalettes(fPalettes[0], fPalettes[2], fPalettes[1]);
+    // The editor's own component, before the main window shows.
+    InstallEditorComponentServices();
+    CreateEditorComponent();
     // 24. Back to the directory the program started in.
     GWinUtil::RestoreCurrentDirectory();
     // 25. The main window shows as it was left.
@@ -186,8 +185,9 @@ BOOL CTheApp::InitInstance() {
         AfxCloseInstanceLock(fInstanceLock);
     fInstanceLock = nullptr;
     fStarted = true;
-    // 32. The site core joins the components; it learns the case-sensitivity preference.
-    fSiteCore = LoadSiteCore();
+    // 32. The site core beside the program joins the components by its full path; it learns
+    // the case-sensitivity preference. (The libraries of "Components" wait for the site window.)
+    fHost->LoadComponentLibrary((std::string(AfxGetProgramFolder()) + "/libbrevane.so").c_str());
     CallComponent("Brevane", 0, TPreferences::GetCaseSensitive());
     // 36. The folder of the command line opens as a site.
     if (openFolder)
@@ -222,10 +222,8 @@ int CTheApp::ExitInstance() {
         // The palettes have stored their places while the main window closed; now the record.
         SavePreferences();
         QuitBusyCursorThread();
+        fHost->FreeComponentLibraries();
         fHost.reset();
-        if (fSiteCore != nullptr)
-            dlclose(fSiteCore);
-        fSiteCore = nullptr;
     }
     CMainFrame::sReadPlacement = nullptr;
     CMainFrame::sWritePlacement = nullptr;
@@ -242,6 +240,7 @@ int CTheApp::ExitInstance() {
     if (fInstanceLock != nullptr)
         AfxCloseInstanceLock(fInstanceLock);
     fInstanceLock = nullptr;
+    DeleteEditorComponent();
     // The resource library goes last.
     if (fHasResources)
         AfxFreeResourceModule();

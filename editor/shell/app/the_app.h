@@ -69,7 +69,6 @@ private:
     CPaletteFrame* fPalettes[3] = {nullptr, nullptr, nullptr};
     std::unique_ptr<TComponentHost> fHost;
     std::unique_ptr<CHTMLDocTemplate> fPages;
-    void* fSiteCore = nullptr;  // libbrevane.so
     HANDLE fInstanceLock = nullptr;
     bool fListening = false;
     bool fStarted = false;

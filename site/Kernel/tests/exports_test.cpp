@@ -36,7 +36,8 @@ TEST(BrevaneExportsTest, OnlyTheSiteCoresClassesArePublished) {
     ASSERT_EQ(status, 0) << "nm comes with binutils, which scripts/setup installs";
     // Instances of the standard library's templates are weak copies every module may carry.
     const std::regex library_template(R"(^([\w:<>, ]+ )?(std|__gnu_cxx)::)");
-    const std::set<std::string> linker = {"_edata", "_end", "__bss_start", "_init", "_fini"};
+    // The linker's names, and the entry the program's component host calls.
+    const std::set<std::string> linker = {"_edata", "_end", "__bss_start", "_init", "_fini", "TessaryComponentEntry"};
     std::set<std::string> published;
     for (std::string line; std::getline(symbols, line);) {
         std::istringstream fields(line);

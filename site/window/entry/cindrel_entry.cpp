@@ -1,9 +1,13 @@
-// The load and unload of Components/cindrel.so: its component lives while it is loaded.
+// The entry of Components/cindrel.so: the host runs it after loading the library and before
+// unloading it; the site window's component lives in between.
+#include "editor/embedding/components/component.h"
 #include "site/window/vandrel_component.h"
 
-namespace {
-
-__attribute__((constructor)) void Load() { CreateVandrelComponent(); }
-__attribute__((destructor)) void Unload() { DeleteVandrelComponent(); }
-
-}  // namespace
+extern "C" __attribute__((visibility("default"))) int TessaryComponentEntry(int attach) {
+    if (!attach) {
+        DeleteVandrelComponent();
+        return 1;
+    }
+    CreateVandrelComponent();
+    return IsComponentRegistered("Vandrel");
+}

@@ -5,9 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/mfc/message_map.h"
-#include "platform/mfc/window.h"
-#include "platform/win32/component_message.h"
+#include "editor/embedding/components/tests/host_window.h"
 
 namespace {
 
@@ -26,32 +24,13 @@ public:
     int closings = 0;
 };
 
-// A main window of the test's own that hands the component message to the host and counts
-// what it carried.
-class CMainWindow : public CWnd {
-public:
-    std::vector<WPARAM> kinds;
-
-protected:
-    LRESULT OnComponent(WPARAM kind, LPARAM request) {
-        kinds.push_back(kind);
-        TComponentHost* host = TComponentHost::Get();
-        return host ? host->OnComponentMessage(static_cast<unsigned>(kind),
-                                               reinterpret_cast<TComponentRequest*>(request))
-                    : 0;
-    }
-    DECLARE_MESSAGE_MAP()
-};
-
-BEGIN_MESSAGE_MAP(CMainWindow, CWnd)
-    ON_MESSAGE(kComponentMessage, OnComponent)
-END_MESSAGE_MAP()
-
 }  // namespace
+
+DEFINE_HOST_WINDOW_MESSAGE_MAP()
 
 TEST(ComponentTest, CallsTravelAsTheMainWindowsMessageWhileItIsAWindow) {
     TComponentHost host;
-    CMainWindow main;
+    CHostWindow main;
     ASSERT_TRUE(main.Create(nullptr, "main", WS_OVERLAPPEDWINDOW, RECT{0, 0, 200, 100}, nullptr, 0));
     AfxSetMainWnd(&main);
     {
