@@ -107,9 +107,9 @@ CUpdater* NewUpdater(int kind) {
 TURL* HierarchyTop(int kind) {
     switch (kind) {
     case kInSite: return SiteRootURL();
-    case kMissingLink: return TURL::GetURL(kMissingLinksFolder, nullptr);
-    case kExternal: return TURL::GetURL(kExternalFolder, nullptr);
-    default: return TURL::GetURL(kLocalFolder, nullptr);
+    case kMissingLink: return TSiteURL::CreateURL(kMissingLinksFolder, nullptr);
+    case kExternal: return TSiteURL::CreateURL(kExternalFolder, nullptr);
+    default: return TSiteURL::CreateURL(kLocalFolder, nullptr);
     }
 }
 

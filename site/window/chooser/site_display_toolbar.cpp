@@ -85,8 +85,7 @@ void CSiteDisplayToolBar::RebuildFolderList(int force) {
         path.push_back(parent);
     int depth = int(path.size());
     TURL* top = path.back();
-    TURL* fixed[4] = {TURL::GetURL(kExternalFolder, nullptr), TURL::GetURL(kLocalFolder, nullptr),
-                      TURL::GetURL(kMissingLinksFolder, nullptr), SiteRootURL()};
+    TURL* fixed[4] = {HierarchyTop(kExternal), HierarchyTop(kOutsideFile), HierarchyTop(kMissingLink), SiteRootURL()};
     int k = 0;
     for (; k < 4; ++k) {
         if (fixed[k] == top)

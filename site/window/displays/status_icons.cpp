@@ -157,8 +157,10 @@ int GetStatusIcon(const TURLHandle& handle, CString& label) {
         return KindImage(kOtherFileIcon);
     std::string text = url->GetAsString(0);
     int icon = KindImage(kOtherFileIcon);
-    if (url->IsFile(0))
-        icon = GetFileTypeIcon(KindOfType(url->GetType()), url->GetAsFilename(1));
+    if (url->IsFile(0)) {
+        std::string path = url->GetAsFilename(1);
+        icon = GetFileTypeIcon(KindOfType(url->GetType()), path.c_str());
+    }
     if (url->GetMediaFormat() == 'hfst')
         icon = KindImage(kFrameSetIcon);
     bool folder = url->GetType() == 'dir ';
@@ -252,9 +254,10 @@ CString GetKindLabel(TURL* url) {
     CString fallback = StatusText(kFileKind);
     if (!extension.empty())
         fallback = (extension + " " + fallback.GetString()).c_str();
-    const char* path = url->GetAsFilename(1);
+    // The site core's texts live in buffers that its next call reuses.
+    std::string path = url->GetAsFilename(1);
     CString name;
-    if (url->IsStatusOK(0) && !IsUNC(path) && ShellGetTypeName(path, name)) {
+    if (url->IsStatusOK(0) && !IsUNC(path.c_str()) && ShellGetTypeName(path.c_str(), name)) {
         if (name.IsEmpty())
             name = fallback;
         (*gKindLabels)[extension] = name;
