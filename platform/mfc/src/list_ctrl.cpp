@@ -719,11 +719,7 @@ LRESULT CListCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             for (int i = 0; i < GetItemCount(); ++i)
                 if (i != fPrivate->pressRow)
                     SetState(i, 0, LVIS_SELECTED, true);
-        NMLISTVIEW click{};
-        click.hdr.code = NM_CLICK;
-        click.iItem = fPrivate->pressRow;
-        click.ptAction = point;
-        Notify(&click.hdr);
+        NotifyList(NM_CLICK, fPrivate->pressRow, 0, point);
         return 0;
     }
     case WM_RBUTTONUP: {
@@ -731,19 +727,11 @@ LRESULT CListCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         fPrivate->rightPressed = false;
         if (!wasPressed)
             return 0;
-        NMLISTVIEW click{};
-        click.hdr.code = NM_RCLICK;
-        click.iItem = fPrivate->pressRow;
-        click.ptAction = point;
-        Notify(&click.hdr);
+        NotifyList(NM_RCLICK, fPrivate->pressRow, 0, point);
         return 0;
     }
     case WM_LBUTTONDBLCLK: {
-        NMLISTVIEW click{};
-        click.hdr.code = NM_DBLCLK;
-        click.iItem = HitTest(point);
-        click.ptAction = point;
-        Notify(&click.hdr);
+        NotifyList(NM_DBLCLK, HitTest(point), 0, point);
         return 0;
     }
     case WM_MOUSEWHEEL:

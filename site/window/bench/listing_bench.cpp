@@ -1,4 +1,4 @@
-// Listing a site folder of 10,000 files in the details window (Part 14.117), beside the peer
+// Listing a site folder of 10,000 files in the details window, beside the peer
 // that reads the same folder with std::filesystem: each entry's name, size and time, sorted by
 // name. The goal is well under a second for the display.
 #include <benchmark/benchmark.h>

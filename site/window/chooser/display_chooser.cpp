@@ -15,7 +15,7 @@
 #include "site/window/chooser/site_display_toolbar.h"
 #include "site/window/displays/details_display.h"
 #include "site/window/displays/status_icons.h"
-#include "site/window/edit_support.h"
+#include "site/window/displays/edit_support.h"
 #include "site/window/node_updaters.h"
 #include "site/window/site_commands.h"
 #include "site/window/site_session.h"

@@ -6,7 +6,7 @@
 
 #include "platform/mfc/scroll_view.h"
 #include "site/window/displays/links_display.h"
-#include "site/window/edit_support.h"
+#include "site/window/displays/edit_support.h"
 
 class CEasyScroll : public CScrollView {
 public:

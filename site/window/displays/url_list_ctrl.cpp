@@ -160,25 +160,20 @@ void CURLListCtrl::Refresh() {
             order.push_back(url);
         kept[url] = label;
     };
-    unsigned count = updater->CountKids(folder);
-    for (unsigned i = 0; i < count; ++i) {
-        CString label;
-        TURL* kid = updater->GetKid(folder, i, label);
-        if (kid && updater->Accept(kid))
-            keep(kid, label);
-    }
-    for (size_t i = 0, pages = order.size(); i < pages; ++i) {
-        TURL* page = order[i];
-        if (page->GetType() != 'html')
-            continue;
-        unsigned anchors = updater->CountKids(page);
-        for (unsigned j = 0; j < anchors; ++j) {
+    auto keepKids = [&](TURL* parent) {
+        unsigned count = updater->CountKids(parent);
+        for (unsigned i = 0; i < count; ++i) {
             CString label;
-            TURL* kid = updater->GetKid(page, j, label);
+            TURL* kid = updater->GetKid(parent, i, label);
             if (kid && updater->Accept(kid))
                 keep(kid, label);
         }
-    }
+    };
+    keepKids(folder);
+    // The anchors of the folder's pages are listed behind them.
+    for (size_t i = 0, pages = order.size(); i < pages; ++i)
+        if (order[i]->GetType() == 'html')
+            keepKids(order[i]);
     bool changed = false;
     std::vector<int> gone;
     for (int row = 0; row < GetItemCount(); ++row) {

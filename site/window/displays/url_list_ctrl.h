@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/mfc/list_ctrl.h"
-#include "site/window/edit_support.h"
+#include "site/window/displays/edit_support.h"
 #include "site/window/site_view.h"
 
 inline namespace brevane {

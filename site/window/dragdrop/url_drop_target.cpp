@@ -6,7 +6,7 @@
 #include "site/Kernel/site_url.h"
 #include "site/window/displays/url_list_ctrl.h"
 #include "site/window/dragdrop/url_data_source.h"
-#include "site/window/edit_support.h"
+#include "site/window/displays/edit_support.h"
 #include "site/window/site_commands.h"
 #include "site/window/site_session.h"
 

@@ -9,7 +9,7 @@
 #include "site/window/chooser/site_display_toolbar.h"
 #include "site/window/chooser/tests/details_window_fixture.h"
 #include "site/window/displays/details_display.h"
-#include "site/window/edit_support.h"
+#include "site/window/displays/edit_support.h"
 #include "site/window/site_commands.h"
 
 class DisplayChooserTest : public DetailsWindow {

@@ -1,4 +1,4 @@
-#include "site/window/edit_support.h"
+#include "site/window/displays/edit_support.h"
 
 namespace {
 MEditSupport* gEditFocus = nullptr;
