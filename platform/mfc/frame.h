@@ -96,6 +96,21 @@ public:
     BOOL IsButtonChecked(int index) const;
     int GetBarHeight() const override;
     void OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler) override;
+    // Sets each button's state from target's update handlers (a bar that is not its frame's).
+    void UpdateButtons(CCmdTarget* target, BOOL disableIfNoHandler);
+
+    // Puts a control window into the bar in front of item index (at the end when beyond the
+    // last); the item counts as command id. Answers the item's index.
+    int InsertControl(int index, CWnd* control, UINT id);
+    // An empty item of width pixels in front of item index; answers its index.
+    int InsertSpacer(int index, int width);
+    BOOL SetSpacerWidth(int index, int width);
+    // The index of the item of command id, -1 when none.
+    int CommandToIndex(UINT id) const;
+    // Item index's rectangle in the bar's client coordinates.
+    void GetItemRect(int index, RECT* rect) const;
+    // Lays the buttons out over the bar's client area (after the bar moved or changed size).
+    void FitToClient();
 
 private:
     struct TPrivate;
@@ -234,6 +249,18 @@ public:
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
     // Where LoadFrame places the frame in the MDI client; empty: Qt's choice.
     RECT m_rectInitial = {0, 0, 0, 0};
+
+    // A frame without a menu of its own in parent's MDI client at rect (client coordinates of
+    // the MDI client); a NULL parent makes a top-level window at rect. FALSE when the window
+    // cannot be made.
+    virtual BOOL CreateChild(const char* title, DWORD style, const RECT& rect, CMDIFrameWnd* parent);
+    // The view that fills the frame; it stays the caller's.
+    void SetView(CWnd* view);
+    CWnd* GetView() const { return fClient; }
+    // Shows the frame and makes it the active document window.
+    virtual void ActivateFrame(int cmdShow = -1);
+    // The frame's rectangle when shown normally, in the MDI client's coordinates.
+    BOOL GetWindowPlacement(WINDOWPLACEMENT* placement) const;
 
 private:
     void* fSubWindow = nullptr;  // the MDI area's window around the frame

@@ -1,33 +1,44 @@
 #pragma once
-// COleDropTarget: a window registered with one takes the desktop's drags. Each drag event over
-// the window reaches the target's notifications with a data object over what is dragged (the
-// program's own data directly when the drag comes from this process, only the bytes when it
-// comes from another), the key state (MK_ bits) and the point in the window's client
-// coordinates; the effect answered is what the desktop shows and what the drop takes.
+// Drop targets: an object registered for a window hears the drags that pass over it (enter,
+// over, scroll, leave) and the drop, each with a data object over the dragged data, and answers
+// the effect a drop would have. The key state is the MK_ bits of the mouse messages.
 
 #include "platform/mfc/ole_data.h"
 #include "platform/mfc/window.h"
 
+// MK_ALT beside the mouse messages' key bits.
+enum : DWORD { MK_ALT = 0x0020 };
+
 class COleDropTarget {
 public:
-    COleDropTarget();
+    COleDropTarget() = default;
+    // Revokes the registration.
     virtual ~COleDropTarget();
     COleDropTarget(const COleDropTarget&) = delete;
     COleDropTarget& operator=(const COleDropTarget&) = delete;
 
-    // FALSE when the window does not exist or already has a target.
+    // Drags over the window come to this target from now on; FALSE when the window is gone or
+    // already has a target.
     BOOL Register(CWnd* wnd);
     void Revoke();
+    CWnd* GetWindow() const { return CWnd::FromHandle(fWnd); }
+    // The target registered for the window, NULL when none.
+    static COleDropTarget* FromWindow(CWnd* wnd);
 
     virtual DROPEFFECT OnDragEnter(CWnd* wnd, COleDataObject* data, DWORD keyState, POINT point);
     virtual DROPEFFECT OnDragOver(CWnd* wnd, COleDataObject* data, DWORD keyState, POINT point);
     virtual void OnDragLeave(CWnd* wnd);
     virtual BOOL OnDrop(CWnd* wnd, COleDataObject* data, DROPEFFECT effect, POINT point);
-    // (DROPEFFECT)-1: the drop goes to OnDrop with the default effect.
-    virtual DROPEFFECT OnDropEx(CWnd* wnd, COleDataObject* data, DROPEFFECT defaultEffect, DROPEFFECT effects,
-                                POINT point);
+    // Runs before every drag-over; DROPEFFECT_SCROLL in the answer says the target scrolled.
+    // The platform's own: nothing, DROPEFFECT_NONE.
+    virtual DROPEFFECT OnDragScroll(CWnd* wnd, DWORD keyState, POINT point);
 
 private:
-    struct TPrivate;
-    TPrivate* fPrivate;
+    HWND fWnd = nullptr;
+    void* fFilter = nullptr;  // the layer's event filter on the window's widget
 };
+
+// The paths of a CF_HDROP block: with index 0xFFFFFFFF their count; else the length of path
+// index (without its NUL), copied (NUL-ended, cut to size - 1) into buffer when it is given.
+// 0 for a block that holds no such path.
+UINT DragQueryFile(HGLOBAL drop, UINT index, char* buffer, UINT size);

@@ -31,7 +31,7 @@ struct AFX_CURSOR_RESOURCE {
 const AFX_CURSOR_RESOURCE* AfxFindCursor(UINT id);
 
 // A bitmap of the resource module: up to 16 rows of up to 16 pixels, 'X' black, '.' white,
-// 'o' grey, 'r' red, 'g' green, ' ' the transparent colour (pure blue).
+// 'o' grey, 'r' red, 'g' green, 'y' yellow, 'b' blue, ' ' the transparent colour (pure blue).
 struct AFX_BITMAP_RESOURCE {
     uint32_t id;
     int32_t width;

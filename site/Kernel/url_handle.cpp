@@ -37,18 +37,26 @@ TURLHandleTable::~TURLHandleTable() {
 }
 
 TURL** TURLHandleTable::TakeSlot() {
-    unsigned long count = fBlocks.GetNumberOfValues();
-    for (unsigned long b = 0; b < count; ++b) {
-        unsigned long used = b + 1 == count ? fLastUsed : kSlotsPerBlock;
-        for (unsigned long i = 0; i < used; ++i)
-            if (!fBlocks[b][i])
-                return &fBlocks[b][i];
+    if (!fFree.empty()) {
+        TURL** slot = fFree.back();
+        fFree.pop_back();
+        return slot;
     }
+    unsigned long count = fBlocks.GetNumberOfValues();
     if (fLastUsed < kSlotsPerBlock)
         return &fBlocks[count - 1][fLastUsed++];
     fBlocks.Append(new TURL*[kSlotsPerBlock]());
     fLastUsed = 1;
     return &fBlocks[count][0];
+}
+
+void TURLHandleTable::GiveBack(TURL** slot) {
+    // Only a slot of this table: a handle may outlive the table NukeTable deleted.
+    for (unsigned long b = 0; b < fBlocks.GetNumberOfValues(); ++b)
+        if (slot >= fBlocks[b] && slot < fBlocks[b] + kSlotsPerBlock) {
+            fFree.push_back(slot);
+            return;
+        }
 }
 
 void TURLHandle::IncrementURLRefCount(TURL* url) {
@@ -78,6 +86,8 @@ void TURLHandle::RemoveFromTable(TURL** slot) {
     if (HoldsURL(slot))
         DecrementURLRefCount(*slot);
     *slot = nullptr;
+    if (gURLHandleTable)
+        gURLHandleTable->GiveBack(slot);
 }
 
 TURLHandle::TURLHandle(TURL* url) : fSlot(AddToTable(url)) {}

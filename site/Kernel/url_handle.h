@@ -4,6 +4,7 @@
 // when the URL goes. A handle whose URL went answers IsValid() 0.
 
 #include <cstdint>
+#include <vector>
 
 #include "site/Kernel/url.h"
 
@@ -20,7 +21,10 @@ public:
     TURLHandleTable(const TURLHandleTable&) = delete;
     TURLHandleTable& operator=(const TURLHandleTable&) = delete;
 
+    // A slot of its own for a new handle: one let go, else a fresh one. A slot stays taken
+    // until its handle lets it go, even while it holds no URL.
     TURL** TakeSlot();
+    void GiveBack(TURL** slot);
     unsigned long GetBlockCount() const { return fBlocks.GetNumberOfValues(); }
     TURL** GetBlock(unsigned long index) const { return fBlocks[index]; }
     // Slots in use of the last block; the others are full.
@@ -29,6 +33,7 @@ public:
 private:
     TZQArray<TURL**> fBlocks;
     unsigned long fLastUsed;
+    std::vector<TURL**> fFree;
 };
 
 class BREVANE_API TURLHandle {

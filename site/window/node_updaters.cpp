@@ -1,6 +1,7 @@
 #include "site/window/node_updaters.h"
 
 #include <cstring>
+#include <memory>
 
 #include "site/Kernel/site_url.h"
 #include "site/window/site_session.h"
@@ -92,4 +93,86 @@ int CLocalNodeUpdater::Accept(TURL* url) {
     if ((fRoot && url->IsWithin(fRoot)) || url->GetService(0) != 'file' || IsMissingLocalError(url))
         return 0;
     return PassesLocalsTest(url);
+}
+
+CUpdater* NewUpdater(int kind) {
+    switch (kind) {
+    case kInSite: return new CSiteNodeUpdater;
+    case kMissingLink: return new CErrorNodeUpdater;
+    case kExternal: return new CExternalNodeUpdater;
+    default: return new CLocalNodeUpdater;
+    }
+}
+
+TURL* HierarchyTop(int kind) {
+    switch (kind) {
+    case kInSite: return SiteRootURL();
+    case kMissingLink: return TSiteURL::CreateURL(kMissingLinksFolder, nullptr);
+    case kExternal: return TSiteURL::CreateURL(kExternalFolder, nullptr);
+    default: return TSiteURL::CreateURL(kLocalFolder, nullptr);
+    }
+}
+
+namespace {
+TURL* SearchParent(CUpdater& updater, TURL* node, TURL* url, int depth) {
+    // Links can close a cycle in the missing and external hierarchies; no display is that deep.
+    if (depth > 256)
+        return nullptr;
+    unsigned count = updater.CountKids(node);
+    for (unsigned i = 0; i < count; ++i) {
+        CString label;
+        TURL* kid = updater.GetKid(node, i, label);
+        if (!kid)
+            continue;
+        if (kid == url)
+            return node;
+        if (kid != node)
+            if (TURL* found = SearchParent(updater, kid, url, depth + 1))
+                return found;
+    }
+    return nullptr;
+}
+}  // namespace
+
+TURL* FindDisplayParent(TURL* url, int kind) {
+    TURL* top = HierarchyTop(kind);
+    if (!url || !top || url == top)
+        return nullptr;
+    std::unique_ptr<CUpdater> updater(NewUpdater(kind));
+    return SearchParent(*updater, top, url, 0);
+}
+
+TURL* FindDisplayParent(TURL* url, bool anyKind) {
+    if (!url)
+        return nullptr;
+    if (TURL* parent = FindDisplayParent(url, GetDisplayKind(url)))
+        return parent;
+    if (!anyKind)
+        return nullptr;
+    for (int kind : {kInSite, kMissingLink, kOutsideFile, kExternal})
+        if (TURL* parent = FindDisplayParent(url, kind))
+            return parent;
+    return nullptr;
+}
+
+bool HasReferencesBelow(TURL* url) {
+    if (!url)
+        return false;
+    if (AsSite(url)->GetNumberOfRefs(0, 1))
+        return true;
+    for (unsigned long i = 0; i < url->GetNumberOfKids(); ++i)
+        if (HasReferencesBelow(AsSite(url)->GetSiteKid(i)))
+            return true;
+    return false;
+}
+
+bool IsExternalFolder(TURL* url) {
+    if (!url)
+        return false;
+    if (IsURLNamed(url, kExternalFolder))
+        return true;
+    for (unsigned long i = 0; i < url->GetNumberOfKids(); ++i)
+        if (HasReferencesBelow(AsSite(url)->GetSiteKid(i)))
+            return true;
+    return false;
 }

@@ -62,3 +62,16 @@ public:
 private:
     int PassesLocalsTest(TURL* url);
 };
+
+// A new updater of the display kind's hierarchy (kInSite ... kOutsideFile of site_session.h).
+CUpdater* NewUpdater(int kind);
+// The top of a kind's hierarchy: the site root or one of the pseudo-folders.
+TURL* HierarchyTop(int kind);
+// The node under which the URL shows in the kind's hierarchy, NULL when none (the top itself).
+TURL* FindDisplayParent(TURL* url, int kind);
+// The URL's own kind first; with anyKind, then the kinds 0, 1, 3 and 2 in turn.
+TURL* FindDisplayParent(TURL* url, bool anyKind);
+// The URL has references, or some site kid has them, below it.
+bool HasReferencesBelow(TURL* url);
+// "/__External URL__/" itself, or a URL some site kid of which has references below it.
+bool IsExternalFolder(TURL* url);

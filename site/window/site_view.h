@@ -29,6 +29,13 @@ public:
     virtual void URLsLockChanged(const TZQArray<TURLHandle>& urls) = 0;
     virtual void URLsProcessed(const TZQArray<TURLHandle>& urls) = 0;
     virtual void ShowURLsCut(const TZQArray<TURLHandle>& urls, int normal) {}
+    // The selection a context menu or a selection command is about; 0 when the view has none.
+    // greyedCommands: NULL or command ids ended by 0 that show disabled.
+    virtual int GetCommandContext(TURLHandle& focus, TURLHandle& target, TZQArray<TURLHandle>& selection,
+                                  CWnd*& display, const int*& greyedCommands, int& viewCommands) {
+        return 0;
+    }
+    virtual void DoViewCommand(int command) {}
 };
 
 void AddSiteView(MSiteView* view);

@@ -1,5 +1,8 @@
 #include "platform/mfc/frame.h"
 
+#include <map>
+#include <set>
+
 #include <QAction>
 #include <QApplication>
 #include <QIcon>
@@ -112,6 +115,32 @@ struct CToolBar::TPrivate {
     QToolBar* bar = nullptr;
     std::vector<UINT> ids;
     std::vector<QAction*> actions;  // NULL for a separator
+    std::set<size_t> controls;       // the items that hold a control or a spacer
+    std::map<size_t, QWidget*> spacers;
+
+    QAction* Before(int index) const {
+        for (size_t i = size_t(std::max(index, 0)); i < actions.size(); ++i)
+            if (actions[i] != nullptr)
+                return actions[i];
+        return nullptr;
+    }
+    // Inserting before a separator: separators have no action of their own here, so they get
+    // one when a later insertion needs a place.
+    void Insert(int index, UINT id, QAction* action, bool control) {
+        size_t at = std::min(size_t(std::max(index, 0)), ids.size());
+        ids.insert(ids.begin() + long(at), id);
+        actions.insert(actions.begin() + long(at), action);
+        std::set<size_t> moved;
+        for (size_t i : controls)
+            moved.insert(i >= at ? i + 1 : i);
+        if (control)
+            moved.insert(at);
+        controls = moved;
+        std::map<size_t, QWidget*> movedSpacers;
+        for (auto& [i, widget] : spacers)
+            movedSpacers[i >= at ? i + 1 : i] = widget;
+        spacers = movedSpacers;
+    }
 };
 
 CToolBar::CToolBar() : fPrivate(new TPrivate) {}
@@ -142,8 +171,7 @@ BOOL CToolBar::LoadToolBar(UINT id) {
         UINT command = buttons[i].command;
         fPrivate->ids.push_back(command);
         if (command == 0) {
-            fPrivate->bar->addSeparator();
-            fPrivate->actions.push_back(nullptr);
+            fPrivate->actions.push_back(fPrivate->bar->addSeparator());
             continue;
         }
         QImage picture(16, 16, QImage::Format_ARGB32);
@@ -172,23 +200,85 @@ BOOL CToolBar::LoadToolBar(UINT id) {
 
 int CToolBar::GetButtonCount() const { return int(fPrivate->ids.size()); }
 
+int CToolBar::InsertControl(int index, CWnd* control, UINT id) {
+    CWndWidget* widget = control ? WidgetOf(control) : nullptr;
+    if (fPrivate->bar == nullptr || widget == nullptr)
+        return -1;
+    int at = std::clamp(index, 0, GetButtonCount());
+    QAction* action = fPrivate->bar->insertWidget(fPrivate->Before(at), widget);
+    widget->show();
+    fPrivate->Insert(at, id, action, true);
+    return at;
+}
+
+int CToolBar::InsertSpacer(int index, int width) {
+    if (fPrivate->bar == nullptr)
+        return -1;
+    int at = std::clamp(index, 0, GetButtonCount());
+    auto* spacer = new QWidget;
+    spacer->setFixedSize(std::max(width, 0), 1);
+    QAction* action = fPrivate->bar->insertWidget(fPrivate->Before(at), spacer);
+    fPrivate->Insert(at, 0, action, true);
+    fPrivate->spacers[size_t(at)] = spacer;
+    return at;
+}
+
+BOOL CToolBar::SetSpacerWidth(int index, int width) {
+    auto found = fPrivate->spacers.find(size_t(index));
+    if (found == fPrivate->spacers.end())
+        return FALSE;
+    found->second->setFixedSize(std::max(width, 0), 1);
+    return TRUE;
+}
+
+int CToolBar::CommandToIndex(UINT id) const {
+    for (size_t i = 0; i < fPrivate->ids.size(); ++i)
+        if (fPrivate->ids[i] == id && id != 0)
+            return int(i);
+    return -1;
+}
+
+void CToolBar::GetItemRect(int index, RECT* rect) const {
+    *rect = RECT{0, 0, 0, 0};
+    if (fPrivate->bar == nullptr || index < 0 || index >= GetButtonCount() || fPrivate->actions[size_t(index)] == nullptr)
+        return;
+    QRect area = fPrivate->bar->actionGeometry(fPrivate->actions[size_t(index)]);
+    QPoint offset = fPrivate->bar->pos();
+    *rect = RECT{area.left() + offset.x(), area.top() + offset.y(), area.left() + offset.x() + area.width(),
+                 area.top() + offset.y() + area.height()};
+}
+
+void CToolBar::FitToClient() {
+    if (fPrivate->bar == nullptr)
+        return;
+    RECT client;
+    GetClientRect(&client);
+    fPrivate->bar->setGeometry(0, 0, client.right, client.bottom);
+}
+
 UINT CToolBar::GetItemID(int index) const {
     return index >= 0 && size_t(index) < fPrivate->ids.size() ? fPrivate->ids[size_t(index)] : 0;
 }
 
 BOOL CToolBar::IsButtonEnabled(int index) const {
-    QAction* action = index >= 0 && size_t(index) < fPrivate->actions.size() ? fPrivate->actions[size_t(index)] : nullptr;
+    QAction* action = index >= 0 && size_t(index) < fPrivate->actions.size() && fPrivate->ids[size_t(index)] != 0
+                          ? fPrivate->actions[size_t(index)]
+                          : nullptr;
     return action != nullptr && action->isEnabled();
 }
 
 BOOL CToolBar::IsButtonChecked(int index) const {
-    QAction* action = index >= 0 && size_t(index) < fPrivate->actions.size() ? fPrivate->actions[size_t(index)] : nullptr;
+    QAction* action = index >= 0 && size_t(index) < fPrivate->actions.size() && fPrivate->ids[size_t(index)] != 0
+                          ? fPrivate->actions[size_t(index)]
+                          : nullptr;
     return action != nullptr && action->isChecked();
 }
 
 int CToolBar::GetBarHeight() const { return fPrivate->bar ? fPrivate->bar->sizeHint().height() : 0; }
 
-void CToolBar::OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler) {
+void CToolBar::OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler) { UpdateButtons(target, disableIfNoHandler); }
+
+void CToolBar::UpdateButtons(CCmdTarget* target, BOOL disableIfNoHandler) {
     class TButtonCmdUI : public CCmdUI {
     public:
         explicit TButtonCmdUI(QAction* action) : fAction(action) {}
@@ -204,7 +294,7 @@ void CToolBar::OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler) {
         QAction* fAction;
     };
     for (size_t i = 0; i < fPrivate->actions.size(); ++i) {
-        if (fPrivate->actions[i] == nullptr)
+        if (fPrivate->actions[i] == nullptr || fPrivate->ids[i] == 0 || fPrivate->controls.count(i))
             continue;
         TButtonCmdUI ui(fPrivate->actions[i]);
         ui.m_nID = fPrivate->ids[i];
@@ -754,6 +844,56 @@ BOOL CMDIChildWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInf
         if (view->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
             return TRUE;
     return CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+BOOL CMDIChildWnd::CreateChild(const char* title, DWORD style, const RECT& rect, CMDIFrameWnd* parent) {
+    if (!CWnd::Create(nullptr, title, style & ~DWORD(WS_CHILD | WS_VISIBLE), rect, nullptr, 0))
+        return FALSE;
+    if (QMdiArea* area = parent ? MDIAreaOf(parent->GetMDIClient()) : nullptr) {
+        CWndWidget* widget = AfxWidgetOf(m_hWnd);
+        QMdiSubWindow* sub = area->addSubWindow(widget);
+        sub->setAttribute(Qt::WA_DeleteOnClose, false);
+        sub->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+        fSubWindow = sub;
+    }
+    if (style & WS_VISIBLE)
+        ActivateFrame();
+    return TRUE;
+}
+
+void CMDIChildWnd::SetView(CWnd* view) {
+    fClient = view;
+    RecalcLayout();
+}
+
+void CMDIChildWnd::ActivateFrame(int cmdShow) {
+    CWndWidget* widget = AfxWidgetOf(m_hWnd);
+    if (widget == nullptr)
+        return;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(widget->parentWidget())) {
+        sub->show();
+        if (QMdiArea* area = sub->mdiArea())
+            area->setActiveSubWindow(sub);
+    } else {
+        ShowWindow(cmdShow == -1 ? SW_SHOW : cmdShow);
+    }
+    widget->show();
+    RecalcLayout();
+}
+
+BOOL CMDIChildWnd::GetWindowPlacement(WINDOWPLACEMENT* placement) const {
+    CWndWidget* widget = AfxWidgetOf(m_hWnd);
+    if (placement == nullptr || widget == nullptr)
+        return FALSE;
+    QWidget* outer = qobject_cast<QMdiSubWindow*>(widget->parentWidget()) ? widget->parentWidget() : widget;
+    QRect normal = outer->isMaximized() || outer->isMinimized() ? outer->normalGeometry() : outer->geometry();
+    if (normal.isEmpty())
+        normal = outer->geometry();
+    *placement = WINDOWPLACEMENT{sizeof(WINDOWPLACEMENT), 0,
+                                 UINT(outer->isMinimized() ? SW_SHOWMINIMIZED : outer->isMaximized() ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL),
+                                 POINT{-1, -1}, POINT{-1, -1},
+                                 RECT{normal.left(), normal.top(), normal.left() + normal.width(), normal.top() + normal.height()}};
+    return TRUE;
 }
 
 // --- mini frames ---

@@ -1,92 +1,113 @@
 #include "platform/mfc/ole_drop_target.h"
 
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
-#include <QObject>
-#include <QPointer>
 
 #include "platform/mfc/src/ole_data_private.h"
 #include "platform/mfc/src/window_widget_private.h"
 
 namespace {
 
-DWORD DropKeyState(const QDropEvent* event) {
+std::map<HWND, COleDropTarget*>& OleTargets() {
+    static std::map<HWND, COleDropTarget*> targets;
+    return targets;
+}
+
+DWORD OleKeyState(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
     DWORD state = 0;
-    const Qt::MouseButtons buttons = event->buttons();
-    const Qt::KeyboardModifiers modifiers = event->modifiers();
     if (buttons & Qt::LeftButton)
         state |= MK_LBUTTON;
     if (buttons & Qt::RightButton)
         state |= MK_RBUTTON;
-    if (buttons & Qt::MiddleButton)
-        state |= MK_MBUTTON;
     if (modifiers & Qt::ShiftModifier)
         state |= MK_SHIFT;
     if (modifiers & Qt::ControlModifier)
         state |= MK_CONTROL;
     if (modifiers & Qt::AltModifier)
-        state |= 0x20;
+        state |= MK_ALT;
     return state;
 }
 
-// The effect of the desktop's proposed action that the source allows.
-DROPEFFECT ProposedEffect(const QDropEvent* event) { return OleDropEffect(event->proposedAction()); }
-
-// Accepts the answered effect as the event's action, or refuses the event.
-void Answer(QDropEvent* event, DROPEFFECT effect) {
-    const DROPEFFECT allowed = effect & (DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK);
-    if (allowed == 0) {
-        event->ignore();
-        return;
-    }
-    // Of two allowed effects the desktop's proposal wins when it is one of them, else copy.
-    DROPEFFECT chosen = allowed & ProposedEffect(event);
-    if (chosen == 0)
-        chosen = allowed & DROPEFFECT_COPY ? DROPEFFECT_COPY : allowed & DROPEFFECT_MOVE ? DROPEFFECT_MOVE : DROPEFFECT_LINK;
-    event->setDropAction(chosen & DROPEFFECT_COPY ? Qt::CopyAction : chosen & DROPEFFECT_MOVE ? Qt::MoveAction : Qt::LinkAction);
-    event->accept();
+Qt::DropAction OleChosenAction(DROPEFFECT effect) {
+    if (effect & DROPEFFECT_MOVE)
+        return Qt::MoveAction;
+    if (effect & DROPEFFECT_COPY)
+        return Qt::CopyAction;
+    if (effect & DROPEFFECT_LINK)
+        return Qt::LinkAction;
+    return Qt::IgnoreAction;
 }
 
-}  // namespace
+// Turns the drag events of a window's widget into the target's calls.
+class TOleDropFilter : public QObject {
+public:
+    explicit TOleDropFilter(HWND wnd) : fWnd(wnd) {}
 
-struct COleDropTarget::TPrivate : public QObject {
-    explicit TPrivate(COleDropTarget* owner) : fOwner(owner) {}
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        auto* widget = dynamic_cast<CWndWidget*>(watched);
-        CWnd* wnd = widget ? widget->fOwner : nullptr;
-        if (wnd == nullptr)
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        COleDropTarget* target = OleTargets().count(fWnd) ? OleTargets()[fWnd] : nullptr;
+        CWnd* wnd = CWnd::FromHandle(fWnd);
+        if (target == nullptr || wnd == nullptr)
             return false;
         switch (event->type()) {
         case QEvent::DragEnter:
         case QEvent::DragMove: {
             auto* drag = static_cast<QDragMoveEvent*>(event);
-            COleDataObject data;
-            AttachOleMimeData(data, drag->mimeData());
-            const QPoint at = drag->position().toPoint();
-            const POINT point{at.x(), at.y()};
-            const DROPEFFECT effect = event->type() == QEvent::DragEnter
-                                          ? fOwner->OnDragEnter(wnd, &data, DropKeyState(drag), point)
-                                          : fOwner->OnDragOver(wnd, &data, DropKeyState(drag), point);
-            Answer(drag, effect);
+            POINT point{drag->position().toPoint().x(), drag->position().toPoint().y()};
+            DWORD keys = OleKeyState(drag->buttons(), drag->modifiers());
+            if (event->type() == QEvent::DragEnter) {
+                fData = std::make_unique<COleDataObject>();
+                AttachOleMimeData(*fData, drag->mimeData());
+            }
+            DROPEFFECT effect = DROPEFFECT_NONE;
+            if (event->type() == QEvent::DragEnter) {
+                effect = target->OnDragEnter(wnd, fData.get(), keys, point);
+            } else {
+                DROPEFFECT scrolled = target->OnDragScroll(wnd, keys, point);
+                effect = (scrolled & DROPEFFECT_SCROLL) ? (scrolled & ~DROPEFFECT_SCROLL)
+                                                       : target->OnDragOver(wnd, fData.get(), keys, point);
+            }
+            fEffect = effect;
+            Qt::DropAction action = OleChosenAction(effect);
+            if (action == Qt::IgnoreAction) {
+                drag->ignore();
+            } else {
+                drag->setDropAction(action);
+                drag->accept();
+            }
+            // Moves inside the window keep coming, so the target can scroll and track rows.
+            if (event->type() == QEvent::DragEnter)
+                static_cast<QDragEnterEvent*>(event)->acceptProposedAction();
+            if (action == Qt::IgnoreAction)
+                drag->ignore();
             return true;
         }
         case QEvent::DragLeave:
-            fOwner->OnDragLeave(wnd);
+            target->OnDragLeave(wnd);
+            fData.reset();
             return true;
         case QEvent::Drop: {
             auto* drop = static_cast<QDropEvent*>(event);
-            COleDataObject data;
-            AttachOleMimeData(data, drop->mimeData());
-            const QPoint at = drop->position().toPoint();
-            const POINT point{at.x(), at.y()};
-            const DROPEFFECT offered = OleDropEffect(drop->proposedAction());
-            DROPEFFECT done = fOwner->OnDropEx(wnd, &data, offered, OleDropEffect(drop->dropAction()) | offered, point);
-            if (done == DROPEFFECT(-1))
-                done = fOwner->OnDrop(wnd, &data, offered, point) ? offered : DROPEFFECT_NONE;
-            Answer(drop, done);
+            POINT point{drop->position().toPoint().x(), drop->position().toPoint().y()};
+            if (!fData) {
+                fData = std::make_unique<COleDataObject>();
+                AttachOleMimeData(*fData, drop->mimeData());
+            }
+            BOOL done = target->OnDrop(wnd, fData.get(), fEffect, point);
+            fData.reset();
+            if (done) {
+                drop->setDropAction(OleChosenAction(fEffect));
+                drop->accept();
+            } else {
+                drop->ignore();
+            }
             return true;
         }
         default:
@@ -94,37 +115,99 @@ struct COleDropTarget::TPrivate : public QObject {
         }
     }
 
-    COleDropTarget* fOwner;
-    QPointer<QWidget> fWidget;
+private:
+    HWND fWnd;
+    std::unique_ptr<COleDataObject> fData;
+    DROPEFFECT fEffect = DROPEFFECT_NONE;
 };
 
-COleDropTarget::COleDropTarget() : fPrivate(new TPrivate(this)) {}
+}  // namespace
 
-COleDropTarget::~COleDropTarget() {
-    Revoke();
-    delete fPrivate;
-}
+COleDropTarget::~COleDropTarget() { Revoke(); }
 
 BOOL COleDropTarget::Register(CWnd* wnd) {
-    CWndWidget* widget = wnd ? AfxWidgetOf(wnd->GetSafeHwnd()) : nullptr;
-    if (widget == nullptr || fPrivate->fWidget != nullptr)
+    if (wnd == nullptr || wnd->GetSafeHwnd() == nullptr || OleTargets().count(wnd->GetSafeHwnd()))
         return FALSE;
-    widget->setAcceptDrops(true);
-    widget->installEventFilter(fPrivate);
-    fPrivate->fWidget = widget;
+    fWnd = wnd->GetSafeHwnd();
+    OleTargets()[fWnd] = this;
+    if (CWndWidget* widget = AfxWidgetOf(fWnd)) {
+        auto* filter = new TOleDropFilter(fWnd);
+        filter->setParent(widget);
+        widget->installEventFilter(filter);
+        widget->setAcceptDrops(true);
+        fFilter = filter;
+    }
     return TRUE;
 }
 
 void COleDropTarget::Revoke() {
-    if (QWidget* widget = fPrivate->fWidget) {
-        widget->removeEventFilter(fPrivate);
+    if (fWnd == nullptr)
+        return;
+    auto found = OleTargets().find(fWnd);
+    if (found != OleTargets().end() && found->second == this)
+        OleTargets().erase(found);
+    if (CWndWidget* widget = AfxWidgetOf(fWnd)) {
         widget->setAcceptDrops(false);
+        if (fFilter != nullptr) {
+            auto* filter = static_cast<TOleDropFilter*>(fFilter);
+            widget->removeEventFilter(filter);
+            filter->deleteLater();
+        }
     }
-    fPrivate->fWidget = nullptr;
+    fFilter = nullptr;
+    fWnd = nullptr;
+}
+
+COleDropTarget* COleDropTarget::FromWindow(CWnd* wnd) {
+    if (wnd == nullptr)
+        return nullptr;
+    auto found = OleTargets().find(wnd->GetSafeHwnd());
+    return found == OleTargets().end() ? nullptr : found->second;
 }
 
 DROPEFFECT COleDropTarget::OnDragEnter(CWnd*, COleDataObject*, DWORD, POINT) { return DROPEFFECT_NONE; }
 DROPEFFECT COleDropTarget::OnDragOver(CWnd*, COleDataObject*, DWORD, POINT) { return DROPEFFECT_NONE; }
 void COleDropTarget::OnDragLeave(CWnd*) {}
 BOOL COleDropTarget::OnDrop(CWnd*, COleDataObject*, DROPEFFECT, POINT) { return FALSE; }
-DROPEFFECT COleDropTarget::OnDropEx(CWnd*, COleDataObject*, DROPEFFECT, DROPEFFECT, POINT) { return DROPEFFECT(-1); }
+DROPEFFECT COleDropTarget::OnDragScroll(CWnd*, DWORD, POINT) { return DROPEFFECT_NONE; }
+
+UINT DragQueryFile(HGLOBAL drop, UINT index, char* buffer, UINT size) {
+    size_t total = GlobalSize(drop);
+    const auto* bytes = static_cast<const uint8_t*>(GlobalLock(drop));
+    if (bytes == nullptr || total < 20)
+        return 0;
+    uint32_t offset = 0, wide = 0;
+    std::memcpy(&offset, bytes, 4);
+    std::memcpy(&wide, bytes + 16, 4);
+    std::vector<std::string> paths;
+    for (size_t at = offset; at < total;) {
+        std::string path;
+        if (wide) {
+            // Wide paths hold UTF-16 units; the narrow form here is UTF-8.
+            std::u16string units;
+            for (; at + 1 < total && (bytes[at] | bytes[at + 1]); at += 2)
+                units += char16_t(bytes[at] | bytes[at + 1] << 8);
+            at += 2;
+            path = QString::fromStdU16String(units).toUtf8().toStdString();
+        } else {
+            size_t length = strnlen(reinterpret_cast<const char*>(bytes + at), total - at);
+            path.assign(reinterpret_cast<const char*>(bytes + at), length);
+            at += length + 1;
+        }
+        if (path.empty())
+            break;
+        paths.push_back(std::move(path));
+    }
+    GlobalUnlock(drop);
+    if (index == 0xFFFFFFFFu)
+        return UINT(paths.size());
+    if (index >= paths.size())
+        return 0;
+    const std::string& path = paths[index];
+    if (buffer != nullptr && size > 0) {
+        size_t copied = std::min<size_t>(path.size(), size - 1);
+        std::memcpy(buffer, path.data(), copied);
+        buffer[copied] = '\0';
+    }
+    return UINT(path.size());
+}

@@ -607,10 +607,13 @@ CWnd* CWnd::FromHandle(HWND hWnd) {
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     TMessage previous = fCurrent;
     fCurrent = {message, wParam, lParam};
+    HWND self = m_hWnd;
     LRESULT result = 0;
     if (!OnWndMsg(message, wParam, lParam, &result))
         result = DefWindowProc(message, wParam, lParam);
-    fCurrent = previous;
+    // A window that its handler destroyed may have deleted itself (PostNcDestroy).
+    if (self == nullptr || CWndPrivate::Find(self) != nullptr)
+        fCurrent = previous;
     return result;
 }
 

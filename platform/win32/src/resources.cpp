@@ -117,6 +117,8 @@ uint32_t AfxPicturePixel(char code, uint32_t clear) {
     case 'o': return 0x808080;
     case 'r': return 0xFF0000;
     case 'g': return 0x00FF00;
+    case 'y': return 0xFFD800;
+    case 'b': return 0x0000C0;
     default: return clear;
     }
 }

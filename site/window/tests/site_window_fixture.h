@@ -40,6 +40,13 @@ public:
             *reinterpret_cast<CString*>(a1) = resources.c_str();
             return std::filesystem::create_directories(resources);
         case 23: return openDocuments.count(reinterpret_cast<CString*>(a1)->GetString()) != 0;
+        case 5: {
+            auto* record = reinterpret_cast<TSiteSettings*>(TTestEditor::Dispatch(sender, command, a1, a2, a3));
+            if (record)
+                record->value = detailsMode;
+            return reinterpret_cast<intptr_t>(record);
+        }
+        case 7: opened.push_back(reinterpret_cast<CString*>(a1)->GetString()); return 1;
         default: return TTestEditor::Dispatch(sender, command, a1, a2, a3);
         }
     }
@@ -47,6 +54,8 @@ public:
     std::set<std::string> openDocuments;  // escaped URL texts
     std::vector<std::string> remembered, forgotten;
     std::string resources;  // the site's resources folder
+    int detailsMode = 1;               // the site setting "DetailsMode"
+    std::vector<std::string> opened;   // the texts the editor was asked to open
 };
 
 class TRecordingView : public MSiteView {
