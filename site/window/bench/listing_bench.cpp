@@ -24,8 +24,8 @@
 #include "site/window/chooser/details_frame.h"
 #include "site/window/chooser/display_chooser.h"
 #include "site/window/displays/url_list_ctrl.h"
-#include "site/window/site_session.h"
-#include "site/window/vandrel_component.h"
+#include "site/window/component/site_session.h"
+#include "site/window/component/vandrel_component.h"
 #include "testing/scratch_folder.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "site/window/chooser/display_chooser.h"
-#include "site/window/site_session.h"
+#include "site/window/component/site_session.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include "site/window/displays/details_display.h"
 #include "site/window/displays/status_icons.h"
 #include "site/window/displays/edit_support.h"
-#include "site/window/node_updaters.h"
-#include "site/window/site_commands.h"
-#include "site/window/site_session.h"
-#include "site/window/url_verifier.h"
+#include "site/window/commands/node_updaters.h"
+#include "site/window/commands/site_commands.h"
+#include "site/window/component/site_session.h"
+#include "site/window/commands/url_verifier.h"
 
 namespace {
 

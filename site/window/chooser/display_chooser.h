@@ -10,7 +10,7 @@
 
 #include "platform/mfc/window.h"
 #include "platform/win32/gdi_objects.h"
-#include "site/window/site_view.h"
+#include "site/window/component/site_view.h"
 
 class CCmdUI;
 class CEasyScroll;

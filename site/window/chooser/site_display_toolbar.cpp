@@ -6,8 +6,8 @@
 #include "site/window/chooser/display_chooser.h"
 #include "site/window/chooser/folder_drop_down.h"
 #include "site/window/displays/status_icons.h"
-#include "site/window/node_updaters.h"
-#include "site/window/site_session.h"
+#include "site/window/commands/node_updaters.h"
+#include "site/window/component/site_session.h"
 
 namespace {
 enum : UINT { kFirstTool = 40246, kLastTool = 40430, kUpCommand = 40254, kFirstMode = 40428 };

@@ -11,9 +11,9 @@
 #include "site/window/displays/sort_orders.h"
 #include "site/window/displays/status_icons.h"
 #include "site/window/dragdrop/url_drop_target.h"
-#include "site/window/node_updaters.h"
-#include "site/window/site_commands.h"
-#include "site/window/site_session.h"
+#include "site/window/commands/node_updaters.h"
+#include "site/window/commands/site_commands.h"
+#include "site/window/component/site_session.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "site/Kernel/site_url.h"
 #include "site/window/displays/status_icons.h"
-#include "site/window/node_updaters.h"
-#include "site/window/vandrel_component.h"
+#include "site/window/commands/node_updaters.h"
+#include "site/window/component/vandrel_component.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "platform/win32/shell_file_info.h"
 #include "site/Kernel/site_settings.h"
 #include "site/Kernel/site_url.h"
-#include "site/window/node_updaters.h"
-#include "site/window/site_session.h"
+#include "site/window/commands/node_updaters.h"
+#include "site/window/component/site_session.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "platform/mfc/list_ctrl.h"
 #include "site/window/displays/edit_support.h"
-#include "site/window/site_view.h"
+#include "site/window/component/site_view.h"
 
 inline namespace brevane {
 class TURL;

@@ -11,7 +11,7 @@
 #include "platform/win32/image_list.h"
 #include "platform/win32/path_form.h"
 #include "site/Kernel/url.h"
-#include "site/window/site_session.h"
+#include "site/window/component/site_session.h"
 
 // The editor's question about a network server (its foundation's): 1 when it is refused.
 int CheckServerName(const char* path, const char* server);

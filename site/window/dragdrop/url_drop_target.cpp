@@ -7,8 +7,8 @@
 #include "site/window/displays/url_list_ctrl.h"
 #include "site/window/dragdrop/url_data_source.h"
 #include "site/window/displays/edit_support.h"
-#include "site/window/site_commands.h"
-#include "site/window/site_session.h"
+#include "site/window/commands/site_commands.h"
+#include "site/window/component/site_session.h"
 
 namespace {
 

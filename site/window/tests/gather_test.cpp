@@ -1,4 +1,4 @@
-#include "site/window/gather.h"
+#include "site/window/commands/gather.h"
 
 #include <filesystem>
 

@@ -1,4 +1,4 @@
-#include "site/window/new_page_writer.h"
+#include "site/window/commands/new_page_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 
 #include "site/Kernel/tests/editor_host.h"
-#include "site/window/vandrel_component.h"
+#include "site/window/component/vandrel_component.h"
 #include "testing/command_output.h"
 #include "testing/scratch_folder.h"
 

@@ -1,4 +1,4 @@
-#include "site/window/site_commands.h"
+#include "site/window/commands/site_commands.h"
 
 #include <filesystem>
 

@@ -1,6 +1,6 @@
 #include <filesystem>
 
-#include "site/window/site_commands.h"
+#include "site/window/commands/site_commands.h"
 #include "site/window/tests/site_window_fixture.h"
 
 namespace {

@@ -19,10 +19,10 @@
 #include "site/Kernel/tests/editor_host.h"
 #include "site/Kernel/tests/site_records.h"
 #include "site/Kernel/tree/url_collector.h"
-#include "site/window/new_page_writer.h"
-#include "site/window/site_session.h"
-#include "site/window/site_view.h"
-#include "site/window/vandrel_component.h"
+#include "site/window/commands/new_page_writer.h"
+#include "site/window/component/site_session.h"
+#include "site/window/component/site_view.h"
+#include "site/window/component/vandrel_component.h"
 #include "testing/scratch_folder.h"
 
 class TSiteEditor : public TTestEditor {

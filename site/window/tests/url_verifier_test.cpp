@@ -1,4 +1,4 @@
-#include "site/window/url_verifier.h"
+#include "site/window/commands/url_verifier.h"
 
 #include "site/window/tests/site_window_fixture.h"
 

@@ -13,8 +13,8 @@
 #include "site/window/displays/status_icons.h"
 #include "site/window/dragdrop/url_data_source.h"
 #include "site/window/dragdrop/url_drop_target.h"
-#include "site/window/gather.h"
-#include "site/window/node_updaters.h"
+#include "site/window/commands/gather.h"
+#include "site/window/commands/node_updaters.h"
 #include "testing/scratch_folder.h"
 #include "testing/window_image.h"
 

@@ -10,7 +10,7 @@
 #include "site/window/chooser/tests/details_window_fixture.h"
 #include "site/window/displays/details_display.h"
 #include "site/window/displays/edit_support.h"
-#include "site/window/site_commands.h"
+#include "site/window/commands/site_commands.h"
 
 class DisplayChooserTest : public DetailsWindow {
 protected:

@@ -1,4 +1,4 @@
-#include "site/window/vandrel_component.h"
+#include "site/window/component/vandrel_component.h"
 
 #include <cstring>
 #include <string>
@@ -6,12 +6,12 @@
 #include "editor/foundation/services/site_settings.h"
 #include "editor/model/fonts/script_system.h"
 #include "site/Kernel/site_url.h"
-#include "site/window/gather.h"
-#include "site/window/new_page_writer.h"
-#include "site/window/site_commands.h"
-#include "site/window/site_session.h"
-#include "site/window/site_view.h"
-#include "site/window/url_verifier.h"
+#include "site/window/commands/gather.h"
+#include "site/window/commands/new_page_writer.h"
+#include "site/window/commands/site_commands.h"
+#include "site/window/component/site_session.h"
+#include "site/window/component/site_view.h"
+#include "site/window/commands/url_verifier.h"
 
 namespace {
 CVandrelComponent* gComponent = nullptr;

@@ -1,4 +1,4 @@
-#include "site/window/new_page_writer.h"
+#include "site/window/commands/new_page_writer.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,8 +9,8 @@
 #include <string>
 
 #include "editor/model/fonts/script_system.h"
-#include "site/window/site_session.h"
-#include "site/window/vandrel_component.h"
+#include "site/window/component/site_session.h"
+#include "site/window/component/vandrel_component.h"
 
 namespace {
 enum { kTitleString = 479, kGeneratorString = 640 };

@@ -1,4 +1,4 @@
-#include "site/window/upload_component.h"
+#include "site/window/component/upload_component.h"
 
 #include <cstdint>
 

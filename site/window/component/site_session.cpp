@@ -1,4 +1,4 @@
-#include "site/window/site_session.h"
+#include "site/window/component/site_session.h"
 
 #include <sys/stat.h>
 
@@ -12,9 +12,9 @@
 #include "site/Kernel/site_settings.h"
 #include "site/Kernel/site_url.h"
 #include "site/Kernel/url_table.h"
-#include "site/window/site_commands.h"
-#include "site/window/site_view.h"
-#include "site/window/upload_component.h"
+#include "site/window/commands/site_commands.h"
+#include "site/window/component/site_view.h"
+#include "site/window/component/upload_component.h"
 
 const char kMissingLinksFolder[] = "/__Missing Links__/";
 const char kExternalFolder[] = "/__External URL__/";

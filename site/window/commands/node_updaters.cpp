@@ -1,10 +1,10 @@
-#include "site/window/node_updaters.h"
+#include "site/window/commands/node_updaters.h"
 
 #include <cstring>
 #include <memory>
 
 #include "site/Kernel/site_url.h"
-#include "site/window/site_session.h"
+#include "site/window/component/site_session.h"
 
 namespace {
 TSiteURL* AsSite(TURL* url) { return static_cast<TSiteURL*>(url); }

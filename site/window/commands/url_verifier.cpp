@@ -1,11 +1,11 @@
-#include "site/window/url_verifier.h"
+#include "site/window/commands/url_verifier.h"
 
 #include <memory>
 
 #include "site/Kernel/site_url.h"
-#include "site/window/node_updaters.h"
-#include "site/window/site_session.h"
-#include "site/window/site_view.h"
+#include "site/window/commands/node_updaters.h"
+#include "site/window/component/site_session.h"
+#include "site/window/component/site_view.h"
 
 namespace {
 void Collect(TURL* url, TURLTextList& list) {

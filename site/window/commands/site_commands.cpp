@@ -1,4 +1,4 @@
-#include "site/window/site_commands.h"
+#include "site/window/commands/site_commands.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,10 +13,10 @@
 #include "site/Kernel/actions/move_actions.h"
 #include "site/Kernel/actions/repair_actions.h"
 #include "site/Kernel/site_url.h"
-#include "site/window/new_page_writer.h"
-#include "site/window/site_session.h"
-#include "site/window/site_view.h"
-#include "site/window/upload_component.h"
+#include "site/window/commands/new_page_writer.h"
+#include "site/window/component/site_session.h"
+#include "site/window/component/site_view.h"
+#include "site/window/component/upload_component.h"
 
 namespace {
 enum {

@@ -1,4 +1,4 @@
-#include "site/window/site_view.h"
+#include "site/window/component/site_view.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 #include "editor/embedding/components/component.h"
 #include "site/Kernel/site_iterators.h"
 #include "site/Kernel/url_handle.h"
-#include "site/window/upload_component.h"
+#include "site/window/component/upload_component.h"
 
 class CURLVerifier : public CVorrelsComponent {
 public:

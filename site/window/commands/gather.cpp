@@ -1,13 +1,13 @@
-#include "site/window/gather.h"
+#include "site/window/commands/gather.h"
 
 #include <filesystem>
 
 #include "site/Kernel/actions/copy_actions.h"
 #include "site/Kernel/progress.h"
 #include "site/Kernel/site_url.h"
-#include "site/window/node_updaters.h"
-#include "site/window/site_session.h"
-#include "site/window/site_view.h"
+#include "site/window/commands/node_updaters.h"
+#include "site/window/component/site_session.h"
+#include "site/window/component/site_view.h"
 
 namespace {
 enum { kGatheringString = 10 };

@@ -3,7 +3,7 @@
 // (open, reload and close a site, gathering, verification, the page list, new page files).
 
 #include "editor/embedding/components/component.h"
-#include "site/window/upload_component.h"
+#include "site/window/component/upload_component.h"
 
 class CVandrelComponent : public CVorrelsComponent {
 public:
