@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 
+#include "editor/foundation/text/file_buffer.h"
 #include "editor/foundation/text/file_stream.h"
 #include "platform/win32/path_form.h"
 
@@ -30,9 +31,12 @@ std::string FolderOf(const char* path) {
     return slash == 0 ? std::string(1, kPathSeparator) : text.substr(0, slash);
 }
 
-// The permissions a replacement gets: the old file's, or the usual ones for a new file.
-mode_t ModeFor(const char* oldFile) {
+// The permissions a replacement gets: the old file's (from its status when that was read,
+// st_mode 0 when not), or the usual ones for a new file.
+mode_t ModeFor(const char* oldFile, const struct stat* known = nullptr) {
     struct stat old;
+    if (known && known->st_mode != 0)
+        return known->st_mode & 07777;
     if (stat(oldFile, &old) == 0)
         return old.st_mode & 07777;
     mode_t mask = umask(0);
@@ -67,9 +71,12 @@ public:
     int fd;
 };
 
-// Writes through a stream over path; answers the error number of a failed write or close.
+// Writes through a stream over path, a new empty file; answers the error number of a failed
+// write or close. The file is opened to add to rather than truncated: ext4 writes a truncated
+// file out when it is closed, a wait for the disk with every page.
 int WriteStream(const std::string& path, const std::function<void(TOutputStream& out)>& write) {
-    TFileOutputStream out(path.c_str(), 0);
+    TOutputStream out;
+    out.PushBuffer(new TFileBuffer(path.c_str(), kFileAppend, 0));
     int error = 0;
     if (out.state == kStreamGood) {
         write(out);
@@ -87,11 +94,18 @@ constexpr const char* kLinkedPrefix = "vql";
 
 // The file a replacement is for: a symbolic link is followed to the file behind it, which is
 // the one replaced, so that the link stays a link. A dangling link throws ENOENT: nothing is
-// made at a place the link names.
-std::string FileBehind(const char* path) {
+// made at a place the link names. status, when given, gets the status of a file that is no
+// link, else st_mode 0.
+std::string FileBehind(const char* path, struct stat* status = nullptr) {
     struct stat info;
-    if (!path || lstat(path, &info) != 0 || !S_ISLNK(info.st_mode))
+    if (status)
+        status->st_mode = 0;
+    const bool found = path && lstat(path, &info) == 0;
+    if (!found || !S_ISLNK(info.st_mode)) {
+        if (found && status)
+            *status = info;
         return path ? path : "";
+    }
     char* real = realpath(path, nullptr);
     if (!real)
         throw static_cast<long>(errno);
@@ -140,8 +154,12 @@ std::string LinkOwnName(const std::string& from, const std::string& folder) {
     throw static_cast<long>(EEXIST);
 }
 
-// 1 when the file holds the same bytes as the open file.
-bool SameContent(int fd, const char* path) {
+// 1 when the file holds the same bytes as the open file; a size known to differ (from the
+// file's status read before, st_mode 0 when none was) settles it without reading.
+bool SameContent(int fd, const char* path, const struct stat& known) {
+    struct stat mine;
+    if (known.st_mode != 0 && (fstat(fd, &mine) != 0 || mine.st_size != known.st_size))
+        return false;
     int other = open(path, O_RDONLY | O_CLOEXEC);
     if (other < 0)
         return false;
@@ -179,26 +197,22 @@ TStagedReplacements::~TStagedReplacements() {
 }
 
 void TStagedReplacements::Add(const std::string& file, const std::string& temp) {
-    for (TStaged& staged : fStaged)
-        if (staged.file == file) {
-            RemoveOwnName(staged.temp);
-            staged.temp = temp;
-            return;
-        }
+    auto [at, added] = fIndex.emplace(file, fStaged.size());
+    if (!added) {
+        TStaged& staged = fStaged[at->second];
+        RemoveOwnName(staged.temp);
+        staged.temp = temp;
+        return;
+    }
     fStaged.push_back({file, temp});
 }
 
 bool TStagedReplacements::Has(const char* path) const {
-    std::string file;
     try {
-        file = FileBehind(path);
+        return HasFile(FileBehind(path));
     } catch (long) {
         return false;
     }
-    for (const TStaged& staged : fStaged)
-        if (staged.file == file)
-            return true;
-    return false;
 }
 
 void TStagedReplacements::Moved(const std::string& from, const std::string& to) {
@@ -206,9 +220,11 @@ void TStagedReplacements::Moved(const std::string& from, const std::string& to) 
         if (path.compare(0, from.size(), from) == 0 && (path.size() == from.size() || path[from.size()] == '/'))
             path = to + path.substr(from.size());
     };
-    for (TStaged& staged : fStaged) {
-        carry(staged.file);
-        carry(staged.temp);
+    fIndex.clear();
+    for (size_t i = 0; i < fStaged.size(); ++i) {
+        carry(fStaged[i].file);
+        carry(fStaged[i].temp);
+        fIndex.emplace(fStaged[i].file, i);
     }
 }
 
@@ -216,8 +232,11 @@ void TStagedReplacements::Commit(std::string* failed) {
     // Every new content is on the disk before any takes its name: one flush of each file
     // system the batch writes to, where a flush of each file costs a journal commit apiece.
     std::set<dev_t> flushed;
+    std::set<std::string> reached;
     for (const TStaged& staged : fStaged) {
         std::string folder = FolderOf(staged.temp.c_str());
+        if (!reached.insert(folder).second)
+            continue;
         int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         struct stat info;
         int error = fd < 0 ? errno : fstat(fd, &info) != 0 ? errno : 0;
@@ -270,6 +289,7 @@ void TStagedReplacements::Commit(std::string* failed) {
         folders.insert(FolderOf(staged.file.c_str()));
     }
     fStaged.clear();
+    fIndex.clear();
     for (const std::string& folder : folders)
         SyncFolder(folder);
 }
@@ -356,7 +376,8 @@ void PutInPlace(const char* file, const char* temp) {
 }
 
 void RewriteFile(const char* given, const std::function<void(TOutputStream& out)>& write) {
-    const std::string file = FileBehind(given);
+    struct stat old;
+    const std::string file = FileBehind(given, &old);
     const char* path = file.c_str();
     std::string folder = FolderOf(path);
     TUnnamedFile unnamed(folder);
@@ -389,14 +410,14 @@ void RewriteFile(const char* given, const std::function<void(TOutputStream& out)
     // A staged content reaches the disk with the others of its batch, at the commit.
     if (!error && !gStaging)
         error = SyncFd(unnamed.fd);
-    if (!error && fchmod(unnamed.fd, ModeFor(path)) != 0)
+    if (!error && fchmod(unnamed.fd, ModeFor(path, &old)) != 0)
         error = errno;
     if (error)
         throw static_cast<long>(error);
     // The content is whole on the disk: it gets a name only now, and at once the file's.
     RemoveLeftovers(folder);
     if (gStaging) {
-        if (SameContent(unnamed.fd, path))
+        if (SameContent(unnamed.fd, path, old))
             return;
         gStaging->Add(file, LinkOwnName(unnamed.ProcPath(), folder));
         return;

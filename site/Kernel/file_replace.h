@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "editor/foundation/text/stream.h"
@@ -55,6 +56,8 @@ public:
 
     // 1 when a new content of the file (or of the file behind the link) is staged.
     bool Has(const char* path) const;
+    // 1 when a new content of the file, which is no symbolic link, is staged.
+    bool HasFile(const std::string& file) const { return fIndex.count(file) != 0; }
     unsigned long GetCount() const { return fStaged.size(); }
     // A file or folder moved on disk from one path to the other (no final separators): the
     // staged files and temporary files below it moved with it.
@@ -71,6 +74,8 @@ private:
         std::string temp;
     };
     std::vector<TStaged> fStaged;
+    // Each staged file's place in fStaged.
+    std::unordered_map<std::string, size_t> fIndex;
     TStagedReplacements* fOuter;
 };
 

@@ -432,6 +432,7 @@ TURL::EStatus TSiteURL::Relocate(TSiteURL* target, TProgressIndicator* progress,
     };
     std::vector<std::pair<std::string, long>> failures;
     TStagedReplacements staged;
+    TRealFolders realFolders;
     for (TSiteURL* file : files) {
         if (Stopped(progress, file)) {
             forget();
@@ -440,11 +441,12 @@ TURL::EStatus TSiteURL::Relocate(TSiteURL* target, TProgressIndicator* progress,
         std::string path = file->GetAsFilename(1);
         // A page reached by two names is one file, written once, under its real name and for
         // its real place, which a symbolic link that moves does not move; nothing outside the
-        // site is written.
+        // site is written. What is not a link is staged under its own name.
         struct stat info;
-        if (staged.Has(path.c_str()) || (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)))
+        const bool found = lstat(path.c_str(), &info) == 0;
+        if ((found && S_ISLNK(info.st_mode)) || staged.HasFile(path))
             continue;
-        if (!IsInsideLoadedSite(path)) {
+        if (!(found ? realFolders.LiesInLoadedSite(path) : IsInsideLoadedSite(path))) {
             failures.push_back({file->GetSiteString(0), EPERM});
             continue;
         }
@@ -460,7 +462,7 @@ TURL::EStatus TSiteURL::Relocate(TSiteURL* target, TProgressIndicator* progress,
             }
             collector->SetMerge(this, target);
             collector->FixupURLs(0);
-            if (staged.Has(path.c_str()) && !file->CanBeModified(1))
+            if (staged.HasFile(path) && !file->CanBeModified(1))
                 throw static_cast<long>(EACCES);
         } catch (long code) {
             failures.push_back({file->GetSiteString(0), code});

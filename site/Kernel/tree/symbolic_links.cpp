@@ -47,14 +47,37 @@ std::string SiteRootFor(const std::string& path) {
     return real;
 }
 
-int IsInsideLoadedSite(const std::string& path) {
-    if (gRoots.empty())
-        return 1;
-    std::string real = RealPath(path);
+namespace {
+
+int InLoadedRoot(const std::string& real) {
     for (const std::string& root : gRoots)
         if (!real.empty() && LiesIn(real, root))
             return 1;
     return 0;
+}
+
+}  // namespace
+
+int IsInsideLoadedSite(const std::string& path) {
+    if (gRoots.empty())
+        return 1;
+    return InLoadedRoot(RealPath(path));
+}
+
+int TRealFolders::LiesInLoadedSite(const std::string& file) {
+    if (gRoots.empty())
+        return 1;
+    const size_t slash = file.rfind('/');
+    const std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..")
+        return IsInsideLoadedSite(file);
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
+    auto known = fReal.find(folder);
+    if (known == fReal.end())
+        known = fReal.emplace(folder, RealPath(folder)).first;
+    // The real path of a file that is no link is its folder's real path and its name.
+    const std::string& real = known->second;
+    return real.empty() ? 0 : InLoadedRoot(real == "/" ? "/" + name : real + "/" + name);
 }
 
 void NoteSymbolicLink(const std::string& path) { gLinks.insert(path); }

@@ -4,6 +4,7 @@
 // would leave a link of a site leading nowhere is refused before anything changes.
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "site/Kernel/brevane_api.h"
@@ -20,6 +21,16 @@ BREVANE_API int LiesIn(const std::string& path, const std::string& folder);
 BREVANE_API std::string SiteRootFor(const std::string& path);
 // 1 when the file's real path lies in a site that was loaded (or when none was).
 BREVANE_API int IsInsideLoadedSite(const std::string& path);
+// The real folders met during one site operation, which moves none of them meanwhile: the files
+// of one folder are judged with one lookup of the folder instead of one of every file.
+class BREVANE_API TRealFolders {
+public:
+    // IsInsideLoadedSite of a file that exists and is no symbolic link.
+    int LiesInLoadedSite(const std::string& file);
+
+private:
+    std::unordered_map<std::string, std::string> fReal;
+};
 // A symbolic link of a site, met while loading it.
 BREVANE_API void NoteSymbolicLink(const std::string& path);
 // A symbolic link noted at load that still leads where it led and would lead elsewhere or
